@@ -1,0 +1,42 @@
+#pragma once
+// zstd with reusable contexts and bounded output.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/bytes/byte_reader.h"
+#include "base/error.h"
+
+namespace tolvaran {
+
+// One decompression context, optionally bound to a dictionary. Serves one decompression at a
+// time; the caller serialises use.
+class ZstdDecompressor {
+ public:
+  // Errors carry the decompressor's own error text.
+  static Result<ZstdDecompressor> create();
+  static Result<ZstdDecompressor> with_dictionary(Bytes dictionary);
+
+  // Decompresses `frame` into at most `max_output` bytes. Fails with the decompressor's
+  // error text when the output would be larger, when the frame is malformed, and when
+  // `frame` is empty (no frame at all). Output shorter than `max_output` is accepted.
+  Result<std::vector<std::uint8_t>> decompress(Bytes frame, std::size_t max_output);
+
+  ZstdDecompressor(ZstdDecompressor&&) noexcept;
+  ZstdDecompressor& operator=(ZstdDecompressor&&) noexcept;
+  ~ZstdDecompressor();
+
+ private:
+  struct State;
+  explicit ZstdDecompressor(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Compression, for the module writer and tests.
+Result<std::vector<std::uint8_t>> zstd_compress(Bytes input, int level, Bytes dictionary = {});
+// Trains a dictionary of at most `capacity` bytes from samples; fails when zstd cannot.
+Result<std::vector<std::uint8_t>> zstd_train_dictionary(const std::vector<std::vector<std::uint8_t>>& samples,
+                                                        std::size_t capacity);
+
+}  // namespace tolvaran

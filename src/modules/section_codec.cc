@@ -1,0 +1,47 @@
+#include "src/modules/section_codec.h"
+
+#include <algorithm>
+
+#include "base/bytes/byte_reader.h"
+#include "src/modules/module_format.h"
+
+namespace tolvaran {
+
+Key32 derive_section_key(const ModuleKey& key, std::span<const std::uint8_t, 16> salt) {
+  Blake3Hasher hasher;
+  hasher.update({reinterpret_cast<const std::uint8_t*>(key.context.data()), key.context.size()});
+  hasher.update(key.constant);
+  hasher.update(salt);
+  return hasher.finalize();
+}
+
+void apply_keystream(const Key32& section_key, std::uint16_t section_id, std::uint32_t block_number,
+                     std::span<std::uint8_t> buffer) {
+  const std::array<std::uint8_t, 6> input = {
+      static_cast<std::uint8_t>(section_id),         static_cast<std::uint8_t>(section_id >> 8),
+      static_cast<std::uint8_t>(block_number),       static_cast<std::uint8_t>(block_number >> 8),
+      static_cast<std::uint8_t>(block_number >> 16), static_cast<std::uint8_t>(block_number >> 24)};
+  Blake3Hasher hasher = Blake3Hasher::keyed(section_key);
+  hasher.update(input);
+
+  constexpr std::size_t kPiece = 4096;
+  alignas(64) std::array<std::uint8_t, kPiece> stream;
+  for (std::size_t done = 0; done < buffer.size(); done += kPiece) {
+    const std::size_t n = std::min(kPiece, buffer.size() - done);
+    hasher.finalize_xof(done, std::span(stream).first(n));
+    std::uint8_t* out = buffer.data() + done;
+    for (std::size_t i = 0; i < n; ++i) out[i] ^= stream[i];
+  }
+}
+
+std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
+                                                                          std::span<const std::uint8_t> buffer) {
+  if (buffer.size() <= 3) return std::unexpected(FramedFailure{FramedFailure::kNoFrame, {}});
+  const std::uint32_t declared = load_u32_le(buffer.data());
+  if (declared > qem::kMaxDeclaredSize) return std::unexpected(FramedFailure{FramedFailure::kDamaged, {}});
+  auto out = context.decompress(buffer.subspan(4), std::max<std::size_t>(declared, 1));
+  if (!out) return std::unexpected(FramedFailure{FramedFailure::kDecompressor, std::move(out.error().message)});
+  return std::move(*out);
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,33 @@
+#pragma once
+// Section ciphering and framed decompression of module files.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/compress/zstd.h"
+#include "base/crypto/blake3.h"
+#include "src/modules/module_key.h"
+
+namespace tolvaran {
+
+// BLAKE3 (unkeyed, 32 bytes) of context string, module key constant and the file's salt.
+Key32 derive_section_key(const ModuleKey& key, std::span<const std::uint8_t, 16> salt);
+
+// XORs `buffer` with the keystream of (section id, block number): the extendable output of
+// BLAKE3 keyed with the section key over the 6-byte input id (u16 LE) + block (u32 LE).
+// Its own inverse.
+void apply_keystream(const Key32& section_key, std::uint16_t section_id, std::uint32_t block_number,
+                     std::span<std::uint8_t> buffer);
+
+struct FramedFailure {
+  enum Kind { kNoFrame, kDamaged, kDecompressor } kind;
+  std::string text;  // the decompressor's error text for kDecompressor
+};
+
+// A deciphered buffer: u32 LE declared size S, then one zstd frame of at most max(S, 1) bytes.
+std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
+                                                                          std::span<const std::uint8_t> buffer);
+
+}  // namespace tolvaran
