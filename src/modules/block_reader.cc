@@ -1,0 +1,130 @@
+#include "src/modules/block_reader.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "src/modules/section_codec.h"
+
+namespace tolvaran {
+namespace {
+
+template <class Block>
+std::shared_ptr<const Block> cached(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number) {
+  std::lock_guard lock(module.cache_lock());
+  BlockCache& cache = module.block_cache();
+  ++cache.use_counter;
+  const auto found = cache.entries.find(BlockCache::key(section_id, block_number));
+  if (found == cache.entries.end()) return nullptr;
+  found->second.stamp = cache.use_counter;
+  if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&found->second.block)) return *block;
+  return nullptr;  // a block of the other kind counts as absent and is replaced on insertion
+}
+
+template <class Block>
+std::shared_ptr<const Block> remember(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number,
+                                      std::shared_ptr<const Block> block) {
+  std::lock_guard lock(module.cache_lock());
+  cache_block(module.block_cache(), section_id, block_number, block);
+  return block;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decode_block(const ModuleFile& module, const ModuleTable& table,
+                                                      std::uint32_t block_number) {
+  if (block_number >= table.block_count()) return std::nullopt;
+  const auto start = checked_add(table.block_area_offset, table.block_offsets[block_number]);
+  const auto end = checked_add(table.block_area_offset, table.block_offsets[block_number + 1]);
+  const Bytes file = module.mapping->bytes();
+  if (!start || !end || *end > file.size() || *end < *start || *end - *start < 4) return std::nullopt;
+
+  std::vector<std::uint8_t> framed(file.begin() + *start, file.begin() + *end);
+  apply_keystream(module.section_key, table.section_id, block_number, framed);
+  return module.decompress_block(framed, table.section_id == qem::kStatementSection);
+}
+
+std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes) {
+  auto block = std::make_shared<StringBlock>();
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::uint32_t length = read_leb128_u32(bytes, pos);
+    if (!range_fits(pos, length, bytes.size())) return nullptr;
+    block->rows.emplace_back(static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(pos + length));
+    pos += length;
+  }
+  block->bytes = std::move(bytes);
+  return block;
+}
+
+void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::vector<std::uint32_t>& out) {
+  out.resize(n);
+  const std::uint8_t* p0 = block.data() + position;
+  const std::uint8_t* p1 = p0 + n;
+  const std::uint8_t* p2 = p1 + n;
+  const std::uint8_t* p3 = p2 + n;
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::uint32_t{p0[i]} | std::uint32_t{p1[i]} << 8 | std::uint32_t{p2[i]} << 16 | std::uint32_t{p3[i]} << 24;
+}
+
+std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes) {
+  const std::size_t size = bytes.size();
+  if (size < 4) return nullptr;
+  const std::uint32_t n = load_u32_le(bytes.data());
+  if (size / qem::kMinFactRowBytes < n) return nullptr;
+
+  auto block = std::make_shared<FactBlock>();
+  block->subjects.resize(n);
+  std::size_t pos = 4;
+  std::uint32_t subject = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    subject += read_leb128_u32(bytes, pos);  // modulo 2^32
+    block->subjects[i] = subject;
+  }
+  if (!range_fits(pos, 12 * std::uint64_t{n}, size)) return nullptr;
+
+  block->relations.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) block->relations[i] = static_cast<std::int16_t>(load_u16_le(bytes.data() + pos + 2 * i));
+  pos += 2 * std::size_t{n};
+  split_byte_planes(bytes, pos, n, block->objects);
+  pos += 4 * std::size_t{n};
+  block->confidences.assign(bytes.begin() + pos, bytes.begin() + pos + n);
+  pos += n;
+  split_byte_planes(bytes, pos, n, block->sources);
+  pos += 4 * std::size_t{n};
+  block->evidence.assign(bytes.begin() + pos, bytes.begin() + pos + n);
+  return block;
+}
+
+void cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block) {
+  if (cache.entries.size() >= BlockCache::kCapacity) {
+    auto oldest = std::min_element(cache.entries.begin(), cache.entries.end(),
+                                   [](const auto& a, const auto& b) { return a.second.stamp < b.second.stamp; });
+    cache.entries.erase(oldest);
+  }
+  ++cache.use_counter;
+  cache.entries.insert_or_assign(BlockCache::key(section_id, block_number),
+                                 BlockCache::Entry{std::move(block), cache.use_counter});
+}
+
+std::shared_ptr<const StringBlock> load_string_block(const ModuleFile& module, const ModuleTable& table,
+                                                     std::uint32_t block_number) {
+  if (auto hit = cached<StringBlock>(module, table.section_id, block_number)) return hit;
+  auto bytes = decode_block(module, table, block_number);
+  if (!bytes) return nullptr;
+  auto block = parse_string_block(std::move(*bytes));
+  if (!block) return nullptr;
+  return remember(module, table.section_id, block_number, std::move(block));
+}
+
+std::shared_ptr<const FactBlock> load_fact_block(const ModuleFile& module, std::uint32_t block_number) {
+  if (auto hit = cached<FactBlock>(module, qem::kFactSection, block_number)) return hit;
+  const ModuleTable* table = module.table(qem::kFactTable);
+  if (!table) return nullptr;
+  auto bytes = decode_block(module, *table, block_number);
+  if (!bytes) return nullptr;
+  auto block = parse_fact_block(*bytes);
+  if (!block) return nullptr;
+  return remember(module, qem::kFactSection, block_number, std::move(block));
+}
+
+}  // namespace tolvaran

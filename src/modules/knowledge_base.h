@@ -1,0 +1,55 @@
+#pragma once
+// The live module set: opened modules in path order (one per slug), their display names, the
+// relation-word map and, once attached, the modules' search indexes.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes/keyed_hash.h"
+#include "base/error.h"
+#include "src/modules/module_file.h"
+#include "src/search/search_index_set.h"
+
+namespace tolvaran {
+
+struct KnowledgeBase {
+  static constexpr std::uint64_t kMaxRelationWords = 8;
+
+  std::vector<ModuleHandle> modules;
+  std::vector<std::string> display_names;
+  std::unique_ptr<SearchIndexSet> search_indexes;
+  KeyedTextMap<std::string> relation_words;  // normalised relation phrase -> relation name
+  KeyedTextMap<std::uint64_t> index_positions;  // search index name -> module position
+  std::uint64_t max_relation_words = 1;
+};
+
+// Receives the "skipped: ..." lines that loading reports; by default they go to standard error.
+using LoadReport = std::function<void(std::string_view line)>;
+void report_to_standard_error(std::string_view line);
+
+// Loads every usable .qem file of `folder` that is not in `skip`. With `tolerate_missing`, a
+// folder that cannot be listed, holds no module file, or whose files all fail to open gives an
+// empty knowledge base instead of an error.
+Result<KnowledgeBase> load_modules(const std::filesystem::path& folder, bool tolerate_missing,
+                                   const std::vector<std::filesystem::path>& skip, const ModuleKey& key,
+                                   const LoadReport& report = report_to_standard_error);
+
+// The next entry name (from `position` on) whose extension is exactly "qem" and whose path is
+// not in the skip list; advances `position` past it.
+std::optional<std::filesystem::path> filter_module_entries(const std::filesystem::path& folder,
+                                                           const std::vector<std::string>& names, std::size_t& position,
+                                                           const std::vector<std::filesystem::path>& skip);
+
+// Moves the index set into the knowledge base and maps each index name to the first module
+// whose file stem equals it.
+KnowledgeBase attach_search_indexes(KnowledgeBase base, std::unique_ptr<SearchIndexSet> indexes);
+
+// Adds a relation phrase to the relation-word map (see load_modules).
+void index_relation_surfaces(std::uint64_t& max_relation_words, KeyedTextMap<std::string>& relation_words,
+                             std::string_view phrase, std::string_view relation_name);
+
+}  // namespace tolvaran

@@ -1,0 +1,110 @@
+#pragma once
+// One opened module file: header facts, decoded small sections, table block indexes, and the
+// per-module decompression contexts and block cache that row lookups share between threads.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/compress/zstd.h"
+#include "base/crypto/blake3.h"
+#include "base/error.h"
+#include "base/platform/mapped_file.h"
+#include "src/modules/module_format.h"
+#include "src/modules/module_key.h"
+#include "src/modules/module_table.h"
+#include "src/modules/table_block.h"
+
+namespace tolvaran {
+
+enum class ModuleSignatureStatus : std::uint8_t {
+  kUnchecked = 0,
+  kVerified = 1,
+  kUnsigned = 2,
+  kNotSignedByPublisher = 3,
+  kModifiedOrDamaged = 4,
+};
+
+// "verified", "unsigned", "not signed by the publisher", "modified or damaged"; empty for unchecked.
+std::string_view signature_status_text(ModuleSignatureStatus status);
+
+class ModuleFile {
+ public:
+  ModuleFile(ZstdDecompressor plain, ZstdDecompressor dictionary)
+      : plain_context_(std::move(plain)), dictionary_context_(std::move(dictionary)) {}
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  std::shared_ptr<const MappedFile> mapping;
+  std::filesystem::path path;
+  std::string version_text;
+  std::string build_date;
+  std::vector<std::string> relation_names;
+  std::vector<std::vector<std::string>> relation_surfaces;
+  std::string vocabulary_bytes;
+  // Byte ranges of the words present in vocabulary_bytes; word number w (from 1) is entry w - 1.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> vocabulary_spans;
+  // The word count the vocabulary declares; words past vocabulary_spans read as empty.
+  std::uint32_t vocabulary_word_count = 0;
+  std::array<std::optional<ModuleTable>, qem::kTableCount> tables;
+  nlohmann::json metadata;
+  std::uint64_t fact_count = 0;
+  std::uint64_t entity_count = 0;
+  std::uint64_t source_count = 0;
+  std::uint64_t build_time = 0;
+  Key32 section_key{};
+  bool is_signed = false;
+
+  // Word number w (from 1); empty for 0, for numbers past the declared count and for declared
+  // words that the vocabulary does not hold.
+  std::string_view vocabulary_word(std::uint32_t number) const;
+
+  const ModuleTable* table(qem::TableSlot slot) const { return tables[slot] ? &*tables[slot] : nullptr; }
+
+  ModuleSignatureStatus signature_status() const {
+    return static_cast<ModuleSignatureStatus>(signature_status_.load(std::memory_order_acquire));
+  }
+  void set_signature_status(ModuleSignatureStatus status) const {
+    signature_status_.store(static_cast<std::uint8_t>(status), std::memory_order_release);
+  }
+
+  // Decompresses a deciphered framed buffer with the plain or the dictionary context under the
+  // decompressor lock.
+  std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed,
+                                                            bool with_dictionary) const;
+
+  // The cache lock is never held together with the decompressor lock.
+  std::mutex& cache_lock() const { return cache_lock_; }
+  BlockCache& block_cache() const { return block_cache_; }
+
+ private:
+  mutable std::mutex decompressor_lock_;
+  mutable ZstdDecompressor plain_context_;
+  mutable ZstdDecompressor dictionary_context_;
+  mutable std::mutex cache_lock_;
+  mutable BlockCache block_cache_;
+  mutable std::atomic<std::uint8_t> signature_status_{0};
+};
+
+using ModuleHandle = std::shared_ptr<const ModuleFile>;
+
+// Maps and checks a .qem file and decodes its small sections and table indexes. Every error
+// text but "zstd: {}" begins with the path.
+Result<ModuleHandle> open_module(const std::filesystem::path& path, const ModuleKey& key);
+
+// Unix seconds as "YYYY-MM-DD" (UTC, proleptic Gregorian); empty for 0.
+std::string format_unix_date(std::uint64_t seconds);
+
+std::vector<std::string> parse_relation_names(const nlohmann::json& names);
+std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::json& surfaces);
+
+}  // namespace tolvaran

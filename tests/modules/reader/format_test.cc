@@ -1,0 +1,124 @@
+// Pure decoding rules of module files: dates, LEB128, relation lists, keystream and framing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/bytes/byte_reader.h"
+#include "src/modules/module_file.h"
+#include "src/modules/section_codec.h"
+
+namespace tolvaran {
+namespace {
+
+TEST(FormatUnixDate, WorkedExamples) {
+  const struct {
+    std::uint64_t seconds;
+    const char* text;
+  } cases[] = {
+      {0, ""},
+      {1, "1970-01-01"},
+      {86399, "1970-01-01"},
+      {1700000000, "2023-11-14"},  // 2023-11-14 22:13:20 UTC
+      {951782400, "2000-02-29"},
+      {4102444800, "2100-01-01"},
+      {253402300799, "9999-12-31"},
+      {253402300800, "10000-01-01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_unix_date(c.seconds), c.text) << c.seconds;
+}
+
+TEST(Leb128, KeepsLowBitsAndEndsAtDataEnd) {
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t value;
+    std::size_t next;
+  } cases[] = {
+      {{0x05}, 5, 1},
+      {{0xE5, 0x8E, 0x26}, 624485, 3},
+      {{0x85}, 5, 1},                                    // cut off: ends with what was read
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 0xFFFFFFFF, 5},   // exactly 32 bits
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 0xFFFFFFFF, 5},   // group at bit 28 loses its high bits
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x01}, 0, 6},      // groups from bit 35 on are ignored
+      {{}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t pos = 0;
+    EXPECT_EQ(read_leb128_u32(c.bytes, pos), c.value);
+    EXPECT_EQ(pos, c.next);
+  }
+}
+
+TEST(RelationLists, SkipNonStringElements) {
+  const auto names = nlohmann::json::parse(R"([1, "A"])");
+  EXPECT_EQ(parse_relation_names(names), std::vector<std::string>{"A"});
+  const auto surfaces = nlohmann::json::parse(R"([["x", 2], "y"])");
+  EXPECT_EQ(parse_relation_surfaces(surfaces), (std::vector<std::vector<std::string>>{{"x"}, {}}));
+}
+
+TEST(Keystream, IsItsOwnInverseAndDependsOnStream) {
+  const Key32 key = derive_section_key(default_module_key(), std::array<std::uint8_t, 16>{1, 2, 3});
+  std::vector<std::uint8_t> plain(10000);
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
+
+  auto whole = plain;
+  apply_keystream(key, 7, 0xFFFFFFFF, whole);
+  auto block0 = plain;
+  apply_keystream(key, 7, 0, block0);
+  EXPECT_NE(whole, plain);
+  EXPECT_NE(whole, block0);
+  apply_keystream(key, 7, 0xFFFFFFFF, whole);
+  EXPECT_EQ(whole, plain);
+
+  // Deciphering piece by piece across the 4,096-byte boundary equals one long keystream.
+  std::vector<std::uint8_t> zeros(5000);
+  apply_keystream(key, 1, 2, zeros);
+  Blake3Hasher hasher = Blake3Hasher::keyed(key);
+  const std::array<std::uint8_t, 6> input = {1, 0, 2, 0, 0, 0};
+  hasher.update(input);
+  std::vector<std::uint8_t> expected(5000);
+  hasher.finalize_xof(0, expected);
+  EXPECT_EQ(zeros, expected);
+}
+
+TEST(SectionKey, IsHashOfContextConstantAndSalt) {
+  ModuleKey key = default_module_key();
+  std::array<std::uint8_t, 16> salt{};
+  salt[15] = 9;
+  std::vector<std::uint8_t> input(key.context.begin(), key.context.end());
+  input.insert(input.end(), key.constant.begin(), key.constant.end());
+  input.insert(input.end(), salt.begin(), salt.end());
+  ASSERT_EQ(input.size(), 61u);
+  EXPECT_EQ(derive_section_key(key, salt), blake3_hash(input));
+}
+
+std::vector<std::uint8_t> framed(std::uint32_t declared, const std::vector<std::uint8_t>& content) {
+  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(declared), static_cast<std::uint8_t>(declared >> 8),
+                                   static_cast<std::uint8_t>(declared >> 16), static_cast<std::uint8_t>(declared >> 24)};
+  auto frame = zstd_compress(content, 3);
+  EXPECT_TRUE(frame.has_value());
+  out.insert(out.end(), frame->begin(), frame->end());
+  return out;
+}
+
+TEST(DecompressFramed, BoundsAndFailures) {
+  auto context = ZstdDecompressor::create();
+  ASSERT_TRUE(context);
+  EXPECT_EQ(decompress_framed(*context, framed(0, {})).value(), std::vector<std::uint8_t>{});
+  EXPECT_EQ(decompress_framed(*context, framed(0, {42})).value(), std::vector<std::uint8_t>{42});
+  EXPECT_FALSE(decompress_framed(*context, framed(0, {1, 2})).has_value());
+  EXPECT_EQ(decompress_framed(*context, framed(10, {1, 2})).value(), (std::vector<std::uint8_t>{1, 2}));
+
+  const std::vector<std::uint8_t> three = {1, 2, 3};
+  EXPECT_EQ(decompress_framed(*context, three).error().kind, FramedFailure::kNoFrame);
+  const std::vector<std::uint8_t> prefix_only = {0, 0, 0, 0};
+  auto no_frame = decompress_framed(*context, prefix_only);
+  ASSERT_FALSE(no_frame);
+  EXPECT_EQ(no_frame.error().kind, FramedFailure::kDecompressor);
+  EXPECT_FALSE(no_frame.error().text.empty());
+
+  EXPECT_TRUE(decompress_framed(*context, framed(0x10000000, {7})).has_value());
+  EXPECT_EQ(decompress_framed(*context, framed(0x10000001, {7})).error().kind, FramedFailure::kDamaged);
+}
+
+}  // namespace
+}  // namespace tolvaran
