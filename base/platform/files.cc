@@ -1,0 +1,139 @@
+#include "base/platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/platform/unique_fd.h"
+
+namespace tolvaran {
+namespace {
+
+// Read-side errors of read_whole_file name the file.
+std::unexpected<Error> fail_path(const std::filesystem::path& path, int error_number) {
+  return fail(fmt::format("{}: {}", path.string(), system_error_text(error_number)));
+}
+
+// Writes every byte, resuming after short writes and signals.
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Creates a new file beside `path` that no other writer can have: the process id keeps
+// processes apart, the counter keeps threads apart, and O_EXCL catches a stale leftover of
+// an earlier process with the same id. The mode honours the umask like any new file.
+Result<std::pair<platform::UniqueFd, std::string>> create_temporary_beside(const std::filesystem::path& path) {
+  static std::atomic<std::uint64_t> counter{0};
+  constexpr int kAttempts = 64;
+  int error_number = EEXIST;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = fmt::format("{}.tmp-{}-{}", path.string(), ::getpid(), counter.fetch_add(1));
+    platform::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.valid()) return std::pair{std::move(fd), std::move(name)};
+    error_number = errno;
+    if (error_number != EEXIST) break;
+  }
+  return fail_path(path, error_number);
+}
+
+// After a rename, the folder entry itself must reach the disk for the new name to survive a
+// crash. The content is already in place, so a failure here is not reported.
+void sync_parent_folder(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  platform::UniqueFd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+}  // namespace
+
+std::string system_error_text(int error_number) {
+  char buffer[256];
+  // The GNU form may return a static string instead of filling the buffer.
+  return ::strerror_r(error_number, buffer, sizeof buffer);
+}
+
+Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(system_error_text(errno));
+  return ReadFile(fd);
+}
+
+Result<std::size_t> ReadFile::read(std::span<std::uint8_t> out) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, out.data(), out.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail(system_error_text(errno));
+  }
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+ReadFile::~ReadFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::uint64_t> read_file_size(const std::filesystem::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return fail(system_error_text(errno));
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+  auto file = ReadFile::open(path);
+  if (!file) return fail(fmt::format("{}: {}", path.string(), file.error().message));
+
+  // Read to the end rather than trusting the size: the file may change while being read.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::vector<std::uint8_t> bytes;
+  for (;;) {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + kPiece);
+    auto n = file->read(std::span(bytes).subspan(used));
+    if (!n) return fail(fmt::format("{}: {}", path.string(), n.error().message));
+    bytes.resize(used + *n);
+    if (*n == 0) return bytes;
+  }
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  auto temporary = create_temporary_beside(path);
+  if (!temporary) return std::unexpected(std::move(temporary.error()));
+  auto& [fd, name] = *temporary;
+
+  int error_number = 0;
+  if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) error_number = errno;
+  // close() can report a deferred write error; it counts as a failed write.
+  if (fd.reset() != 0 && error_number == 0) error_number = errno;
+  if (error_number == 0 && ::rename(name.c_str(), path.c_str()) != 0) error_number = errno;
+  if (error_number != 0) {
+    ::unlink(name.c_str());
+    return fail_path(path, error_number);
+  }
+  sync_parent_folder(path);
+  return {};
+}
+
+}  // namespace tolvaran

@@ -32,7 +32,7 @@ class ReadFile {
 };
 
 // Size of the file as the file system reports it; the error carries the system's text.
-Result<std::uint64_t> file_size(const std::filesystem::path& path);
+Result<std::uint64_t> read_file_size(const std::filesystem::path& path);
 
 // Errors: "{path}: {system text}".
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path);
