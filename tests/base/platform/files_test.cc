@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tests/base/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tolvaran {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/base/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tolvaran {
 namespace {

@@ -1,0 +1,18 @@
+#pragma once
+// The section-4 compression dictionary for the statement table's blocks.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/error.h"
+#include "tools/qem_writer/module_spec.h"
+
+namespace tolvaran::writer {
+
+// kNone: empty. kGiven: the spec's bytes. kTrained: a zstd dictionary trained from the statement
+// rows; when zstd cannot train one (too few or too small samples) the rows themselves, up to
+// the capacity, serve as a raw-content dictionary.
+Result<std::vector<std::uint8_t>> make_dictionary(const ModuleSpec& spec,
+                                                  std::span<const std::vector<std::uint8_t>> statement_rows);
+
+}  // namespace tolvaran::writer
