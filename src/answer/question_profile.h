@@ -1,0 +1,26 @@
+#pragma once
+// What a question is about and what kind of answer it wants; built once per question and
+// owned by the caller.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/answer/question_intent.h"
+#include "src/answer/question_phrase.h"
+
+namespace tolvaran {
+
+struct QuestionProfile {
+  // Subject phrases from entity matches, then leftover words, then at most one aspect phrase.
+  std::vector<QuestionPhrase> phrases;
+  // The relation name that a run of question words stands for, if any.
+  std::optional<std::string> relation_hint;
+  // First token of that run; meaningful only when relation_hint is present.
+  std::uint64_t relation_start = 0;
+  // Exactly one subject phrase, preceded by a help word and no aspect word.
+  bool seeks_remedy = false;
+  QuestionIntent intent = QuestionIntent::General;
+};
+
+}  // namespace tolvaran

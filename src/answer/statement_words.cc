@@ -1,0 +1,104 @@
+#include "src/answer/statement_words.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "base/text/unicode.h"
+#include "src/answer/stemming.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// The apostrophe splits words, so "doesn't" arrives as "doesn" and "t".
+constexpr std::array<std::string_view, 25> kNegationCues = {
+    "no",     "not",    "nor",    "isn",    "don",     "won",     "none",   "aren",  "didn",
+    "wasn",   "hasn",   "fail",   "never",  "doesn",   "weren",   "haven",  "fails", "cannot",
+    "couldn", "wouldn", "failed", "unable", "neither", "without", "shouldn"};
+
+// Words that soften a claim without changing what it is about.
+constexpr std::array<std::string_view, 17> kHedgeWords = {
+    "help",  "also",   "said",    "helps",   "might",   "could",    "would",    "often",    "known",
+    "shown", "helped", "helping", "usually", "thought", "believed", "reported", "generally"};
+
+constexpr std::size_t kShortestContentWord = 3;
+constexpr std::size_t kShortestNameWord = 3;
+constexpr float kSameWordsRatio = 0.55f;
+constexpr float kSameNamesRatio = 0.6f;
+
+template <std::size_t N>
+bool is_listed(std::string_view word, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::size_t count_common(const WordSet& a, const WordSet& b) {
+  const WordSet& smaller = a.size() <= b.size() ? a : b;
+  const WordSet& larger = a.size() <= b.size() ? b : a;
+  return static_cast<std::size_t>(
+      std::count_if(smaller.begin(), smaller.end(), [&larger](const std::string& w) { return larger.contains(w); }));
+}
+
+bool starts_like_name(std::string_view word) {
+  const auto first = static_cast<unsigned char>(word.front());
+  if (first >= '0' && first <= '9') return true;
+  return is_uppercase(decode_utf8(word, 0).code_point);
+}
+
+}  // namespace
+
+std::vector<std::string> collect_content_words(std::string_view text) {
+  const std::string lowered = to_lower(text);
+  std::vector<std::string> stems;
+  bool negated = false;
+  WordCursor cursor(lowered);
+  while (std::optional<std::string> word = next_word(cursor)) {
+    // Cues come before stopwords: "no" and "not" are both.
+    if (is_listed(*word, kNegationCues)) {
+      negated = true;
+      continue;
+    }
+    if (word->size() < kShortestContentWord || is_stopword(*word) || is_listed(*word, kHedgeWords)) continue;
+    stems.push_back(stem_word(*word));
+  }
+  if (negated) stems.emplace_back(kNegationMarker);
+  return stems;
+}
+
+WordSet build_word_set(std::vector<std::string> words) {
+  WordSet set;
+  set.reserve(words.size());
+  for (std::string& word : words) set.insert(std::move(word));
+  return set;
+}
+
+WordSet build_name_set(std::string_view text) {
+  WordSet names;
+  WordCursor cursor(text);
+  while (std::optional<std::string> word = next_word(cursor)) {
+    std::string lowered = to_lower(*word);
+    if (lowered.size() < kShortestNameWord || is_stopword(lowered) || !starts_like_name(*word)) continue;
+    names.insert(std::move(lowered));
+  }
+  return names;
+}
+
+bool is_same_statement(const WordSet& words_a, const WordSet& words_b, const WordSet& names_a, const WordSet& names_b) {
+  if (words_a.contains(kNegationMarker) != words_b.contains(kNegationMarker)) return false;
+  if (words_a.empty() || words_b.empty()) return false;
+
+  const std::size_t common = count_common(words_a, words_b);
+  const std::size_t united =
+      std::max(words_a.size(), words_b.size()) + std::min(words_a.size(), words_b.size()) - common;
+  if (united == 0) return false;
+  if (static_cast<float>(common) / static_cast<float>(united) < kSameWordsRatio) return false;
+
+  if (names_a.empty() || names_b.empty()) return true;
+  const std::size_t common_names = count_common(names_a, names_b);
+  const std::size_t fewer_names = std::min(names_a.size(), names_b.size());
+  return static_cast<float>(common_names) / static_cast<float>(fewer_names) >= kSameNamesRatio;
+}
+
+}  // namespace tolvaran
