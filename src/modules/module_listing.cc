@@ -25,7 +25,7 @@ std::optional<ModuleInfo> build_module_info(const KnowledgeBase& base, std::size
       .description = string_member_or_empty(module.metadata, "description"),
       .entities = module.entity_count,
       .sources = module.source_count,
-      .size_bytes = tolvaran::file_size(module.path).value_or(0),
+      .size_bytes = read_file_size(module.path).value_or(0),
   };
 }
 

@@ -1,0 +1,170 @@
+// Row lookups over writer-built modules with many small blocks, the block cache in use, and
+// many threads reading one module at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "src/modules/block_reader.h"
+#include "src/modules/row_lookups.h"
+#include "tests/modules/reader/module_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+// Entities "e000" ... "e099"; entity i has i % 4 facts with object (i + 1) % 100; every table is
+// cut into blocks of 3 rows (statements and names: 1) so that lookups cross blocks.
+writer::ModuleSpec many_blocks_spec() {
+  writer::ModuleSpec spec;
+  spec.relations = {{"LINKS_TO", {"links to"}}};
+  for (int i = 0; i < 100; ++i) spec.entities.push_back(fmt::format("e{:03}", i));
+  spec.entities.push_back("app");
+  spec.entities.push_back("apple");
+  for (int i = 0; i < 100; ++i) {
+    spec.sources.push_back({fmt::format("Source {}", i), fmt::format("https://example.org/{}", i)});
+    for (int k = 0; k < i % 4; ++k)
+      spec.facts.push_back({fmt::format("e{:03}", i), "LINKS_TO", fmt::format("e{:03}", (i + 1) % 100),
+                            static_cast<double>(k) / 3.0, static_cast<std::uint8_t>(k), static_cast<std::uint32_t>(i),
+                            fmt::format("fact {} of e{:03} .", k, i)});
+  }
+  spec.aliases = {{"apple\xFF", "apple"}};
+  for (std::uint16_t id : {6, 7, 8, 9, 10}) spec.blocks.rows_per_block[id] = 3;
+  spec.blocks.rows_per_block[5] = 1;  // statements and names: more blocks than the cache holds
+  spec.blocks.rows_per_block[8] = 1;
+  return spec;
+}
+
+class RowLookupTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    built_ = writer::build_module(many_blocks_spec()).value();
+    module_ = open_module(write("m.qem", built_.image), default_module_key()).value();
+  }
+  const ModuleTable& table(qem::TableSlot slot) const { return *module_->table(slot); }
+  std::uint32_t entity(const std::string& name) const { return built_.entity_ids.at(name); }
+
+  writer::BuiltModule built_;
+  ModuleHandle module_;
+};
+
+TEST_F(RowLookupTest, RowsByIdAcrossBlocks) {
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  const std::uint32_t total = names.row_count();
+  ASSERT_EQ(total, 102u);
+  EXPECT_GT(names.block_count(), 30u);
+  EXPECT_EQ(read_row_bytes(*module_, names, total - 1), "e099");  // names sort after "app", "apple"
+  EXPECT_FALSE(read_row_bytes(*module_, names, total));
+  for (int i : {0, 1, 2, 3, 50, 99}) {
+    const std::string name = fmt::format("e{:03}", i);
+    EXPECT_EQ(read_row_bytes(*module_, names, entity(name)), name);
+  }
+}
+
+TEST_F(RowLookupTest, RowsByKey) {
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  const auto app = find_row_by_key(*module_, names, "app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->first, entity("app"));
+  EXPECT_EQ(app->second, "app");
+  EXPECT_EQ(find_row_by_key(*module_, names, "e042")->first, entity("e042"));
+  EXPECT_FALSE(find_row_by_key(*module_, names, "aa"));  // before the first key
+  EXPECT_FALSE(find_row_by_key(*module_, names, "e0425"));
+  EXPECT_FALSE(find_row_by_key(*module_, names, "zzz"));
+
+  // A surface row is "text NUL id": found by its text, returned whole.
+  const auto surface = find_row_by_key(*module_, table(qem::kSurfaceTable), "apple\xFF");
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->second.substr(0, 7), std::string("apple\xFF\0", 7));
+}
+
+TEST_F(RowLookupTest, FactRowsAndEntityRanges) {
+  for (int i : {1, 2, 3, 7, 98, 99}) {
+    const std::uint32_t e = entity(fmt::format("e{:03}", i));
+    const std::uint32_t first = find_first_fact_of_entity(*module_, e);
+    const std::uint32_t end = std::max(first, find_first_fact_of_entity(*module_, e + 1));
+    ASSERT_EQ(end - first, static_cast<std::uint32_t>(i % 4)) << i;
+    for (std::uint32_t f = first; f < end; ++f) {
+      const auto row = read_fact_row(*module_, f);
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->subject_id, e);
+      EXPECT_EQ(row->object_id, entity(fmt::format("e{:03}", (i + 1) % 100)));
+      EXPECT_EQ(row->source_id, static_cast<std::uint32_t>(i));
+      EXPECT_EQ(row->relation_index, 0);
+      EXPECT_GE(row->evidence, 1);
+    }
+  }
+  EXPECT_EQ(find_first_fact_of_entity(*module_, 0), 0u);
+  EXPECT_EQ(find_first_fact_of_entity(*module_, 5000), module_->fact_count);
+  EXPECT_FALSE(read_fact_row(*module_, static_cast<std::uint32_t>(module_->fact_count)));
+
+  const auto first_of_e003 = read_fact_row(*module_, find_first_fact_of_entity(*module_, entity("e003")));
+  EXPECT_EQ(first_of_e003->confidence, 0.0f);
+  EXPECT_EQ(first_of_e003->evidence, 1);  // stored 0 reads as 1
+}
+
+TEST_F(RowLookupTest, SourcesAndIdLists) {
+  const auto source = read_source_row(*module_, 42);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->title, "Source 42");
+  EXPECT_EQ(source->locator, "https://example.org/42");
+  EXPECT_FALSE(read_source_row(*module_, 100));
+
+  // e004 is the object of e003's three facts.
+  const auto ids = read_id_list(*module_, entity("e004"), 200);
+  ASSERT_EQ(ids.size(), 3u);
+  for (std::uint32_t id : ids) EXPECT_EQ(read_fact_row(*module_, id)->subject_id, entity("e003"));
+  EXPECT_EQ(read_id_list(*module_, entity("e004"), 2).size(), 2u);
+  EXPECT_TRUE(read_id_list(*module_, entity("e001"), 200).empty());  // e000 has no facts
+}
+
+TEST_F(RowLookupTest, CacheHoldsAtMost256Blocks) {
+  const ModuleTable& statements = table(qem::kStatementTable);
+  const std::uint32_t blocks = static_cast<std::uint32_t>(statements.block_count());
+  ASSERT_GT(blocks, 40u);
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  for (std::uint32_t k = 0; k < names.block_count(); ++k) ASSERT_TRUE(load_string_block(*module_, names, k));
+  for (std::uint32_t k = 0; k < blocks; ++k) ASSERT_TRUE(load_string_block(*module_, statements, k));
+  for (std::uint32_t k = 0; k < table(qem::kFactTable).block_count(); ++k) ASSERT_TRUE(load_fact_block(*module_, k));
+  EXPECT_FALSE(load_string_block(*module_, statements, blocks).get());  // past the last block
+  std::lock_guard lock(module_->cache_lock());
+  EXPECT_EQ(module_->block_cache().entries.size(), BlockCache::kCapacity);
+}
+
+TEST_F(RowLookupTest, DamagedBlockReadsAsMissingAndIsNotCached) {
+  const writer::SectionPlacement* names = built_.section(qem::kEntityNameSection);
+  std::vector<std::uint8_t> image = built_.image;
+  image[names->blocks[1].offset + 6] ^= 0xFF;  // inside block 1's zstd frame header
+  auto module = open_module(write("damaged.qem", image), default_module_key()).value();
+  const ModuleTable& table = *module->table(qem::kEntityNameTable);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(read_row_bytes(*module, table, table.first_row_ids[1]));
+    std::lock_guard lock(module->cache_lock());
+    EXPECT_TRUE(module->block_cache().entries.empty());
+  }
+  EXPECT_TRUE(read_row_bytes(*module, table, 0));
+}
+
+TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
+  std::vector<std::string> expected;
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  for (std::uint32_t r = 0; r < names.row_count(); ++r) expected.push_back(read_row_bytes(*module_, names, r).value());
+
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        const auto r = static_cast<std::uint32_t>((round * 31 + t * 17) % expected.size());
+        if (read_row_bytes(*module_, names, r) != expected[r]) ++mismatches;
+        if (!read_fact_row(*module_, static_cast<std::uint32_t>((round + t) % module_->fact_count))) ++mismatches;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
