@@ -42,3 +42,22 @@ inline std::vector<std::uint8_t> build_image(const writer::ModuleSpec& spec) {
 }
 
 }  // namespace tolvaran::testing
+
+#include "src/modules/section_codec.h"
+#include "tools/qem_writer/table_encoding.h"
+
+namespace tolvaran::testing {
+
+inline constexpr std::array<std::uint8_t, 16> kFixedSalt = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// A table section holding exactly `rows` (one block), for a spec whose salt is kFixedSalt.
+inline writer::RawSection raw_table(std::uint16_t id, const std::vector<std::vector<std::uint8_t>>& rows,
+                                    bool key_sorted) {
+  const Key32 key = derive_section_key(default_module_key(), kFixedSalt);
+  const auto blocks = writer::string_blocks(rows, writer::BlockCut{.rows_per_block = 1000, .target_bytes = 0});
+  auto table = writer::encode_table(id, blocks, key_sorted, writer::TableCipher{.section_key = key, .level = 3, .dictionary = {}});
+  EXPECT_TRUE(table.has_value());
+  return {id, table ? table->bytes : std::vector<std::uint8_t>{}, rows.size()};
+}
+
+}  // namespace tolvaran::testing

@@ -102,12 +102,16 @@ TEST_F(OpenModuleTest, SectionRefusals) {
       with([&](auto& s) { s.section_overrides = {{1, writer::encipher_section(1, std::vector<std::uint8_t>(4), key), 0}}; });
   const std::vector<std::uint8_t> too_big = {0x01, 0x00, 0x00, 0x10, 0x28, 0xb5, 0x2f, 0xfd};  // declares 0x10000001
   const Image damaged = with([&](auto& s) { s.section_overrides = {{3, writer::encipher_section(3, too_big, key), 0}}; });
+  const std::vector<std::uint8_t> bad_dictionary = {0x37, 0xA4, 0x30, 0xEC, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const Image dictionary =
+      with([&](auto& s) { s.section_overrides = {{4, writer::encipher_section(4, bad_dictionary, key), 0}}; });
 
   EXPECT_EQ(error_of(no_metadata), path() + ": section 1 missing");
   EXPECT_EQ(error_of(no_statements), path() + ": section 5 missing");
   EXPECT_EQ(error_of(tiny_relations), path() + ": section 2 too small");
   EXPECT_EQ(error_of(damaged), path() + ": section 3 is damaged");
   EXPECT_EQ(error_of(vocabulary), path() + ": vocabulary out of bounds");
+  EXPECT_TRUE(error_of(dictionary).starts_with(path() + ": text dictionary: ")) << error_of(dictionary);
   EXPECT_TRUE(error_of(bad_json).starts_with(path() + ": metadata: ")) << error_of(bad_json);
   EXPECT_TRUE(error_of(bad_relations).starts_with(path() + ": relations: ")) << error_of(bad_relations);
   const std::string decompressor = error_of(prefix_only);

@@ -166,5 +166,33 @@ TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Rows given byte for byte, not as the writer would make them.
+TEST_F(RowLookupTest, ExactRowBytes) {
+  writer::ModuleSpec spec = herbs_spec();
+  spec.header.salt = kFixedSalt;
+  spec.section_overrides = {
+      raw_table(qem::kIdListSection, {{0x05, 0x03, 0x0A}, {}, {0x85}}, false),
+      raw_table(qem::kSourceSection, {{0x05, 0x00, 'T', 'i', 't'}, {0x85}, {0x05}, {0x01, 0x09, 'A', 0, 'u', 0xFF}}, false),
+  };
+  auto module = open_module(write("exact.qem", build_image(spec)), default_module_key()).value();
+
+  EXPECT_EQ(read_id_list(*module, 0, 200), (std::vector<std::uint32_t>{5, 8, 18}));
+  EXPECT_EQ(read_id_list(*module, 0, 2), (std::vector<std::uint32_t>{5, 8}));
+  EXPECT_TRUE(read_id_list(*module, 1, 200).empty());
+  EXPECT_EQ(read_id_list(*module, 2, 200), std::vector<std::uint32_t>{5});  // a cut-off number ends at the row's end
+  EXPECT_TRUE(read_id_list(*module, 3, 200).empty());                      // no such row
+
+  const auto titled = read_source_row(*module, 0);
+  ASSERT_TRUE(titled);
+  EXPECT_EQ(titled->title, "Tit");
+  EXPECT_EQ(titled->locator, "");
+  EXPECT_FALSE(read_source_row(*module, 1));  // the leading number runs to the row's end
+  EXPECT_FALSE(read_source_row(*module, 2));  // no byte after the number
+  const auto lossy = read_source_row(*module, 3);
+  ASSERT_TRUE(lossy);
+  EXPECT_EQ(lossy->title, "A");
+  EXPECT_EQ(lossy->locator, "u\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

@@ -1,0 +1,23 @@
+#pragma once
+// Module files for the reader's benchmarks, built with the module writer into a folder under
+// the system's temporary directory and reused by later runs while they still open and hold
+// what was asked for.
+#include <cstdint>
+#include <filesystem>
+
+namespace tolvaran::bench {
+
+// The folder that holds the fixtures (created on first use).
+std::filesystem::path fixture_folder();
+
+// A module of `fact_count` facts about fact_count / 10 entities named "e0000000", ...,
+// with short statements from a small word pool and table blocks of about 4 KiB.
+std::filesystem::path fact_module(std::uint32_t fact_count);
+
+// A signed module of about `total_bytes` bytes, most of them an opaque search index.
+std::filesystem::path padded_module(std::uint64_t total_bytes);
+
+// A folder of `module_count` modules (distinct slugs) of `facts_each` facts each.
+std::filesystem::path module_folder(std::uint32_t module_count, std::uint32_t facts_each);
+
+}  // namespace tolvaran::bench
