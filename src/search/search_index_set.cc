@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/answer/term_counts.h"
+
 namespace tolvaran {
 namespace {
 
@@ -14,12 +16,6 @@ bool widens(std::string_view word) {
   });
 }
 
-// Higher count first; equal counts by text bytes ascending, a prefix first.
-bool term_count_before(const std::pair<std::string, std::uint64_t>& a, const std::pair<std::string, std::uint64_t>& b) {
-  if (a.second != b.second) return a.second > b.second;
-  return a.first < b.first;
-}
-
 }  // namespace
 
 std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::string_view word) {
@@ -29,7 +25,7 @@ std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::stri
     if (const auto found = set.variant_cache_.find(word); found != set.variant_cache_.end()) return found->second;
   }
 
-  std::vector<std::pair<std::string, std::uint64_t>> counts;
+  std::vector<TermCount> counts;
   for (const ModuleSearchIndex& index : set.indexes()) {
     for (auto& [term, frequency] : index.backend->statement_variants(word)) {
       if (term == word) continue;
@@ -41,7 +37,7 @@ std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::stri
       }
     }
   }
-  std::stable_sort(counts.begin(), counts.end(), term_count_before);
+  sort_term_counts(counts);
 
   std::vector<std::string> terms{std::string(word)};
   for (std::size_t i = 0; i < counts.size() && i < SearchIndexSet::kMaxVariants; ++i) terms.push_back(counts[i].first);

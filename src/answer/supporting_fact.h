@@ -1,0 +1,22 @@
+#pragma once
+// One stored fact as an answer carries it: plain texts and three numbers.
+#include <cstdint>
+#include <string>
+
+namespace tolvaran {
+
+struct SupportingFact {
+  std::string module;      // display name of the module that holds the fact
+  std::string statement;   // rebuilt from the vocabulary, or the text of the fact's statement group
+  std::string subject;
+  std::string relation;    // relation name; empty when the fact has none
+  std::string object;
+  std::string quote;       // never filled by question answering
+  std::string source;      // source title, when built with its source
+  std::string source_url;  // the source's web address, when it has one
+  float confidence = 0.0f;
+  float score = 0.0f;
+  std::uint32_t evidence = 1;
+};
+
+}  // namespace tolvaran
