@@ -1,5 +1,6 @@
 #include "bench/modules/fixture_modules.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ namespace tolvaran::bench {
 namespace {
 
 // Bumped whenever the generated content changes, so stale files are not reused.
-constexpr int kFixtureVersion = 1;
+constexpr int kFixtureVersion = 2;
 constexpr std::uint32_t kFactsPerEntity = 10;
 
 constexpr std::array<std::string_view, 48> kWords = {
@@ -47,7 +48,7 @@ writer::ModuleSpec fact_spec(std::string_view slug, std::uint32_t fact_count, st
   spec.relations = {{"TREATS", {"treats", "helps with"}}, {"CONTAINS", {"contains"}},
                     {"GROWS_IN", {"grows in"}},         {"RELATED_TO", {"is related to"}}};
   spec.sources = {{"Field notes", "https://example.org/notes"}, {"Handbook", ""}};
-  spec.compression_level = 1;
+  spec.dictionary = writer::DictionaryMode::kTrained;
   spec.header.build_time = 1767312000;
 
   const std::uint32_t entities = std::max<std::uint32_t>(1, fact_count / kFactsPerEntity);

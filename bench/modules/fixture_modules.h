@@ -11,10 +11,12 @@ namespace tolvaran::bench {
 std::filesystem::path fixture_folder();
 
 // A module of `fact_count` facts about fact_count / 10 entities named "e0000000", ...,
-// with short statements from a small word pool and table blocks of about 4 KiB.
+// with short statements from a small word pool, table blocks of about 4 KiB and the writer's
+// usual compression (level 9, trained statement dictionary).
 std::filesystem::path fact_module(std::uint32_t fact_count);
 
-// A signed module of about `total_bytes` bytes, most of them an opaque search index.
+// A module of exactly `total_bytes` bytes, signed with the development key, nearly all of
+// them an opaque search index.
 std::filesystem::path padded_module(std::uint64_t total_bytes);
 
 // A folder of `module_count` modules (distinct slugs) of `facts_each` facts each.

@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>  // mallinfo2: heap in use, for the memory cost of an open module
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bench/modules/fixture_modules.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes/byte_reader.h"
+#include "base/crypto/blake3_keystream.h"
 #include "src/modules/module_format.h"
 
 namespace tolvaran {
@@ -21,17 +22,7 @@ void apply_keystream(const Key32& section_key, std::uint16_t section_id, std::ui
       static_cast<std::uint8_t>(section_id),         static_cast<std::uint8_t>(section_id >> 8),
       static_cast<std::uint8_t>(block_number),       static_cast<std::uint8_t>(block_number >> 8),
       static_cast<std::uint8_t>(block_number >> 16), static_cast<std::uint8_t>(block_number >> 24)};
-  Blake3Hasher hasher = Blake3Hasher::keyed(section_key);
-  hasher.update(input);
-
-  constexpr std::size_t kPiece = 4096;
-  alignas(64) std::array<std::uint8_t, kPiece> stream;
-  for (std::size_t done = 0; done < buffer.size(); done += kPiece) {
-    const std::size_t n = std::min(kPiece, buffer.size() - done);
-    hasher.finalize_xof(done, std::span(stream).first(n));
-    std::uint8_t* out = buffer.data() + done;
-    for (std::size_t i = 0; i < n; ++i) out[i] ^= stream[i];
-  }
+  xor_keyed_short_input_stream(section_key, input, buffer);
 }
 
 std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
