@@ -11,12 +11,9 @@ namespace {
 template <class Block>
 std::shared_ptr<const Block> cached(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number) {
   std::lock_guard lock(module.cache_lock());
-  BlockCache& cache = module.block_cache();
-  ++cache.use_counter;
-  const auto found = cache.entries.find(BlockCache::key(section_id, block_number));
-  if (found == cache.entries.end()) return nullptr;
-  found->second.stamp = cache.use_counter;
-  if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&found->second.block)) return *block;
+  BlockCache::Entry* entry = module.block_cache().touch(BlockCache::key(section_id, block_number));
+  if (!entry) return nullptr;
+  if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&entry->block)) return *block;
   return nullptr;  // a block of the other kind counts as absent and is replaced on insertion
 }
 
@@ -45,6 +42,7 @@ std::optional<std::vector<std::uint8_t>> decode_block(const ModuleFile& module, 
 
 std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes) {
   auto block = std::make_shared<StringBlock>();
+  block->rows.reserve(bytes.size() / 8);  // a guess that saves most regrowth; rows are short
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const std::uint32_t length = read_leb128_u32(bytes, pos);
@@ -97,13 +95,19 @@ std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes) {
 
 void cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block) {
   if (cache.entries.size() >= BlockCache::kCapacity) {
-    auto oldest = std::min_element(cache.entries.begin(), cache.entries.end(),
-                                   [](const auto& a, const auto& b) { return a.second.stamp < b.second.stamp; });
-    cache.entries.erase(oldest);
+    cache.entries.erase(cache.order.front());  // the smallest stamp
+    cache.order.pop_front();
   }
   ++cache.use_counter;
-  cache.entries.insert_or_assign(BlockCache::key(section_id, block_number),
-                                 BlockCache::Entry{std::move(block), cache.use_counter});
+  const std::uint64_t key = BlockCache::key(section_id, block_number);
+  if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
+    found->second.block = std::move(block);
+    found->second.stamp = cache.use_counter;
+    cache.order.splice(cache.order.end(), cache.order, found->second.position);
+    return;
+  }
+  cache.order.push_back(key);
+  cache.entries.emplace(key, BlockCache::Entry{std::move(block), cache.use_counter, std::prev(cache.order.end())});
 }
 
 std::shared_ptr<const StringBlock> load_string_block(const ModuleFile& module, const ModuleTable& table,

@@ -1,6 +1,7 @@
 #pragma once
 // Decoded table blocks and the per-module cache that holds them.
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -28,19 +29,33 @@ struct FactBlock {
 using TableBlock = std::variant<std::shared_ptr<const StringBlock>, std::shared_ptr<const FactBlock>>;
 
 // At most kCapacity decoded blocks of one module, keyed by (section id, block number); the
-// least recently used one leaves first. Callers hold the module's cache lock.
+// least recently used one leaves first. Every lookup and insertion takes a fresh stamp from
+// use_counter; `order` keeps the keys by stamp (oldest first) so that eviction costs O(1).
+// Callers hold the module's cache lock.
 struct BlockCache {
   static constexpr std::size_t kCapacity = 256;
 
   struct Entry {
     TableBlock block;
     std::uint64_t stamp;
+    std::list<std::uint64_t>::iterator position;  // in `order`
   };
   static std::uint64_t key(std::uint16_t section_id, std::uint32_t block_number) {
     return (std::uint64_t{section_id} << 32) | block_number;
   }
 
+  // A lookup: counts a use and, when the key is cached, refreshes its stamp.
+  Entry* touch(std::uint64_t key) {
+    ++use_counter;
+    const auto found = entries.find(key);
+    if (found == entries.end()) return nullptr;
+    found->second.stamp = use_counter;
+    order.splice(order.end(), order, found->second.position);
+    return &found->second;
+  }
+
   std::unordered_map<std::uint64_t, Entry> entries;
+  std::list<std::uint64_t> order;
   std::uint64_t use_counter = 0;
 };
 

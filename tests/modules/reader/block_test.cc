@@ -70,7 +70,7 @@ TEST(BlockCache, EvictsExactlyTheLeastRecentlyUsedAt256) {
   EXPECT_EQ(cache.entries.size(), 256u);
 
   // A lookup refreshes block 0 (what the loaders do under the lock).
-  cache.entries.at(BlockCache::key(7, 0)).stamp = ++cache.use_counter;
+  ASSERT_NE(cache.touch(BlockCache::key(7, 0)), nullptr);
   cache_block(cache, 7, 256, tagged(0));
   EXPECT_EQ(cache.entries.size(), 256u);
   EXPECT_TRUE(cache.entries.contains(BlockCache::key(7, 0)));
@@ -82,6 +82,13 @@ TEST(BlockCache, EvictsExactlyTheLeastRecentlyUsedAt256) {
   EXPECT_TRUE(cache.entries.contains(BlockCache::key(8, 0)));
   EXPECT_FALSE(cache.entries.contains(BlockCache::key(7, 2)));
   EXPECT_EQ(cache.entries.size(), 256u);
+
+  // Replacing a cached key when full still evicts exactly one, the oldest.
+  cache_block(cache, 7, 10, tagged(9));
+  EXPECT_TRUE(cache.entries.contains(BlockCache::key(7, 10)));
+  EXPECT_FALSE(cache.entries.contains(BlockCache::key(7, 3)));
+  EXPECT_EQ(cache.entries.size(), 255u);
+  EXPECT_EQ(cache.order.size(), cache.entries.size());
 }
 
 }  // namespace

@@ -1,0 +1,377 @@
+#include "src/answer/candidate_scoring.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "src/answer/candidate_word_tests.h"
+#include "src/answer/question_word_lists.h"
+#include "src/answer/relation_families.h"
+#include "src/answer/supporting_facts.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// Relation names that state the same link read from the other side; each pair works both ways.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kInverseRelations = {{
+    {"IS_A", "HAS_SUBTYPE"},
+    {"USES", "USED_FOR"},
+    {"PART_OF", "HAS_PART"},
+    {"SOURCE_OF", "DERIVED_FROM"},
+    {"PROTECTS_AGAINST", "PROTECTED_BY"},
+}};
+
+// Passive relation names besides those ending in "_BY".
+constexpr std::string_view kPassiveSuffix = "_BY";
+constexpr std::array<std::string_view, 2> kPassiveNames = {"CONTAINED_IN", "DERIVED_FROM"};
+
+// Statement openings that refer to something outside the statement: one of these words first,
+// or "the" followed by one of the second list.
+constexpr std::array<std::string_view, 7> kDanglingFirstWords = {"it",    "this",    "such",    "they",
+                                                                 "these", "certain", "specific"};
+constexpr std::string_view kDanglingArticle = "the";
+constexpr std::array<std::string_view, 9> kDanglingAfterArticle = {
+    "said", "above", "given", "listed", "specified", "following", "mentioned", "described", "aforementioned"};
+
+// A harm relation that begins so (it is a benefit relation too) earns a Risk question nothing
+// from its relation alone.
+constexpr std::string_view kIncreasePrefix = "INCREASE";
+
+// Coverage.
+constexpr float kPartialWordCoverage = 0.3f;   // per matched word of a partly matched phrase
+constexpr float kScatteredCoverage = 0.6f;     // every word present, but not as a run
+constexpr float kNonLiteralFactor = 0.9f;      // a word matched only through an alternative
+constexpr std::size_t kAspectSetSize = 25;     // sets this large are aspect lists, not variants
+constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the subject or object
+constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
+constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
+
+// Relation direction.
+constexpr float kDirectionDisagrees = 0.19999999f;  // 1.0f - 0.8f, the float just below 0.2
+constexpr float kDirectionAgrees = 0.8f;
+constexpr float kDirectionUnknown = 0.5f;
+constexpr float kSideBonus = 0.3f;
+
+// Intent fit.
+constexpr float kIntentFits = 0.45f;
+constexpr float kIntentHalfFits = 0.225f;
+constexpr float kIntentOpposes = 0.5f;
+constexpr float kAmountFits = 0.9f;
+
+constexpr float kEchoPenalty = 0.7f;
+constexpr float kDanglingPenalty = 0.5f;
+
+// Support and search score.
+constexpr float kEvidenceWeight = 0.15f;
+constexpr float kEvidenceCap = 0.45f;
+constexpr float kConfidenceWeight = 0.2f;
+constexpr float kSearchWeight = 0.3f;
+
+enum class Side : std::uint8_t { Unset, Subject, Object };
+
+struct FactTokens {
+  std::vector<std::string> statement;
+  std::vector<std::string> subject;
+  std::vector<std::string> object;
+};
+
+struct RelationMatch {
+  bool hint_match = false;
+  bool hint_inverse = false;
+};
+
+struct Coverage {
+  float cov = 0.0f;
+  Side side = Side::Unset;
+  int agree = 0;
+  int disagree = 0;
+};
+
+template <std::size_t N>
+bool is_listed(std::string_view word, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+template <std::size_t N>
+bool has_listed_token(std::span<const std::string> tokens, const std::array<std::string_view, N>& list) {
+  return std::any_of(tokens.begin(), tokens.end(), [&list](const std::string& t) { return is_listed(t, list); });
+}
+
+bool is_passive_relation(std::string_view name) { return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames); }
+
+bool is_inverse_pair(std::string_view a, std::string_view b) {
+  return std::any_of(kInverseRelations.begin(), kInverseRelations.end(), [a, b](const auto& pair) {
+    return (a == pair.first && b == pair.second) || (a == pair.second && b == pair.first);
+  });
+}
+
+RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint) {
+  RelationMatch match;
+  if (!hint) return match;
+  if (relation == *hint) {
+    match.hint_match = true;
+    return match;
+  }
+  match.hint_inverse =
+      is_passive_form(*hint, relation) || is_passive_form(relation, *hint) || is_inverse_pair(*hint, relation);
+  match.hint_match = match.hint_inverse;
+  return match;
+}
+
+// The alternatives accepted at word position i, or null.
+const WordSet* alternatives_at(const QuestionPhrase& phrase, std::size_t i) {
+  return i < phrase.alternatives.size() && !phrase.alternatives[i].empty() ? &phrase.alternatives[i] : nullptr;
+}
+
+bool token_matches(const QuestionPhrase& phrase, std::size_t i, const std::string& token) {
+  const WordSet* alternatives = alternatives_at(phrase, i);
+  return token == phrase.words[i] || (alternatives != nullptr && alternatives->contains(token));
+}
+
+bool any_token_matches(const QuestionPhrase& phrase, std::size_t i, std::span<const std::string> tokens) {
+  return std::any_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return token_matches(phrase, i, t); });
+}
+
+bool holds_literally(std::span<const std::string> tokens, std::string_view word) {
+  return std::find(tokens.begin(), tokens.end(), word) != tokens.end();
+}
+
+// Some n consecutive statement tokens match the phrase's n words in order.
+bool occurs_as_run(const QuestionPhrase& phrase, std::span<const std::string> statement) {
+  const std::size_t n = phrase.words.size();
+  if (statement.size() < n) return false;
+  for (std::size_t start = 0; start + n <= statement.size(); ++start) {
+    std::size_t i = 0;
+    while (i < n && token_matches(phrase, i, statement[start + i])) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
+bool has_aspect_sized_set(const QuestionPhrase& phrase) {
+  return std::any_of(phrase.alternatives.begin(), phrase.alternatives.end(),
+                     [](const WordSet& set) { return set.size() >= kAspectSetSize; });
+}
+
+std::size_t count_subject_phrases(const QuestionProfile& profile) {
+  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(),
+                                                [](const QuestionPhrase& p) { return p.is_subject; }));
+}
+
+std::size_t count_content_tokens(std::span<const std::string> tokens) {
+  return static_cast<std::size_t>(
+      std::count_if(tokens.begin(), tokens.end(), [](const std::string& t) { return !is_stopword(t); }));
+}
+
+// Coverage of one phrase, before its weight.
+float phrase_coverage(const QuestionPhrase& phrase, const FactTokens& tokens, bool in_subject, bool in_object) {
+  const std::size_t n = phrase.words.size();
+  std::size_t matched = 0;
+  bool all_literal = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (any_token_matches(phrase, i, tokens.statement) || any_token_matches(phrase, i, tokens.subject) ||
+        any_token_matches(phrase, i, tokens.object)) {
+      ++matched;
+    }
+    const std::string& word = phrase.words[i];
+    if (!holds_literally(tokens.statement, word) && !holds_literally(tokens.subject, word) &&
+        !holds_literally(tokens.object, word)) {
+      all_literal = false;
+    }
+  }
+  if (matched < n) {
+    if (n == 1) return 0.0f;
+    return (static_cast<float>(matched) * kPartialWordCoverage) / static_cast<float>(n);
+  }
+  float c = 1.0f;
+  if (n != 1 && !in_subject && !in_object && !occurs_as_run(phrase, tokens.statement)) c = kScatteredCoverage;
+  if (!all_literal && !has_aspect_sized_set(phrase)) c = c * kNonLiteralFactor;
+  return c;
+}
+
+Coverage cover_phrases(const QuestionProfile& profile, const FactTokens& tokens, const RelationMatch& match) {
+  const std::size_t subject_phrases = count_subject_phrases(profile);
+  const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
+
+  Coverage out;
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    const std::size_t n = phrase.words.size();
+    const bool in_subject = phrase_in_tokens(phrase, tokens.subject);
+    const bool in_object = phrase_in_tokens(phrase, tokens.object);
+    const float c = phrase_coverage(phrase, tokens, in_subject, in_object);
+
+    bool exact = false;
+    if (in_subject) exact = count_content_tokens(tokens.subject) <= n;
+    if (!exact && in_object) exact = count_content_tokens(tokens.object) <= n;
+
+    out.cov = out.cov + c * phrase.weight;
+    if (!phrase.is_subject || !(c >= 1.0f)) continue;
+
+    if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
+    if (exact) out.cov = out.cov + kExactEntityBonus;
+    if (subject_phrases == 1) {
+      if (in_subject && in_object) {
+        out.cov = out.cov - kBothSidesPenalty;
+      } else if (in_subject) {
+        out.side = Side::Subject;
+      } else if (in_object) {
+        out.side = Side::Object;
+      }
+    }
+    if (profile.relation_hint && match.hint_match && in_subject != in_object) {
+      // Should this phrase be the fact's subject? Before the relation words in an active
+      // question, after them in a passive one, the other way round for an inverse relation.
+      bool expected = phrase.position < profile.relation_start;
+      if (hint_is_passive) expected = phrase.position >= profile.relation_start;
+      if (match.hint_inverse) expected = !expected;
+      if (in_subject == expected) {
+        ++out.agree;
+      } else {
+        ++out.disagree;
+      }
+    }
+  }
+  return out;
+}
+
+float relation_direction(const QuestionProfile& profile, std::string_view relation, const RelationMatch& match,
+                         const Coverage& coverage) {
+  if (match.hint_match) {
+    if (coverage.disagree > 0) return kDirectionDisagrees;
+    return coverage.agree > 0 ? kDirectionAgrees : kDirectionUnknown;
+  }
+  if (coverage.side == Side::Unset) return 0.0f;
+  // Whether the question's subject is the party that acts in the fact.
+  const bool active = is_passive_relation(relation) ? coverage.side == Side::Object : coverage.side == Side::Subject;
+  switch (profile.intent) {
+    case QuestionIntent::General:
+    case QuestionIntent::Definition:
+      return coverage.side == Side::Subject ? kSideBonus : -kSideBonus;
+    case QuestionIntent::Effect:
+    case QuestionIntent::Risk:
+      if (!is_benefit_relation(relation) && !is_harm_relation(relation)) return 0.0f;
+      return active != profile.seeks_remedy ? kSideBonus : -kSideBonus;
+    case QuestionIntent::Source:
+      if (!is_composition_relation(relation)) return 0.0f;
+      return active ? -kSideBonus : kSideBonus;
+    case QuestionIntent::Cause:
+    case QuestionIntent::Amount:
+      return 0.0f;
+  }
+  return 0.0f;
+}
+
+bool holds_ascii_digit(std::string_view token) {
+  return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// For Effect, Cause, Source and Definition the first row of the intent's rules is exactly
+// relation_fits_intent.
+float intent_fit(const QuestionProfile& profile, std::string_view relation, std::span<const std::string> statement) {
+  const bool fits = !relation.empty() && relation_fits_intent(profile, relation);
+  switch (profile.intent) {
+    case QuestionIntent::General:
+      return 0.0f;
+    case QuestionIntent::Effect: {
+      if (fits) return kIntentFits;
+      if (profile.seeks_remedy && count_subject_phrases(profile) == 1) return 0.0f;
+      return is_taxonomy_relation(relation) || is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    }
+    case QuestionIntent::Cause:
+      if (fits) return kIntentFits;
+      return is_taxonomy_relation(relation) || is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Source:
+      if (fits) return kIntentFits;
+      return is_taxonomy_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Risk:
+      if (has_listed_token(statement, kRiskAspectWords)) return kIntentFits;
+      return is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix) ? kIntentHalfFits : 0.0f;
+    case QuestionIntent::Definition:
+      if (fits) return kIntentFits;
+      return is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Amount: {
+      const bool number = std::any_of(statement.begin(), statement.end(),
+                                      [](const std::string& t) { return holds_ascii_digit(t); });
+      const bool dosage = has_listed_token(statement, kDosageAspectWords);
+      if (number && dosage) return kAmountFits;
+      return number != dosage ? kIntentHalfFits : 0.0f;
+    }
+  }
+  return 0.0f;
+}
+
+bool is_subset(const WordSet& small, const WordSet& large) {
+  return std::all_of(small.begin(), small.end(), [&large](const std::string& w) { return large.contains(w); });
+}
+
+float echo_penalty(const FactTokens& tokens) {
+  const WordSet subject = build_stem_set(tokens.subject, kStopwords);
+  const WordSet object = build_stem_set(tokens.object, kStopwords);
+  if (subject.empty() || object.empty()) return 0.0f;
+  return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
+}
+
+float dangling_penalty(std::span<const std::string> statement) {
+  if (statement.size() < 2) return 0.0f;
+  if (is_listed(statement[0], kDanglingFirstWords)) return kDanglingPenalty;
+  return statement[0] == kDanglingArticle && is_listed(statement[1], kDanglingAfterArticle) ? kDanglingPenalty : 0.0f;
+}
+
+float support(std::uint32_t evidence, float confidence) {
+  const float evidence_part = std::fmin(std::log(static_cast<float>(std::max<std::uint32_t>(evidence, 1))) * kEvidenceWeight,
+                                        kEvidenceCap);
+  return evidence_part + std::fmin(std::fmax(confidence, 0.0f), 1.0f) * kConfidenceWeight;
+}
+
+float search_share(float hit_score, float max_hit_score) {
+  return std::fmin(std::fmax(hit_score / max_hit_score, 0.0f), 1.0f) * kSearchWeight;
+}
+
+}  // namespace
+
+std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {
+  std::vector<std::string> names;
+  for (const ModuleHandle& module : kb.modules) {
+    if (!module) continue;
+    for (const std::string& name : module->relation_names) {
+      if (!name.empty() && relation_fits_intent(profile, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+std::optional<ScoredFact> CandidateScores::next() {
+  while (next_hit_ < hits_.size()) {
+    SearchHit hit = std::move(hits_[next_hit_++]);
+    const auto position = kb_.index_positions.find(hit.module);
+    if (position == kb_.index_positions.end()) continue;
+    std::optional<SupportingFact> fact = build_supporting_fact(kb_, position->second, hit.fact_id, 0.0f, false);
+    if (!fact) continue;
+
+    const FactTokens tokens{tokenize(fact->statement), tokenize(fact->subject), tokenize(fact->object)};
+    const RelationMatch match = match_relation(fact->relation, profile_.relation_hint);
+    const Coverage coverage = cover_phrases(profile_, tokens, match);
+
+    ScoredFact scored;
+    scored.module_position = position->second;
+    scored.fact_id = hit.fact_id;
+    scored.cov = coverage.cov;
+    scored.rel = relation_direction(profile_, fact->relation, match, coverage);
+    scored.intent_fit = intent_fit(profile_, fact->relation, tokens.statement);
+    scored.echo = echo_penalty(tokens);
+    scored.dang = dangling_penalty(tokens.statement);
+    scored.sup = support(fact->evidence, fact->confidence);
+    scored.txt = search_share(hit.score, max_hit_score_);
+    fact->score = scored.cov + scored.rel + scored.intent_fit - scored.echo - scored.dang + scored.sup + scored.txt;
+    scored.fact = std::move(*fact);
+    return scored;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,49 @@
+#pragma once
+// Scoring keyword-search hits against a question: each usable hit becomes a ScoredFact whose
+// score is the sum of seven named components. Also lists the relation names that fit the
+// question's intent, for the search request.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/answer/question_profile.h"
+#include "src/answer/scored_fact.h"
+#include "src/modules/knowledge_base.h"
+#include "src/search/search_types.h"
+
+namespace tolvaran {
+
+// Every non-empty relation name of every loaded module for which relation_fits_intent holds,
+// module by module, each module's names in table order. Repeats across modules stay.
+std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile);
+
+// The scored facts of a hit list, one per usable hit, in hit order, produced on demand. A hit
+// is usable when its index name maps to a loaded module and the fact can be built. Holds
+// references to the knowledge base and the profile, which must outlive it.
+class CandidateScores {
+ public:
+  CandidateScores(std::vector<SearchHit> hits, const KnowledgeBase& kb, const QuestionProfile& profile,
+                  float max_hit_score)
+      : hits_(std::move(hits)), kb_(kb), profile_(profile), max_hit_score_(max_hit_score) {}
+
+  // Consumes hits until one is usable; nothing once the hits run out.
+  std::optional<ScoredFact> next();
+
+ private:
+  std::vector<SearchHit> hits_;
+  std::size_t next_hit_ = 0;
+  const KnowledgeBase& kb_;
+  const QuestionProfile& profile_;
+  float max_hit_score_;
+};
+
+// `max_hit_score` is the largest hit score, at least 1e-6. The profile's ordinary phrases
+// carry their variant terms as alternatives.
+inline CandidateScores score_candidate_facts(std::vector<SearchHit> hits, const KnowledgeBase& kb,
+                                             const QuestionProfile& profile, float max_hit_score) {
+  return CandidateScores(std::move(hits), kb, profile, max_hit_score);
+}
+
+}  // namespace tolvaran

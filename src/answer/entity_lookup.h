@@ -1,0 +1,19 @@
+#pragma once
+// Finding an entity of one module by a text. Reading an entity's name (read_entity_name) is
+// declared with the entity records.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "src/answer/entity_ref.h"
+#include "src/modules/module_file.h"
+
+namespace tolvaran {
+
+// The entity id that the module gives the text: the row id when the text is a key of the
+// entity-name table, else the id stored in the surface-table row keyed by it. None for an
+// empty text, a text neither table holds, or a surface row without its separator byte; a row
+// that ends right after the separator gives id 0.
+std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text);
+
+}  // namespace tolvaran

@@ -1,0 +1,165 @@
+#include "src/answer/fact_retrieval.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "src/answer/candidate_scoring.h"
+#include "src/answer/fact_selection.h"
+#include "src/answer/profile_question.h"
+#include "src/answer/rank_trace.h"
+#include "src/answer/relation_phrase.h"
+#include "src/answer/score_order.h"
+#include "src/answer/supporting_facts.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
+#include "src/search/search_index_set.h"
+
+namespace tolvaran {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FactCandidate {
+  std::uint64_t module;
+  float score;
+  std::uint32_t fact_id;
+};
+
+std::string_view relation_name_of(const ModuleFile& module, std::int16_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= module.relation_names.size()) return {};
+  return module.relation_names[static_cast<std::size_t>(index)];
+}
+
+std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t limit, std::span<const EntityRef> refs,
+                                        const std::optional<std::string>& hint) {
+  std::vector<FactCandidate> candidates;
+  for (const EntityRef& ref : refs) {
+    if (ref.module_index >= kb.modules.size()) continue;
+    const ModuleFile& module = *kb.modules[ref.module_index];
+    std::vector<std::uint32_t> ids;
+    if (ref.entity_id != qem::kNoEntity) {
+      const std::uint32_t first = find_first_fact_of_entity(module, ref.entity_id);
+      const std::uint32_t end = std::max(first, find_first_fact_of_entity(module, ref.entity_id + 1));
+      for (std::uint32_t id = first; id < end && ids.size() < kSubjectRangeIds; ++id) ids.push_back(id);
+    }
+    for (std::uint32_t id : read_id_list(module, ref.entity_id, kObjectListIds)) ids.push_back(id);
+
+    for (std::uint32_t id : ids) {
+      const auto row = read_fact_row(module, id);
+      if (!row) continue;
+      float score = 5.0f + 2.0f * row->confidence;
+      if (hint && relation_name_of(module, row->relation_index) == *hint) score += 4.0f;
+      candidates.push_back({ref.module_index, score, id});
+    }
+  }
+  sort_by_score_descending(candidates, [](const FactCandidate& c) { return c.score; });
+
+  std::vector<SupportingFact> facts;
+  if (limit == 0) return facts;
+  std::unordered_set<std::uint64_t> seen;
+  std::size_t remaining = limit;
+  for (const FactCandidate& candidate : candidates) {
+    if (remaining == 0) break;
+    if (!seen.insert(candidate.module << 32 | candidate.fact_id).second) continue;
+    --remaining;  // spent even when the fact cannot be built
+    if (auto fact = build_supporting_fact(kb, candidate.module, candidate.fact_id, candidate.score, true))
+      facts.push_back(std::move(*fact));
+  }
+  return facts;
+}
+
+// The side of the facts that a lone subject phrase should match, by intent.
+std::uint8_t subject_role(const QuestionProfile& profile) {
+  if (select_subject_phrases(profile.phrases).size() != 1 || profile.relation_hint) return 2;
+  switch (profile.intent) {
+    case QuestionIntent::General: return 1;
+    case QuestionIntent::Effect: return profile.seeks_remedy ? 0 : 1;
+    case QuestionIntent::Cause: return 2;
+    case QuestionIntent::Source: return 0;
+    case QuestionIntent::Risk: return profile.seeks_remedy ? 0 : 1;
+    case QuestionIntent::Definition: return 1;
+    case QuestionIntent::Amount: return 2;
+  }
+  return 2;
+}
+
+SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
+  SearchEntry entry;
+  const std::size_t n = std::min(phrase.words.size(), phrase.alternatives.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::string> variants;
+    for (const std::string& term : phrase.alternatives[i])
+      if (term != phrase.words[i]) variants.push_back(term);
+    std::sort(variants.begin(), variants.end());  // the sets' order is random
+    std::vector<std::string>& terms = entry.words.emplace_back();
+    terms.push_back(phrase.words[i]);
+    std::move(variants.begin(), variants.end(), std::back_inserter(terms));
+  }
+  entry.weight = phrase.weight;
+  entry.required = phrase.is_subject;
+  entry.phrase_field = phrase.is_subject ? role : 2;
+  return entry;
+}
+
+std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
+                                         const std::optional<std::string>& hint) {
+  const auto plan_start = Clock::now();
+  QuestionProfile profile = profile_question(kb, question);
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.alternatives.empty()) continue;
+    for (const std::string& word : phrase.words) {
+      WordSet& terms = phrase.alternatives.emplace_back();
+      for (std::string& term : expand_query_terms(*kb.search_indexes, word)) terms.insert(std::move(term));
+    }
+  }
+
+  SearchRequest request;
+  const std::uint8_t role = subject_role(profile);
+  for (const QuestionPhrase& phrase : profile.phrases) request.entries.push_back(query_phrase(phrase, role));
+  request.relation_text = hint;
+  request.relation_names = collect_intent_relations(kb, profile);
+  std::sort(request.relation_names.begin(), request.relation_names.end());
+  request.relation_names.erase(std::unique(request.relation_names.begin(), request.relation_names.end()),
+                               request.relation_names.end());
+  request.limit = kHitsPerModule;
+
+  const auto fetch_start = Clock::now();
+  std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
+  const auto rank_start = Clock::now();
+
+  float max_hit_score = 0.0f;
+  for (const SearchHit& hit : hits)
+    if (!std::isnan(hit.score)) max_hit_score = std::max(max_hit_score, hit.score);
+  max_hit_score = std::max(max_hit_score, 1e-6f);
+  const bool trace = rank_trace_enabled();
+
+  std::vector<ScoredFact> scored;
+  CandidateScores scores = score_candidate_facts(std::move(hits), kb, profile, max_hit_score);
+  while (auto next = scores.next()) scored.push_back(std::move(*next));
+  sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
+  const auto rank_end = Clock::now();
+
+  if (trace) {
+    const std::string text = format_rank_trace(question, profile,
+                                               {fetch_start - plan_start, rank_start - fetch_start, rank_end - rank_start},
+                                               scored);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+  return select_answer_facts(kb, std::move(scored), limit);
+}
+
+}  // namespace
+
+Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs) {
+  const std::vector<std::string> tokens = tokenize(question);
+  std::optional<std::string> hint;
+  if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
+  if (!kb.search_indexes) return entity_road(kb, limit, entity_refs, hint);
+  return keyword_road(kb, question, limit, hint);
+}
+
+}  // namespace tolvaran

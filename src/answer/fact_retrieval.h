@@ -1,0 +1,27 @@
+#pragma once
+// Turning one question into the ordered supporting facts of its answer: from the matched
+// entities' rows when the modules have no search indexes, else by keyword search, scoring and
+// selection of distinct claims.
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "src/answer/entity_ref.h"
+#include "src/answer/supporting_fact.h"
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+// Bounds of the entity road.
+inline constexpr std::size_t kSubjectRangeIds = 3000;
+inline constexpr std::size_t kObjectListIds = 200;
+// Hits asked of each module index on the keyword road.
+inline constexpr std::size_t kHitsPerModule = 250;
+
+// Best first. The error side exists for the callers' sake; no path produces it.
+Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs);
+
+}  // namespace tolvaran

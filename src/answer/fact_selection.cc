@@ -1,0 +1,134 @@
+#include "src/answer/fact_selection.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/bytes/byte_reader.h"
+#include "base/bytes/keyed_hash.h"
+#include "src/answer/statement_groups.h"
+#include "src/answer/statement_words.h"
+#include "src/answer/supporting_facts.h"
+
+namespace tolvaran {
+namespace {
+
+// A fact or a group of one module: (module position, fact id or group id).
+struct ModuleRow {
+  std::uint64_t module = 0;
+  std::uint32_t id = 0;
+  friend bool operator==(const ModuleRow&, const ModuleRow&) = default;
+};
+
+// Keyed at random like every other map of the answer code; ids come from module files.
+class ModuleRowHash {
+ public:
+  std::size_t operator()(const ModuleRow& row) const {
+    char bytes[sizeof row.module + sizeof row.id];
+    std::memcpy(bytes, &row.module, sizeof row.module);
+    std::memcpy(bytes + sizeof row.module, &row.id, sizeof row.id);
+    return hash_(std::string_view(bytes, sizeof bytes));
+  }
+
+ private:
+  KeyedTextHash hash_;
+};
+
+using ModuleRowSet = std::unordered_set<ModuleRow, ModuleRowHash>;
+template <class Value>
+using ModuleRowMap = std::unordered_map<ModuleRow, Value, ModuleRowHash>;
+
+struct Groups {
+  ModuleRowMap<std::vector<std::uint32_t>> members;  // (module, group id) -> member fact ids
+  ModuleRowMap<ModuleRow> of_fact;                   // (module, fact id) -> (module, group id)
+};
+
+struct Claim {
+  WordSet words;
+  WordSet names;
+};
+
+// Gives each leading fact its group's text and records the groups.
+Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> leading) {
+  Groups groups;
+  for (ScoredFact& scored : leading) {
+    if (scored.module_position >= kb.modules.size() || !kb.modules[scored.module_position]) continue;
+    std::optional<StatementGroup> group = find_statement_group(*kb.modules[scored.module_position], scored.fact_id);
+    if (!group) continue;
+    scored.fact.statement = std::move(group->text);
+    const ModuleRow group_row{scored.module_position, group->id};
+    groups.members.try_emplace(group_row, std::move(group->members));  // the first list stays
+    groups.of_fact.insert_or_assign(ModuleRow{scored.module_position, scored.fact_id}, group_row);
+  }
+  return groups;
+}
+
+// The leading facts that state one of at most `limit` distinct claims, in order.
+std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std::size_t limit) {
+  std::vector<Claim> accepted;
+  std::vector<ScoredFact> kept;
+  for (ScoredFact& scored : leading) {
+    Claim claim{build_word_set(collect_content_words(scored.fact.statement)), build_name_set(scored.fact.statement)};
+    const bool restates = std::any_of(accepted.begin(), accepted.end(), [&claim](const Claim& other) {
+      return is_same_statement(claim.words, other.words, claim.names, other.names);
+    });
+    if (!restates) {
+      if (accepted.size() >= limit) continue;
+      accepted.push_back(std::move(claim));
+    }
+    kept.push_back(std::move(scored));
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::vector<ScoredFact> scored,
+                                                std::size_t limit) {
+  const std::size_t budget = checked_mul(limit, kScoredFactsPerClaim).value_or(std::numeric_limits<std::size_t>::max());
+  const std::span<ScoredFact> leading(scored.data(), std::min(budget, scored.size()));
+
+  const Groups groups = attach_statement_groups(kb, leading);
+  const std::vector<ScoredFact> kept = keep_distinct_claims(leading, limit);
+
+  std::vector<SupportingFact> out;
+  ModuleRowSet seen;
+  ModuleRowSet expanded;
+  for (const ScoredFact& fact : kept) {
+    std::optional<SupportingFact> record =
+        build_supporting_fact(kb, fact.module_position, fact.fact_id, fact.fact.score, true);
+    if (!record) continue;
+    record->statement = fact.fact.statement;
+    const ModuleRow fact_row{fact.module_position, fact.fact_id};
+    seen.insert(fact_row);
+    out.push_back(std::move(*record));
+
+    const auto group = groups.of_fact.find(fact_row);
+    if (group == groups.of_fact.end() || !expanded.insert(group->second).second) continue;
+    const auto members = groups.members.find(group->second);
+    if (members == groups.members.end()) continue;
+    const std::size_t places = std::min(members->second.size(), kMaxExpandedMembers);
+    for (std::size_t i = 0; i < places; ++i) {
+      const ModuleRow member_row{fact.module_position, members->second[i]};
+      if (!seen.insert(member_row).second) continue;
+      std::optional<SupportingFact> member =
+          build_supporting_fact(kb, fact.module_position, member_row.id, fact.fact.score, true);
+      if (!member) continue;
+      member->statement = fact.fact.statement;
+      member->subject = fact.fact.subject;
+      member->relation = fact.fact.relation;
+      member->object = fact.fact.object;
+      out.push_back(std::move(*member));
+    }
+  }
+  return out;
+}
+
+}  // namespace tolvaran

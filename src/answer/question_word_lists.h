@@ -1,0 +1,61 @@
+#pragma once
+// The fixed word lists of question profiling. The aspect words live in aspect_words.h and the
+// stopwords in the tokenizer; the short cue lists of the intent rules live with those rules.
+#include <array>
+#include <string_view>
+
+namespace tolvaran {
+
+// Words that carry little of what a question is about. "take" and "naturally" appear twice.
+inline constexpr auto kFillerWords = std::to_array<std::string_view>({
+    "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
+    "great",      "food",        "foods",     "herb",      "herbs",     "nutrient",   "nutrients", "body",
+    "people",     "person",      "thing",     "things",    "way",       "ways",       "work",     "works",
+    "get",        "make",        "take",      "taking",    "eat",       "eating",     "used",     "using",
+    "really",     "actually",    "much",      "many",      "most",      "more",       "common",   "commonly",
+    "often",      "natural",     "naturally", "remedy",    "remedies",  "treatment",  "treatments", "kind",
+    "kinds",      "type",        "types",     "also",      "should",    "would",      "could",    "need",
+    "needs",      "side",        "when",      "where",     "why",       "with",       "into",     "they",
+    "them",       "their",       "difference", "differences", "different", "between", "versus",   "compare",
+    "compared",   "same",        "safe",      "take",      "daily",     "day",        "rich",     "richest",
+    "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally"});
+static_assert(kFillerWords.size() == 87);
+
+// Verbs that lead into a subject ("reduce", "treats"...); trimmed from the front of a subject.
+inline constexpr auto kActionVerbs = std::to_array<std::string_view>({
+    "reduce",   "reduces",  "reducing",  "lower",     "lowers",    "lowering",   "raise",    "raises",
+    "raising",  "increase", "increases", "increasing", "decrease", "decreases",  "decreasing", "prevent",
+    "prevents", "preventing", "treat",   "treats",    "treating",  "cure",       "cures",    "curing",
+    "cause",    "causes",   "causing",   "improve",   "improves",  "improving",  "relieve",  "relieves",
+    "relieving", "boost",   "boosts",    "boosting",  "fight",     "fights",     "fighting", "heal",
+    "heals",    "healing",  "support",   "supports",  "supporting", "affect",    "affects",  "promote",
+    "promotes", "trigger",  "triggers",  "stop",      "stops",     "ease",       "eases",    "contain",
+    "contains"});
+static_assert(kActionVerbs.size() == 57);
+
+// Words before a subject that ask what helps it ("what is good for headaches").
+inline constexpr auto kHelpWords = std::to_array<std::string_view>({
+    "help",  "helps",  "good",    "best",     "remedy",  "remedies", "treatment", "treatments", "treat",
+    "treats", "cure",  "cures",   "relieve",  "relieves", "ease",    "eases",     "stop",       "stops",
+    "prevent", "prevents", "fight", "fights", "heal",    "heals",    "reduce",    "reduces",    "lower",
+    "lowers", "improve", "improves", "support", "supports", "boost",  "boosts",    "for",        "against"});
+static_assert(kHelpWords.size() == 36);
+
+// Accepted in place of "side" in the aspect phrase of a risk question.
+inline constexpr auto kRiskAspectWords = std::to_array<std::string_view>({
+    "side",      "adverse",   "toxic",    "toxicity",  "risk",      "risks",        "danger",      "dangerous",
+    "harm",      "harmful",   "harms",    "poison",    "poisoning", "poisonous",    "overdose",    "caution",
+    "avoid",     "avoided",   "contraindicated", "unsafe", "warning", "damage",     "damages",     "hazard",
+    "hazardous", "fatal",     "death",    "excessive", "excess",    "interact",     "interacts",   "interaction",
+    "interactions", "allergic", "allergy", "nausea",   "vomiting"});
+static_assert(kRiskAspectWords.size() == 37);
+
+// Accepted in place of "dose" in the aspect phrase of an amount question.
+inline constexpr auto kDosageAspectWords = std::to_array<std::string_view>({
+    "dose",     "doses",      "dosage",     "dosages",   "mg",          "mcg",      "iu",        "ius",
+    "grams",    "gram",       "milligrams", "micrograms", "daily",      "rda",      "recommended", "intake",
+    "units",    "teaspoon",   "teaspoons",  "tablespoon", "tablespoons", "capsules", "drops",     "cups",
+    "servings"});
+static_assert(kDosageAspectWords.size() == 25);
+
+}  // namespace tolvaran

@@ -1,0 +1,24 @@
+#pragma once
+// The run of question tokens that names a relation through the knowledge base's relation words.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+struct RelationPhrase {
+  std::string relation;    // relation name, e.g. CAUSES
+  std::size_t start = 0;   // first token of the run
+  std::size_t length = 0;  // tokens in the run
+
+  bool covers(std::size_t token) const { return token >= start && token - start < length; }
+};
+
+// The longest run of tokens (at most max_relation_words), leftmost among equally long ones,
+// whose words joined by single spaces are longer than 2 bytes and a key of relation_words.
+std::optional<RelationPhrase> find_relation_phrase(const KnowledgeBase& base, std::span<const std::string> tokens);
+
+}  // namespace tolvaran

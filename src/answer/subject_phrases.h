@@ -1,0 +1,35 @@
+#pragma once
+// Subject phrases: what an entity match names once the question's filler around it is trimmed
+// and comparisons ("x or y", "x vs y") are split into their parts.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "src/answer/question_phrase.h"
+#include "src/answer/relation_phrase.h"
+
+namespace tolvaran {
+
+struct TokenRange {
+  std::size_t begin = 0;
+  std::size_t end = 0;  // one past the last token
+};
+
+// The range without the leading and trailing tokens that do not name the subject. From the
+// front: relation-phrase tokens, filler, aspect and stopwords, and action verbs while two or
+// more tokens remain. From the back: relation-phrase tokens, and filler, aspect and stopwords
+// of 3 bytes or more other than "health" (so "vitamin c" and "heart health" stay whole).
+TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
+                              const std::optional<RelationPhrase>& relation);
+
+// Trims the range, splits it at "or", "vs", "and" and "versus", and appends one subject phrase
+// per run not already in `phrases`. Covers the runs' tokens and the separator after each run
+// that was kept (or that ends an empty run); the separator after a repeated run stays uncovered.
+// `covered` holds one flag per token.
+void add_subject_phrases(std::span<const std::string> tokens, TokenRange range,
+                         const std::optional<RelationPhrase>& relation, std::vector<bool>& covered,
+                         std::vector<QuestionPhrase>& phrases);
+
+}  // namespace tolvaran

@@ -1,0 +1,79 @@
+#include "src/answer/supporting_facts.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "base/bytes/byte_reader.h"
+#include "base/text/unicode.h"
+#include "src/answer/entity_lookup.h"
+#include "src/modules/row_lookups.h"
+
+namespace tolvaran {
+namespace {
+
+bool is_ascii_letter_or_digit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string relation_name(const ModuleFile& module, std::int16_t relation_index) {
+  // -1 (stored 0xFFFF) is "no relation".
+  if (relation_index < 0) return {};
+  const auto index = static_cast<std::size_t>(relation_index);
+  return index < module.relation_names.size() ? module.relation_names[index] : std::string();
+}
+
+}  // namespace
+
+std::string rebuild_statement(const ModuleFile& module, std::string_view row) {
+  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(row.data()), row.size());
+  std::string joined;
+  bool after_word_character = false;  // the previous word began with an ASCII letter or digit
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::uint32_t number = read_leb128_u32(bytes, pos);
+    if (number == 0 || number > module.vocabulary_word_count) continue;
+    // Declared words that the vocabulary does not hold read as empty words.
+    const std::string_view word = module.vocabulary_word(number);
+    if (word.empty()) {
+      after_word_character = false;
+      continue;
+    }
+    const bool starts_word_character = is_ascii_letter_or_digit(word.front());
+    if (after_word_character && starts_word_character) joined.push_back(' ');
+    joined.append(word);
+    after_word_character = starts_word_character;
+  }
+  if (is_valid_utf8(joined)) return joined;
+  return utf8_lossy(joined);
+}
+
+std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
+                                                    std::uint32_t fact_id, float score, bool with_source) {
+  if (module_position >= kb.modules.size() || !kb.modules[module_position]) return std::nullopt;
+  const ModuleFile& module = *kb.modules[module_position];
+  const std::optional<FactRow> row = read_fact_row(module, fact_id);
+  if (!row) return std::nullopt;
+
+  SupportingFact fact;
+  if (with_source) {
+    if (std::optional<SourceRow> source = read_source_row(module, row->source_id)) {
+      fact.source = std::move(source->title);
+      fact.source_url = clean_stored_text(source->locator);
+    }
+  }
+  if (module_position < kb.display_names.size()) fact.module = kb.display_names[module_position];
+  if (const ModuleTable* statements = module.table(qem::kStatementTable)) {
+    if (std::optional<std::string> statement = read_row_bytes(module, *statements, fact_id)) {
+      fact.statement = rebuild_statement(module, *statement);
+    }
+  }
+  fact.subject = read_entity_name(module, row->subject_id);
+  fact.object = read_entity_name(module, row->object_id);
+  fact.relation = relation_name(module, row->relation_index);
+  fact.confidence = row->confidence;
+  fact.score = score;
+  fact.evidence = row->evidence;
+  return fact;
+}
+
+}  // namespace tolvaran

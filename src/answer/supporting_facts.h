@@ -1,0 +1,26 @@
+#pragma once
+// Building a SupportingFact from a module's tables: the fact row, its statement rebuilt from
+// the vocabulary, the two entity names, the relation name and, on request, the source.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/answer/supporting_fact.h"
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+// The fact `fact_id` of the module at `module_position`, carrying `score`. Nothing when the
+// position is not a loaded module or the fact row is missing; any other missing piece leaves
+// its text empty. The source table is read only `with_source`.
+std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
+                                                    std::uint32_t fact_id, float score, bool with_source);
+
+// A statement-table row (LEB128 word numbers) as text. Numbers that are 0 or beyond the
+// vocabulary's word count are skipped. Two words are separated by one space only when both
+// begin with an ASCII letter or digit; an empty word joins its neighbours. Invalid UTF-8 is
+// replaced by U+FFFD.
+std::string rebuild_statement(const ModuleFile& module, std::string_view row);
+
+}  // namespace tolvaran

@@ -1,0 +1,143 @@
+// Summary composition: which record keys a question leads to, how records are read and
+// rejected, and the sources of each sentence.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
+
+#include "src/answer/summary_composition.h"
+#include "tests/answer/compose/compose_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using Sections = std::vector<SummarySection>;
+
+std::string key(std::initializer_list<std::string_view> parts) { return fmt::format("{}", fmt::join(parts, "\x1F")); }
+
+// A record of one sentence citing fact 0.
+writer::SummarySpec record(std::string record_key, std::string text) {
+  const auto sentence = nlohmann::json::array({std::move(text), nlohmann::json::array({0})});
+  return {std::move(record_key), nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()};
+}
+
+class SummaryCompositionTest : public KnowledgeBaseTest {
+ protected:
+  static writer::ModuleSpec herbs() {
+    auto spec = module_spec("herbs", {"turmeric", "ginger", "headaches", "smoking", "spinach", "iron", "berry"},
+                            {{"indian saffron", "Curcuma Longa"}, {"ginger root", "ginger"}},
+                            {{"CAUSES", {"cause"}}, {"CONTAINS", {"contain"}}});
+    spec.sources = {{"Herb notes", "https://example.org/herbs"}};
+    add_facts(spec, "turmeric", std::nullopt, std::nullopt, 1, 0);
+    return spec;
+  }
+};
+
+TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
+  auto spec = herbs();
+  for (const auto& [record_key, heading] : std::vector<std::pair<std::string, std::string>>{
+           {key({"t", "turmeric", "does"}), "What turmeric does"},
+           {key({"t", "turmeric", "cautions"}), "Cautions about turmeric"},
+           {key({"t", "ginger", "does"}), "What ginger does"},
+           {key({"t", "ginger", "is"}), "What ginger is"},
+           {key({"t", "quinoa", "is"}), "What quinoa is"},
+           {key({"t", "headaches", "affects"}), "What affects headaches"},
+           {key({"t", "headaches", "causes"}), "What causes headaches"},
+           {key({"t", "smoking", "leads"}), "What smoking leads to"},
+           {key({"t", "spinach", "contains"}), "What spinach contains"},
+           {key({"t", "iron", "found"}), "Where iron is found"},
+           {key({"t", "berry", "is"}), "What berry is"},
+           {key({"t", "curcuma longa", "is"}), "What curcuma longa is"},
+           {key({"p", "ginger", "turmeric"}), "the pair"},
+           {key({"p", "ginger", "ginger"}), "the same subject twice"},
+       }) {
+    spec.summaries.push_back(record(record_key, heading));
+  }
+  const KnowledgeBase base = load({spec});
+
+  const struct {
+    const char* question;
+    std::vector<std::string> headings;
+  } cases[] = {
+      {"tell me about turmeric", {"What turmeric does"}},  // General: "is" has no record
+      {"tell me about ginger", {"What ginger is", "What ginger does"}},
+      {"is turmeric safe", {"Cautions about turmeric"}},
+      {"how much turmeric per day", {}},                       // Amount: no summary
+      {"what is quinoa", {"What quinoa is"}},                  // unknown: the words are the name
+      {"what is good for headaches", {"What affects headaches"}},
+      {"what causes headaches", {"What causes headaches"}},    // after the relation phrase: target
+      {"what does smoking cause", {"What smoking leads to"}},  // before it: agent
+      {"what does spinach contain", {"What spinach contains"}},
+      {"which foods contain iron", {"Where iron is found"}},
+      {"what are berries", {"What berry is"}},                 // singular form
+      {"what is indian saffron", {"What curcuma longa is"}},   // surface form: stored name, lower-cased
+      {"turmeric versus ginger", {"How turmeric and ginger relate"}},
+      {"ginger versus turmeric", {"How ginger and turmeric relate"}},
+      {"ginger root vs ginger", {}},  // both name ginger
+      {"turmeric, ginger or spinach", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> headings;
+    for (const SummarySection& section : compose_summary(base, c.question)) headings.push_back(section.heading);
+    EXPECT_EQ(headings, c.headings) << c.question;
+  }
+
+  const Sections pair = compose_summary(base, "ginger versus turmeric");
+  EXPECT_EQ(pair, (Sections{{"How ginger and turmeric relate",
+                             {{"the pair", {{"Herb notes", "https://example.org/herbs"}}}}}}));
+}
+
+TEST_F(SummaryCompositionTest, NoSummaryOrGroupTablesGiveNothing) {
+  const KnowledgeBase base = load({herbs()});
+  EXPECT_TRUE(compose_summary(base, "what does ginger do").empty());
+  EXPECT_TRUE(compose_summary(KnowledgeBase{}, "what does ginger do").empty());
+}
+
+// Ginger's 50 facts in module 6: 0 and 2 cite the review, 1 and 5-39 the notes, 3 nothing, 4 a
+// locator that is not a web address, 40-49 a source that only ids past the 40th reach.
+writer::ModuleSpec sourced_module() {
+  auto spec = module_spec("m6", {"ginger"});
+  spec.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}, {"Bad url", "ftp://x"}, {"Late", ""}};
+  const std::uint32_t sources[5] = {0, 1, 0, qem::kNoSource, 2};
+  for (std::uint32_t i = 0; i < 50; ++i) add_facts(spec, "ginger", std::nullopt, std::nullopt, 1, i < 5 ? sources[i] : i < 40 ? 1 : 3);
+  std::vector<int> all_ids(50);
+  std::iota(all_ids.begin(), all_ids.end(), 0);
+  const std::string document = fmt::format(
+      R"({{"title": "ignored", "s": [[" Ginger eases nausea. ", [0, -1, 1.5, "3", 1, 2, 3, 4, 50, 4294967296], "extra"],)"
+      R"([" \t ", [0]], ["No ids", []], ["Many facts.", [{}]]]}})",
+      fmt::join(all_ids, ", "));
+  spec.summaries = {{key({"t", "ginger", "does"}), document}};
+  return spec;
+}
+
+TEST_F(SummaryCompositionTest, UnusableRecordsPassToTheNextModule) {
+  const std::string does = key({"t", "ginger", "does"});
+  const auto with_document = [&](const std::string& slug, std::string document) {
+    auto spec = module_spec(slug, {"ginger"});
+    add_facts(spec, "ginger", std::nullopt, std::nullopt, 2);
+    spec.summaries = {{does, std::move(document)}};
+    return spec;
+  };
+  const KnowledgeBase base = load({
+      module_spec("m0", {"ginger"}),                                                  // no summary table
+      with_document("m1", R"({"s": [["Ginger.", []], ["Ginger too.", [2, 999]]]})"),  // no id below the fact count
+      with_document("m2", R"({"s": [["Fine.", [0]], ["Only a text"]]})"),             // one entry without ids
+      with_document("m3", R"({"s": [["Broken.", [0]])"),                               // not JSON
+      with_document("m4", R"({"s": {"0": ["Not a list.", [0]]}})"),
+      with_document("m5", ""),  // the key and its NUL, nothing more
+      sourced_module(),
+      with_document("m7", R"({"s": [["A later module.", [0]]]})"),
+  });
+
+  const SummarySource review{"Ginger review", "https://example.org/ginger"}, notes{"Notes", ""}, bad{"Bad url", ""};
+  const Sections expected = {{"What ginger does",
+                              {{"Ginger eases nausea.", {review, notes, bad}}, {"Many facts.", {review, notes, bad}}}}};
+  EXPECT_EQ(compose_summary(base, "what does ginger do"), expected);
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

@@ -1,0 +1,219 @@
+// Statement groups and fact selection: group rows as stored (and as damaged), distinct claims
+// within the budget, and emission with group members.
+#include "src/answer/fact_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "src/answer/statement_groups.h"
+#include "tests/answer/facts/fact_fixture.h"
+#include "tests/modules/reader/module_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> key_row(std::string_view key, std::vector<std::uint8_t> after_nul) {
+  std::vector<std::uint8_t> row = bytes_of(key);
+  row.push_back(0);
+  row.insert(row.end(), after_nul.begin(), after_nul.end());
+  return row;
+}
+
+TEST(GroupKey, EightDigitsOrMore) {
+  EXPECT_EQ(group_key(0), "00000000");
+  EXPECT_EQ(group_key(42), "00000042");
+  EXPECT_EQ(group_key(123456789), "123456789");
+  EXPECT_EQ(group_key(0xFFFFFFFF), "4294967295");
+}
+
+class StatementGroupTest : public FactModulesTest {};
+
+TEST_F(StatementGroupTest, GroupsAsTheWriterStoresThem) {
+  writer::ModuleSpec spec = fact_module("grouped", {
+      fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure."),
+      fact("allium", "LOWERS", "hypertension", "Allium reduces hypertension."),
+      fact("ginger", "EASES", "nausea", "Ginger eases nausea."),
+      fact("mint", "EASES", "nausea", "Mint eases nausea."),
+  });
+  spec.groups = {{"Garlic can lower blood pressure.", {1, 0}}, {" \t ", {3}}};
+  writer::ModuleSpec plain = fact_module("plain", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
+  load({spec, plain});
+  const ModuleFile& module = *kb_.modules[0];
+
+  const auto group = find_statement_group(module, id(0));
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->id, 0u);
+  EXPECT_EQ(group->text, "Garlic can lower blood pressure.");
+  EXPECT_EQ(group->members, (std::vector<std::uint32_t>{id(1), id(0)}));
+  EXPECT_FALSE(find_statement_group(module, id(2)));  // in no group
+  EXPECT_FALSE(find_statement_group(module, id(3)));  // only white space
+  EXPECT_FALSE(find_statement_group(*kb_.modules[1], 0));  // no group tables at all
+}
+
+TEST_F(StatementGroupTest, DamagedRowsGiveNoGroup) {
+  writer::ModuleSpec spec = fact_module("damaged", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
+  spec.header.salt = kFixedSalt;
+  spec.always_write_optional_tables = true;
+  std::vector<std::uint8_t> many_members = bytes_of("Many members");
+  many_members.push_back(0);
+  for (int i = 0; i < 300; ++i) many_members.push_back(static_cast<std::uint8_t>(i % 100));
+  spec.section_overrides = {
+      raw_table(qem::kGroupKeySection,
+                {key_row("00000000", {0}), key_row("00000001", {}), bytes_of("00000002"), key_row("00000003", {5}),
+                 key_row("00000004", {1})},
+                true),
+      raw_table(qem::kGroupSection, {bytes_of("Text without members"), many_members}, false),
+  };
+  load({spec});
+  const ModuleFile& module = *kb_.modules[0];
+
+  const auto no_nul = find_statement_group(module, 0);
+  ASSERT_TRUE(no_nul);
+  EXPECT_EQ(no_nul->text, "Text without members");
+  EXPECT_TRUE(no_nul->members.empty());
+  EXPECT_FALSE(find_statement_group(module, 1));  // nothing after the key's NUL
+  EXPECT_FALSE(find_statement_group(module, 2));  // no NUL at all
+  EXPECT_FALSE(find_statement_group(module, 3));  // group row missing
+  const auto capped = find_statement_group(module, 4);
+  ASSERT_TRUE(capped);
+  EXPECT_EQ(capped->members.size(), kMaxGroupMembers);
+  EXPECT_EQ(capped->members[255], 55u);
+  EXPECT_FALSE(find_statement_group(module, 5));  // no key row
+}
+
+// Statements of facts 0 to 7 of the claims module: A, a restatement of A, then six
+// different claims.
+writer::ModuleSpec claims_module() {
+  std::vector<writer::FactSpec> facts = {
+      fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure."),
+      fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure in adults."),
+      fact("ginger", "EASES", "nausea", "Ginger eases nausea."),
+      fact("turmeric", "REDUCES", "inflammation", "Turmeric reduces inflammation."),
+      fact("honey", "SOOTHES", "cough", "Honey soothes coughs."),
+      fact("mint", "CALMS", "stomach", "Mint calms the stomach."),
+      fact("sage", "AIDS", "memory", "Sage aids memory."),
+      fact("fennel", "RELIEVES", "bloating", "Fennel relieves bloating."),
+  };
+  for (std::uint32_t i = 0; i < facts.size(); ++i) facts[i].source = i;
+  writer::ModuleSpec spec = fact_module("claims", std::move(facts));
+  for (int i = 0; i < 8; ++i) spec.sources.push_back({fmt::format("S{}", i), fmt::format("https://example.org/{}", i)});
+  return spec;
+}
+
+class SelectAnswerFactsTest : public FactModulesTest {
+ protected:
+  std::vector<ScoredFact> scored_list(std::initializer_list<std::size_t> indices) const {
+    std::vector<ScoredFact> list;
+    float score = 10.0f;
+    for (std::size_t index : indices) list.push_back(scored(index, score--));
+    return list;
+  }
+  static std::vector<std::string> sources(const std::vector<SupportingFact>& facts) {
+    std::vector<std::string> out;
+    for (const SupportingFact& f : facts) out.push_back(f.source);
+    return out;
+  }
+};
+
+TEST_F(SelectAnswerFactsTest, AtMostLimitClaimsWithTheirRestatements) {
+  load({claims_module()});
+  // A, B, C accepted; A' restates A; D is a fourth claim.
+  const auto facts = select_answer_facts(kb_, scored_list({0, 2, 3, 1, 4}), 3);
+  EXPECT_EQ(sources(facts), (std::vector<std::string>{"S0", "S2", "S3", "S1"}));
+  ASSERT_EQ(facts.size(), 4u);
+  EXPECT_EQ(facts[3].statement, "Garlic lowers blood pressure in adults.");
+  EXPECT_EQ(facts[3].source_url, "https://example.org/1");
+  EXPECT_EQ(facts[3].score, 7.0f);
+}
+
+TEST_F(SelectAnswerFactsTest, OnlyTheFirstLimitTimesSixAreConsidered) {
+  load({claims_module()});
+  // With limit 1 the budget is 6: the restatement in seventh place is never looked at.
+  EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 2, 3, 4, 5, 6, 1}), 1)), (std::vector<std::string>{"S0"}));
+  EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 2, 3, 4, 5, 1, 6}), 1)),
+            (std::vector<std::string>{"S0", "S1"}));
+  EXPECT_TRUE(select_answer_facts(kb_, scored_list({0, 2}), 0).empty());
+}
+
+TEST_F(SelectAnswerFactsTest, UnbuildableFactsAreLeftOut) {
+  load({claims_module()});
+  std::vector<ScoredFact> list = scored_list({0, 2, 3});
+  list[0].module_position = 1;  // no such module
+  list[1].fact_id = 99;         // no such fact
+  // Both still take up a claim: limit 2 leaves no room for the third.
+  EXPECT_EQ(sources(select_answer_facts(kb_, list, 2)), (std::vector<std::string>{}));
+  EXPECT_EQ(sources(select_answer_facts(kb_, std::move(list), 3)), (std::vector<std::string>{"S3"}));
+}
+
+class GroupExpansionTest : public SelectAnswerFactsTest {};
+
+TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {
+  std::vector<writer::FactSpec> facts = {
+      {"garlic", "LOWERS", "blood pressure", 1.0, 1, 0, "Garlic lowers blood pressure."},
+      {"allium", "REDUCES", "hypertension", 0.6, 4, 1, "Allium reduces hypertension."},
+      {"aged garlic", "HELPS", "circulation", 1.0, 1, 2, "Aged bulbs help circulation."},
+      {"ginger", "EASES", "nausea", 1.0, 1, 3, "Ginger eases nausea."},
+      {"mint", "EASES", "nausea", 1.0, 1, 4, "Mint eases nausea."},
+      {"honey", "EASES", "nausea", 1.0, 1, 5, "Honey eases nausea."},
+  };
+  writer::ModuleSpec spec = fact_module("grouped", std::move(facts));
+  for (int i = 0; i < 6; ++i) spec.sources.push_back({fmt::format("S{}", i), ""});
+  spec.groups = {{"Garlic can lower blood pressure.", {1, 0, 2}}, {"   ", {5}}};
+  load({spec});
+
+  // Fact 2 restates the garlic claim only through its group text; with limit 2 it is kept.
+  const auto out = select_answer_facts(kb_, {scored(0, 3.0f), scored(3, 2.0f), scored(2, 1.0f), scored(4, 0.5f)}, 2);
+  ASSERT_EQ(sources(out), (std::vector<std::string>{"S0", "S1", "S2", "S3", "S2"}));
+  const std::string group_text = "Garlic can lower blood pressure.";
+  // Members: the kept fact's statement, subject, relation, object and score; own source,
+  // confidence and evidence.
+  for (std::size_t i : {0, 1, 2}) {
+    EXPECT_EQ(out[i].statement, group_text) << i;
+    EXPECT_EQ(out[i].subject, "garlic") << i;
+    EXPECT_EQ(out[i].relation, "LOWERS") << i;
+    EXPECT_EQ(out[i].object, "blood pressure") << i;
+    EXPECT_EQ(out[i].score, 3.0f) << i;
+  }
+  EXPECT_EQ(out[1].confidence, 153.0f / 255.0f);
+  EXPECT_EQ(out[1].evidence, 4u);
+  EXPECT_EQ(out[3].statement, "Ginger eases nausea.");
+  // The kept group fact again, as itself, with no second expansion.
+  EXPECT_EQ(out[4].subject, "aged garlic");
+  EXPECT_EQ(out[4].statement, group_text);
+  EXPECT_EQ(out[4].score, 1.0f);
+
+  // A group whose text is only white space: own statement, no members.
+  const auto blank = select_answer_facts(kb_, {scored(4, 1.0f)}, 1);
+  ASSERT_EQ(sources(blank), (std::vector<std::string>{"S4"}));
+  EXPECT_EQ(blank[0].statement, "Mint eases nausea.");
+}
+
+TEST_F(GroupExpansionTest, AtMostFortyMemberPlacesIncludingSeenOnes) {
+  std::vector<writer::FactSpec> facts;
+  writer::GroupSpec group{"Many herbs ease nausea.", {}};
+  writer::ModuleSpec spec;
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    facts.push_back({fmt::format("herb {:02}", i), "EASES", "nausea", 1.0, 1, i, "Herbs ease nausea."});
+    group.members.push_back(i);
+  }
+  spec = fact_module("many", std::move(facts));
+  for (int i = 0; i < 60; ++i) spec.sources.push_back({fmt::format("S{}", i), ""});
+  spec.groups = {group};
+  load({spec});
+
+  const auto out = select_answer_facts(kb_, {scored(5, 1.0f)}, 1);
+  std::vector<std::string> expected = {"S5"};
+  for (int i = 0; i < 40; ++i) {
+    if (i != 5) expected.push_back(fmt::format("S{}", i));
+  }
+  EXPECT_EQ(sources(out), expected);
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

@@ -1,0 +1,91 @@
+// The small word tests that entity matching and the answer stages share.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/aspect_words.h"
+#include "src/answer/topic_entities.h"
+#include "src/answer/word_forms.h"
+#include "src/answer/word_list_tests.h"
+
+namespace tolvaran {
+namespace {
+
+TEST(WordForms, SingularCandidatesOfTheLastWord) {
+  const struct {
+    std::string_view phrase;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {"berries", {"berry", "berri", "berrie"}},
+      {"tomatoes", {"tomato", "tomatoe"}},
+      {"green apples", {"green appl", "green apple"}},
+      {"cats", {"cat"}},
+      {"high blood sugars", {"high blood sugar"}},
+      // Words that only look plural, short words, non-ASCII words and singulars give nothing.
+      {"grass", {}},
+      {"virus", {}},
+      {"analysis", {}},
+      {"gas", {}},
+      {"bus", {}},
+      {"caf\xC3\xA9s", {}},
+      {"apple", {}},
+      {"green apple", {}},
+      {"apples ", {}},  // the last word is empty
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(add_word_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+}
+
+TEST(AspectWords, EveryTokenMustBeAnAspectWordOrStopword) {
+  for (std::string_view word : kAspectWords) EXPECT_TRUE(is_aspect_word(word)) << word;
+  const struct {
+    std::string_view text;
+    bool aspect;
+  } cases[] = {
+      {"health benefits", true},
+      {"the risks", true},
+      {"uses", true},
+      {"Side Effects", false},
+      {"SAFETY", true},
+      {"benefits of garlic", false},
+      {"", false},
+      {"the of and", true},
+      {"?!", false},
+      {"benefit-risk", true},
+      {"garlic", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_aspect_word(c.text), c.aspect) << '"' << c.text << '"';
+}
+
+TEST(TopicEntities, AspectNamesStepAsideUnlessAllAre) {
+  const struct {
+    std::vector<std::string> names;
+    std::vector<std::size_t> topics;
+  } cases[] = {
+      {{}, {}},
+      {{"health benefits"}, {0}},  // one name is kept whatever it is
+      {{""}, {0}},
+      {{"health benefits", "garlic", "risks", "ginger"}, {1, 3}},
+      {{"health benefits", "the risks"}, {0, 1}},
+      {{"garlic", ""}, {0, 1}},  // an empty name is not an aspect word
+  };
+  for (const auto& c : cases) EXPECT_EQ(select_topic_entities(c.names), c.topics) << c.names.size();
+}
+
+TEST(WordListTests, WordsAndWordPairs) {
+  constexpr std::array<std::string_view, 2> kFollowers = {"much", "many"};
+  const std::vector<std::string> tokens = {"how", "many", "much", "how"};
+  EXPECT_TRUE(has_word_from(tokens, kFollowers));
+  EXPECT_FALSE(has_word_from(std::vector<std::string>{"muchness", "Many"}, kFollowers));
+  EXPECT_FALSE(has_word_from({}, kFollowers));
+  EXPECT_TRUE(has_word_pair(tokens, "how", kFollowers));
+  EXPECT_FALSE(has_word_pair(tokens, "many", std::array<std::string_view, 1>{"how"}));  // not adjacent
+  EXPECT_FALSE(has_word_pair(std::vector<std::string>{"how"}, "how", kFollowers));      // nothing follows
+  EXPECT_FALSE(has_word_pair(std::vector<std::string>{"much", "how"}, "how", kFollowers));
+}
+
+}  // namespace
+}  // namespace tolvaran

@@ -1,0 +1,61 @@
+// Finding the run of question tokens that names a relation.
+#include "src/answer/relation_phrase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+KnowledgeBase relation_base(std::uint64_t max_words) {
+  KnowledgeBase base;
+  for (const auto& [phrase, name] :
+       std::vector<std::pair<std::string, std::string>>{{"causes", "CAUSES"},
+                                                        {"leads to", "CAUSES"},
+                                                        {"is a good source of", "SOURCE_OF"},
+                                                        {"helps with", "TREATS"},
+                                                        {"up", "RAISES"},
+                                                        {"treats", "TREATS"},
+                                                        {"lowers", "LOWERS"}}) {
+    base.relation_words.emplace(phrase, name);
+  }
+  base.max_relation_words = max_words;
+  return base;
+}
+
+std::string describe(const std::optional<RelationPhrase>& found) {
+  if (!found) return "none";
+  return found->relation + " " + std::to_string(found->start) + "+" + std::to_string(found->length);
+}
+
+TEST(RelationPhrase, LongestThenLeftmostRun) {
+  const KnowledgeBase base = relation_base(5);
+  const struct {
+    const char* question;
+    const char* found;
+  } cases[] = {
+      {"what causes headaches", "CAUSES 1+1"},
+      {"garlic lowers what leads to headaches", "CAUSES 3+2"},  // two words beat one
+      {"treats or lowers", "TREATS 0+1"},                       // the leftmost of equal length
+      {"is a good source of iron", "SOURCE_OF 0+5"},
+      {"turn it up", "none"},  // one or two bytes never name a relation
+      {"helps", "none"},
+      {"", "none"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(describe(find_relation_phrase(base, tokenize(c.question))), c.found) << c.question;
+}
+
+TEST(RelationPhrase, BoundedByTheLongestRelationPhrase) {
+  EXPECT_EQ(describe(find_relation_phrase(relation_base(4), tokenize("is a good source of iron"))), "none");
+  EXPECT_EQ(describe(find_relation_phrase(relation_base(1), tokenize("what leads to headaches"))), "none");
+  EXPECT_EQ(describe(find_relation_phrase(relation_base(0), tokenize("causes"))), "none");
+  EXPECT_EQ(describe(find_relation_phrase(KnowledgeBase{}, tokenize("causes"))), "none");
+}
+
+}  // namespace
+}  // namespace tolvaran

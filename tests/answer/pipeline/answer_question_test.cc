@@ -1,0 +1,211 @@
+// The whole question pipeline on writer-built modules, on both retrieval roads, and the odd
+// questions that must never fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "src/answer/answer_question.h"
+#include "src/answer/fact_retrieval.h"
+#include "src/answer/rank_trace.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+writer::FactSpec fact(std::string subject, std::optional<std::string> relation, std::optional<std::string> object,
+                      double confidence, std::string statement, std::optional<std::uint32_t> source = 0) {
+  return {std::move(subject), std::move(relation), std::move(object), confidence, 1, source, std::move(statement)};
+}
+
+// Herbs with multi-block tables, a statement group and a summary; a second module shares "ginger".
+std::vector<writer::ModuleSpec> herb_modules() {
+  writer::ModuleSpec herbs = module_spec("herbs", {"ginger", "nausea", "turmeric", "inflammation", "gingerol"}, {},
+                                         {{"TREATS_CONDITION", {"treats", "help with"}}, {"CONTAINS", {"contains"}}});
+  herbs.sources = {{"Ginger review", "https://example.org/ginger"}, {"Turmeric notes", "https://example.org/turmeric"}};
+  herbs.facts = {
+      fact("ginger", "TREATS_CONDITION", "nausea", 0.9, "Ginger may ease nausea ."),
+      fact("ginger", "CONTAINS", "gingerol", 1.0, "Ginger contains gingerol ."),
+      fact("ginger", "TREATS_CONDITION", "nausea", 0.5, "Ginger can relieve nausea ."),
+      fact("turmeric", "TREATS_CONDITION", "inflammation", 0.8, "Turmeric may reduce inflammation .", 1),
+      fact("ginger", "TREATS_CONDITION", "ginger", 1.0, "Ginger is its own remedy ."),
+  };
+  herbs.groups = {{"Ginger eases nausea .", {0, 2}}};
+  const auto sentence = nlohmann::json::array({"Ginger is widely used against nausea.", nlohmann::json::array({0})});
+  herbs.summaries = {{"t\x1Fginger\x1F" "does", nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()}};
+  for (std::uint16_t id : {5, 6, 7, 8, 9, 10}) herbs.blocks.rows_per_block[id] = 2;
+
+  writer::ModuleSpec remedies = module_spec("remedies", {"ginger", "tea"}, {}, {{"USED_IN", {"used in"}}});
+  remedies.sources = {{"Kitchen remedies", ""}};
+  remedies.facts = {fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea .")};
+  return {herbs, remedies};
+}
+
+class AnswerQuestionTest : public KnowledgeBaseTest {
+ protected:
+  void SetUp() override {
+    KnowledgeBaseTest::SetUp();
+    kb_ = load(herb_modules());
+  }
+  KnowledgeBase kb_;
+};
+
+TEST_F(AnswerQuestionTest, EntityRoadEndToEnd) {
+  auto answer = answer_question(kb_, "Does ginger help with nausea?", 12, 5);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->matched);
+  ASSERT_FALSE(answer->supporting_facts.empty());
+  // The relation the question names earns its facts 4.0 over 5 + 2 x confidence.
+  ASSERT_GE(answer->supporting_facts.size(), 3u);
+  EXPECT_EQ(answer->supporting_facts[0].statement, "Ginger is its own remedy.");
+  EXPECT_EQ(answer->supporting_facts[0].score, 11.0f);
+  EXPECT_EQ(answer->supporting_facts[1].statement, "Ginger may ease nausea.");
+  EXPECT_EQ(answer->supporting_facts[1].score, 5.0f + 2.0f * (230.0f / 255.0f) + 4.0f);
+  EXPECT_EQ(answer->supporting_facts[1].source, "Ginger review");
+  EXPECT_EQ(answer->supporting_facts[1].source_url, "https://example.org/ginger");
+  for (const SupportingFact& f : answer->supporting_facts)
+    if (f.statement == "Ginger contains gingerol.") EXPECT_EQ(f.score, 7.0f);
+  bool from_second_module = false;
+  for (const SupportingFact& f : answer->supporting_facts) from_second_module |= f.module == "m1";
+  EXPECT_TRUE(from_second_module);
+  EXPECT_EQ(answer->concept_map.center, "ginger");
+  EXPECT_FALSE(answer->related_questions.empty());
+  EXPECT_LE(answer->related_questions.size(), 5u);
+  for (const std::string& q : answer->related_questions) EXPECT_EQ(q.find("between ginger and ginger?"), std::string::npos) << q;
+
+  auto general = answer_question(kb_, "What does ginger do?", 12, 5);
+  ASSERT_TRUE(general);
+  ASSERT_EQ(general->summary.size(), 1u);
+  EXPECT_EQ(general->summary[0].heading, "What ginger does");
+  EXPECT_EQ(general->summary[0].sentences[0].text, "Ginger is widely used against nausea.");
+
+  auto terse = answer_question(kb_, "Does ginger help with nausea?", 12, 0);
+  ASSERT_TRUE(terse);
+  EXPECT_TRUE(terse->related_questions.empty());
+}
+
+TEST_F(AnswerQuestionTest, EntityRoadLimits) {
+  auto all = retrieve_question_facts(kb_, "ginger", 50);
+  ASSERT_TRUE(all);
+  // The self-loop fact is in ginger's subject range and in its object list: it comes once.
+  int self_loops = 0;
+  for (const SupportingFact& f : *all) self_loops += f.statement == "Ginger is its own remedy.";
+  EXPECT_EQ(self_loops, 1);
+  EXPECT_EQ(all->size(), 5u);  // four facts of ginger in herbs, one in remedies
+  EXPECT_EQ(retrieve_question_facts(kb_, "ginger", 2)->size(), 2u);
+  EXPECT_TRUE(retrieve_question_facts(kb_, "ginger", 0)->empty());
+  EXPECT_TRUE(retrieve_question_facts(kb_, "quantum chromodynamics", 12)->empty());
+
+  auto unmatched = answer_question(kb_, "  what is it? ", 12, 5);
+  ASSERT_TRUE(unmatched);
+  EXPECT_FALSE(unmatched->matched);
+  EXPECT_TRUE(unmatched->summary.empty());
+  EXPECT_EQ(unmatched->concept_map.center, "what is it?");  // no subject phrase: the trimmed question
+}
+
+// Hits scripted per module index: every fact of the module, best first by fact id.
+class ScriptedIndex : public ModuleIndexBackend {
+ public:
+  explicit ScriptedIndex(std::uint32_t facts) : facts_(facts) {}
+  std::vector<SearchHit> search(const SearchRequest& request, const std::string& name) const override {
+    last_request = request;
+    std::vector<SearchHit> hits;
+    for (std::uint32_t id = 0; id < facts_ && hits.size() < request.limit; ++id)
+      hits.push_back({name, id, 10.0f - static_cast<float>(id)});
+    return hits;
+  }
+  std::vector<std::pair<std::string, std::uint64_t>> statement_variants(std::string_view word) const override {
+    if (word == "ginger") return {{"gingers", 2}};
+    return {};
+  }
+  mutable SearchRequest last_request;
+
+ private:
+  std::uint32_t facts_;
+};
+
+TEST_F(AnswerQuestionTest, KeywordRoadEndToEnd) {
+  auto herbs_index = std::make_shared<ScriptedIndex>(5);
+  std::vector<ModuleSearchIndex> indexes = {{"m0", 5, herbs_index}, {"m1", 1, std::make_shared<ScriptedIndex>(1)}};
+  kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(std::move(indexes)));
+
+  auto answer = answer_question(kb_, "Does ginger help with nausea?", 12, 5);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->matched);
+  ASSERT_FALSE(answer->supporting_facts.empty());
+  const SearchRequest& request = herbs_index->last_request;
+  EXPECT_EQ(request.limit, 250u);
+  ASSERT_TRUE(request.relation_text);
+  EXPECT_EQ(*request.relation_text, "TREATS_CONDITION");
+  EXPECT_TRUE(std::is_sorted(request.relation_names.begin(), request.relation_names.end()));
+  bool widened = false;
+  for (const SearchEntry& entry : request.entries)
+    for (const auto& forms : entry.words) widened |= forms == std::vector<std::string>{"ginger", "gingers"};
+  EXPECT_TRUE(widened);
+
+  // Entity references do not matter on this road.
+  const EntityRef bogus{0, 3};
+  auto with_refs = retrieve_facts(kb_, "Does ginger help with nausea?", 12, std::span(&bogus, 1));
+  auto without_refs = retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});
+  ASSERT_TRUE(with_refs && without_refs);
+  ASSERT_EQ(with_refs->size(), without_refs->size());
+  for (std::size_t i = 0; i < with_refs->size(); ++i) EXPECT_EQ((*with_refs)[i].statement, (*without_refs)[i].statement);
+  EXPECT_TRUE(retrieve_facts(kb_, "ginger", 0, {})->empty());
+}
+
+TEST_F(AnswerQuestionTest, OddQuestionsNeverFail) {
+  std::string long_question(100 * 1024, 'a');
+  for (std::size_t i = 7; i < long_question.size(); i += 8) long_question[i] = ' ';
+  std::string many_words;
+  for (int i = 0; i < 200; ++i) many_words += i % 3 ? "ginger " : "nausea? ";
+  const std::string questions[] = {
+      "", "   ", "?!.,;:()[]{}", "\xff\xfe\xc0\xaf ginger \xed\xa0\x80", "the of and is what how", long_question, many_words,
+      std::string("gin\0ger", 7),
+  };
+  for (int road = 0; road < 2; ++road) {
+    if (road == 1) {
+      std::vector<ModuleSearchIndex> indexes = {{"m0", 5, std::make_shared<ScriptedIndex>(5)}};
+      kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(std::move(indexes)));
+    }
+    for (const std::string& q : questions) {
+      auto answer = answer_question(kb_, q, 12, 5);
+      EXPECT_TRUE(answer.has_value()) << "road " << road << ", question of " << q.size() << " bytes";
+    }
+  }
+}
+
+TEST(RankTrace, DurationsAsTheTraceShowsThem) {
+  using std::chrono::nanoseconds;
+  const struct {
+    std::int64_t nanos;
+    const char* text;
+  } cases[] = {
+      {0, "0ns"}, {-5, "0ns"}, {999, "999ns"}, {1000, "1µs"}, {1500, "1.5µs"}, {1'234'567, "1.234567ms"},
+      {2'000'000'000, "2s"}, {1'000'000'001, "1.000000001s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_trace_duration(nanoseconds(c.nanos)), c.text) << c.nanos;
+}
+
+TEST_F(AnswerQuestionTest, RankTraceWithEmptyValueAndNoHits) {
+  std::vector<ModuleSearchIndex> indexes = {{"m0", 5, std::make_shared<ScriptedIndex>(0)}};
+  kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(std::move(indexes)));
+  ::setenv("TOLVARAN_RANK_DEBUG", "", 1);
+  ::testing::internal::CaptureStderr();
+  auto facts = retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});
+  const std::string trace = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("TOLVARAN_RANK_DEBUG");
+  ASSERT_TRUE(facts);
+  EXPECT_TRUE(facts->empty());
+  EXPECT_TRUE(trace.starts_with("-- Does ginger help with nausea?\n   intent ")) << trace;
+  EXPECT_NE(trace.find(", relation Some(\"TREATS_CONDITION\")\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" (0 facts)\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("   topic "), std::string::npos) << trace;
+
+  ::testing::internal::CaptureStderr();
+  (void)retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

@@ -1,0 +1,131 @@
+// Intent rules, the remedy flag and the aspect phrase, on tokens and phrases given directly.
+#include "src/answer/intent_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/answer/aspect_phrase.h"
+#include "src/answer/remedy_flag.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+using enum QuestionIntent;
+
+QuestionPhrase phrase_at(std::uint64_t position, bool subject) {
+  return QuestionPhrase{
+      .words = {"x"}, .alternatives = {}, .position = position, .weight = 1.0f, .is_subject = subject};
+}
+
+// `subjects` subject phrases, then `others` leftover phrases.
+std::vector<QuestionPhrase> phrases_of(int subjects, int others) {
+  std::vector<QuestionPhrase> phrases;
+  for (int i = 0; i < subjects; ++i) phrases.push_back(phrase_at(0, true));
+  for (int i = 0; i < others; ++i) phrases.push_back(phrase_at(0, false));
+  return phrases;
+}
+
+TEST(IntentRules, FirstRuleThatHoldsDecides) {
+  const struct {
+    const char* question;
+    int subjects, others;
+    const char* hint;  // null: no relation phrase
+    QuestionIntent intent;
+  } cases[] = {
+      {"how many apples", 1, 0, nullptr, Amount},
+      {"how much", 0, 1, nullptr, Amount},
+      {"garlic rda", 1, 0, nullptr, Amount},
+      {"safe doses of garlic", 1, 1, nullptr, Amount},  // rule 2 before rule 3
+      {"much how", 1, 1, nullptr, General},
+      {"is garlic toxic", 1, 0, nullptr, Risk},
+      {"poisonous berries", 1, 0, nullptr, Risk},
+      {"why is garlic dangerous", 1, 0, nullptr, Risk},  // before the cause rules
+      {"side effects", 1, 0, nullptr, Risk},
+      {"effects side", 1, 0, nullptr, Effect},
+      {"bad for the liver", 1, 1, nullptr, Risk},
+      {"bad liver", 1, 1, nullptr, General},
+      {"fruits containing iron", 1, 1, nullptr, Source},
+      {"why are foods rich in iron", 1, 1, nullptr, Source},  // before the cause rules
+      {"plants", 1, 0, nullptr, General},
+      {"iron", 1, 0, "CONTAINED_IN", Source},
+      {"iron", 1, 0, "SOURCE_OF", Source},
+      {"why iron", 1, 0, "CONTAINS", Source},
+      {"iron", 1, 0, "CONTAINS_TRACES", General},  // relation names compare whole
+      {"where is iron found in nature", 1, 1, nullptr, Source},
+      {"in found", 1, 0, nullptr, General},
+      {"what is bread made from", 1, 0, nullptr, Source},
+      {"what is bread made of", 1, 0, nullptr, Source},
+      {"ingredients of bread", 1, 0, nullptr, Source},
+      {"sources of iron", 1, 0, nullptr, Source},
+      {"source of iron", 1, 0, nullptr, Source},
+      {"iron", 1, 0, "CAUSED_BY", Cause},
+      {"iron", 1, 0, "TRIGGERED_BY", Cause},
+      {"what caused it", 1, 0, nullptr, Cause},
+      {"what garlic", 1, 0, nullptr, Definition},
+      {"define garlic", 1, 0, nullptr, Definition},
+      {"who garlic", 1, 0, nullptr, Definition},
+      {"what is garlic", 1, 1, nullptr, General},  // a leftover phrase stops rule 15
+      {"what is garlic", 2, 0, nullptr, General},
+      {"what", 1, 0, nullptr, General},  // one token
+      {"what does garlic do", 1, 0, nullptr, Effect},
+      {"what is the same", 1, 0, nullptr, Definition},  // rule 15 before rule 16
+      {"garlic versus onion", 2, 0, nullptr, General},
+      {"can garlic compare", 1, 0, nullptr, General},  // rule 16 before rule 17
+      {"should i eat garlic", 1, 1, nullptr, Effect},
+      {"will it", 1, 1, nullptr, Effect},
+      {"and what does it do", 0, 1, nullptr, Effect},
+      {"garlic uses", 1, 0, nullptr, Effect},
+      {"garlic for colds", 1, 1, "TREATS", Effect},
+      {"garlic and the stomach", 1, 1, "DAMAGES", Effect},
+      {"garlic", 1, 0, nullptr, General},
+      {"", 0, 0, nullptr, General},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> hint = c.hint ? std::optional<std::string>(c.hint) : std::nullopt;
+    EXPECT_EQ(classify_intent(tokenize(c.question), phrases_of(c.subjects, c.others), hint), c.intent)
+        << c.question << " / " << (c.hint ? c.hint : "-");
+  }
+}
+
+TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
+  const struct {
+    const char* question;
+    std::vector<QuestionPhrase> phrases;
+    bool seeks;
+  } cases[] = {
+      {"what is good for headaches", {phrase_at(4, true), phrase_at(2, false)}, true},
+      {"what are the benefits of ginger for headaches", {phrase_at(7, true), phrase_at(5, false)}, false},
+      {"headaches remedy", {phrase_at(0, true)}, false},  // nothing before the subject
+      {"what is headaches", {phrase_at(2, true)}, false},
+      {"help for headaches and colds", {phrase_at(2, true), phrase_at(4, true)}, false},
+      {"remedy against", {phrase_at(96, true)}, true},  // a position past the tokens reads them all
+      {"help", {phrase_at(1, false)}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(seeks_remedy(tokenize(c.question), c.phrases), c.seeks) << c.question;
+}
+
+TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
+  for (QuestionIntent intent : {General, Effect, Cause, Source, Definition, static_cast<QuestionIntent>(200)}) {
+    EXPECT_FALSE(make_aspect_phrase(intent, 3)) << static_cast<int>(intent);
+  }
+  const auto risk = make_aspect_phrase(Risk, 7);
+  ASSERT_TRUE(risk);
+  EXPECT_EQ(risk->words, std::vector<std::string>{"side"});
+  EXPECT_EQ(risk->position, 7u);
+  EXPECT_EQ(risk->weight, 0.3f);
+  EXPECT_FALSE(risk->is_subject);
+  ASSERT_EQ(risk->alternatives.size(), 1u);
+  EXPECT_EQ(risk->alternatives[0].size(), 37u);
+  const auto amount = make_aspect_phrase(Amount, 0);
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->words, std::vector<std::string>{"dose"});
+  ASSERT_EQ(amount->alternatives.size(), 1u);
+  EXPECT_EQ(amount->alternatives[0].size(), 25u);
+}
+
+}  // namespace
+}  // namespace tolvaran

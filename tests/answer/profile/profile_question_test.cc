@@ -1,0 +1,174 @@
+// Whole-question profiles over a loaded knowledge base.
+#include "src/answer/profile_question.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/answer/question_word_lists.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+#include "tests/answer/support/phrase_text.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using enum QuestionIntent;
+
+class ProfileQuestionTest : public KnowledgeBaseTest {
+ protected:
+  void SetUp() override {
+    KnowledgeBaseTest::SetUp();
+    base_ = load({module_spec("foods",
+                              {"turmeric", "headaches", "garlic", "iron", "health benefits", "salt and pepper",
+                               "salt and salt", "salt vs salt"},
+                              {{"perks", "benefits"}})});
+  }
+  KnowledgeBase base_;
+};
+
+// The examples assume that the stored names are the only matches and that no run of words is
+// a relation phrase (the module has no relations).
+TEST_F(ProfileQuestionTest, ExampleQuestions) {
+  const struct {
+    const char* question;
+    std::vector<std::string> phrases;
+    QuestionIntent intent;
+    bool seeks_remedy;
+  } cases[] = {
+      {"how much turmeric per day",
+       {"turmeric@2=1S", "much@1=0.1", "per@3=0.6", "day@4=0.1", "dose@5=0.3+25"},
+       Amount,
+       false},
+      {"is turmeric safe", {"turmeric@1=1S", "safe@2=0.1", "side@3=0.3+37"}, Risk, false},
+      {"side effects of turmeric", {"turmeric@3=1S", "side@0=0.1", "effects@1=0.1", "side@4=0.3+37"}, Risk, false},
+      {"why do onions make you cry", {"why@0=0.1", "onions@2=1S", "make@3=0.1", "cry@5=1S"}, Cause, false},
+      {"what is turmeric", {"turmeric@2=1S"}, Definition, false},
+      {"what does turmeric do", {"turmeric@2=1S"}, Effect, false},
+      {"what is good for headaches", {"headaches@4=1S", "good@2=0.1"}, Effect, true},
+      {"what are the benefits of ginger for headaches",
+       {"headaches@7=1S", "benefits@3=0.1", "ginger@5=0.6"},
+       Effect,
+       false},
+      {"foods high in iron", {"iron@3=1S", "foods@0=0.1", "high@1=0.1"}, Source, false},
+      {"high in iron", {"iron@2=1S", "high@0=0.1"}, General, false},
+      {"what is the difference between garlic and turmeric",
+       {"garlic@5=1S", "turmeric@7=1S", "difference@3=0.1", "between@4=0.1"},
+       General,
+       false},
+      {"salt and pepper", {"salt@0=1S", "pepper@2=1S"}, General, false},
+      // The separator after the kept run is covered; the repeated run adds nothing.
+      {"salt and salt", {"salt@0=1S"}, General, false},
+      {"salt vs salt", {"salt@0=1S"}, General, false},
+      // A match named like an aspect is no subject; its words are leftovers.
+      {"what are the health benefits of garlic", {"garlic@6=1S", "health@3=0.1", "benefits@4=0.1"}, Effect, false},
+      // Decided by the entity's name, not by the words matched: "perks" names "benefits".
+      {"perks of garlic", {"garlic@2=1S", "perks@0=0.6"}, General, false},
+      // Only filler words: promotion at threshold 0 makes every phrase a subject.
+      {"really great thing", {"really@0=1S", "great@1=1S", "thing@2=1S"}, General, false},
+      // No rule names the intent, but the question asks what helps its subject.
+      {"remedy for headaches", {"headaches@2=1S", "remedy@0=0.1"}, Effect, true},
+      {"", {}, General, false},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base_, c.question);
+    EXPECT_EQ(phrase_texts(profile.phrases), c.phrases) << c.question;
+    EXPECT_EQ(profile.intent, c.intent) << c.question;
+    EXPECT_EQ(profile.seeks_remedy, c.seeks_remedy) << c.question;
+    EXPECT_FALSE(profile.relation_hint) << c.question;
+  }
+}
+
+TEST_F(ProfileQuestionTest, AspectPhrasesAcceptTheirWordLists) {
+  const QuestionProfile amount = profile_question(base_, "how much turmeric per day");
+  const QuestionProfile risk = profile_question(base_, "is turmeric safe");
+  ASSERT_FALSE(amount.phrases.empty());
+  ASSERT_FALSE(risk.phrases.empty());
+  ASSERT_EQ(amount.phrases.back().alternatives.size(), 1u);
+  ASSERT_EQ(risk.phrases.back().alternatives.size(), 1u);
+  for (std::string_view word : kDosageAspectWords) EXPECT_TRUE(amount.phrases.back().alternatives[0].contains(word));
+  for (std::string_view word : kRiskAspectWords) EXPECT_TRUE(risk.phrases.back().alternatives[0].contains(word));
+}
+
+TEST_F(ProfileQuestionTest, OnlyTheFirst96TokensCount) {
+  std::string filler;
+  for (int i = 0; i < 94; ++i) filler += "word ";
+  EXPECT_EQ(profile_question(base_, filler + "garlic dose").intent, Amount);        // "dose" is token 96
+  EXPECT_EQ(profile_question(base_, filler + "garlic word dose").intent, General);  // "dose" is token 97
+}
+
+TEST_F(ProfileQuestionTest, LeftoverWordsStopAt24Phrases) {
+  std::string question;
+  for (int i = 1; i <= 30; ++i) question += fmt::format("word{} ", i);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 24; ++i) expected.push_back(fmt::format("word{}@{}=1S", i, i - 1));
+  EXPECT_EQ(phrase_texts(profile_question(base_, question).phrases), expected);
+
+  // Subject phrases count towards the 24.
+  EXPECT_EQ(profile_question(base_, "garlic turmeric " + question).phrases.size(), 24u);
+}
+
+TEST_F(ProfileQuestionTest, OddQuestionsGiveSmallProfiles) {
+  std::string huge;
+  while (huge.size() < 100 * 1024) huge += "turmeric, is it safe?? ";
+  std::string many_words;
+  for (int i = 0; i < 200; ++i) many_words += fmt::format("w{} ", i);
+  const std::string inputs[] = {
+      "",   "?!... ;;; ---", "the of and is what who", "\xff\xfe\xc3 \xed\xa0\x80",
+      huge, many_words,      std::string(5000, 'a'),
+  };
+  for (const std::string& question : inputs) {
+    const QuestionProfile profile = profile_question(base_, question);
+    EXPECT_LE(profile.phrases.size(), 25u);
+    for (const QuestionPhrase& phrase : profile.phrases) EXPECT_LE(phrase.position, 96u);
+  }
+  for (const std::string& question : {inputs[0], inputs[1], inputs[2], inputs[3]}) {
+    const QuestionProfile profile = profile_question(base_, question);
+    EXPECT_TRUE(profile.phrases.empty()) << question;
+    EXPECT_EQ(profile.intent, General) << question;
+    EXPECT_FALSE(profile.seeks_remedy) << question;
+  }
+  EXPECT_EQ(phrase_texts(profile_question(base_, huge).phrases),
+            (std::vector<std::string>{"turmeric@0=1S", "safe@3=0.1", "side@96=0.3+37"}));
+}
+
+TEST_F(ProfileQuestionTest, RelationPhraseGivesTheHint) {
+  const KnowledgeBase base = load({module_spec("causes", {"headaches", "garlic"}, {},
+                                               {{"CAUSES", {"leads to"}}, {"TREATS_CONDITION", {"helps with"}}})});
+  const struct {
+    const char* question;
+    const char* hint;
+    std::uint64_t start;
+    std::vector<std::string> phrases;
+    QuestionIntent intent;
+  } cases[] = {
+      {"what leads to headaches", "CAUSES", 1, {"headaches@3=1S", "leads@1=0.5"}, Cause},
+      // A relation name is a relation phrase of its own ("CAUSES" reads as "causes").
+      {"what causes headaches", "CAUSES", 1, {"headaches@2=1S", "causes@1=0.5"}, Cause},
+      {"garlic helps with headaches", "TREATS_CONDITION", 1, {"garlic@0=1S", "headaches@3=1S", "helps@1=0.5"}, Effect},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base, c.question);
+    EXPECT_EQ(profile.relation_hint, std::optional<std::string>(c.hint)) << c.question;
+    EXPECT_EQ(profile.relation_start, c.start) << c.question;
+    EXPECT_EQ(phrase_texts(profile.phrases), c.phrases) << c.question;
+    EXPECT_EQ(profile.intent, c.intent) << c.question;
+  }
+}
+
+TEST(SelectSubjectPhrases, SubjectsByPositionKeepingListOrderOnTies) {
+  const auto phrase = [](const char* word, std::uint64_t position, bool subject) {
+    return QuestionPhrase{
+        .words = {word}, .alternatives = {}, .position = position, .weight = 1.0f, .is_subject = subject};
+  };
+  const std::vector<QuestionPhrase> phrases = {phrase("a", 5, true), phrase("b", 2, false), phrase("c", 1, true),
+                                               phrase("d", 5, true), phrase("e", 0, false)};
+  std::vector<std::string> order;
+  for (const QuestionPhrase& p : select_subject_phrases(phrases)) order.push_back(p.words[0]);
+  EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "d"}));
+  EXPECT_TRUE(select_subject_phrases({}).empty());
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

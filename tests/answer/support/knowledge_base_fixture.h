@@ -1,0 +1,68 @@
+#pragma once
+// Knowledge bases loaded from small writer-built modules, for the question-answering tests.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/modules/knowledge_base.h"
+#include "src/modules/section_codec.h"
+#include "tests/support/temp_folder.h"
+#include "tools/qem_writer/module_builder.h"
+
+namespace tolvaran::testing {
+
+// A module holding the given entity names and (surface text, entity name) aliases.
+inline writer::ModuleSpec module_spec(std::string_view slug, std::vector<std::string> entities,
+                                      std::vector<std::pair<std::string, std::string>> aliases = {},
+                                      std::vector<writer::RelationSpec> relations = {}) {
+  writer::ModuleSpec spec;
+  spec.metadata = fmt::format(R"({{"module_slug": "{}"}})", slug);
+  spec.entities = std::move(entities);
+  spec.aliases = std::move(aliases);
+  spec.relations = std::move(relations);
+  return spec;
+}
+
+inline constexpr std::array<std::uint8_t, 16> kFixedSalt = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+
+// A key-sorted string table holding exactly `rows`, for a spec whose salt is kFixedSalt.
+inline writer::RawSection raw_key_table(std::uint16_t id, const std::vector<std::string>& rows) {
+  std::vector<std::vector<std::uint8_t>> bytes;
+  for (const std::string& row : rows) bytes.emplace_back(row.begin(), row.end());
+  const Key32 key = derive_section_key(default_module_key(), kFixedSalt);
+  const auto blocks = writer::string_blocks(bytes, writer::BlockCut{.rows_per_block = 1000, .target_bytes = 0});
+  auto table =
+      writer::encode_table(id, blocks, true, writer::TableCipher{.section_key = key, .level = 3, .dictionary = {}});
+  EXPECT_TRUE(table.has_value());
+  return {id, table ? table->bytes : std::vector<std::uint8_t>{}, rows.size()};
+}
+
+class KnowledgeBaseTest : public TempFolderTest {
+ protected:
+  // Writes the modules as m0.qem, m1.qem, ... into a fresh folder (knowledge-base order is list
+  // order) and loads that folder.
+  KnowledgeBase load(const std::vector<writer::ModuleSpec>& specs) {
+    const std::filesystem::path folder = folder_ / fmt::format("kb{}", loads_++);
+    std::filesystem::create_directories(folder);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      auto built = writer::build_module(specs[i]);
+      EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message);
+      if (built) write(fmt::format("kb{}/m{}.qem", loads_ - 1, i), built->image);
+    }
+    auto base = load_modules(folder, false, {}, default_module_key(), [](std::string_view) {});
+    EXPECT_TRUE(base.has_value()) << (base ? "" : base.error().message);
+    return base ? std::move(*base) : KnowledgeBase{};
+  }
+
+ private:
+  int loads_ = 0;
+};
+
+}  // namespace tolvaran::testing
