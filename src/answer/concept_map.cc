@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/text/ascii.h"
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
 #include "src/answer/concept_links.h"
@@ -106,7 +107,7 @@ void tally_module_links(const ModuleFile& module, std::string_view entity_key, s
 
 bool holds_object(const std::vector<ConceptLeaf>& links, std::string_view object) {
   return std::any_of(links.begin(), links.end(),
-                     [object](const ConceptLeaf& link) { return same_text_ignoring_ascii_case(link.object, object); });
+                     [object](const ConceptLeaf& link) { return equals_ignoring_ascii_case(link.object, object); });
 }
 
 // Fills a branch that has at most one link of its own from the modules' fact tables.
@@ -128,17 +129,11 @@ void fill_from_modules(const KnowledgeBase& base, std::string_view entity, std::
 
 bool holds_entity(const std::vector<ConceptBranch>& branches, std::string_view entity) {
   return std::any_of(branches.begin(), branches.end(), [entity](const ConceptBranch& branch) {
-    return same_text_ignoring_ascii_case(branch.entity, entity);
+    return equals_ignoring_ascii_case(branch.entity, entity);
   });
 }
 
 }  // namespace
-
-bool same_text_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
-}
 
 ConceptMap build_concept_map(const KnowledgeBase& base, std::string subject, std::span<const SupportingFact> facts) {
   const std::string subject_key = to_lower(subject);

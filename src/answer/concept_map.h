@@ -45,7 +45,4 @@ inline constexpr std::size_t kMaxConceptLinks = 5;
 // come out. Never fails; with nothing known the map has only its centre.
 ConceptMap build_concept_map(const KnowledgeBase& base, std::string subject, std::span<const SupportingFact> facts);
 
-// True when the texts have the same length and equal bytes after mapping A-Z to a-z.
-bool same_text_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 }  // namespace tolvaran

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/word_set.h"
 
@@ -75,7 +76,7 @@ class QuestionList {
 
   // A question about how two parties relate; left out when both are the same text.
   void add_between(std::string_view question, std::string_view first, std::string_view second) {
-    if (same_text_ignoring_ascii_case(first, second)) return;
+    if (equals_ignoring_ascii_case(first, second)) return;
     add(fmt::format(fmt::runtime(question), first, second));
   }
 

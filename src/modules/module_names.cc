@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 
 namespace tolvaran {
@@ -12,13 +13,6 @@ const nlohmann::json* string_member(const nlohmann::json& metadata, const char* 
   if (!metadata.is_object()) return nullptr;
   const auto found = metadata.find(name);
   return found != metadata.end() && found->is_string() ? &*found : nullptr;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 // "herbs-1.2.0" -> "herbs"; a stem whose last "-" part is not made of digits and dots (with at

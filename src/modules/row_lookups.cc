@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/modules/block_reader.h"
 
@@ -34,16 +35,6 @@ std::string_view row_key(std::string_view row) { return row.substr(0, row.find('
 std::string_view row_view(const StringBlock& block, std::size_t i) {
   const auto [start, end] = block.rows[i];
   return {reinterpret_cast<const char*>(block.bytes.data()) + start, end - start};
-}
-
-bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.h"
 #include "src/answer/concept_map.h"
 #include "src/answer/entity_facts.h"
 #include "src/answer/entity_lookup.h"
@@ -223,11 +224,11 @@ TEST_F(EntityFactsTest, LimitsCountRowsExaminedAndIdsTaken) {
 }
 
 TEST(SameTextIgnoringAsciiCase, OnlyAsciiLettersFold) {
-  EXPECT_TRUE(same_text_ignoring_ascii_case("Iron", "iRON"));
-  EXPECT_TRUE(same_text_ignoring_ascii_case("", ""));
-  EXPECT_FALSE(same_text_ignoring_ascii_case("iron", "irons"));
-  EXPECT_FALSE(same_text_ignoring_ascii_case("\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"));  // É and é differ
-  EXPECT_FALSE(same_text_ignoring_ascii_case("a[", "A{"));
+  EXPECT_TRUE(equals_ignoring_ascii_case("Iron", "iRON"));
+  EXPECT_TRUE(equals_ignoring_ascii_case("", ""));
+  EXPECT_FALSE(equals_ignoring_ascii_case("iron", "irons"));
+  EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"));  // É and é differ
+  EXPECT_FALSE(equals_ignoring_ascii_case("a[", "A{"));
 }
 
 }  // namespace
