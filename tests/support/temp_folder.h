@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A random part per process keeps test programs that ctest runs side by side apart.
+    static const std::string run = std::to_string(std::random_device{}());
     folder_ = std::filesystem::path(::testing::TempDir()) /
-              (std::string("tolvaran_") + info->test_suite_name() + "_" + info->name());
+              (std::string("tolvaran_") + run + "_" + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }

@@ -65,7 +65,9 @@ TEST_F(AnswerQuestionTest, EntityRoadEndToEnd) {
   EXPECT_EQ(answer->supporting_facts[1].source, "Ginger review");
   EXPECT_EQ(answer->supporting_facts[1].source_url, "https://example.org/ginger");
   for (const SupportingFact& f : answer->supporting_facts)
-    if (f.statement == "Ginger contains gingerol.") EXPECT_EQ(f.score, 7.0f);
+    if (f.statement == "Ginger contains gingerol.") {
+      EXPECT_EQ(f.score, 7.0f);
+    }
   bool from_second_module = false;
   for (const SupportingFact& f : answer->supporting_facts) from_second_module |= f.module == "m1";
   EXPECT_TRUE(from_second_module);

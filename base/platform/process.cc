@@ -1,0 +1,155 @@
+#include "base/platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/platform/files.h"
+#include "base/platform/unique_fd.h"
+
+extern char** environ;
+
+namespace tolvaran {
+namespace {
+
+std::string os_error_text(int error_number) {
+  return fmt::format("{} (os error {})", system_error_text(error_number), error_number);
+}
+
+std::unexpected<Error> fail_os(int error_number) { return fail(os_error_text(error_number)); }
+
+std::unexpected<Error> fail_os(const std::filesystem::path& path, int error_number) {
+  return fail(fmt::format("{}: {}", path.string(), os_error_text(error_number)));
+}
+
+// Writes the whole value or nothing useful; the child has nothing better to do on failure.
+void write_error_number(int fd, int error_number) {
+  while (::write(fd, &error_number, sizeof error_number) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls from here on.
+[[noreturn]] void exec_in_child(int program_fd, int report_fd, char* const* argv) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaults, nullptr);  // KILL and STOP refuse; harmless
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::fexecve(program_fd, argv, environ);
+  write_error_number(report_fd, errno);
+  ::_exit(127);
+}
+
+}  // namespace
+
+ProgramFile::Identity ProgramFile::identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+Result<ProgramFile> ProgramFile::open(const std::filesystem::path& path) {
+  // O_NONBLOCK only matters for pipes and devices, whose open could otherwise wait forever.
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return fail_os(path, errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return fail_os(path, errno);
+  if (!S_ISREG(info.st_mode)) return fail(fmt::format("{} is not a regular file.", path.string()));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_os(path, errno);
+  return ProgramFile(fd.release(), path, identity_of(info));
+}
+
+Result<std::size_t> ProgramFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, out.data(), out.size(), static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return fail_os(path_, errno);
+  }
+}
+
+bool ProgramFile::unchanged_since_open() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  return identity_of(info) == identity_;
+}
+
+ProgramFile::ProgramFile(ProgramFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), identity_(other.identity_) {}
+
+ProgramFile& ProgramFile::operator=(ProgramFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    identity_ = other.identity_;
+  }
+  return *this;
+}
+
+ProgramFile::~ProgramFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<ChildProcess> ChildProcess::start(const ProgramFile& program, std::span<const std::string> arguments) {
+  // Everything the child needs is built before fork: the child may not allocate.
+  std::vector<std::string> texts;
+  texts.reserve(arguments.size() + 1);
+  texts.push_back(program.path().string());
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  // The child reports a failed exec through this pipe; a successful exec closes it empty.
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return fail_os(errno);
+  platform::UniqueFd report_read(ends[0]);
+  platform::UniqueFd report_write(ends[1]);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) return fail_os(errno);
+  if (pid == 0) exec_in_child(program.fd_, report_write.get(), argv.data());
+  report_write.reset();
+
+  int child_error = 0;
+  ssize_t n;
+  do {
+    n = ::read(report_read.get(), &child_error, sizeof child_error);
+  } while (n < 0 && errno == EINTR);
+  if (n == 0) return ChildProcess(pid);
+
+  // The exec failed (or the report could not be read): collect the child and say why.
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return fail_os(n == static_cast<ssize_t>(sizeof child_error) ? child_error : EIO);
+}
+
+Result<int> ChildProcess::wait() {
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid_, &status, 0) >= 0) break;
+    if (errno != EINTR) return fail_os(errno);
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;  // not reachable without WUNTRACED; still a non-zero end
+}
+
+Result<std::filesystem::path> current_executable_path() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return fail(error.message());
+  return path;
+}
+
+}  // namespace tolvaran

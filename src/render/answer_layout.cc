@@ -1,0 +1,269 @@
+#include "src/render/answer_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/bytes/keyed_hash.h"
+#include "base/text/unicode.h"
+#include "src/answer/relation_families.h"
+#include "src/answer/word_set.h"
+#include "src/answer/word_variants.h"
+#include "src/modules/tokenizer.h"
+#include "src/render/line_folding.h"
+
+namespace tolvaran {
+namespace {
+
+template <std::size_t N>
+using WordList = std::array<std::string_view, N>;
+
+template <std::size_t N>
+bool is_listed(std::string_view word, const WordList<N>& list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+template <std::size_t N>
+bool starts_with_any(std::string_view name, const WordList<N>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view p) { return name.starts_with(p); });
+}
+
+// --- Question kinds -------------------------------------------------------------------------
+
+constexpr WordList<13> kYesNoOpeners = {"do",  "is",  "did",  "are",   "was",   "can",   "has",
+                                        "does", "will", "have", "could", "would", "should"};
+constexpr std::string_view kHow = "how";
+constexpr WordList<2> kHowAmountWords = {"much", "many"};
+constexpr WordList<4> kAmountQuestionWords = {"rda", "dose", "doses", "dosage"};
+constexpr WordList<25> kUnitWords = {
+    "mg",        "iu",        "mcg",        "ius",        "rda",        "dose",        "gram",
+    "cups",      "doses",     "grams",      "daily",      "units",      "drops",       "dosage",
+    "intake",    "dosages",   "teaspoon",   "capsules",   "servings",   "teaspoons",   "milligrams",
+    "micrograms", "tablespoon", "recommended", "tablespoons"};
+
+// --- Negative evidence ----------------------------------------------------------------------
+
+constexpr WordList<5> kNegativeRelationPrefixes = {"NO_EFFECT", "FAILS_TO", "NOT_", "LACKS_EVIDENCE", "INSUFFICIENT"};
+constexpr WordList<6> kNegativeWords = {"not", "never", "fails", "cannot", "failed", "unproven"};
+constexpr std::string_view kNo = "no";
+constexpr WordList<5> kAfterNo = {"firm", "proof", "effect", "benefit", "evidence"};
+
+// --- Relation classes -----------------------------------------------------------------------
+
+enum class RelationClass { Cause, Caution, Dependency, Composition, Definition, Effect, Other };
+
+constexpr WordList<2> kCausePrefixes = {"CAUSE", "TRIGGER"};
+constexpr WordList<5> kCautionPrefixes = {"AGGRAVATE", "DAMAGE", "DISRUPT", "ANTAGONIZE", "INTERACTS"};
+constexpr WordList<8> kDependencyPrefixes = {"REQUIRES",   "REQUIRED_BY",   "DEPENDS_ON",    "DEPENDED_ON_BY",
+                                             "ENABLED_BY", "SYNERGIZES", "COMBINES_WITH", "SUPPORTED_BY"};
+// Composition names that read as definitions here.
+constexpr WordList<2> kPartNames = {"PART_OF", "HAS_PART"};
+constexpr WordList<4> kPlaceNames = {"OCCURS_IN", "LOCATED_IN", "LOCATION_OF", "HAS_OCCURRENCE"};
+constexpr WordList<2> kPropertyNames = {"PROPERTY_OF", "HAS_PROPERTY"};
+// Composition names under which the subject holds the object.
+constexpr WordList<7> kHoldingNames = {"LACKS",     "CONTAINS",    "PROVIDES",      "PRODUCES",
+                                       "SOURCE_OF", "LOCATION_OF", "HAS_OCCURRENCE"};
+constexpr std::string_view kPassiveEnding = "_BY";
+
+RelationClass classify_relation(std::string_view name) {
+  if (starts_with_any(name, kCausePrefixes)) return RelationClass::Cause;
+  if (starts_with_any(name, kCautionPrefixes)) return RelationClass::Caution;
+  if (starts_with_any(name, kDependencyPrefixes)) return RelationClass::Dependency;
+  if ((is_composition_relation(name) && !is_listed(name, kPartNames)) || is_listed(name, kPlaceNames)) {
+    return RelationClass::Composition;
+  }
+  if (is_taxonomy_relation(name) || is_listed(name, kPropertyNames)) return RelationClass::Definition;
+  if (is_benefit_relation(name) || is_harm_relation(name)) return RelationClass::Effect;
+  return RelationClass::Other;
+}
+
+bool is_passive(std::string_view name) { return name.size() >= kPassiveEnding.size() && name.ends_with(kPassiveEnding); }
+
+// --- Sections -------------------------------------------------------------------------------
+
+using SectionKind = std::uint8_t;
+
+constexpr std::array<std::string_view, 13> kSectionTitles = {
+    "What it is",       "Examples and kinds", "What it does",
+    "What affects it",  "What it contains",   "Where it is found",
+    "What it needs or works with", "What causes it", "What it leads to",
+    "Amounts",          "Cautions",           "What says otherwise",
+    "Also noted"};
+constexpr SectionKind kWhatItIs = 0, kExamplesAndKinds = 1, kWhatItDoes = 2, kWhatAffectsIt = 3,
+                      kWhatItContains = 4, kWhereItIsFound = 5, kNeedsOrWorksWith = 6, kWhatCausesIt = 7,
+                      kWhatItLeadsTo = 8, kAmounts = 9, kCautions = 10, kSaysOtherwise = 11, kAlsoNoted = 12;
+
+// Kind for a fact whose topic is its subject (or neither end), and for a flipped fact.
+SectionKind section_kind(RelationClass relation_class, std::string_view name, bool flipped) {
+  const auto pick = [flipped](SectionKind plain, SectionKind other) { return flipped ? other : plain; };
+  switch (relation_class) {
+    case RelationClass::Definition:
+      return pick(kWhatItIs, kExamplesAndKinds);
+    case RelationClass::Composition:
+      return is_listed(name, kHoldingNames) ? pick(kWhatItContains, kWhereItIsFound)
+                                            : pick(kWhereItIsFound, kWhatItContains);
+    case RelationClass::Cause:
+      return is_passive(name) ? pick(kWhatCausesIt, kWhatItLeadsTo) : pick(kWhatItLeadsTo, kWhatCausesIt);
+    case RelationClass::Effect:
+      return is_passive(name) ? pick(kWhatAffectsIt, kWhatItDoes) : pick(kWhatItDoes, kWhatAffectsIt);
+    case RelationClass::Caution:
+      return kCautions;
+    case RelationClass::Dependency:
+      return kNeedsOrWorksWith;
+    case RelationClass::Other:
+      return kAlsoNoted;
+  }
+  return kAlsoNoted;
+}
+
+// "What says otherwise" follows the other sections and "Also noted" comes last.
+int section_rank(SectionKind kind) {
+  if (kind == kSaysOtherwise) return 1;
+  if (kind == kAlsoNoted) return 2;
+  return 0;
+}
+
+struct SectionWork {
+  SectionKind kind;
+  std::vector<LineBuilder> lines;
+};
+
+// --- Summary sentence -----------------------------------------------------------------------
+
+constexpr std::string_view kSummaryTemplate = "{} {} from {} {} {} this question.";
+constexpr std::string_view kStatementOne = "statement", kStatementMany = "statements";
+constexpr std::string_view kSourceOne = "source", kSourceMany = "sources";
+constexpr std::string_view kAddressOne = "addresses", kAddressMany = "address";
+constexpr std::string_view kNoteNone = "None of them says otherwise.";
+constexpr std::string_view kNoteOne = "1 of them says otherwise or reports no effect.";
+constexpr std::string_view kNoteMany = "{} of them say otherwise or report no effect.";
+
+std::string summary_sentence(std::size_t statements, std::size_t documents, std::size_t negative) {
+  std::string sentence = fmt::format(fmt::runtime(kSummaryTemplate), statements,
+                                     statements == 1 ? kStatementOne : kStatementMany, documents,
+                                     documents == 1 ? kSourceOne : kSourceMany,
+                                     statements == 1 ? kAddressOne : kAddressMany);
+  sentence.push_back(' ');
+  if (negative == 0) {
+    sentence.append(kNoteNone);
+  } else if (negative == 1) {
+    sentence.append(kNoteOne);
+  } else {
+    sentence.append(fmt::format(fmt::runtime(kNoteMany), negative));
+  }
+  return sentence;
+}
+
+// --- Tests on words -------------------------------------------------------------------------
+
+bool is_yes_no_question(const std::vector<std::string>& words) {
+  return !words.empty() && is_listed(words.front(), kYesNoOpeners);
+}
+
+bool is_amount_question(const std::vector<std::string>& words) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == kHow && is_listed(words[i + 1], kHowAmountWords)) return true;
+  }
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kAmountQuestionWords); });
+}
+
+bool has_ascii_digit(std::string_view word) {
+  return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool states_amount(std::string_view statement) {
+  const std::vector<std::string> words = tokenize(statement);
+  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return has_ascii_digit(w); }) &&
+         std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kUnitWords); });
+}
+
+// Byte-exact (title, url) pair as one unambiguous key: the title's length first.
+std::string source_key(const CitedSource& source) {
+  return fmt::format("{}:{}{}", source.title.size(), source.title, source.url);
+}
+
+std::size_t count_documents(std::span<const CitedFact> facts) {
+  WordSet seen;
+  for (const CitedFact& fact : facts) {
+    for (const CitedSource& source : fact.sources) seen.insert(source_key(source));
+  }
+  return seen.size();
+}
+
+}  // namespace
+
+bool is_negative_evidence(const CitedFact& fact) {
+  if (starts_with_any(fact.relation, kNegativeRelationPrefixes)) return true;
+  const std::vector<std::string> words = tokenize(fact.statement);
+  if (std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kNegativeWords); })) {
+    return true;
+  }
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == kNo && is_listed(words[i + 1], kAfterNo)) return true;
+  }
+  return false;
+}
+
+bool mentions_all_words(std::string_view text, std::span<const std::string> words) {
+  if (words.empty()) return false;
+  const std::vector<std::string> text_words = tokenize(text);
+  return std::all_of(words.begin(), words.end(), [&text_words](const std::string& wanted) {
+    return std::any_of(text_words.begin(), text_words.end(), [&wanted](const std::string& w) {
+      return w == wanted || is_word_variant(w, wanted);
+    });
+  });
+}
+
+AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts) {
+  const std::vector<std::string> topic_words = tokenize(topic);
+  const std::vector<std::string> question_words = tokenize(question);
+  const bool yes_no = is_yes_no_question(question_words);
+  const bool amount = is_amount_question(question_words);
+
+  std::vector<SectionWork> sections;
+  std::vector<SectionKind> kinds_seen;
+  for (std::size_t position = 0; position < facts.size(); ++position) {
+    const CitedFact& fact = facts[position];
+    if (trim_white_space(fact.statement).empty()) continue;
+    SectionKind kind;
+    if (yes_no && is_negative_evidence(fact)) {
+      kind = kSaysOtherwise;
+    } else if (amount && states_amount(fact.statement)) {
+      kind = kAmounts;
+    } else {
+      const bool in_subject = mentions_all_words(fact.subject, topic_words);
+      const bool flipped = !in_subject && mentions_all_words(fact.object, topic_words);
+      kind = section_kind(classify_relation(fact.relation), fact.relation, flipped);
+    }
+    const auto seen = std::find(kinds_seen.begin(), kinds_seen.end(), kind);
+    const std::size_t index = static_cast<std::size_t>(seen - kinds_seen.begin());
+    if (seen == kinds_seen.end()) {
+      kinds_seen.push_back(kind);
+      sections.push_back(SectionWork{kind, {}});
+    }
+    fold_fact_into_lines(sections[index].lines, fact, position);
+  }
+  std::stable_sort(sections.begin(), sections.end(), [](const SectionWork& a, const SectionWork& b) {
+    return section_rank(a.kind) < section_rank(b.kind);
+  });
+
+  AnswerLayout layout;
+  layout.sections.reserve(sections.size());
+  for (SectionWork& section : sections) {
+    LayoutSection& out = layout.sections.emplace_back();
+    out.title = std::string(kSectionTitles[section.kind]);
+    out.lines.reserve(section.lines.size());
+    for (LineBuilder& line : section.lines) out.lines.push_back(finish_line(std::move(line)));
+  }
+  layout.documents = count_documents(facts);
+  if (yes_no && !facts.empty()) {
+    const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
+    layout.summary = summary_sentence(facts.size(), layout.documents, negative);
+  }
+  return layout;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,41 @@
+#pragma once
+// Sorts an answer's cited facts into titled sections ("What it does", "Cautions", ...), folds
+// near-identical facts into one line, counts the distinct sources and, for a yes/no question,
+// writes the sentence that says how many statements address it and how many speak against it.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/render/cited_facts.h"
+#include "src/render/layout_line.h"
+
+namespace tolvaran {
+
+struct LayoutSection {
+  std::string title;
+  std::vector<LayoutLine> lines;  // never empty
+
+  friend bool operator==(const LayoutSection&, const LayoutSection&) = default;
+};
+
+struct AnswerLayout {
+  std::vector<LayoutSection> sections;  // display order
+  std::optional<std::string> summary;   // yes/no questions with at least one cited fact
+  std::size_t documents = 0;            // distinct (title, url) pairs over all facts' sources
+};
+
+// Lays out the cited facts for the question; `topic` is what the answer is about (possibly
+// empty). Lines refer to facts by position in `facts`. Reads only texts; never fails.
+AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts);
+
+// True when the fact says that something has no effect or lacks evidence.
+bool is_negative_evidence(const CitedFact& fact);
+
+// True when every word of `words` occurs among the text's words, exactly or as a word variant;
+// false for an empty list.
+bool mentions_all_words(std::string_view text, std::span<const std::string> words);
+
+}  // namespace tolvaran

@@ -1,0 +1,179 @@
+#include "src/render/cited_facts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "base/text/unicode.h"
+#include "src/answer/statement_words.h"
+#include "src/answer/word_set.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr std::size_t kLongWordBytes = 3;
+// A quote is worth showing while less than this share of its long words is in the statement.
+constexpr float kQuoteOverlapLimit = 0.75f;
+// Order key: score + min(kEvidenceWeight * ln(evidence), kEvidenceBonusCap).
+constexpr float kEvidenceWeight = 0.25f;
+constexpr float kEvidenceBonusCap = 0.5f;
+// Lists up to this long are sorted by insertion alone.
+constexpr std::size_t kInsertionRun = 20;
+
+// What grouping keeps beside each entry until it returns.
+struct EntryWork {
+  WordSet words;  // of the entry's first member, never replaced
+  WordSet names;
+  WordSet titles;  // distinct source titles seen
+  std::uint64_t extra_evidence = 0;  // running sum of max(evidence, 1) - 1
+};
+
+std::uint64_t counted_evidence(std::uint32_t evidence) { return std::max<std::uint64_t>(evidence, 1); }
+
+CitedFact open_entry(const SupportingFact& fact) {
+  CitedFact entry;
+  entry.statement = fact.statement;
+  entry.subject = fact.subject;
+  entry.relation = fact.relation;
+  entry.object = fact.object;
+  entry.source = fact.source;
+  entry.source_url = fact.source_url;
+  entry.sources.push_back(CitedSource{fact.source, fact.source_url});
+  if (!fact.quote.empty() && quote_adds_words(fact.statement, fact.quote)) entry.quote = fact.quote;
+  entry.evidence = counted_evidence(fact.evidence);
+  entry.support = entry.evidence;  // running sum (evidence - 1) plus the one title
+  entry.score = fact.score;
+  return entry;
+}
+
+void merge_into(CitedFact& entry, EntryWork& work, const SupportingFact& fact) {
+  const std::uint64_t evidence = counted_evidence(fact.evidence);
+  entry.evidence += evidence;
+  work.titles.insert(fact.source);
+  const CitedSource pair{fact.source, fact.source_url};
+  if (std::find(entry.sources.begin(), entry.sources.end(), pair) == entry.sources.end()) entry.sources.push_back(pair);
+  work.extra_evidence += evidence - 1;
+  entry.support = work.extra_evidence + work.titles.size();
+  if (fact.score > entry.score) {  // a NaN never wins
+    entry.score = fact.score;
+    entry.statement = fact.statement;
+    entry.subject = fact.subject;
+    entry.relation = fact.relation;
+    entry.object = fact.object;
+    entry.source = fact.source;
+    entry.source_url = fact.source_url;
+    const auto old = std::find(entry.sources.begin(), entry.sources.end(), pair);
+    std::rotate(entry.sources.begin(), old, old + 1);
+  }
+  if (entry.quote.empty() && !fact.quote.empty() && quote_adds_words(entry.statement, fact.quote)) {
+    entry.quote = fact.quote;
+  }
+}
+
+struct Keyed {
+  float key;
+  CitedFact entry;
+};
+
+float order_key(const CitedFact& entry) {
+  const float evidence = static_cast<float>(std::max<std::uint64_t>(entry.evidence, 1));
+  return entry.score + std::min(kEvidenceWeight * std::log(evidence), kEvidenceBonusCap);
+}
+
+// Higher key first; equal or incomparable (NaN) keys fall back to more evidence.
+bool precedes(const Keyed& a, const Keyed& b) {
+  if (a.key > b.key) return true;
+  if (b.key > a.key) return false;
+  return a.entry.evidence > b.entry.evidence;
+}
+
+// Stable: an item moves before another only when it strictly precedes it, so the order never
+// relies on `precedes` being a strict weak order.
+void sort_entries(std::vector<Keyed>& items) {
+  const std::size_t n = items.size();
+  for (std::size_t from = 0; from < n; from += kInsertionRun) {
+    const std::size_t to = std::min(n, from + kInsertionRun);
+    for (std::size_t i = from + 1; i < to; ++i) {
+      Keyed item = std::move(items[i]);
+      std::size_t j = i;
+      while (j > from && precedes(item, items[j - 1])) {
+        items[j] = std::move(items[j - 1]);
+        --j;
+      }
+      items[j] = std::move(item);
+    }
+  }
+  if (n <= kInsertionRun) return;
+  std::vector<Keyed> buffer;
+  buffer.reserve(n);
+  for (std::size_t width = kInsertionRun; width < n; width *= 2) {
+    buffer.clear();
+    for (std::size_t left = 0; left < n; left += 2 * width) {
+      const std::size_t middle = std::min(n, left + width), right = std::min(n, left + 2 * width);
+      std::size_t a = left, b = middle;
+      while (a < middle && b < right) {
+        buffer.push_back(precedes(items[b], items[a]) ? std::move(items[b++]) : std::move(items[a++]));
+      }
+      while (a < middle) buffer.push_back(std::move(items[a++]));
+      while (b < right) buffer.push_back(std::move(items[b++]));
+    }
+    std::move(buffer.begin(), buffer.end(), items.begin());
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> long_words(std::string_view text) {
+  std::vector<std::string> words = tokenize(text);
+  std::erase_if(words, [](const std::string& word) { return word.size() < kLongWordBytes; });
+  return words;
+}
+
+bool quote_adds_words(std::string_view statement, std::string_view quote) {
+  const std::vector<std::string> quoted = long_words(quote);
+  if (quoted.empty()) return false;
+  const std::vector<std::string> stated = long_words(statement);
+  if (stated.empty()) return true;
+  const std::size_t common = static_cast<std::size_t>(std::count_if(quoted.begin(), quoted.end(), [&](const std::string& w) {
+    return std::find(stated.begin(), stated.end(), w) != stated.end();
+  }));
+  return static_cast<float>(common) / static_cast<float>(quoted.size()) < kQuoteOverlapLimit;
+}
+
+std::vector<CitedFact> group_cited_facts(std::span<const SupportingFact> facts) {
+  std::vector<CitedFact> entries;
+  std::vector<EntryWork> work;
+  for (const SupportingFact& fact : facts) {
+    if (trim_white_space(fact.statement).empty()) continue;
+    WordSet words = build_word_set(collect_content_words(fact.statement));
+    WordSet names = build_name_set(fact.statement);
+    std::size_t found = 0;
+    while (found < entries.size() && !is_same_statement(words, work[found].words, names, work[found].names)) ++found;
+    if (found < entries.size()) {
+      merge_into(entries[found], work[found], fact);
+      continue;
+    }
+    entries.push_back(open_entry(fact));
+    EntryWork& added = work.emplace_back();
+    added.words = std::move(words);
+    added.names = std::move(names);
+    added.titles.insert(fact.source);
+    added.extra_evidence = entries.back().evidence - 1;
+  }
+
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (CitedFact& entry : entries) {
+    const float key = order_key(entry);
+    keyed.push_back(Keyed{key, std::move(entry)});
+  }
+  sort_entries(keyed);
+  std::vector<CitedFact> ordered;
+  ordered.reserve(keyed.size());
+  for (Keyed& item : keyed) ordered.push_back(std::move(item.entry));
+  return ordered;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,206 @@
+#include "src/render/answer_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvaran {
+namespace {
+
+CitedFact cited(std::string statement, std::string subject = {}, std::string relation = {}, std::string object = {},
+                std::vector<CitedSource> sources = {{"Book", "https://book"}}) {
+  CitedFact f;
+  f.statement = std::move(statement);
+  f.subject = std::move(subject);
+  f.relation = std::move(relation);
+  f.object = std::move(object);
+  f.sources = std::move(sources);
+  return f;
+}
+
+std::vector<std::string> titles(const AnswerLayout& layout) {
+  std::vector<std::string> out;
+  for (const LayoutSection& s : layout.sections) out.push_back(s.title);
+  return out;
+}
+
+TEST(LayoutAnswer, PlacesAFactBySectionKind) {
+  struct Case {
+    std::string_view question, topic, statement, subject, relation, object, title;
+  };
+  const Case cases[] = {
+      // Negative evidence only for yes/no questions; only the first word makes one.
+      {"Is turmeric safe?", "turmeric", "Turmeric has some effect on pain", "Turmeric", "NO_EFFECT_ON", "pain",
+       "What says otherwise"},
+      {"What is turmeric?", "turmeric", "Turmeric has some effect on pain", "Turmeric", "NO_EFFECT_ON", "pain",
+       "What it does"},
+      {"What is turmeric?", "pain", "Turmeric has some effect on pain", "Turmeric", "NO_EFFECT_ON", "pain",
+       "What affects it"},
+      {"Does spinach hold iron?", "spinach", "Spinach never holds iron", "Spinach", "CONTAINS", "iron",
+       "What says otherwise"},
+      {"Can it help?", "zinc", "Zinc shows no benefit for colds", "Zinc", "TREATS", "colds", "What says otherwise"},
+      {"Can it help?", "zinc", "Zinc shows no clear benefit", "Zinc", "TREATS", "colds", "What it does"},
+      // Amounts only for amount questions, and only with a digit and a unit word.
+      {"How much vitamin D per day?", "vitamin D", "Adults need 600 IU daily", "Adults", "REQUIRES", "vitamin D",
+       "Amounts"},
+      {"How much vitamin D per day?", "vitamin D", "Vitamin D supports bones", "Vitamin D", "SUPPORTS", "bones",
+       "What it does"},
+      {"What is the RDA of iron?", "iron", "Men need 8 mg of iron", "Men", "", "iron", "Amounts"},
+      {"How many capsules?", "", "Take 2 capsules", "", "", "", "Amounts"},
+      {"How many capsules?", "", "Use 500mg tablets", "", "", "", "Also noted"},
+      {"What is iron?", "iron", "Men need 8 mg of iron", "Men", "", "iron", "Also noted"},
+      // Relation class and the topic's side.
+      {"Why?", "gout", "Gout is caused by uric acid", "Gout", "CAUSED_BY", "uric acid", "What causes it"},
+      {"Why?", "gout", "Uric acid causes gout", "Uric acid", "CAUSES", "gout", "What causes it"},
+      {"Why?", "gout", "Gout causes joint pain", "Gout", "CAUSES", "joint pain", "What it leads to"},
+      {"Why?", "", "Gout causes joint pain", "Gout", "CAUSES", "joint pain", "What it leads to"},
+      {"Why?", "spinach", "Spinach contains iron", "Spinach", "CONTAINS", "iron", "What it contains"},
+      {"Why?", "spinach", "Spinach is contained in salads", "Spinach", "CONTAINED_IN", "salads",
+       "Where it is found"},
+      {"Why?", "iron", "Spinach contains iron", "Spinach", "CONTAINS", "iron", "Where it is found"},
+      {"Why?", "salads", "Spinach is contained in salads", "Spinach", "CONTAINED_IN", "salads", "What it contains"},
+      {"Why?", "iron", "Iron is part of hemoglobin", "Iron", "PART_OF", "hemoglobin", "What it is"},
+      {"Why?", "hemoglobin", "Iron is part of hemoglobin", "Iron", "PART_OF", "hemoglobin", "Examples and kinds"},
+      {"Why?", "iron", "Iron is magnetic", "Iron", "HAS_PROPERTY", "magnetic", "What it is"},
+      {"Why?", "iron", "Iron combines with oxygen", "Iron", "COMBINES_WITH", "oxygen",
+       "What it needs or works with"},
+      {"Why?", "iron", "Iron is located in blood", "Iron", "LOCATED_IN", "blood", "Where it is found"},
+      {"Why?", "liver", "Liver is a location of iron", "Liver", "LOCATION_OF", "iron", "What it contains"},
+      {"Why?", "bile", "Bile is produced by the liver", "Bile", "PRODUCED_BY", "liver", "Where it is found"},
+      {"Why?", "sugar", "Sugar increases insulin", "Sugar", "INCREASES", "insulin", "What it does"},
+      {"Why?", "sugar", "Sugar damages teeth", "Sugar", "DAMAGES", "teeth", "Cautions"},
+      {"Why?", "sugar", "Sugar interacts with drugs", "Sugar", "INTERACTS_WITH", "drugs", "Cautions"},
+      {"Why?", "sugar", "Sugar is sweet", "Sugar", "", "sweet", "Also noted"},
+      {"Why?", "sugar", "Sugar relates to cake", "Sugar", "RELATED_TO", "cake", "Also noted"},
+      {"Why?", "nutrition", "Nutritional yeast contains B12", "Nutritional yeast", "CONTAINS", "B12",
+       "What it contains"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CitedFact> facts = {
+        cited(std::string(c.statement), std::string(c.subject), std::string(c.relation), std::string(c.object))};
+    const AnswerLayout layout = layout_answer(c.question, c.topic, facts);
+    EXPECT_EQ(titles(layout), std::vector<std::string>{std::string(c.title)})
+        << c.question << " / " << c.statement << " / " << c.relation;
+  }
+}
+
+TEST(LayoutAnswer, SectionsKeepFirstOccurrenceWithOtherwiseAndAlsoNotedLast) {
+  const std::vector<CitedFact> facts = {
+      cited("Sugar relates to cake", "Sugar", "", "cake"),
+      cited("Sugar does not cure colds", "Sugar", "TREATS", "colds"),
+      cited("Sugar damages teeth", "Sugar", "DAMAGES", "teeth"),
+      cited("Sugar increases insulin", "Sugar", "INCREASES", "insulin"),
+      cited("Sugar contains glucose", "Sugar", "CONTAINS", "glucose"),
+  };
+  EXPECT_EQ(titles(layout_answer("Is sugar bad?", "sugar", facts)),
+            (std::vector<std::string>{"Cautions", "What it does", "What it contains", "What says otherwise",
+                                      "Also noted"}));
+}
+
+TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
+  const CitedSource a{"A", "https://a"}, b{"B", "https://b"}, c{"C", ""};
+  struct Case {
+    std::string_view label;
+    std::vector<CitedFact> facts;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"one fact", {cited("Tea calms", "Tea", "", "", {a})},
+       "1 statement from 1 source addresses this question. None of them says otherwise."},
+      {"one shared source", {cited("Tea calms", "", "", "", {a}), cited("Tea warms", "", "", "", {a})},
+       "2 statements from 1 source address this question. None of them says otherwise."},
+      {"one negative",
+       {cited("Tea calms", "", "", "", {a}), cited("Tea does not cure flu", "", "", "", {b}),
+        cited("Tea warms", "", "", "", {a, b})},
+       "3 statements from 2 sources address this question. 1 of them says otherwise or reports no effect."},
+      {"two negatives, one by relation",
+       {cited("Tea calms", "", "NO_EFFECT_ON", "", {a}), cited("Tea fails to cure flu", "", "", "", {b}),
+        cited("Tea warms", "", "", "", {c})},
+       "3 statements from 3 sources address this question. 2 of them say otherwise or report no effect."},
+      {"blank statements still count",
+       {cited("  ", "", "", "", {a}), cited("", "", "", "", {b})},
+       "2 statements from 2 sources address this question. None of them says otherwise."},
+      {"no sources", {cited("Tea calms", "", "", "", {})},
+       "1 statement from 0 sources addresses this question. None of them says otherwise."},
+  };
+  for (const Case& c : cases) {
+    const AnswerLayout layout = layout_answer("Does tea help?", "tea", c.facts);
+    ASSERT_TRUE(layout.summary.has_value()) << c.label;
+    EXPECT_EQ(*layout.summary, c.summary) << c.label;
+  }
+  EXPECT_FALSE(layout_answer("Does tea help?", "tea", {}).summary.has_value());
+  EXPECT_FALSE(layout_answer("What does tea do?", "tea", std::vector<CitedFact>{cited("Tea calms")}).summary.has_value());
+  EXPECT_FALSE(layout_answer("", "tea", std::vector<CitedFact>{cited("Tea calms")}).summary.has_value());
+}
+
+TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {
+  const std::vector<CitedFact> facts = {
+      cited("Tea calms", "", "", "", {{"A", "u"}, {"A", "v"}, {"", ""}}),
+      cited(" ", "", "", "", {{"a", "u"}, {"", ""}, {"Au", ""}}),
+      cited("Tea warms", "", "", "", {{"A", "u"}}),
+  };
+  const AnswerLayout layout = layout_answer("What does tea do?", "tea", facts);
+  EXPECT_EQ(layout.documents, 5u);
+  ASSERT_EQ(layout.sections.size(), 1u);
+  EXPECT_EQ(layout.sections[0].lines.size(), 2u);
+  EXPECT_EQ(layout.sections[0].lines[1].facts, std::vector<std::size_t>{2});
+
+  const AnswerLayout empty = layout_answer("What?", "", {});
+  EXPECT_TRUE(empty.sections.empty());
+  EXPECT_EQ(empty.documents, 0u);
+}
+
+TEST(IsNegativeEvidence, RelationPrefixesWordsAndNoPhrases) {
+  struct Case {
+    std::string_view relation, statement;
+    bool negative;
+  };
+  const Case cases[] = {
+      {"NO_EFFECT", "x", true},        {"FAILS_TO_TREAT", "x", true},   {"NOT_", "x", true},
+      {"LACKS_EVIDENCE_FOR", "x", true}, {"INSUFFICIENT", "x", true},   {"NOT", "x", false},
+      {"no_effect", "x", false},       {"", "It cannot help", true},   {"", "Claims are UNPROVEN", true},
+      {"", "Trials failed", true},     {"", "No proof exists", true},  {"", "There is no firm link", true},
+      {"", "No clear evidence", false}, {"", "Nothing is known", false}, {"", "It isn't known", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_negative_evidence(cited(std::string(c.statement), "", std::string(c.relation))), c.negative)
+        << c.relation << " / " << c.statement;
+  }
+}
+
+TEST(MentionsAllWords, EveryWordExactlyOrAsVariant) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> words;
+    bool mentioned;
+  };
+  const Case cases[] = {
+      {"Vitamin D3 and vitamin D", {"vitamin", "d"}, true},
+      {"Vitamin D3", {"vitamin", "d"}, false},
+      {"Nutritional value", {"nutrition"}, true},
+      {"Anything", {}, false},
+      {"...", {"x"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mentions_all_words(c.text, c.words), c.mentioned) << c.text;
+}
+
+TEST(CleanLineText, TrimsCapitalisesAndEndsTheSentence) {
+  struct Case {
+    std::string_view text, cleaned;
+  };
+  const Case cases[] = {
+      {"  iron is a mineral \n", "Iron is a mineral."},
+      {"Does it help?", "Does it help?"},
+      {"note:", "Note:"},
+      {"ßtraße", "SStraße."},
+      {"élan", "Élan."},
+      {"", ""},
+      {" \t ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_line_text(c.text), c.cleaned) << c.text;
+}
+
+}  // namespace
+}  // namespace tolvaran
