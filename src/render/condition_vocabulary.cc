@@ -125,21 +125,49 @@ std::vector<std::string> condition_words(std::string_view text) {
   return words;
 }
 
-std::optional<std::string_view> find_name(std::string_view phrase) {
-  for (std::string_view name : kConditionNames) {
-    if (name.size() == phrase.size() && name == phrase) return name;
+// Vocabulary entries grouped by byte length and sorted within each group. Entries are
+// distinct, so which entry a text equals does not depend on the order searched.
+class NamesByLength {
+ public:
+  template <class Range>
+  explicit NamesByLength(const Range& entries) {
+    for (std::string_view name : entries) {
+      if (name.size() >= groups_.size()) groups_.resize(name.size() + 1);
+      groups_[name.size()].push_back(name);
+    }
+    for (auto& group : groups_) std::sort(group.begin(), group.end());
   }
-  return std::nullopt;
+  std::optional<std::string_view> find(std::string_view phrase) const {
+    if (phrase.size() >= groups_.size()) return std::nullopt;
+    const auto& group = groups_[phrase.size()];
+    const auto found = std::lower_bound(group.begin(), group.end(), phrase);
+    if (found == group.end() || *found != phrase) return std::nullopt;
+    return *found;
+  }
+
+ private:
+  std::vector<std::vector<std::string_view>> groups_;
+};
+
+std::optional<std::string_view> find_name(std::string_view phrase) {
+  static const NamesByLength names(kConditionNames);
+  return names.find(phrase);
+}
+
+std::optional<std::string_view> find_abbreviation(std::string_view word) {
+  static const NamesByLength abbreviations(kConditionAbbreviations);
+  return abbreviations.find(word);
 }
 
 // The entry that the phrase, or the phrase with a singular form of its last word, equals.
-std::optional<std::string_view> find_name_or_singular(const std::string& phrase,
-                                                      std::size_t last_word_size) {
+// `variant` is scratch space reused across calls.
+std::optional<std::string_view> find_name_or_singular(std::string_view phrase, std::size_t last_word_size,
+                                                      std::string& variant) {
   if (const auto name = find_name(phrase)) return name;
   if (last_word_size < kShortestPluralWord) return std::nullopt;
   for (const PluralEnding& plural : kPluralEndings) {
     if (!phrase.ends_with(plural.ending)) continue;
-    std::string variant = phrase.substr(0, phrase.size() - plural.ending.size());
+    variant.assign(phrase.substr(0, phrase.size() - plural.ending.size()));
     variant.append(plural.singular);
     if (const auto name = find_name(variant)) return name;
   }
@@ -152,18 +180,22 @@ std::span<const std::string_view> condition_names() { return kConditionNames; }
 
 std::optional<std::string_view> match_conditions(std::string_view text) {
   std::vector<std::string> words = condition_words(text);
-  for (const std::string& word : words) {
-    for (std::string_view abbreviation : kConditionAbbreviations) {
-      if (word == abbreviation) return abbreviation;
-    }
-  }
+  for (const std::string& word : words)
+    if (const auto abbreviation = find_abbreviation(word)) return abbreviation;
   for (std::string& word : words) word = to_lower(word);
+  std::string phrase, variant;
+  std::array<std::size_t, kLongestPhraseWords + 1> ends{};  // ends[k]: length of the k-word phrase
   for (std::size_t start = 0; start < words.size(); ++start) {
     const std::size_t longest = std::min(kLongestPhraseWords, words.size() - start);
+    phrase = words[start];
+    ends[1] = phrase.size();
+    for (std::size_t k = 2; k <= longest; ++k) {
+      phrase.append(" ").append(words[start + k - 1]);
+      ends[k] = phrase.size();
+    }
     for (std::size_t k = longest; k >= 1; --k) {
-      std::string phrase = words[start];
-      for (std::size_t i = start + 1; i < start + k; ++i) phrase.append(" ").append(words[i]);
-      if (const auto name = find_name_or_singular(phrase, words[start + k - 1].size())) return name;
+      const std::string_view candidate = std::string_view(phrase).substr(0, ends[k]);
+      if (const auto name = find_name_or_singular(candidate, words[start + k - 1].size(), variant)) return name;
     }
   }
   return std::nullopt;
