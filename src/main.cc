@@ -1,6 +1,9 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-  std::printf("Tolvaran %s\n", TOLVARAN_VERSION);
-  return 0;
+#include "src/shell/program_entry.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  return tolvaran::run_program(arguments);
 }

@@ -45,7 +45,7 @@ void apply_module_key(ConfigRead& read, std::string_view value) {
     if (valid) constant[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
   if (!valid) {
-    read.warnings.push_back("warning: module_key in config.md is not 64 hexadecimal digits; it is ignored\n");
+    read.errors.push_back("error: module_key in config.md is not 64 hexadecimal digits; correct it or remove the line\n");
     return;
   }
   read.settings.module_key.constant = constant;
@@ -57,8 +57,8 @@ void apply_module_key_context(ConfigRead& read, std::string_view value) {
   bool valid = value.size() == context.size();
   for (const char c : value) valid = valid && static_cast<unsigned char>(c) < 0x80;
   if (!valid) {
-    read.warnings.push_back(
-        "warning: module_key_context in config.md is not 13 ASCII characters; it is ignored\n");
+    read.errors.push_back(
+        "error: module_key_context in config.md is not 13 ASCII characters; correct it or remove the line\n");
     return;
   }
   std::copy(value.begin(), value.end(), context.begin());

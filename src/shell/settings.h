@@ -49,6 +49,8 @@ struct ConfigRead {
   SettingSources sources;
   // Complete lines, each ending in "\n", for the caller to write to standard error.
   std::vector<std::string> warnings;
+  // Settings the program must not start with (a malformed module key); same form as warnings.
+  std::vector<std::string> errors;
 };
 
 // The run of ASCII digits at the start of `value` as a port in 1..65535; otherwise a warning

@@ -149,9 +149,10 @@ TEST(ReadConfig, MalformedModuleKeyIsRefusedWithoutShowingIt) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
     const ConfigRead read = read_config_text(text);
-    ASSERT_EQ(read.warnings.size(), 1u);
-    const std::string& warning = read.warnings[0];
-    EXPECT_TRUE(warning.starts_with("warning: module_key")) << warning;
+    EXPECT_TRUE(read.warnings.empty());
+    ASSERT_EQ(read.errors.size(), 1u);
+    const std::string& warning = read.errors[0];
+    EXPECT_TRUE(warning.starts_with("error: module_key")) << warning;
     EXPECT_EQ(warning.find("secret"), std::string::npos);
     EXPECT_EQ(warning.find("abcdef"), std::string::npos);
     EXPECT_EQ(read.settings.module_key.constant, default_module_key().constant);

@@ -1,0 +1,140 @@
+#include "src/shell/program_entry.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "base/platform/console.h"
+#include "src/modules/knowledge_base.h"
+#include "src/render/product_catalogue.h"
+#include "src/shell/command_line.h"
+#include "src/shell/console_style.h"
+#include "src/shell/effective_settings.h"
+#include "src/shell/program_copies.h"
+#include "src/shell/program_version.h"
+#include "src/shell/settings.h"
+#include "src/shell/startup_handoff.h"
+#include "src/shell/terminal_modes.h"
+#include "src/shell/usage_text.h"
+
+namespace tolvaran {
+namespace {
+
+void write_error(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+int print_usage() {
+  write_error(kUsageText);
+  return 2;
+}
+
+constexpr std::string_view kNoModulesHint =
+    "\nhint: no modules were found next to the executable.\nPut the .qem files in the same folder as Tolvaran, or "
+    "pass\n--modules <DIR> to point at them.\n";
+constexpr std::string_view kStdinNotConsole =
+    "note: standard input is not a console (piped or redirected), so the terminal prompt\n      cannot be used; "
+    "starting the server instead. Pass --interactive to force the prompt.\n";
+
+// Until the HTTP service exists, the server road stops here.
+int run_server_placeholder() {
+  write_error("note: the browser interface and the chat API are not part of this build yet; use --query, --interactive, "
+              "--info or --bench.\n");
+  return 0;
+}
+
+}  // namespace
+
+int run_program(std::span<const std::string> arguments) {
+  const CommandLineScan scan = scan_command_line(arguments);
+  switch (scan.action) {
+    case CommandLineAction::print_version:
+      print_version_line(std::cout);
+      std::cout.flush();
+      return 0;
+    case CommandLineAction::print_usage:
+      return print_usage();
+    case CommandLineAction::unknown_argument:
+      write_error(fmt::format("unknown argument: {}\n", scan.argument));
+      return print_usage();
+    case CommandLineAction::run:
+      break;
+  }
+  const CommandLine& options = scan.options;
+
+  // Folders.
+  const std::optional<std::filesystem::path> exe_dir = find_exe_dir();
+  std::filesystem::path modules_folder;
+  if (options.modules) {
+    modules_folder = *options.modules;
+  } else if (exe_dir) {
+    modules_folder = *exe_dir;
+  } else {
+    write_error("error: could not determine the executable directory; pass --modules <DIR>\n\n");
+    return print_usage();
+  }
+  const std::filesystem::path config_folder = exe_dir ? *exe_dir : modules_folder;
+
+  // Settings.
+  const ConfigRead read = read_config_md(config_folder / "config.md");
+  for (const std::string& line : read.warnings) write_error(line);
+  if (!read.errors.empty()) {
+    for (const std::string& line : read.errors) write_error(line);
+    return 1;
+  }
+  const EffectiveSettings effective = apply_command_line(read, options);
+
+  write_error(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
+  write_error(fmt::format("loading modules from {} ...\n", modules_folder.string()));
+
+  const bool server_road = !options.info && !options.bench && (options.serve || (!options.query && !options.interactive));
+  if (server_road && !options.no_handoff) {
+    if (const auto code = try_startup_handoff(arguments)) return *code;
+  }
+
+  auto loaded = load_modules(modules_folder, server_road, {}, effective.settings.module_key);
+  if (!loaded) {
+    write_error(fmt::format("error: {}\n", loaded.error().message));
+    if (!options.modules) write_error(kNoModulesHint);
+    return 1;
+  }
+  KnowledgeBase base = std::move(*loaded);
+  if (base.modules.empty())
+    write_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
+                            "one, or put .qem files in that folder.\n",
+                            modules_folder.string()));
+  // Keyword search over the modules' own indexes is not built yet: the knowledge base answers
+  // from the entities a question names.
+  std::uint64_t facts = 0;
+  for (const ModuleHandle& module : base.modules) facts += module->fact_count;
+  write_error(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));
+  write_error(catalogue_startup_line(built_in_product_catalogue().size()) + "\n");
+
+  const TerminalOptions terminal_options{.limit = options.limit, .web_port = effective.settings.web_port};
+  if (options.info) {
+    print_module_summary(base, std::cout);
+    return 0;
+  }
+  if (options.bench) {
+    run_benchmark(base, options.limit, std::cout);
+    return 0;
+  }
+  if (options.serve) return run_server_placeholder();
+  if (options.query) {
+    answer_one_question(base, *options.query, terminal_options, standard_terminal());
+    return 0;
+  }
+  if (options.interactive) {
+    run_interactive_prompt(base, terminal_options, standard_terminal());
+    return 0;
+  }
+  if (!standard_input_is_console()) write_error(kStdinNotConsole);
+  return run_server_placeholder();
+}
+
+}  // namespace tolvaran

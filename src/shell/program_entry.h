@@ -1,0 +1,12 @@
+#pragma once
+// The program's entry: the command line, folders, settings, start-up lines, the hand-off,
+// loading the modules and the catalogue, and dispatch to exactly one mode.
+#include <span>
+#include <string>
+
+namespace tolvaran {
+
+// `arguments` is the whole command line, the program's own path first. Returns the exit code.
+int run_program(std::span<const std::string> arguments);
+
+}  // namespace tolvaran

@@ -1,0 +1,92 @@
+// wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>]
+// Builds a knowledge module from the WordNet database files (Debian's wordnet-base installs
+// them in /usr/share/wordnet), then opens and verifies the written file.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/platform/files.h"
+#include "src/modules/module_file.h"
+#include "src/modules/module_key.h"
+#include "src/modules/module_verify.h"
+#include "tools/qem_writer/module_builder.h"
+#include "tools/qem_writer/signing_seed.h"
+#include "tools/wordnet/wordnet_files.h"
+#include "tools/wordnet/wordnet_module.h"
+
+namespace {
+
+int usage() {
+  fmt::print(stderr, "usage: wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>]\n"
+                     "  the folder defaults to {}\n",
+             tolvaran::wordnet::kDefaultDictFolder);
+  return 1;
+}
+
+int report(std::string_view message) {
+  fmt::print(stderr, "wordnet-build: {}\n", message);
+  return 1;
+}
+
+std::string iso_time(std::time_t seconds) {
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tolvaran;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+
+  std::vector<std::string_view> positional;
+  std::optional<std::string_view> seed_file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--sign") {
+      if (i + 1 >= argc || seed_file) return usage();
+      seed_file = argv[++i];
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty() || positional.size() > 2) return usage();
+  const std::filesystem::path folder = positional.size() == 2 ? positional[0] : wordnet::kDefaultDictFolder;
+  const std::filesystem::path out = positional.back();
+
+  auto dictionary = wordnet::load_dictionary(folder);
+  if (!dictionary) return report(dictionary.error().message);
+  const std::time_t now = std::time(nullptr);
+  auto spec = wordnet::make_module_spec(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
+  if (!spec) return report(spec.error().message);
+  spec->dictionary = writer::DictionaryMode::kTrained;
+  if (seed_file) {
+    auto seed = writer::read_seed_file(*seed_file);
+    if (!seed) return report(seed.error().message);
+    spec->signing_seed = *seed;
+  }
+  auto built = writer::build_module(*spec);
+  if (!built) return report(built.error().message);
+  if (auto written = write_file_atomically(out, built->image); !written) return report(written.error().message);
+
+  auto module = open_module(out, default_module_key());
+  if (!module) return report(fmt::format("the written module does not open: {}", module.error().message));
+  const ModuleSignatureStatus status = verify_module_file(**module);
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  fmt::print("{}: {} bytes, {} entities, {} facts, {} sources, {} summaries, {} surfaces, {} ({:.1f} s)\n",
+             out.string(), built->image.size(), (*module)->entity_count, (*module)->fact_count,
+             (*module)->source_count, spec->summaries.size(), spec->aliases.size(), signature_status_text(status),
+             seconds);
+  const bool damaged = status == ModuleSignatureStatus::kModifiedOrDamaged || status == ModuleSignatureStatus::kUnchecked;
+  return damaged ? 1 : 0;
+}

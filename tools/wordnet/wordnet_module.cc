@@ -1,0 +1,312 @@
+#include "tools/wordnet/wordnet_module.h"
+
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "tools/qem_writer/id_assignment.h"
+#include "tools/wordnet/wordnet_relations.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
+constexpr char kKeySeparator = '\x1F';
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string capitalised(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+// Adjective satellites live in the adjective file, so both share one key space.
+std::uint64_t synset_key(char pos, std::uint32_t offset) {
+  const char file_pos = pos == 's' ? 'a' : pos;
+  return (std::uint64_t{static_cast<unsigned char>(file_pos)} << 32) | offset;
+}
+
+std::string_view pos_word(char pos) {
+  switch (pos) {
+    case 'n': return "noun";
+    case 'v': return "verb";
+    case 'r': return "adverb";
+    default: return "adjective";
+  }
+}
+
+// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "to run", "big".
+std::string phrase(std::string_view word, char pos) {
+  if (pos == 'v') return fmt::format("to {}", word);
+  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z')) return std::string(word);
+  const bool vowel = std::string_view("aeiou").find(word[0]) != std::string_view::npos;
+  return fmt::format("{} {}", vowel ? "an" : "a", word);
+}
+
+struct Side {
+  std::string_view word;
+  char pos;
+};
+
+std::string statement_text(std::string_view pattern, Side subject, Side object) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size();) {
+    if (pattern[i] != '{') {
+      out += pattern[i++];
+      continue;
+    }
+    const std::size_t close = pattern.find('}', i);
+    const std::string_view slot = pattern.substr(i + 1, close - i - 1);
+    i = close + 1;
+    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos));
+    else if (slot == "s") out += phrase(subject.word, subject.pos);
+    else if (slot == "Sw") out += capitalised(std::string(subject.word));
+    else if (slot == "sw") out += subject.word;
+    else if (slot == "o") out += phrase(object.word, object.pos);
+    else if (slot == "ow") out += object.word;
+    else if (slot == "sp") out += pos_word(subject.pos);
+    else if (slot == "op") out += pos_word(object.pos);
+  }
+  return out;
+}
+
+// The definition part of a gloss: the text before the first quoted example, without the
+// trailing separators.
+std::string definition(std::string_view gloss) {
+  std::string_view text = gloss.substr(0, gloss.find('"'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == ';')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string definition_sentence(const Synset& synset) {
+  const std::string text = definition(synset.gloss);
+  if (text.empty()) return {};
+  const std::string subject = capitalised(phrase(synset.words[0], synset.pos));
+  switch (synset.pos) {
+    case 'n': return fmt::format("{} is {}.", subject, text);
+    case 'v': return fmt::format("{} is to {}.", subject, text);
+    default: return fmt::format("{} means {}.", subject, text);
+  }
+}
+
+class SpecMaker {
+ public:
+  explicit SpecMaker(const Dictionary& dictionary) : dictionary_(dictionary) {}
+
+  Result<writer::ModuleSpec> make(const ModuleOptions& options) {
+    index_synsets();
+    choose_primaries();
+    name_entities();
+    add_aliases();
+    add_sources();
+    if (auto ok = add_facts(); !ok) return std::unexpected(ok.error());
+    if (auto ok = add_summaries(); !ok) return std::unexpected(ok.error());
+    spec_.metadata = nlohmann::json{
+        {"module_slug", "wordnet"},
+        {"module_name", "WordNet English Dictionary"},
+        {"version", "3.0.0"},
+        {"description", "English nouns, verbs, adjectives and adverbs from WordNet 3.0: what each word "
+                        "means and how words relate (kinds, parts, members, causes, opposites)."},
+        {"built_at", options.built_at},
+        {"source", "WordNet 3.0, Princeton University"}}.dump();
+    spec_.header.version_major = 3;
+    spec_.header.build_time = options.build_time;
+    spec_.header.display_time = options.build_time;
+    for (const RelationInfo& relation : relations()) {
+      writer::RelationSpec out{std::string(relation.name), {}};
+      for (const std::string_view surface : relation.surfaces) out.surfaces.emplace_back(surface);
+      spec_.relations.push_back(std::move(out));
+    }
+    return std::move(spec_);
+  }
+
+ private:
+  void index_synsets() {
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      const Synset& synset = dictionary_.synsets[i];
+      by_key_.emplace(synset_key(synset.pos, synset.offset), i);
+    }
+  }
+
+  std::optional<std::size_t> find(char pos, std::uint32_t offset) const {
+    const auto found = by_key_.find(synset_key(pos, offset));
+    if (found == by_key_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  // The synset a lemma names first: its most frequent sense, nouns before verbs before
+  // adjectives before adverbs (the index files' order).
+  void choose_primaries() {
+    for (const IndexEntry& entry : dictionary_.index) {
+      for (const std::uint32_t offset : entry.offsets) {
+        const auto synset = find(entry.pos, offset);
+        if (!synset) continue;
+        const std::string key = lower(entry.lemma);
+        primary_.try_emplace(key, *synset);
+        primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), *synset);
+        break;
+      }
+    }
+  }
+
+  // The first word names the synset whose primary sense it is; the other synsets of that word
+  // get a qualifier: another of their words, else their broader term, else the part of speech.
+  void name_entities() {
+    names_.resize(dictionary_.synsets.size());
+    std::unordered_set<std::string> taken;  // lower-cased, as the summary keys use them
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      const std::string& head = dictionary_.synsets[i].words[0];
+      const auto primary = primary_.find(lower(head));
+      if (primary != primary_.end() && primary->second == i && taken.insert(lower(head)).second) names_[i] = head;
+    }
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      if (!names_[i].empty()) continue;
+      const Synset& synset = dictionary_.synsets[i];
+      const std::string& head = synset.words[0];
+      std::vector<std::string> qualifiers;
+      for (std::size_t w = 1; w < synset.words.size(); ++w) {
+        if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
+      }
+      for (const Pointer& pointer : synset.pointers) {
+        if (pointer.symbol != "@" && pointer.symbol != "@i" && pointer.symbol != "&") continue;
+        if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
+          qualifiers.push_back(dictionary_.synsets[*target].words[0]);
+        }
+      }
+      qualifiers.emplace_back(pos_word(synset.pos));
+      for (const std::string& qualifier : qualifiers) {
+        std::string name = fmt::format("{} ({})", head, qualifier);
+        if (taken.insert(lower(name)).second) {
+          names_[i] = std::move(name);
+          break;
+        }
+      }
+      if (names_[i].empty()) {
+        names_[i] = fmt::format("{} ({} {:08})", head, pos_word(synset.pos), synset.offset);
+        taken.insert(lower(names_[i]));
+      }
+    }
+    spec_.entities = names_;
+    entity_names_.insert(names_.begin(), names_.end());
+  }
+
+  void add_alias(const std::string& surface, std::size_t synset) {
+    if (surface.empty() || entity_names_.contains(surface)) return;
+    if (!surfaces_.insert(surface).second) return;
+    spec_.aliases.emplace_back(surface, names_[synset]);
+  }
+
+  // Every word as written and lower-cased, pointing at that word's primary synset (or at its
+  // own synset when the index does not list it); irregular forms point at their lemma's.
+  void add_aliases() {
+    for (const IndexEntry& entry : dictionary_.index) {
+      if (const auto primary = primary_.find(lower(entry.lemma)); primary != primary_.end()) {
+        add_alias(lower(entry.lemma), primary->second);
+      }
+    }
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      for (const std::string& word : dictionary_.synsets[i].words) {
+        const auto primary = primary_.find(lower(word));
+        const std::size_t target = primary != primary_.end() ? primary->second : i;
+        add_alias(word, target);
+        add_alias(lower(word), target);
+      }
+    }
+    for (const ExceptionEntry& entry : dictionary_.exceptions) {
+      for (const std::string& lemma : entry.lemmas) {
+        const auto found = primary_by_pos_.find(fmt::format("{}{}", entry.pos, lower(lemma)));
+        if (found == primary_by_pos_.end()) continue;
+        add_alias(lower(entry.form), found->second);
+        break;
+      }
+    }
+  }
+
+  void add_sources() {
+    spec_.sources.reserve(dictionary_.synsets.size());
+    for (const Synset& synset : dictionary_.synsets) {
+      const char pos = synset.pos == 's' ? 'a' : synset.pos;
+      spec_.sources.push_back({std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", pos, synset.offset)});
+    }
+  }
+
+  Result<void> add_facts() {
+    first_fact_.assign(dictionary_.synsets.size(), std::nullopt);
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      const Synset& synset = dictionary_.synsets[i];
+      for (std::size_t p = 0; p < synset.pointers.size(); ++p) {
+        const Pointer& pointer = synset.pointers[p];
+        const auto where = [&] { return fmt::format("{}:{}: pointer {}", synset.file, synset.line, p + 1); };
+        const auto rule = pointer_rule(pointer.symbol, synset.pos);
+        if (!rule) return fail(fmt::format("{}: unknown pointer symbol {:?}", where(), pointer.symbol));
+        const auto target = find(pointer.target_pos, pointer.target_offset);
+        if (!target) {
+          return fail(fmt::format("{}: no synset {:08} of part of speech {}", where(), pointer.target_offset,
+                                  pointer.target_pos));
+        }
+        const Synset& object = dictionary_.synsets[*target];
+        if (pointer.target_word > object.words.size()) {
+          return fail(fmt::format("{}: target word {} of a synset with {} words", where(), pointer.target_word,
+                                  object.words.size()));
+        }
+        const std::string& subject_word = synset.words[pointer.source_word == 0 ? 0 : pointer.source_word - 1];
+        const std::string& object_word = object.words[pointer.target_word == 0 ? 0 : pointer.target_word - 1];
+        writer::FactSpec fact;
+        fact.subject = names_[i];
+        fact.relation = std::string(rule->relation);
+        fact.object = names_[*target];
+        fact.source = static_cast<std::uint32_t>(i);
+        fact.statement = statement_text(rule->statement, {subject_word, synset.pos}, {object_word, object.pos});
+        if (!first_fact_[i]) first_fact_[i] = spec_.facts.size();
+        spec_.facts.push_back(std::move(fact));
+      }
+    }
+    return {};
+  }
+
+  // A summary must cite a fact of its entity, so a synset without pointers has none.
+  Result<void> add_summaries() {
+    auto ids = writer::assign_ids(spec_);
+    if (!ids) return std::unexpected(ids.error());
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      if (!first_fact_[i]) continue;
+      const std::string sentence = definition_sentence(dictionary_.synsets[i]);
+      if (sentence.empty()) continue;
+      std::string key = fmt::format("t{}{}{}is", kKeySeparator, lower(names_[i]), kKeySeparator);
+      if (!keys.insert(key).second) continue;
+      const nlohmann::json document = {
+          {"s", nlohmann::json::array({nlohmann::json::array({sentence, {ids->fact_ids[*first_fact_[i]]}})})}};
+      spec_.summaries.push_back({std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    }
+    return {};
+  }
+
+  const Dictionary& dictionary_;
+  writer::ModuleSpec spec_;
+  std::unordered_map<std::uint64_t, std::size_t> by_key_;
+  std::unordered_map<std::string, std::size_t> primary_;
+  std::unordered_map<std::string, std::size_t> primary_by_pos_;
+  std::vector<std::string> names_;
+  std::unordered_set<std::string> entity_names_;
+  std::unordered_set<std::string> surfaces_;
+  std::vector<std::optional<std::size_t>> first_fact_;
+};
+
+}  // namespace
+
+Result<writer::ModuleSpec> make_module_spec(const Dictionary& dictionary, const ModuleOptions& options) {
+  return SpecMaker(dictionary).make(options);
+}
+
+}  // namespace tolvaran::wordnet

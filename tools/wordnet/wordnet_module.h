@@ -1,0 +1,24 @@
+#pragma once
+// Turning the WordNet records into a module description: one entity per synset, named after
+// its first word; the synset's words and the irregular forms as surfaces; one fact per
+// pointer with a plain English statement; the gloss as the entity's definition summary; one
+// source row per synset.
+#include <cstdint>
+#include <string>
+
+#include "base/error.h"
+#include "tools/qem_writer/module_spec.h"
+#include "tools/wordnet/wordnet_files.h"
+
+namespace tolvaran::wordnet {
+
+struct ModuleOptions {
+  std::uint64_t build_time = 0;  // Unix seconds
+  std::string built_at;          // ISO 8601, for the metadata
+};
+
+// Entity names follow the synsets' order: spec.entities[i] names dictionary.synsets[i]. A
+// pointer to a synset that the files do not hold is an error naming the pointer's line.
+Result<writer::ModuleSpec> make_module_spec(const Dictionary& dictionary, const ModuleOptions& options);
+
+}  // namespace tolvaran::wordnet

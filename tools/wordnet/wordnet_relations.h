@@ -1,0 +1,30 @@
+#pragma once
+// How WordNet's pointer symbols become module relations: the relation name, the phrases that
+// express it, and the template of the one plain English statement each fact carries.
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tolvaran::wordnet {
+
+struct RelationInfo {
+  std::string_view name;
+  std::span<const std::string_view> surfaces;
+};
+
+// Statement placeholders: {S} the subject as a phrase with its article ("A dog", "To run"),
+// {s} the same without the capital, {Sw} / {sw} the bare subject word, {o} / {ow} the same for
+// the object, {sp} / {op} the part of speech ("noun", "verb", "adjective", "adverb").
+struct PointerRule {
+  std::string_view relation;
+  std::string_view statement;
+};
+
+// Every relation the builder may write, in the module's relation order.
+std::span<const RelationInfo> relations();
+
+// The rule for a pointer symbol whose synset has part of speech `pos` (n, v, a, s, r); none
+// for a symbol the builder does not know.
+std::optional<PointerRule> pointer_rule(std::string_view symbol, char pos);
+
+}  // namespace tolvaran::wordnet
