@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/algorithm/stable_order.h"
 #include "base/text/unicode.h"
 #include "src/answer/statement_words.h"
 #include "src/answer/word_set.h"
@@ -89,39 +90,7 @@ bool precedes(const Keyed& a, const Keyed& b) {
   return a.entry.evidence > b.entry.evidence;
 }
 
-// Stable: an item moves before another only when it strictly precedes it, so the order never
-// relies on `precedes` being a strict weak order.
-void sort_entries(std::vector<Keyed>& items) {
-  const std::size_t n = items.size();
-  for (std::size_t from = 0; from < n; from += kInsertionRun) {
-    const std::size_t to = std::min(n, from + kInsertionRun);
-    for (std::size_t i = from + 1; i < to; ++i) {
-      Keyed item = std::move(items[i]);
-      std::size_t j = i;
-      while (j > from && precedes(item, items[j - 1])) {
-        items[j] = std::move(items[j - 1]);
-        --j;
-      }
-      items[j] = std::move(item);
-    }
-  }
-  if (n <= kInsertionRun) return;
-  std::vector<Keyed> buffer;
-  buffer.reserve(n);
-  for (std::size_t width = kInsertionRun; width < n; width *= 2) {
-    buffer.clear();
-    for (std::size_t left = 0; left < n; left += 2 * width) {
-      const std::size_t middle = std::min(n, left + width), right = std::min(n, left + 2 * width);
-      std::size_t a = left, b = middle;
-      while (a < middle && b < right) {
-        buffer.push_back(precedes(items[b], items[a]) ? std::move(items[b++]) : std::move(items[a++]));
-      }
-      while (a < middle) buffer.push_back(std::move(items[a++]));
-      while (b < right) buffer.push_back(std::move(items[b++]));
-    }
-    std::move(buffer.begin(), buffer.end(), items.begin());
-  }
-}
+void sort_entries(std::vector<Keyed>& items) { stable_order(items, precedes); }
 
 }  // namespace
 
