@@ -14,7 +14,7 @@
 #include "src/answer/answer_question.h"
 #include "src/modules/knowledge_base.h"
 #include "tools/qem_writer/module_builder.h"
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::bench {
 namespace {
@@ -39,8 +39,8 @@ std::filesystem::path demo_folder() {
   const auto path = folder / "herbs-and-nutrients.qem";
   if (!std::filesystem::exists(path)) {
     std::filesystem::create_directories(folder);
-    auto spec = writer::load_module_spec(TOLVARAN_SOURCE_DIR "/tools/demo/herbs-and-nutrients.json").value();
-    auto built = writer::build_module(spec).value();
+    auto description = writer::load_module_description(TOLVARAN_SOURCE_DIR "/tools/demo/herbs-and-nutrients.json").value();
+    auto built = writer::build_module(description).value();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(built.image.data()),
                                                static_cast<std::streamsize>(built.image.size()));
   }

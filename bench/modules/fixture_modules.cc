@@ -42,25 +42,25 @@ struct Random {
 
 std::string entity_name(std::uint32_t n) { return fmt::format("e{:07}", n); }
 
-writer::ModuleSpec fact_spec(std::string_view slug, std::uint32_t fact_count, std::uint64_t seed) {
-  writer::ModuleSpec spec;
-  spec.metadata = fmt::format(R"({{"module_slug": "{0}", "module_name": "Bench {0}", "built_at": "2026-01-02"}})", slug);
-  spec.relations = {{"TREATS", {"treats", "helps with"}}, {"CONTAINS", {"contains"}},
+writer::ModuleDescription fact_description(std::string_view slug, std::uint32_t fact_count, std::uint64_t seed) {
+  writer::ModuleDescription description;
+  description.metadata = fmt::format(R"({{"module_slug": "{0}", "module_name": "Bench {0}", "built_at": "2026-01-02"}})", slug);
+  description.relations = {{"TREATS", {"treats", "helps with"}}, {"CONTAINS", {"contains"}},
                     {"GROWS_IN", {"grows in"}},         {"RELATED_TO", {"is related to"}}};
-  spec.sources = {{"Field notes", "https://example.org/notes"}, {"Handbook", ""}};
-  spec.dictionary = writer::DictionaryMode::kTrained;
-  spec.header.build_time = 1767312000;
+  description.sources = {{"Field notes", "https://example.org/notes"}, {"Handbook", ""}};
+  description.dictionary = writer::DictionaryMode::kTrained;
+  description.header.build_time = 1767312000;
 
   const std::uint32_t entities = std::max<std::uint32_t>(1, fact_count / kFactsPerEntity);
-  for (std::uint32_t e = 0; e < entities; e += 4) spec.aliases.emplace_back(fmt::format("a{:07}", e), entity_name(e));
+  for (std::uint32_t e = 0; e < entities; e += 4) description.aliases.emplace_back(fmt::format("a{:07}", e), entity_name(e));
 
   Random random{seed};
-  spec.facts.reserve(fact_count);
+  description.facts.reserve(fact_count);
   for (std::uint32_t i = 0; i < fact_count; ++i) {
-    writer::FactSpec fact;
+    writer::FactDescription fact;
     fact.subject = entity_name(i % entities);
     if (random.below(5) != 0) {
-      fact.relation = spec.relations[random.below(spec.relations.size())].name;
+      fact.relation = description.relations[random.below(description.relations.size())].name;
       fact.object = entity_name(random.below(entities));
     }
     fact.confidence = random.below(256) / 255.0;
@@ -72,9 +72,9 @@ writer::ModuleSpec fact_spec(std::string_view slug, std::uint32_t fact_count, st
       fact.statement += ' ';
     }
     fact.statement += '.';
-    spec.facts.push_back(std::move(fact));
+    description.facts.push_back(std::move(fact));
   }
-  return spec;
+  return description;
 }
 
 [[noreturn]] void give_up(std::string_view what) {
@@ -90,8 +90,8 @@ bool usable(const std::filesystem::path& path, std::uint64_t facts, std::uint64_
   return module && (*module)->fact_count == facts && (size == 0 || (*module)->mapping->bytes().size() == size);
 }
 
-void write_module(const std::filesystem::path& path, const writer::ModuleSpec& spec) {
-  auto built = writer::build_module(spec);
+void write_module(const std::filesystem::path& path, const writer::ModuleDescription& description) {
+  auto built = writer::build_module(description);
   if (!built) give_up(built.error().message);
   if (auto written = write_file_atomically(path, built->image); !written) give_up(written.error().message);
 }
@@ -108,7 +108,7 @@ std::filesystem::path fixture_folder() {
 
 std::filesystem::path fact_module(std::uint32_t fact_count) {
   const auto path = fixture_folder() / fmt::format("facts-{}-v{}.qem", fact_count, kFixtureVersion);
-  if (!usable(path, fact_count)) write_module(path, fact_spec("facts", fact_count, fact_count));
+  if (!usable(path, fact_count)) write_module(path, fact_description("facts", fact_count, fact_count));
   return path;
 }
 
@@ -117,13 +117,13 @@ std::filesystem::path padded_module(std::uint64_t total_bytes) {
   constexpr std::uint32_t kFacts = 1000;
   if (usable(path, kFacts, total_bytes)) return path;
 
-  writer::ModuleSpec spec = fact_spec("padded", kFacts, 7);
+  writer::ModuleDescription description = fact_description("padded", kFacts, 7);
   auto seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex");
   if (!seed) give_up(seed.error().message);
-  spec.signing_seed = *seed;
+  description.signing_seed = *seed;
   // Size the padding from a build without it, then correct by what the first padded build
   // missed (the index's directory entry and any alignment the writer adds).
-  auto bare = writer::build_module(spec);
+  auto bare = writer::build_module(description);
   if (!bare) give_up(bare.error().message);
   if (bare->image.size() >= total_bytes) give_up("padded module smaller than its content");
   std::uint64_t padding_size = total_bytes - bare->image.size();
@@ -134,8 +134,8 @@ std::filesystem::path padded_module(std::uint64_t total_bytes) {
       const std::uint64_t v = random.next();
       for (int b = 0; b < 8; ++b) padding[i + b] = static_cast<std::uint8_t>(v >> (8 * b));
     }
-    spec.search_index = std::move(padding);
-    auto built = writer::build_module(spec);
+    description.search_index = std::move(padding);
+    auto built = writer::build_module(description);
     if (!built) give_up(built.error().message);
     if (built->image.size() == total_bytes) {
       if (auto written = write_file_atomically(path, built->image); !written) give_up(written.error().message);
@@ -154,7 +154,7 @@ std::filesystem::path module_folder(std::uint32_t module_count, std::uint32_t fa
   if (error) give_up(fmt::format("{}: {}", folder.string(), error.message()));
   for (std::uint32_t m = 0; m < module_count; ++m) {
     const auto path = folder / fmt::format("m{:02}.qem", m);
-    if (!usable(path, facts_each)) write_module(path, fact_spec(fmt::format("m{:02}", m), facts_each, 100 + m));
+    if (!usable(path, facts_each)) write_module(path, fact_description(fmt::format("m{:02}", m), facts_each, 100 + m));
   }
   return folder;
 }

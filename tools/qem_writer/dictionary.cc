@@ -22,21 +22,21 @@ std::vector<std::uint8_t> raw_content(std::span<const std::vector<std::uint8_t>>
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> make_dictionary(const ModuleSpec& spec,
+Result<std::vector<std::uint8_t>> make_dictionary(const ModuleDescription& description,
                                                   std::span<const std::vector<std::uint8_t>> statement_rows) {
-  switch (spec.dictionary) {
+  switch (description.dictionary) {
     case DictionaryMode::kNone:
       return std::vector<std::uint8_t>{};
     case DictionaryMode::kGiven:
-      return spec.dictionary_bytes;
+      return description.dictionary_bytes;
     case DictionaryMode::kTrained:
       break;
   }
-  if (statement_rows.empty() || spec.dictionary_capacity == 0) return std::vector<std::uint8_t>{};
+  if (statement_rows.empty() || description.dictionary_capacity == 0) return std::vector<std::uint8_t>{};
   const std::vector<std::vector<std::uint8_t>> samples(statement_rows.begin(), statement_rows.end());
-  auto trained = zstd_train_dictionary(samples, spec.dictionary_capacity);
+  auto trained = zstd_train_dictionary(samples, description.dictionary_capacity);
   if (trained && !trained->empty()) return trained;
-  return raw_content(statement_rows, spec.dictionary_capacity);
+  return raw_content(statement_rows, description.dictionary_capacity);
 }
 
 }  // namespace tolvaran::writer

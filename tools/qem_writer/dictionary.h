@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "base/error.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
-// kNone: empty. kGiven: the spec's bytes. kTrained: a zstd dictionary trained from the statement
+// kNone: empty. kGiven: the description's bytes. kTrained: a zstd dictionary trained from the statement
 // rows; when zstd cannot train one (too few or too small samples) the rows themselves, up to
 // the capacity, serve as a raw-content dictionary.
-Result<std::vector<std::uint8_t>> make_dictionary(const ModuleSpec& spec,
+Result<std::vector<std::uint8_t>> make_dictionary(const ModuleDescription& description,
                                                   std::span<const std::vector<std::uint8_t>> statement_rows);
 
 }  // namespace tolvaran::writer

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
@@ -19,6 +19,6 @@ struct IdAssignment {
 };
 
 // Collects the declared entities and every name that facts and aliases use.
-Result<IdAssignment> assign_ids(const ModuleSpec& spec);
+Result<IdAssignment> assign_ids(const ModuleDescription& description);
 
 }  // namespace tolvaran::writer

@@ -22,7 +22,7 @@ bool parse_decimal(std::string_view text, T& out) {
 }
 
 // "1.2.3" or [1, 2, 3].
-Result<void> read_version(const Json& value, HeaderSpec& header) {
+Result<void> read_version(const Json& value, HeaderDescription& header) {
   std::array<std::uint16_t, 3> parts{};
   bool valid = false;
   if (value.is_string()) {
@@ -46,7 +46,7 @@ Result<void> read_version(const Json& value, HeaderSpec& header) {
   return {};
 }
 
-Result<void> read_header(const Json& value, HeaderSpec& h) {
+Result<void> read_header(const Json& value, HeaderDescription& h) {
   const std::string path = "header";
   if (auto ok = json::expect_object(value, path); !ok) return ok;
   auto ok = json::allow_only(value, path,
@@ -120,49 +120,49 @@ Result<std::vector<std::uint8_t>> read_relative(const std::filesystem::path& bas
   return bytes;
 }
 
-Result<void> read_dictionary(const Json& root, const std::filesystem::path& base_dir, ModuleSpec& spec) {
+Result<void> read_dictionary(const Json& root, const std::filesystem::path& base_dir, ModuleDescription& description) {
   if (root.contains("dictionary")) {
     auto mode = json::to_string(root["dictionary"], "dictionary");
     if (!mode) return std::unexpected(mode.error());
     if (*mode != "none" && *mode != "trained") return fail("dictionary: expected \"none\" or \"trained\"");
-    spec.dictionary = *mode == "trained" ? DictionaryMode::kTrained : DictionaryMode::kNone;
+    description.dictionary = *mode == "trained" ? DictionaryMode::kTrained : DictionaryMode::kNone;
   }
   auto ok = json::read_optional_uint(root, "", "dictionary_capacity", 1u << 24,
-                                     [&](auto n) { spec.dictionary_capacity = n; });
+                                     [&](auto n) { description.dictionary_capacity = n; });
   if (!ok || !root.contains("dictionary_file")) return ok;
   auto bytes = read_relative(base_dir, root["dictionary_file"], "dictionary_file");
   if (!bytes) return std::unexpected(bytes.error());
-  spec.dictionary = DictionaryMode::kGiven;
-  spec.dictionary_bytes = std::move(*bytes);
+  description.dictionary = DictionaryMode::kGiven;
+  description.dictionary_bytes = std::move(*bytes);
   return {};
 }
 
 }  // namespace
 
-Result<void> read_layout_options(const Json& root, const std::filesystem::path& base_dir, ModuleSpec& spec) {
+Result<void> read_layout_options(const Json& root, const std::filesystem::path& base_dir, ModuleDescription& description) {
   Result<void> ok;
-  if (root.contains("header")) ok = read_header(root["header"], spec.header);
-  if (ok && root.contains("blocks")) ok = read_blocks(root["blocks"], spec.blocks);
-  if (ok) ok = read_dictionary(root, base_dir, spec);
+  if (root.contains("header")) ok = read_header(root["header"], description.header);
+  if (ok && root.contains("blocks")) ok = read_blocks(root["blocks"], description.blocks);
+  if (ok) ok = read_dictionary(root, base_dir, description);
   if (ok) ok = json::read_optional_uint(root, "", "compression_level", 22,
-                                        [&](auto n) { spec.compression_level = static_cast<int>(n); });
+                                        [&](auto n) { description.compression_level = static_cast<int>(n); });
   if (ok && root.contains("always_write_optional_tables")) {
     auto flag = json::to_bool(root["always_write_optional_tables"], "always_write_optional_tables");
     if (!flag) return std::unexpected(flag.error());
-    spec.always_write_optional_tables = *flag;
+    description.always_write_optional_tables = *flag;
   }
   if (!ok) return ok;
   if (root.contains("search_index_file")) {
     auto bytes = read_relative(base_dir, root["search_index_file"], "search_index_file");
     if (!bytes) return std::unexpected(bytes.error());
-    spec.search_index = std::move(*bytes);
+    description.search_index = std::move(*bytes);
   }
   if (root.contains("signing_key_file")) {
     auto file = relative_path(base_dir, root["signing_key_file"], "signing_key_file");
     if (!file) return std::unexpected(file.error());
     auto seed = read_seed_file(*file);
     if (!seed) return fail("signing_key_file: " + seed.error().message);
-    spec.signing_seed = *seed;
+    description.signing_seed = *seed;
   }
   return {};
 }

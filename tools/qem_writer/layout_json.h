@@ -5,12 +5,12 @@
 
 #include "base/error.h"
 #include "tools/qem_writer/json_fields.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
-// Reads those members of the description's top-level object into `spec`; files named there
+// Reads those members of the description's top-level object into `description`; files named there
 // are read relative to `base_dir`.
-Result<void> read_layout_options(const json::Json& root, const std::filesystem::path& base_dir, ModuleSpec& spec);
+Result<void> read_layout_options(const json::Json& root, const std::filesystem::path& base_dir, ModuleDescription& description);
 
 }  // namespace tolvaran::writer

@@ -1,5 +1,5 @@
 #pragma once
-// Building a whole module image from a ModuleSpec.
+// Building a whole module image from a ModuleDescription.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "src/modules/module_key.h"
 #include "tools/qem_writer/module_image.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
@@ -28,6 +28,6 @@ struct BuiltModule {
   const SectionPlacement* section(std::uint16_t id) const;
 };
 
-Result<BuiltModule> build_module(const ModuleSpec& spec, const ModuleKey& key = default_module_key());
+Result<BuiltModule> build_module(const ModuleDescription& description, const ModuleKey& key = default_module_key());
 
 }  // namespace tolvaran::writer

@@ -9,7 +9,7 @@
 namespace tolvaran::writer {
 namespace {
 
-void write_header(ByteVector& image, const HeaderSpec& header, const std::array<std::uint8_t, 16>& salt,
+void write_header(ByteVector& image, const HeaderDescription& header, const std::array<std::uint8_t, 16>& salt,
                   const HeaderCounts& counts, std::uint8_t flags, std::uint64_t directory_count) {
   std::copy(qem::kMagic.begin(), qem::kMagic.end(), image.begin());
   const std::uint16_t length = header.header_length.value_or(
@@ -34,7 +34,7 @@ void write_header(ByteVector& image, const HeaderSpec& header, const std::array<
 
 }  // namespace
 
-Result<ModuleImage> assemble_image(const HeaderSpec& header, const std::array<std::uint8_t, 16>& salt,
+Result<ModuleImage> assemble_image(const HeaderDescription& header, const std::array<std::uint8_t, 16>& salt,
                                    const HeaderCounts& counts, std::vector<EncodedSection> sections,
                                    const std::optional<Ed25519Seed>& seed) {
   if (header.directory_entry_size < qem::kDirectoryEntryReadSize) return fail("the directory entry size is below 32");

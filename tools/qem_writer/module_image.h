@@ -7,7 +7,7 @@
 
 #include "base/crypto/ed25519.h"
 #include "base/error.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 #include "tools/qem_writer/table_encoding.h"
 
 namespace tolvaran::writer {
@@ -45,7 +45,7 @@ struct ModuleImage {
 
 // Header, then the directory, then the sections in the given order. With a seed the file is
 // flagged as signed and ends with the signature of its digest.
-Result<ModuleImage> assemble_image(const HeaderSpec& header, const std::array<std::uint8_t, 16>& salt,
+Result<ModuleImage> assemble_image(const HeaderDescription& header, const std::array<std::uint8_t, 16>& salt,
                                    const HeaderCounts& counts, std::vector<EncodedSection> sections,
                                    const std::optional<Ed25519Seed>& seed);
 

@@ -21,20 +21,20 @@ void sort_rows(std::vector<Row>& rows) { std::sort(rows.begin(), rows.end()); }
 
 }  // namespace
 
-Result<std::vector<FactRecord>> resolve_facts(const ModuleSpec& spec, const IdAssignment& ids) {
+Result<std::vector<FactRecord>> resolve_facts(const ModuleDescription& description, const IdAssignment& ids) {
   // Relation indices are signed 16-bit and -1 means none.
-  if (spec.relations.size() > 0x7FFF) return fail("too many relations");
+  if (description.relations.size() > 0x7FFF) return fail("too many relations");
   std::map<std::string, std::int16_t> relation_index;
-  for (std::size_t i = 0; i < spec.relations.size(); ++i) {
-    if (!relation_index.emplace(spec.relations[i].name, static_cast<std::int16_t>(i)).second) {
-      return fail(fmt::format("relation {:?} is listed twice", spec.relations[i].name));
+  for (std::size_t i = 0; i < description.relations.size(); ++i) {
+    if (!relation_index.emplace(description.relations[i].name, static_cast<std::int16_t>(i)).second) {
+      return fail(fmt::format("relation {:?} is listed twice", description.relations[i].name));
     }
   }
 
   std::vector<FactRecord> rows;
-  rows.reserve(spec.facts.size());
+  rows.reserve(description.facts.size());
   for (const std::size_t input : ids.fact_order) {
-    const FactSpec& fact = spec.facts[input];
+    const FactDescription& fact = description.facts[input];
     FactRecord row;
     const auto subject = ids.entity_ids.find(fact.subject);
     if (subject == ids.entity_ids.end()) return fail(fmt::format("fact {}: unknown subject {:?}", input, fact.subject));
@@ -60,10 +60,10 @@ Result<std::vector<FactRecord>> resolve_facts(const ModuleSpec& spec, const IdAs
   return rows;
 }
 
-std::string relations_document(std::span<const RelationSpec> relations) {
+std::string relations_document(std::span<const RelationDescription> relations) {
   nlohmann::ordered_json names = nlohmann::ordered_json::array();
   nlohmann::ordered_json surfaces = nlohmann::ordered_json::array();
-  for (const RelationSpec& relation : relations) {
+  for (const RelationDescription& relation : relations) {
     names.push_back(relation.name);
     surfaces.push_back(relation.surfaces);
   }
@@ -72,7 +72,7 @@ std::string relations_document(std::span<const RelationSpec> relations) {
   return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<std::vector<Row>> source_rows(std::span<const SourceSpec> sources) {
+Result<std::vector<Row>> source_rows(std::span<const SourceDescription> sources) {
   std::vector<Row> rows;
   for (std::size_t id = 0; id < sources.size(); ++id) {
     if (holds_nul(sources[id].title)) return fail(fmt::format("source {}: the title holds a NUL byte", id));
@@ -94,9 +94,9 @@ std::vector<Row> entity_name_rows(const IdAssignment& ids) {
   return rows;
 }
 
-Result<std::vector<Row>> surface_rows(const ModuleSpec& spec, const IdAssignment& ids) {
+Result<std::vector<Row>> surface_rows(const ModuleDescription& description, const IdAssignment& ids) {
   std::vector<Row> rows;
-  for (const auto& [surface, entity] : spec.aliases) {
+  for (const auto& [surface, entity] : description.aliases) {
     if (holds_nul(surface)) return fail(fmt::format("surface {:?} holds a NUL byte", surface));
     const auto id = ids.entity_ids.find(entity);
     if (id == ids.entity_ids.end()) return fail(fmt::format("surface {:?} names no entity", surface));
@@ -121,16 +121,16 @@ std::vector<Row> id_list_rows(std::span<const FactRecord> facts, std::size_t ent
   return rows;
 }
 
-Result<GroupRows> group_rows(const ModuleSpec& spec, const IdAssignment& ids) {
+Result<GroupRows> group_rows(const ModuleDescription& description, const IdAssignment& ids) {
   GroupRows out;
-  std::vector<bool> grouped(spec.facts.size(), false);
-  for (std::size_t group = 0; group < spec.groups.size(); ++group) {
-    const GroupSpec& g = spec.groups[group];
+  std::vector<bool> grouped(description.facts.size(), false);
+  for (std::size_t group = 0; group < description.groups.size(); ++group) {
+    const GroupDescription& g = description.groups[group];
     if (holds_nul(g.statement)) return fail(fmt::format("group {}: the statement holds a NUL byte", group));
     Row row(g.statement.begin(), g.statement.end());
     row.push_back(0);
     for (const std::size_t member : g.members) {
-      if (member >= spec.facts.size()) return fail(fmt::format("group {}: there is no fact {}", group, member));
+      if (member >= description.facts.size()) return fail(fmt::format("group {}: there is no fact {}", group, member));
       if (grouped[member]) return fail(fmt::format("group {}: fact {} is already in a group", group, member));
       grouped[member] = true;
       const std::uint32_t fact_id = ids.fact_ids[member];
@@ -148,9 +148,9 @@ Result<GroupRows> group_rows(const ModuleSpec& spec, const IdAssignment& ids) {
   return out;
 }
 
-Result<std::vector<Row>> summary_rows(std::span<const SummarySpec> summaries) {
+Result<std::vector<Row>> summary_rows(std::span<const SummaryDescription> summaries) {
   std::vector<Row> rows;
-  for (const SummarySpec& summary : summaries) {
+  for (const SummaryDescription& summary : summaries) {
     if (holds_nul(summary.key)) return fail(fmt::format("summary key {:?} holds a NUL byte", summary.key));
     Row row(summary.key.begin(), summary.key.end());
     row.push_back(0);

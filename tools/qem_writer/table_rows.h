@@ -8,26 +8,26 @@
 #include "base/error.h"
 #include "tools/qem_writer/fact_block.h"
 #include "tools/qem_writer/id_assignment.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
 using Row = std::vector<std::uint8_t>;
 
 // Fact table rows in fact id order: names resolved to ids, confidence scaled to a byte.
-Result<std::vector<FactRecord>> resolve_facts(const ModuleSpec& spec, const IdAssignment& ids);
+Result<std::vector<FactRecord>> resolve_facts(const ModuleDescription& description, const IdAssignment& ids);
 
 // Section 2: {"names": [...], "surfaces": [[...], ...]}.
-std::string relations_document(std::span<const RelationSpec> relations);
+std::string relations_document(std::span<const RelationDescription> relations);
 
 // Section 7, by source id: LEB128 source id, a zero byte, title, NUL, locator.
-Result<std::vector<Row>> source_rows(std::span<const SourceSpec> sources);
+Result<std::vector<Row>> source_rows(std::span<const SourceDescription> sources);
 
 // Section 8, by entity id: the names.
 std::vector<Row> entity_name_rows(const IdAssignment& ids);
 
 // Section 9, sorted: surface text, NUL, LEB128 entity id.
-Result<std::vector<Row>> surface_rows(const ModuleSpec& spec, const IdAssignment& ids);
+Result<std::vector<Row>> surface_rows(const ModuleDescription& description, const IdAssignment& ids);
 
 // Section 10, by entity id: ascending ids of the facts whose object is the entity, as LEB128
 // differences. `facts` are in fact id order.
@@ -39,9 +39,9 @@ struct GroupRows {
   std::vector<Row> keys;
   std::vector<Row> groups;
 };
-Result<GroupRows> group_rows(const ModuleSpec& spec, const IdAssignment& ids);
+Result<GroupRows> group_rows(const ModuleDescription& description, const IdAssignment& ids);
 
 // Section 14, sorted: key, NUL, JSON document.
-Result<std::vector<Row>> summary_rows(std::span<const SummarySpec> summaries);
+Result<std::vector<Row>> summary_rows(std::span<const SummaryDescription> summaries);
 
 }  // namespace tolvaran::writer

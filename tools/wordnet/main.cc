@@ -67,15 +67,15 @@ int main(int argc, char** argv) {
   auto dictionary = wordnet::load_dictionary(folder);
   if (!dictionary) return report(dictionary.error().message);
   const std::time_t now = std::time(nullptr);
-  auto spec = wordnet::make_module_spec(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
-  if (!spec) return report(spec.error().message);
-  spec->dictionary = writer::DictionaryMode::kTrained;
+  auto description = wordnet::make_module_description(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
+  if (!description) return report(description.error().message);
+  description->dictionary = writer::DictionaryMode::kTrained;
   if (seed_file) {
     auto seed = writer::read_seed_file(*seed_file);
     if (!seed) return report(seed.error().message);
-    spec->signing_seed = *seed;
+    description->signing_seed = *seed;
   }
-  auto built = writer::build_module(*spec);
+  auto built = writer::build_module(*description);
   if (!built) return report(built.error().message);
   if (auto written = write_file_atomically(out, built->image); !written) return report(written.error().message);
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   fmt::print("{}: {} bytes, {} entities, {} facts, {} sources, {} summaries, {} surfaces, {} ({:.1f} s)\n",
              out.string(), built->image.size(), (*module)->entity_count, (*module)->fact_count,
-             (*module)->source_count, spec->summaries.size(), spec->aliases.size(), signature_status_text(status),
+             (*module)->source_count, description->summaries.size(), description->aliases.size(), signature_status_text(status),
              seconds);
   const bool damaged = status == ModuleSignatureStatus::kModifiedOrDamaged || status == ModuleSignatureStatus::kUnchecked;
   return damaged ? 1 : 0;

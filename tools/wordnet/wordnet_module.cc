@@ -99,11 +99,11 @@ std::string definition_sentence(const Synset& synset) {
   }
 }
 
-class SpecMaker {
+class DescriptionMaker {
  public:
-  explicit SpecMaker(const Dictionary& dictionary) : dictionary_(dictionary) {}
+  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary) {}
 
-  Result<writer::ModuleSpec> make(const ModuleOptions& options) {
+  Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
     choose_primaries();
     name_entities();
@@ -111,7 +111,7 @@ class SpecMaker {
     add_sources();
     if (auto ok = add_facts(); !ok) return std::unexpected(ok.error());
     if (auto ok = add_summaries(); !ok) return std::unexpected(ok.error());
-    spec_.metadata = nlohmann::json{
+    description_.metadata = nlohmann::json{
         {"module_slug", "wordnet"},
         {"module_name", "WordNet English Dictionary"},
         {"version", "3.0.0"},
@@ -119,15 +119,15 @@ class SpecMaker {
                         "means and how words relate (kinds, parts, members, causes, opposites)."},
         {"built_at", options.built_at},
         {"source", "WordNet 3.0, Princeton University"}}.dump();
-    spec_.header.version_major = 3;
-    spec_.header.build_time = options.build_time;
-    spec_.header.display_time = options.build_time;
+    description_.header.version_major = 3;
+    description_.header.build_time = options.build_time;
+    description_.header.display_time = options.build_time;
     for (const RelationInfo& relation : relations()) {
-      writer::RelationSpec out{std::string(relation.name), {}};
+      writer::RelationDescription out{std::string(relation.name), {}};
       for (const std::string_view surface : relation.surfaces) out.surfaces.emplace_back(surface);
-      spec_.relations.push_back(std::move(out));
+      description_.relations.push_back(std::move(out));
     }
-    return std::move(spec_);
+    return std::move(description_);
   }
 
  private:
@@ -196,14 +196,14 @@ class SpecMaker {
         taken.insert(lower(names_[i]));
       }
     }
-    spec_.entities = names_;
+    description_.entities = names_;
     entity_names_.insert(names_.begin(), names_.end());
   }
 
   void add_alias(const std::string& surface, std::size_t synset) {
     if (surface.empty() || entity_names_.contains(surface)) return;
     if (!surfaces_.insert(surface).second) return;
-    spec_.aliases.emplace_back(surface, names_[synset]);
+    description_.aliases.emplace_back(surface, names_[synset]);
   }
 
   // Every word as written and lower-cased, pointing at that word's primary synset (or at its
@@ -233,10 +233,10 @@ class SpecMaker {
   }
 
   void add_sources() {
-    spec_.sources.reserve(dictionary_.synsets.size());
+    description_.sources.reserve(dictionary_.synsets.size());
     for (const Synset& synset : dictionary_.synsets) {
       const char pos = synset.pos == 's' ? 'a' : synset.pos;
-      spec_.sources.push_back({std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", pos, synset.offset)});
+      description_.sources.push_back({std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", pos, synset.offset)});
     }
   }
 
@@ -261,14 +261,14 @@ class SpecMaker {
         }
         const std::string& subject_word = synset.words[pointer.source_word == 0 ? 0 : pointer.source_word - 1];
         const std::string& object_word = object.words[pointer.target_word == 0 ? 0 : pointer.target_word - 1];
-        writer::FactSpec fact;
+        writer::FactDescription fact;
         fact.subject = names_[i];
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = static_cast<std::uint32_t>(i);
         fact.statement = statement_text(rule->statement, {subject_word, synset.pos}, {object_word, object.pos});
-        if (!first_fact_[i]) first_fact_[i] = spec_.facts.size();
-        spec_.facts.push_back(std::move(fact));
+        if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
+        description_.facts.push_back(std::move(fact));
       }
     }
     return {};
@@ -276,7 +276,7 @@ class SpecMaker {
 
   // A summary must cite a fact of its entity, so a synset without pointers has none.
   Result<void> add_summaries() {
-    auto ids = writer::assign_ids(spec_);
+    auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
     std::set<std::string> keys;
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
@@ -287,13 +287,13 @@ class SpecMaker {
       if (!keys.insert(key).second) continue;
       const nlohmann::json document = {
           {"s", nlohmann::json::array({nlohmann::json::array({sentence, {ids->fact_ids[*first_fact_[i]]}})})}};
-      spec_.summaries.push_back({std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+      description_.summaries.push_back({std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
     }
     return {};
   }
 
   const Dictionary& dictionary_;
-  writer::ModuleSpec spec_;
+  writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;
   std::unordered_map<std::string, std::size_t> primary_by_pos_;
@@ -305,8 +305,8 @@ class SpecMaker {
 
 }  // namespace
 
-Result<writer::ModuleSpec> make_module_spec(const Dictionary& dictionary, const ModuleOptions& options) {
-  return SpecMaker(dictionary).make(options);
+Result<writer::ModuleDescription> make_module_description(const Dictionary& dictionary, const ModuleOptions& options) {
+  return DescriptionMaker(dictionary).make(options);
 }
 
 }  // namespace tolvaran::wordnet

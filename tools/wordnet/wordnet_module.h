@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 #include "tools/wordnet/wordnet_files.h"
 
 namespace tolvaran::wordnet {
@@ -17,8 +17,8 @@ struct ModuleOptions {
   std::string built_at;          // ISO 8601, for the metadata
 };
 
-// Entity names follow the synsets' order: spec.entities[i] names dictionary.synsets[i]. A
+// Entity names follow the synsets' order: description.entities[i] names dictionary.synsets[i]. A
 // pointer to a synset that the files do not hold is an error naming the pointer's line.
-Result<writer::ModuleSpec> make_module_spec(const Dictionary& dictionary, const ModuleOptions& options);
+Result<writer::ModuleDescription> make_module_description(const Dictionary& dictionary, const ModuleOptions& options);
 
 }  // namespace tolvaran::wordnet

@@ -22,11 +22,11 @@ class ConceptMapTest : public KnowledgeBaseTest {};
 // Turmeric treats arthritis twice and arthritis causes turmeric once; a fact without a relation
 // joins turmeric to pepper.
 TEST_F(ConceptMapTest, ArthritisExampleComesFromNeighbourExpansionAlone) {
-  auto spec = module_spec("herbs", {}, {}, {{"TREATS", {}}, {"CAUSES", {}}});
-  add_facts(spec, "turmeric", "TREATS", "arthritis", 2);
-  add_facts(spec, "arthritis", "CAUSES", "turmeric");
-  add_facts(spec, "turmeric", std::nullopt, "pepper");
-  const KnowledgeBase base = load({spec});
+  auto description = module_description("herbs", {}, {}, {{"TREATS", {}}, {"CAUSES", {}}});
+  add_facts(description, "turmeric", "TREATS", "arthritis", 2);
+  add_facts(description, "arthritis", "CAUSES", "turmeric");
+  add_facts(description, "turmeric", std::nullopt, "pepper");
+  const KnowledgeBase base = load({description});
 
   const Branches expected = {
       branch("arthritis", 3, {{"TREATS ->", "arthritis", 2}, {"CAUSES <-", "arthritis", 1}}),
@@ -49,15 +49,15 @@ TEST_F(ConceptMapTest, ArthritisExampleComesFromNeighbourExpansionAlone) {
 // Both "turmeric" and "Turmeric" are the subject; each branch gets its links from the module,
 // leaving out facts with the subject; the top-up adds neighbours not already present.
 TEST_F(ConceptMapTest, TurmericExampleFillsBranchesFromModulesAndTopsUp) {
-  auto spec = module_spec("herbs", {}, {}, {{"TREATS", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
-  add_facts(spec, "turmeric", "TREATS", "arthritis");
-  add_facts(spec, "ginger", "TREATS", "arthritis", 2);
-  add_facts(spec, "arthritis", "CAUSES", "joint pain");
-  add_facts(spec, "turmeric", "CONTAINS", "curcumin");
-  add_facts(spec, "curcumin", "TREATS", "inflammation");
-  add_facts(spec, "turmeric", "TREATS", "Arthritis");
-  add_facts(spec, "turmeric", std::nullopt, "black pepper");
-  const KnowledgeBase base = load({spec});
+  auto description = module_description("herbs", {}, {}, {{"TREATS", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
+  add_facts(description, "turmeric", "TREATS", "arthritis");
+  add_facts(description, "ginger", "TREATS", "arthritis", 2);
+  add_facts(description, "arthritis", "CAUSES", "joint pain");
+  add_facts(description, "turmeric", "CONTAINS", "curcumin");
+  add_facts(description, "curcumin", "TREATS", "inflammation");
+  add_facts(description, "turmeric", "TREATS", "Arthritis");
+  add_facts(description, "turmeric", std::nullopt, "black pepper");
+  const KnowledgeBase base = load({description});
 
   const std::vector<SupportingFact> facts = {answer_fact("turmeric", "TREATS", "arthritis"),
                                              answer_fact("Turmeric", "CONTAINS", "curcumin")};
@@ -118,7 +118,7 @@ TEST_F(ConceptMapTest, AtMostEightBranchesAndFiveAnswerLinks) {
 // One answer link stays first; module candidates are summed over modules, cut to 5, and merged
 // without objects already present (ASCII case ignored). Three branches: no top-up.
 TEST_F(ConceptMapTest, ThinBranchesAreFilledFromTheModules) {
-  auto first = module_spec("m0", {"adenosine"}, {}, {{"BLOCKS", {}}, {"RAISES", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
+  auto first = module_description("m0", {"adenosine"}, {}, {{"BLOCKS", {}}, {"RAISES", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
   add_facts(first, "caffeine", "BLOCKS", "adenosine");
   add_facts(first, "caffeine", "RAISES", "alertness", 3);
   add_facts(first, "caffeine", "CAUSES", "insomnia", 2);
@@ -126,7 +126,7 @@ TEST_F(ConceptMapTest, ThinBranchesAreFilledFromTheModules) {
   add_facts(first, "tea", "CONTAINS", "caffeine");
   add_facts(first, "tea", "CONTAINS", "theanine");
   add_facts(first, "caffeine", "CAUSES", "jitters");
-  auto second = module_spec("m1", {}, {}, {{"CAUSES", {}}, {"RAISES", {}}});
+  auto second = module_description("m1", {}, {}, {{"CAUSES", {}}, {"RAISES", {}}});
   add_facts(second, "caffeine", "CAUSES", "insomnia");
   add_facts(second, "caffeine", "RAISES", "heart rate");
   const KnowledgeBase base = load({first, second});
@@ -149,16 +149,16 @@ TEST_F(ConceptMapTest, ThinBranchesAreFilledFromTheModules) {
 // Module m0 knows "spinach" and "Iron", m1 both again, m2 "iron": Iron's counts add up over two
 // modules, iron stays apart. Iron has 7 labels, 12 neighbours compete for 8 places.
 TEST_F(ConceptMapTest, NeighboursMergeByExactNameAndAreCapped) {
-  const std::vector<writer::RelationSpec> relations = {{"R1", {}}, {"R2", {}}, {"R3", {}}, {"R4", {}}};
-  auto m0 = module_spec("m0", {}, {}, relations);
+  const std::vector<writer::RelationDescription> relations = {{"R1", {}}, {"R2", {}}, {"R3", {}}, {"R4", {}}};
+  auto m0 = module_description("m0", {}, {}, relations);
   add_facts(m0, "spinach", "R1", "Iron", 2);
   add_facts(m0, "spinach", "R2", "Iron");
   add_facts(m0, "Iron", "R1", "spinach");
   for (int i = 1; i <= 10; ++i) add_facts(m0, "spinach", "R1", fmt::format("a{:02}", i));
-  auto m1 = module_spec("m1", {}, {}, relations);
+  auto m1 = module_description("m1", {}, {}, relations);
   for (const char* r : {"R1", "R3", "R4"}) add_facts(m1, "spinach", r, "Iron");
   for (const char* r : {"R2", "R3"}) add_facts(m1, "Iron", r, "spinach");
-  auto m2 = module_spec("m2", {}, {}, relations);
+  auto m2 = module_description("m2", {}, {}, relations);
   add_facts(m2, "spinach", "R1", "iron", 2);
   const KnowledgeBase base = load({m0, m1, m2});
 
@@ -174,10 +174,10 @@ TEST_F(ConceptMapTest, NeighboursMergeByExactNameAndAreCapped) {
 // The hub's strongest record has an empty name: it is skipped but still takes one of the 16
 // places, so n15 comes only from the second module.
 TEST_F(ConceptMapTest, EachModuleOffersItsSixteenStrongestNeighbours) {
-  auto m0 = module_spec("m0", {}, {}, {{"R", {}}});
+  auto m0 = module_description("m0", {}, {}, {{"R", {}}});
   add_facts(m0, "hub", "R", "", 5);
   for (int i = 0; i < 40; ++i) add_facts(m0, "hub", "R", fmt::format("n{:02}", i));
-  auto m1 = module_spec("m1", {}, {}, {{"R", {}}});
+  auto m1 = module_description("m1", {}, {}, {{"R", {}}});
   add_facts(m1, "hub", "R", "n15", 3);
   const KnowledgeBase base = load({m0, m1});
 
@@ -193,13 +193,13 @@ class EntityFactsTest : public KnowledgeBaseTest {};
 // Rows of e in input order: e->e (itself), e->a without relation, e->nothing, e->f; then f->e.
 // e's id list holds e->e, then f->e.
 TEST_F(EntityFactsTest, LimitsCountRowsExaminedAndIdsTaken) {
-  auto spec = module_spec("m", {}, {}, {{"R", {}}, {"S", {}}});
-  add_facts(spec, "e", "R", "e");
-  add_facts(spec, "e", std::nullopt, "a");
-  add_facts(spec, "e", "R", std::nullopt);
-  add_facts(spec, "e", "S", "f");
-  add_facts(spec, "f", "R", "e");
-  const KnowledgeBase base = load({spec});
+  auto description = module_description("m", {}, {}, {{"R", {}}, {"S", {}}});
+  add_facts(description, "e", "R", "e");
+  add_facts(description, "e", std::nullopt, "a");
+  add_facts(description, "e", "R", std::nullopt);
+  add_facts(description, "e", "S", "f");
+  add_facts(description, "f", "R", "e");
+  const KnowledgeBase base = load({description});
   const ModuleFile& module = *base.modules[0];
   const std::uint32_t e = find_entity_by_surface(module, "e").value();
   const std::uint32_t a = find_entity_by_surface(module, "a").value();

@@ -19,25 +19,25 @@ using Sections = std::vector<SummarySection>;
 std::string key(std::initializer_list<std::string_view> parts) { return fmt::format("{}", fmt::join(parts, "\x1F")); }
 
 // A record of one sentence citing fact 0.
-writer::SummarySpec record(std::string record_key, std::string text) {
+writer::SummaryDescription record(std::string record_key, std::string text) {
   const auto sentence = nlohmann::json::array({std::move(text), nlohmann::json::array({0})});
   return {std::move(record_key), nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()};
 }
 
 class SummaryCompositionTest : public KnowledgeBaseTest {
  protected:
-  static writer::ModuleSpec herbs() {
-    auto spec = module_spec("herbs", {"turmeric", "ginger", "headaches", "smoking", "spinach", "iron", "berry"},
+  static writer::ModuleDescription herbs() {
+    auto description = module_description("herbs", {"turmeric", "ginger", "headaches", "smoking", "spinach", "iron", "berry"},
                             {{"indian saffron", "Curcuma Longa"}, {"ginger root", "ginger"}},
                             {{"CAUSES", {"cause"}}, {"CONTAINS", {"contain"}}});
-    spec.sources = {{"Herb notes", "https://example.org/herbs"}};
-    add_facts(spec, "turmeric", std::nullopt, std::nullopt, 1, 0);
-    return spec;
+    description.sources = {{"Herb notes", "https://example.org/herbs"}};
+    add_facts(description, "turmeric", std::nullopt, std::nullopt, 1, 0);
+    return description;
   }
 };
 
 TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
-  auto spec = herbs();
+  auto description = herbs();
   for (const auto& [record_key, heading] : std::vector<std::pair<std::string, std::string>>{
            {key({"t", "turmeric", "does"}), "What turmeric does"},
            {key({"t", "turmeric", "cautions"}), "Cautions about turmeric"},
@@ -54,9 +54,9 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
            {key({"p", "ginger", "turmeric"}), "the pair"},
            {key({"p", "ginger", "ginger"}), "the same subject twice"},
        }) {
-    spec.summaries.push_back(record(record_key, heading));
+    description.summaries.push_back(record(record_key, heading));
   }
-  const KnowledgeBase base = load({spec});
+  const KnowledgeBase base = load({description});
 
   const struct {
     const char* question;
@@ -99,31 +99,31 @@ TEST_F(SummaryCompositionTest, NoSummaryOrGroupTablesGiveNothing) {
 
 // Ginger's 50 facts in module 6: 0 and 2 cite the review, 1 and 5-39 the notes, 3 nothing, 4 a
 // locator that is not a web address, 40-49 a source that only ids past the 40th reach.
-writer::ModuleSpec sourced_module() {
-  auto spec = module_spec("m6", {"ginger"});
-  spec.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}, {"Bad url", "ftp://x"}, {"Late", ""}};
+writer::ModuleDescription sourced_module() {
+  auto description = module_description("m6", {"ginger"});
+  description.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}, {"Bad url", "ftp://x"}, {"Late", ""}};
   const std::uint32_t sources[5] = {0, 1, 0, qem::kNoSource, 2};
-  for (std::uint32_t i = 0; i < 50; ++i) add_facts(spec, "ginger", std::nullopt, std::nullopt, 1, i < 5 ? sources[i] : i < 40 ? 1 : 3);
+  for (std::uint32_t i = 0; i < 50; ++i) add_facts(description, "ginger", std::nullopt, std::nullopt, 1, i < 5 ? sources[i] : i < 40 ? 1 : 3);
   std::vector<int> all_ids(50);
   std::iota(all_ids.begin(), all_ids.end(), 0);
   const std::string document = fmt::format(
       R"({{"title": "ignored", "s": [[" Ginger eases nausea. ", [0, -1, 1.5, "3", 1, 2, 3, 4, 50, 4294967296], "extra"],)"
       R"([" \t ", [0]], ["No ids", []], ["Many facts.", [{}]]]}})",
       fmt::join(all_ids, ", "));
-  spec.summaries = {{key({"t", "ginger", "does"}), document}};
-  return spec;
+  description.summaries = {{key({"t", "ginger", "does"}), document}};
+  return description;
 }
 
 TEST_F(SummaryCompositionTest, UnusableRecordsPassToTheNextModule) {
   const std::string does = key({"t", "ginger", "does"});
   const auto with_document = [&](const std::string& slug, std::string document) {
-    auto spec = module_spec(slug, {"ginger"});
-    add_facts(spec, "ginger", std::nullopt, std::nullopt, 2);
-    spec.summaries = {{does, std::move(document)}};
-    return spec;
+    auto description = module_description(slug, {"ginger"});
+    add_facts(description, "ginger", std::nullopt, std::nullopt, 2);
+    description.summaries = {{does, std::move(document)}};
+    return description;
   };
   const KnowledgeBase base = load({
-      module_spec("m0", {"ginger"}),                                                  // no summary table
+      module_description("m0", {"ginger"}),                                                  // no summary table
       with_document("m1", R"({"s": [["Ginger.", []], ["Ginger too.", [2, 999]]]})"),  // no id below the fact count
       with_document("m2", R"({"s": [["Fine.", [0]], ["Only a text"]]})"),             // one entry without ids
       with_document("m3", R"({"s": [["Broken.", [0]])"),                               // not JSON

@@ -214,7 +214,7 @@ TEST_F(CandidateScoringTest, RelationDirectionByHint) {
 }
 
 TEST_F(CandidateScoringTest, IntentFit) {
-  std::vector<writer::FactSpec> facts;
+  std::vector<writer::FactDescription> facts;
   struct Case {
     QuestionIntent intent;
     bool remedy;

@@ -19,28 +19,28 @@
 
 namespace tolvaran::testing {
 
-inline writer::ModuleSpec fact_module(const std::string& slug, std::vector<writer::FactSpec> facts,
-                                      std::vector<writer::RelationSpec> relations = {}) {
-  writer::ModuleSpec spec;
-  spec.metadata = nlohmann::json{{"module_slug", slug}, {"module_name", slug + " notes"}}.dump();
-  spec.facts = std::move(facts);
+inline writer::ModuleDescription fact_module(const std::string& slug, std::vector<writer::FactDescription> facts,
+                                      std::vector<writer::RelationDescription> relations = {}) {
+  writer::ModuleDescription description;
+  description.metadata = nlohmann::json{{"module_slug", slug}, {"module_name", slug + " notes"}}.dump();
+  description.facts = std::move(facts);
   if (relations.empty()) {
     // Every relation the facts name, once each, in first-use order.
-    for (const writer::FactSpec& fact : spec.facts) {
+    for (const writer::FactDescription& fact : description.facts) {
       if (!fact.relation) continue;
       bool known = false;
       for (const auto& r : relations) known = known || r.name == *fact.relation;
       if (!known) relations.push_back({*fact.relation, {}});
     }
   }
-  spec.relations = std::move(relations);
-  return spec;
+  description.relations = std::move(relations);
+  return description;
 }
 
 // A fact with confidence 1, evidence 1 and no source.
-inline writer::FactSpec fact(std::string subject, std::optional<std::string> relation,
+inline writer::FactDescription fact(std::string subject, std::optional<std::string> relation,
                              std::optional<std::string> object, std::string statement) {
-  return writer::FactSpec{.subject = std::move(subject),
+  return writer::FactDescription{.subject = std::move(subject),
                           .relation = std::move(relation),
                           .object = std::move(object),
                           .confidence = 1.0,
@@ -52,23 +52,23 @@ inline writer::FactSpec fact(std::string subject, std::optional<std::string> rel
 class FactModulesTest : public TempFolderTest {
  protected:
   // Builds, writes and loads the modules; their slugs must sort in the given order.
-  void load(const std::vector<writer::ModuleSpec>& specs) {
+  void load(const std::vector<writer::ModuleDescription>& descriptions) {
     built_.clear();
-    for (const writer::ModuleSpec& spec : specs) {
-      auto built = writer::build_module(spec);
+    for (const writer::ModuleDescription& description : descriptions) {
+      auto built = writer::build_module(description);
       ASSERT_TRUE(built) << built.error().message;
-      const std::string slug = nlohmann::json::parse(spec.metadata).at("module_slug");
+      const std::string slug = nlohmann::json::parse(description.metadata).at("module_slug");
       write(slug + ".qem", built->image);
       built_.push_back(std::move(*built));
     }
     auto base = load_modules(folder_, false, {}, default_module_key(), [](std::string_view line) { ADD_FAILURE() << line; });
     ASSERT_TRUE(base) << base.error().message;
     kb_ = std::move(*base);
-    ASSERT_EQ(kb_.modules.size(), specs.size());
+    ASSERT_EQ(kb_.modules.size(), descriptions.size());
     for (std::size_t i = 0; i < kb_.modules.size(); ++i) kb_.index_positions[kb_.modules[i]->path.stem()] = i;
   }
 
-  // The fact id that the writer gave the fact at `index` of module `module`'s spec.
+  // The fact id that the writer gave the fact at `index` of module `module`'s description.
   std::uint32_t id(std::size_t index, std::size_t module = 0) const { return built_.at(module).fact_ids.at(index); }
 
   // The fact as candidate scoring hands it on: built without its source, with these numbers.

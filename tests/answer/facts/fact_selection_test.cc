@@ -35,15 +35,15 @@ TEST(GroupKey, EightDigitsOrMore) {
 class StatementGroupTest : public FactModulesTest {};
 
 TEST_F(StatementGroupTest, GroupsAsTheWriterStoresThem) {
-  writer::ModuleSpec spec = fact_module("grouped", {
+  writer::ModuleDescription description = fact_module("grouped", {
       fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure."),
       fact("allium", "LOWERS", "hypertension", "Allium reduces hypertension."),
       fact("ginger", "EASES", "nausea", "Ginger eases nausea."),
       fact("mint", "EASES", "nausea", "Mint eases nausea."),
   });
-  spec.groups = {{"Garlic can lower blood pressure.", {1, 0}}, {" \t ", {3}}};
-  writer::ModuleSpec plain = fact_module("plain", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
-  load({spec, plain});
+  description.groups = {{"Garlic can lower blood pressure.", {1, 0}}, {" \t ", {3}}};
+  writer::ModuleDescription plain = fact_module("plain", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
+  load({description, plain});
   const ModuleFile& module = *kb_.modules[0];
 
   const auto group = find_statement_group(module, id(0));
@@ -57,20 +57,20 @@ TEST_F(StatementGroupTest, GroupsAsTheWriterStoresThem) {
 }
 
 TEST_F(StatementGroupTest, DamagedRowsGiveNoGroup) {
-  writer::ModuleSpec spec = fact_module("damaged", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
-  spec.header.salt = kFixedSalt;
-  spec.always_write_optional_tables = true;
+  writer::ModuleDescription description = fact_module("damaged", {fact("garlic", "LOWERS", "blood pressure", "Garlic lowers.")});
+  description.header.salt = kFixedSalt;
+  description.always_write_optional_tables = true;
   std::vector<std::uint8_t> many_members = bytes_of("Many members");
   many_members.push_back(0);
   for (int i = 0; i < 300; ++i) many_members.push_back(static_cast<std::uint8_t>(i % 100));
-  spec.section_overrides = {
+  description.section_overrides = {
       raw_table(qem::kGroupKeySection,
                 {key_row("00000000", {0}), key_row("00000001", {}), bytes_of("00000002"), key_row("00000003", {5}),
                  key_row("00000004", {1})},
                 true),
       raw_table(qem::kGroupSection, {bytes_of("Text without members"), many_members}, false),
   };
-  load({spec});
+  load({description});
   const ModuleFile& module = *kb_.modules[0];
 
   const auto no_nul = find_statement_group(module, 0);
@@ -89,8 +89,8 @@ TEST_F(StatementGroupTest, DamagedRowsGiveNoGroup) {
 
 // Statements of facts 0 to 7 of the claims module: A, a restatement of A, then six
 // different claims.
-writer::ModuleSpec claims_module() {
-  std::vector<writer::FactSpec> facts = {
+writer::ModuleDescription claims_module() {
+  std::vector<writer::FactDescription> facts = {
       fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure."),
       fact("garlic", "LOWERS", "blood pressure", "Garlic lowers blood pressure in adults."),
       fact("ginger", "EASES", "nausea", "Ginger eases nausea."),
@@ -101,9 +101,9 @@ writer::ModuleSpec claims_module() {
       fact("fennel", "RELIEVES", "bloating", "Fennel relieves bloating."),
   };
   for (std::uint32_t i = 0; i < facts.size(); ++i) facts[i].source = i;
-  writer::ModuleSpec spec = fact_module("claims", std::move(facts));
-  for (int i = 0; i < 8; ++i) spec.sources.push_back({fmt::format("S{}", i), fmt::format("https://example.org/{}", i)});
-  return spec;
+  writer::ModuleDescription description = fact_module("claims", std::move(facts));
+  for (int i = 0; i < 8; ++i) description.sources.push_back({fmt::format("S{}", i), fmt::format("https://example.org/{}", i)});
+  return description;
 }
 
 class SelectAnswerFactsTest : public FactModulesTest {
@@ -154,7 +154,7 @@ TEST_F(SelectAnswerFactsTest, UnbuildableFactsAreLeftOut) {
 class GroupExpansionTest : public SelectAnswerFactsTest {};
 
 TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {
-  std::vector<writer::FactSpec> facts = {
+  std::vector<writer::FactDescription> facts = {
       {"garlic", "LOWERS", "blood pressure", 1.0, 1, 0, "Garlic lowers blood pressure."},
       {"allium", "REDUCES", "hypertension", 0.6, 4, 1, "Allium reduces hypertension."},
       {"aged garlic", "HELPS", "circulation", 1.0, 1, 2, "Aged bulbs help circulation."},
@@ -162,10 +162,10 @@ TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {
       {"mint", "EASES", "nausea", 1.0, 1, 4, "Mint eases nausea."},
       {"honey", "EASES", "nausea", 1.0, 1, 5, "Honey eases nausea."},
   };
-  writer::ModuleSpec spec = fact_module("grouped", std::move(facts));
-  for (int i = 0; i < 6; ++i) spec.sources.push_back({fmt::format("S{}", i), ""});
-  spec.groups = {{"Garlic can lower blood pressure.", {1, 0, 2}}, {"   ", {5}}};
-  load({spec});
+  writer::ModuleDescription description = fact_module("grouped", std::move(facts));
+  for (int i = 0; i < 6; ++i) description.sources.push_back({fmt::format("S{}", i), ""});
+  description.groups = {{"Garlic can lower blood pressure.", {1, 0, 2}}, {"   ", {5}}};
+  load({description});
 
   // Fact 2 restates the garlic claim only through its group text; with limit 2 it is kept.
   const auto out = select_answer_facts(kb_, {scored(0, 3.0f), scored(3, 2.0f), scored(2, 1.0f), scored(4, 0.5f)}, 2);
@@ -195,17 +195,17 @@ TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {
 }
 
 TEST_F(GroupExpansionTest, AtMostFortyMemberPlacesIncludingSeenOnes) {
-  std::vector<writer::FactSpec> facts;
-  writer::GroupSpec group{"Many herbs ease nausea.", {}};
-  writer::ModuleSpec spec;
+  std::vector<writer::FactDescription> facts;
+  writer::GroupDescription group{"Many herbs ease nausea.", {}};
+  writer::ModuleDescription description;
   for (std::uint32_t i = 0; i < 60; ++i) {
     facts.push_back({fmt::format("herb {:02}", i), "EASES", "nausea", 1.0, 1, i, "Herbs ease nausea."});
     group.members.push_back(i);
   }
-  spec = fact_module("many", std::move(facts));
-  for (int i = 0; i < 60; ++i) spec.sources.push_back({fmt::format("S{}", i), ""});
-  spec.groups = {group};
-  load({spec});
+  description = fact_module("many", std::move(facts));
+  for (int i = 0; i < 60; ++i) description.sources.push_back({fmt::format("S{}", i), ""});
+  description.groups = {group};
+  load({description});
 
   const auto out = select_answer_facts(kb_, {scored(5, 1.0f)}, 1);
   std::vector<std::string> expected = {"S5"};

@@ -56,14 +56,14 @@ TEST(RebuildStatement, JoinsWordsBySpacingRuleAndSkipsNonWords) {
 
 class BuildSupportingFactTest : public FactModulesTest {
  protected:
-  static writer::ModuleSpec herbs() {
-    writer::ModuleSpec spec = fact_module("herbs", {
+  static writer::ModuleDescription herbs() {
+    writer::ModuleDescription description = fact_module("herbs", {
         {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea, (mostly) ."},
         {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol."},
         {"nausea", std::nullopt, std::nullopt, 0.0, 1, 7, "Nausea is common."},
     });
-    spec.sources = {{"Ginger review", " HTTPS://Example.org/Ginger "}, {"Notes", "see the notes"}};
-    return spec;
+    description.sources = {{"Ginger review", " HTTPS://Example.org/Ginger "}, {"Notes", "see the notes"}};
+    return description;
   }
 };
 
@@ -118,11 +118,11 @@ TEST_F(BuildSupportingFactTest, NothingForAnUnknownModuleOrFact) {
 }
 
 TEST_F(BuildSupportingFactTest, FactWithoutStatementRowIsStillBuilt) {
-  writer::ModuleSpec spec = herbs();
-  spec.header.salt = kFixedSalt;
+  writer::ModuleDescription description = herbs();
+  description.header.salt = kFixedSalt;
   // A statement table with one empty row: fact 0 has an empty row, the others none at all.
-  spec.section_overrides.push_back(raw_table(qem::kStatementSection, {{}}, false));
-  load({spec});
+  description.section_overrides.push_back(raw_table(qem::kStatementSection, {{}}, false));
+  load({description});
   for (std::uint32_t fact_id : {0u, 1u, 2u}) {
     const auto fact = build_supporting_fact(kb_, 0, fact_id, 1.0f, true);
     ASSERT_TRUE(fact) << fact_id;

@@ -19,11 +19,11 @@ class EntityMatchingTest : public KnowledgeBaseTest {
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
     base_ = load({
-        module_spec("herbs",
+        module_description("herbs",
                     {"garlic", "blood pressure", "high blood pressure", "blood", "pressure", "apple", "cherry", "berry",
                      "health benefits", "vitamin c", "can", "ginger", "side effects of raw garlic"},
                     {{"ginger root", "ginger"}, {"stinking rose", "garlic"}}),
-        module_spec("kitchen", {"garlic", "berries"}),
+        module_description("kitchen", {"garlic", "berries"}),
     });
   }
 
@@ -123,9 +123,9 @@ TEST_F(EntityMatchingTest, NoModulesMatchesNothing) {
 // Surface rows given byte for byte: the id after the separator byte is a LEB128 number cut to
 // 32 bits, missing id bytes read as 0, and a row without the separator is no match.
 TEST_F(EntityMatchingTest, SurfaceRowsDecodeTheirEntityId) {
-  writer::ModuleSpec spec = module_spec("raw", {"alpha", "nul"});
-  spec.header.salt = kFixedSalt;
-  spec.section_overrides = {raw_key_table(qem::kSurfaceSection, {
+  writer::ModuleDescription description = module_description("raw", {"alpha", "nul"});
+  description.header.salt = kFixedSalt;
+  description.section_overrides = {raw_key_table(qem::kSurfaceSection, {
                                                                     std::string("bare"),
                                                                     std::string("big\0\x80\x80\x80\x80\x7f", 9),
                                                                     std::string("cut\0\x81", 5),
@@ -133,7 +133,7 @@ TEST_F(EntityMatchingTest, SurfaceRowsDecodeTheirEntityId) {
                                                                     std::string("two\0\x81\x01", 6),
                                                                     std::string("zero\0", 5),
                                                                 })};
-  const KnowledgeBase base = load({spec});
+  const KnowledgeBase base = load({description});
   ASSERT_EQ(base.modules.size(), 1u);
   const ModuleFile& module = *base.modules[0];
   EXPECT_EQ(find_entity_by_surface(module, "big"), 0xF0000000u);
@@ -154,7 +154,7 @@ TEST_F(EntityMatchingTest, SurfaceRowsDecodeTheirEntityId) {
 }
 
 TEST_F(EntityMatchingTest, EntityNamesReadAsText) {
-  const KnowledgeBase base = load({module_spec("names", {"caf\xe9", "plain"})});
+  const KnowledgeBase base = load({module_description("names", {"caf\xe9", "plain"})});
   const ModuleFile& module = *base.modules.at(0);
   EXPECT_EQ(read_entity_name(module, 0), "caf\xEF\xBF\xBD");
   EXPECT_EQ(read_entity_name(module, 1), "plain");

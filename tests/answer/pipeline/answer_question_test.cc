@@ -14,14 +14,14 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::FactSpec fact(std::string subject, std::optional<std::string> relation, std::optional<std::string> object,
+writer::FactDescription fact(std::string subject, std::optional<std::string> relation, std::optional<std::string> object,
                       double confidence, std::string statement, std::optional<std::uint32_t> source = 0) {
   return {std::move(subject), std::move(relation), std::move(object), confidence, 1, source, std::move(statement)};
 }
 
 // Herbs with multi-block tables, a statement group and a summary; a second module shares "ginger".
-std::vector<writer::ModuleSpec> herb_modules() {
-  writer::ModuleSpec herbs = module_spec("herbs", {"ginger", "nausea", "turmeric", "inflammation", "gingerol"}, {},
+std::vector<writer::ModuleDescription> herb_modules() {
+  writer::ModuleDescription herbs = module_description("herbs", {"ginger", "nausea", "turmeric", "inflammation", "gingerol"}, {},
                                          {{"TREATS_CONDITION", {"treats", "help with"}}, {"CONTAINS", {"contains"}}});
   herbs.sources = {{"Ginger review", "https://example.org/ginger"}, {"Turmeric notes", "https://example.org/turmeric"}};
   herbs.facts = {
@@ -36,7 +36,7 @@ std::vector<writer::ModuleSpec> herb_modules() {
   herbs.summaries = {{"t\x1Fginger\x1F" "does", nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()}};
   for (std::uint16_t id : {5, 6, 7, 8, 9, 10}) herbs.blocks.rows_per_block[id] = 2;
 
-  writer::ModuleSpec remedies = module_spec("remedies", {"ginger", "tea"}, {}, {{"USED_IN", {"used in"}}});
+  writer::ModuleDescription remedies = module_description("remedies", {"ginger", "tea"}, {}, {{"USED_IN", {"used in"}}});
   remedies.sources = {{"Kitchen remedies", ""}};
   remedies.facts = {fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea .")};
   return {herbs, remedies};

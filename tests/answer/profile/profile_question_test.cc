@@ -20,7 +20,7 @@ class ProfileQuestionTest : public KnowledgeBaseTest {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({module_spec("foods",
+    base_ = load({module_description("foods",
                               {"turmeric", "headaches", "garlic", "iron", "health benefits", "salt and pepper",
                                "salt and salt", "salt vs salt"},
                               {{"perks", "benefits"}})});
@@ -134,7 +134,7 @@ TEST_F(ProfileQuestionTest, OddQuestionsGiveSmallProfiles) {
 }
 
 TEST_F(ProfileQuestionTest, RelationPhraseGivesTheHint) {
-  const KnowledgeBase base = load({module_spec("causes", {"headaches", "garlic"}, {},
+  const KnowledgeBase base = load({module_description("causes", {"headaches", "garlic"}, {},
                                                {{"CAUSES", {"leads to"}}, {"TREATS_CONDITION", {"helps with"}}})});
   const struct {
     const char* question;

@@ -19,20 +19,20 @@
 namespace tolvaran::testing {
 
 // A module holding the given entity names and (surface text, entity name) aliases.
-inline writer::ModuleSpec module_spec(std::string_view slug, std::vector<std::string> entities,
+inline writer::ModuleDescription module_description(std::string_view slug, std::vector<std::string> entities,
                                       std::vector<std::pair<std::string, std::string>> aliases = {},
-                                      std::vector<writer::RelationSpec> relations = {}) {
-  writer::ModuleSpec spec;
-  spec.metadata = fmt::format(R"({{"module_slug": "{}"}})", slug);
-  spec.entities = std::move(entities);
-  spec.aliases = std::move(aliases);
-  spec.relations = std::move(relations);
-  return spec;
+                                      std::vector<writer::RelationDescription> relations = {}) {
+  writer::ModuleDescription description;
+  description.metadata = fmt::format(R"({{"module_slug": "{}"}})", slug);
+  description.entities = std::move(entities);
+  description.aliases = std::move(aliases);
+  description.relations = std::move(relations);
+  return description;
 }
 
 inline constexpr std::array<std::uint8_t, 16> kFixedSalt = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
 
-// A key-sorted string table holding exactly `rows`, for a spec whose salt is kFixedSalt.
+// A key-sorted string table holding exactly `rows`, for a description whose salt is kFixedSalt.
 inline writer::RawSection raw_key_table(std::uint16_t id, const std::vector<std::string>& rows) {
   std::vector<std::vector<std::uint8_t>> bytes;
   for (const std::string& row : rows) bytes.emplace_back(row.begin(), row.end());
@@ -48,11 +48,11 @@ class KnowledgeBaseTest : public TempFolderTest {
  protected:
   // Writes the modules as m0.qem, m1.qem, ... into a fresh folder (knowledge-base order is list
   // order) and loads that folder.
-  KnowledgeBase load(const std::vector<writer::ModuleSpec>& specs) {
+  KnowledgeBase load(const std::vector<writer::ModuleDescription>& descriptions) {
     const std::filesystem::path folder = folder_ / fmt::format("kb{}", loads_++);
     std::filesystem::create_directories(folder);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-      auto built = writer::build_module(specs[i]);
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+      auto built = writer::build_module(descriptions[i]);
       EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message);
       if (built) write(fmt::format("kb{}/m{}.qem", loads_ - 1, i), built->image);
     }

@@ -9,14 +9,14 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::ModuleSpec module_spec(const std::string& slug, std::uint16_t major, std::uint16_t minor,
+writer::ModuleDescription module_description(const std::string& slug, std::uint16_t major, std::uint16_t minor,
                                std::uint64_t build_time = 1700000000) {
-  writer::ModuleSpec spec = herbs_spec();
-  spec.metadata = nlohmann::json{{"module_slug", slug}, {"module_name", slug + " name"}, {"built_at", 20260101}}.dump();
-  spec.header.version_major = major;
-  spec.header.version_minor = minor;
-  spec.header.build_time = build_time;
-  return spec;
+  writer::ModuleDescription description = herbs_description();
+  description.metadata = nlohmann::json{{"module_slug", slug}, {"module_name", slug + " name"}, {"built_at", 20260101}}.dump();
+  description.header.version_major = major;
+  description.header.version_minor = minor;
+  description.header.build_time = build_time;
+  return description;
 }
 
 class LoadModulesTest : public TempFolderTest {
@@ -35,9 +35,9 @@ class LoadModulesTest : public TempFolderTest {
 };
 
 TEST_F(LoadModulesTest, DamagedFilesAreSkippedAndReported) {
-  write("b.qem", build_image(module_spec("b", 1, 0)));
+  write("b.qem", build_image(module_description("b", 1, 0)));
   write("a.qem", std::vector<std::uint8_t>(10, 0));
-  write("Zeta.qem", build_image(module_spec("zeta", 1, 0)));
+  write("Zeta.qem", build_image(module_description("zeta", 1, 0)));
   write("notes.txt", {1, 2, 3});
   auto base = load();
   ASSERT_TRUE(base) << base.error().message;
@@ -47,12 +47,12 @@ TEST_F(LoadModulesTest, DamagedFilesAreSkippedAndReported) {
 }
 
 TEST_F(LoadModulesTest, OneCopyPerSlug) {
-  write("h-old.qem", build_image(module_spec("herbs", 1, 9)));
-  write("h-new.qem", build_image(module_spec("herbs", 1, 10)));
-  write("t1.qem", build_image(module_spec("tie", 2, 0)));
-  write("t2.qem", build_image(module_spec("tie", 2, 0)));
-  write("late.qem", build_image(module_spec("time", 0, 0, 200)));
-  write("early.qem", build_image(module_spec("time", 0, 0, 100)));
+  write("h-old.qem", build_image(module_description("herbs", 1, 9)));
+  write("h-new.qem", build_image(module_description("herbs", 1, 10)));
+  write("t1.qem", build_image(module_description("tie", 2, 0)));
+  write("t2.qem", build_image(module_description("tie", 2, 0)));
+  write("late.qem", build_image(module_description("time", 0, 0, 200)));
+  write("early.qem", build_image(module_description("time", 0, 0, 100)));
   auto base = load();
   ASSERT_TRUE(base) << base.error().message;
   EXPECT_EQ(module_files(*base), (std::vector<std::string>{"h-new.qem", "late.qem", "t1.qem"}));
@@ -73,9 +73,9 @@ TEST_F(LoadModulesTest, FolderFailures) {
   ASSERT_TRUE(tolerated);
   EXPECT_TRUE(tolerated->modules.empty());
 
-  write("herbs.QEM", build_image(herbs_spec()));
-  write("herbs.qem.bak", build_image(herbs_spec()));
-  write(".qem", build_image(herbs_spec()));
+  write("herbs.QEM", build_image(herbs_description()));
+  write("herbs.qem.bak", build_image(herbs_description()));
+  write(".qem", build_image(herbs_description()));
   EXPECT_EQ(load().error().message, "no .qem modules found in " + folder);
   EXPECT_TRUE(load(true)->modules.empty());
 
@@ -84,17 +84,17 @@ TEST_F(LoadModulesTest, FolderFailures) {
   EXPECT_TRUE(load(true)->modules.empty());
 
   // The skip list, written with other separators, leaves the only file out.
-  write("good.qem", build_image(herbs_spec()));
+  write("good.qem", build_image(herbs_description()));
   EXPECT_EQ(module_files(*load()), std::vector<std::string>{"good.qem"});
   const std::filesystem::path skip = folder + "/./good.qem";
   EXPECT_EQ(load(false, {skip}).error().message, "no usable .qem modules in " + folder);
 }
 
 TEST_F(LoadModulesTest, RelationWords) {
-  writer::ModuleSpec first = module_spec("one", 1, 0);
+  writer::ModuleDescription first = module_description("one", 1, 0);
   first.relations = {{"CAUSES", {"treats condition", "leads to", "the", "gets", "a b c d e f g h i j k l"}},
                      {"TREATS_CONDITION", {}}, {"CONTAINS", {}}};
-  writer::ModuleSpec second = module_spec("two", 1, 0);
+  writer::ModuleDescription second = module_description("two", 1, 0);
   second.relations = {{"TREATS_CONDITION", {"helps with"}}, {"CONTAINS", {}}};
   write("1.qem", build_image(first));
   write("2.qem", build_image(second));
@@ -127,8 +127,8 @@ std::unique_ptr<SearchIndexSet> scripted_set(const std::vector<std::string>& nam
 }
 
 TEST_F(LoadModulesTest, AttachSearchIndexes) {
-  write("alpha.qem", build_image(module_spec("alpha", 1, 0)));
-  write("beta.qem", build_image(module_spec("beta", 1, 0)));
+  write("alpha.qem", build_image(module_description("alpha", 1, 0)));
+  write("beta.qem", build_image(module_description("beta", 1, 0)));
   KnowledgeBase base = attach_search_indexes(load().value(), scripted_set({"beta", "gamma"}));
   EXPECT_EQ(base.index_positions.size(), 1u);
   EXPECT_EQ(base.index_positions.at("beta"), 1u);
@@ -157,7 +157,7 @@ TEST_F(LoadModulesTest, AttachSearchIndexes) {
 }
 
 TEST_F(LoadModulesTest, Listings) {
-  write("herbs.qem", build_image(module_spec("herbs", 1, 2)));
+  write("herbs.qem", build_image(module_description("herbs", 1, 2)));
   KnowledgeBase base = load().value();
   const auto info = build_module_info(base, 0);
   ASSERT_TRUE(info);

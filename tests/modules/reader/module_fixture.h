@@ -16,27 +16,27 @@ inline Ed25519Seed development_seed() {
 }
 
 // Three entities, a few facts with sources, two relations with surfaces.
-inline writer::ModuleSpec herbs_spec() {
-  writer::ModuleSpec spec;
-  spec.metadata = R"({"module_slug": "herbs", "module_name": "Herbs", "built_at": "2026-01-02", "description": "Herbs."})";
-  spec.relations = {{"TREATS_CONDITION", {"treats", "helps with"}}, {"CONTAINS", {"contains"}}};
-  spec.entities = {"ginger", "nausea", "gingerol"};
-  spec.aliases = {{"ginger root", "ginger"}};
-  spec.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}};
-  spec.facts = {
+inline writer::ModuleDescription herbs_description() {
+  writer::ModuleDescription description;
+  description.metadata = R"({"module_slug": "herbs", "module_name": "Herbs", "built_at": "2026-01-02", "description": "Herbs."})";
+  description.relations = {{"TREATS_CONDITION", {"treats", "helps with"}}, {"CONTAINS", {"contains"}}};
+  description.entities = {"ginger", "nausea", "gingerol"};
+  description.aliases = {{"ginger root", "ginger"}};
+  description.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}};
+  description.facts = {
       {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea ."},
       {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol ."},
       {"nausea", std::nullopt, std::nullopt, 0.0, 1, std::nullopt, "Nausea is common ."},
   };
-  spec.header.version_major = 1;
-  spec.header.version_minor = 2;
-  spec.header.build_time = 1700000000;
-  spec.header.display_time = 951782400;
-  return spec;
+  description.header.version_major = 1;
+  description.header.version_minor = 2;
+  description.header.build_time = 1700000000;
+  description.header.display_time = 951782400;
+  return description;
 }
 
-inline std::vector<std::uint8_t> build_image(const writer::ModuleSpec& spec) {
-  auto built = writer::build_module(spec);
+inline std::vector<std::uint8_t> build_image(const writer::ModuleDescription& description) {
+  auto built = writer::build_module(description);
   EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message);
   return built ? built->image : std::vector<std::uint8_t>{};
 }
@@ -50,7 +50,7 @@ namespace tolvaran::testing {
 
 inline constexpr std::array<std::uint8_t, 16> kFixedSalt = {7, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
-// A table section holding exactly `rows` (one block), for a spec whose salt is kFixedSalt.
+// A table section holding exactly `rows` (one block), for a description whose salt is kFixedSalt.
 inline writer::RawSection raw_table(std::uint16_t id, const std::vector<std::vector<std::uint8_t>>& rows,
                                     bool key_sorted) {
   const Key32 key = derive_section_key(default_module_key(), kFixedSalt);

@@ -24,14 +24,14 @@ class OpenModuleTest : public TempFolderTest {
 };
 
 // A section payload as the writer stores it: compressed, framed and enciphered.
-writer::RawSection compressed_section(std::uint16_t id, std::string_view content, const writer::ModuleSpec& spec) {
-  const auto salt = writer::build_module(spec).value().salt;
+writer::RawSection compressed_section(std::uint16_t id, std::string_view content, const writer::ModuleDescription& description) {
+  const auto salt = writer::build_module(description).value().salt;
   auto bytes = writer::encode_compressed_section(id, writer::as_bytes(content), default_module_key(), salt).value();
   return {id, std::move(bytes), 0};
 }
 
 TEST_F(OpenModuleTest, HeaderRefusals) {
-  const Image good = build_image(herbs_spec());
+  const Image good = build_image(herbs_description());
   Image old_magic = good;
   old_magic[5] = '1';
   Image short_old(old_magic.begin(), old_magic.begin() + 127);
@@ -65,7 +65,7 @@ TEST_F(OpenModuleTest, HeaderRefusals) {
 }
 
 TEST_F(OpenModuleTest, SectionRangeMustLieInsideFile) {
-  auto built = writer::build_module(herbs_spec()).value();
+  auto built = writer::build_module(herbs_description()).value();
   const writer::SectionPlacement* last = &built.sections.back();
   for (const auto& s : built.sections)
     if (s.offset + s.length > last->offset + last->length) last = &s;
@@ -80,11 +80,11 @@ TEST_F(OpenModuleTest, SectionRangeMustLieInsideFile) {
 }
 
 TEST_F(OpenModuleTest, SectionRefusals) {
-  const writer::ModuleSpec base = herbs_spec();
+  const writer::ModuleDescription base = herbs_description();
   auto with = [&](auto change) {
-    writer::ModuleSpec spec = base;
-    change(spec);
-    return build_image(spec);
+    writer::ModuleDescription description = base;
+    change(description);
+    return build_image(description);
   };
   const Image no_metadata = with([](auto& s) { s.omitted_sections = {1}; });
   const Image no_statements = with([](auto& s) { s.omitted_sections = {5}; });
@@ -120,7 +120,7 @@ TEST_F(OpenModuleTest, SectionRefusals) {
 }
 
 TEST_F(OpenModuleTest, TableIndexRefusals) {
-  auto built = writer::build_module(herbs_spec()).value();
+  auto built = writer::build_module(herbs_description()).value();
   const writer::SectionPlacement* names = built.section(qem::kEntityNameSection);
   ASSERT_NE(names, nullptr);
 
@@ -138,7 +138,7 @@ TEST_F(OpenModuleTest, TableIndexRefusals) {
 }
 
 TEST_F(OpenModuleTest, ReadsHeaderAndSmallSections) {
-  auto module = open(build_image(herbs_spec()));
+  auto module = open(build_image(herbs_description()));
   ASSERT_TRUE(module) << module.error().message;
   const ModuleFile& m = **module;
   EXPECT_EQ(m.version_text, "1.2.0");
@@ -172,13 +172,13 @@ TEST_F(OpenModuleTest, HeaderForms) {
       {"short", false, 128, 0, 0, 0, "", "2023-11-14"},
   };
   for (const auto& c : cases) {
-    writer::ModuleSpec spec = herbs_spec();
-    spec.header.long_form = c.long_form;
-    spec.header.header_length = c.header_length;
-    spec.header.version_major = c.major;
-    spec.header.version_minor = c.minor;
-    spec.header.version_patch = c.patch;
-    auto module = open(build_image(spec));
+    writer::ModuleDescription description = herbs_description();
+    description.header.long_form = c.long_form;
+    description.header.header_length = c.header_length;
+    description.header.version_major = c.major;
+    description.header.version_minor = c.minor;
+    description.header.version_patch = c.patch;
+    auto module = open(build_image(description));
     ASSERT_TRUE(module) << c.what << ": " << module.error().message;
     EXPECT_EQ((*module)->version_text, c.version) << c.what;
     EXPECT_EQ((*module)->build_date, c.date) << c.what;
@@ -187,12 +187,12 @@ TEST_F(OpenModuleTest, HeaderForms) {
 
 TEST_F(OpenModuleTest, AcceptedOddities) {
   // Directory entries 40 bytes apart.
-  writer::ModuleSpec wide = herbs_spec();
+  writer::ModuleDescription wide = herbs_description();
   wide.header.directory_entry_size = 40;
   EXPECT_TRUE(open(build_image(wide)).has_value());
 
   // A repeated id: the later entry's range is used.
-  writer::ModuleSpec repeated = herbs_spec();
+  writer::ModuleDescription repeated = herbs_description();
   repeated.extra_sections = {compressed_section(3, std::string("\x01\x00\x00\x00\x03xyz", 8), repeated)};
   auto module = open(build_image(repeated));
   ASSERT_TRUE(module) << module.error().message;
@@ -201,7 +201,7 @@ TEST_F(OpenModuleTest, AcceptedOddities) {
 
   // More words declared than present: the missing ones read as empty. A 4-byte vocabulary that
   // declares 4,294,967,295 words opens at once and holds no words.
-  writer::ModuleSpec overcounted = herbs_spec();
+  writer::ModuleDescription overcounted = herbs_description();
   overcounted.section_overrides = {compressed_section(3, std::string("\xff\xff\xff\xff", 4), overcounted)};
   module = open(build_image(overcounted));
   ASSERT_TRUE(module) << module.error().message;
@@ -210,7 +210,7 @@ TEST_F(OpenModuleTest, AcceptedOddities) {
   EXPECT_EQ((*module)->vocabulary_word(5), "");
 
   // A damaged optional table is left out silently.
-  writer::ModuleSpec damaged_group = herbs_spec();
+  writer::ModuleDescription damaged_group = herbs_description();
   damaged_group.always_write_optional_tables = true;
   damaged_group.section_overrides = {{13, {1, 2, 3, 4, 5, 6, 7, 8}, 0}};
   module = open(build_image(damaged_group));
@@ -229,7 +229,7 @@ TEST_F(OpenModuleTest, MinimalFileFailsOnMissingMetadata) {
 TEST_F(OpenModuleTest, OtherModuleKeyFailsCleanly) {
   ModuleKey other = default_module_key();
   other.constant[0] ^= 1;
-  auto module = open_module(write("m.qem", build_image(herbs_spec())), other);
+  auto module = open_module(write("m.qem", build_image(herbs_description())), other);
   ASSERT_FALSE(module);
   EXPECT_TRUE(module.error().message.starts_with(path() + ": section 1")) << module.error().message;
 }

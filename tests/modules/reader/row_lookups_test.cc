@@ -15,31 +15,31 @@ namespace {
 
 // Entities "e000" ... "e099"; entity i has i % 4 facts with object (i + 1) % 100; every table is
 // cut into blocks of 3 rows (statements and names: 1) so that lookups cross blocks.
-writer::ModuleSpec many_blocks_spec() {
-  writer::ModuleSpec spec;
-  spec.relations = {{"LINKS_TO", {"links to"}}};
-  for (int i = 0; i < 100; ++i) spec.entities.push_back(fmt::format("e{:03}", i));
-  spec.entities.push_back("app");
-  spec.entities.push_back("apple");
+writer::ModuleDescription many_blocks_description() {
+  writer::ModuleDescription description;
+  description.relations = {{"LINKS_TO", {"links to"}}};
+  for (int i = 0; i < 100; ++i) description.entities.push_back(fmt::format("e{:03}", i));
+  description.entities.push_back("app");
+  description.entities.push_back("apple");
   for (int i = 0; i < 100; ++i) {
-    spec.sources.push_back({fmt::format("Source {}", i), fmt::format("https://example.org/{}", i)});
+    description.sources.push_back({fmt::format("Source {}", i), fmt::format("https://example.org/{}", i)});
     for (int k = 0; k < i % 4; ++k)
-      spec.facts.push_back({fmt::format("e{:03}", i), "LINKS_TO", fmt::format("e{:03}", (i + 1) % 100),
+      description.facts.push_back({fmt::format("e{:03}", i), "LINKS_TO", fmt::format("e{:03}", (i + 1) % 100),
                             static_cast<double>(k) / 3.0, static_cast<std::uint8_t>(k), static_cast<std::uint32_t>(i),
                             fmt::format("fact {} of e{:03} .", k, i)});
   }
-  spec.aliases = {{"apple\xFF", "apple"}};
-  for (std::uint16_t id : {6, 7, 8, 9, 10}) spec.blocks.rows_per_block[id] = 3;
-  spec.blocks.rows_per_block[5] = 1;  // statements and names: more blocks than the cache holds
-  spec.blocks.rows_per_block[8] = 1;
-  return spec;
+  description.aliases = {{"apple\xFF", "apple"}};
+  for (std::uint16_t id : {6, 7, 8, 9, 10}) description.blocks.rows_per_block[id] = 3;
+  description.blocks.rows_per_block[5] = 1;  // statements and names: more blocks than the cache holds
+  description.blocks.rows_per_block[8] = 1;
+  return description;
 }
 
 class RowLookupTest : public TempFolderTest {
  protected:
   void SetUp() override {
     TempFolderTest::SetUp();
-    built_ = writer::build_module(many_blocks_spec()).value();
+    built_ = writer::build_module(many_blocks_description()).value();
     module_ = open_module(write("m.qem", built_.image), default_module_key()).value();
   }
   const ModuleTable& table(qem::TableSlot slot) const { return *module_->table(slot); }
@@ -168,13 +168,13 @@ TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
 
 // Rows given byte for byte, not as the writer would make them.
 TEST_F(RowLookupTest, ExactRowBytes) {
-  writer::ModuleSpec spec = herbs_spec();
-  spec.header.salt = kFixedSalt;
-  spec.section_overrides = {
+  writer::ModuleDescription description = herbs_description();
+  description.header.salt = kFixedSalt;
+  description.section_overrides = {
       raw_table(qem::kIdListSection, {{0x05, 0x03, 0x0A}, {}, {0x85}}, false),
       raw_table(qem::kSourceSection, {{0x05, 0x00, 'T', 'i', 't'}, {0x85}, {0x05}, {0x01, 0x09, 'A', 0, 'u', 0xFF}}, false),
   };
-  auto module = open_module(write("exact.qem", build_image(spec)), default_module_key()).value();
+  auto module = open_module(write("exact.qem", build_image(description)), default_module_key()).value();
 
   EXPECT_EQ(read_id_list(*module, 0, 200), (std::vector<std::uint32_t>{5, 8, 18}));
   EXPECT_EQ(read_id_list(*module, 0, 2), (std::vector<std::uint32_t>{5, 8}));

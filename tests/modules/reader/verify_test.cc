@@ -17,11 +17,11 @@ class VerifyModuleTest : public TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     publisher_ = ed25519_public_key_from_seed(development_seed());
-    writer::ModuleSpec spec = herbs_spec();
-    spec.search_index = Image(300, 0xAB);
-    unsigned_image_ = build_image(spec);
-    spec.signing_seed = development_seed();
-    signed_image_ = build_image(spec);
+    writer::ModuleDescription description = herbs_description();
+    description.search_index = Image(300, 0xAB);
+    unsigned_image_ = build_image(description);
+    description.signing_seed = development_seed();
+    signed_image_ = build_image(description);
   }
 
   ModuleSignatureStatus status_of(const Image& image) {
@@ -64,10 +64,10 @@ TEST_F(VerifyModuleTest, Statuses) {
 
 TEST_F(VerifyModuleTest, DigestCoversSearchIndexButNotItself) {
   auto built = writer::build_module([&] {
-                 writer::ModuleSpec spec = herbs_spec();
-                 spec.search_index = Image(300, 0xAB);
-                 spec.signing_seed = development_seed();
-                 return spec;
+                 writer::ModuleDescription description = herbs_description();
+                 description.search_index = Image(300, 0xAB);
+                 description.signing_seed = development_seed();
+                 return description;
                }())
                    .value();
   const writer::SectionPlacement* index = built.section(qem::kSearchIndexSection);

@@ -9,7 +9,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -29,9 +29,9 @@ class ProgramEntryTest : public TempFolderTest {
   }
 
   void add_demo_module() {
-    auto spec = writer::load_module_spec(TOLVARAN_DEMO_FACTS).value();
-    spec.signing_seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex").value();
-    write("herbs-and-nutrients.qem", writer::build_module(spec).value().image);
+    auto description = writer::load_module_description(TOLVARAN_DEMO_FACTS).value();
+    description.signing_seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex").value();
+    write("herbs-and-nutrients.qem", writer::build_module(description).value().image);
   }
 
   // Runs the program with the arguments (single-quoted for the shell), standard input empty.

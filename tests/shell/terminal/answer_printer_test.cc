@@ -50,7 +50,7 @@ class AnswerPrinterTest : public KnowledgeBaseTest {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({demo_spec()});
+    base_ = load({demo_description()});
   }
   KnowledgeBase base_;
   ScopedEnvironment no_color_{"NO_COLOR", std::nullopt};
@@ -138,17 +138,17 @@ TEST_F(AnswerPrinterTest, ColourFollowsNoColorForceColorAndTheConsole) {
 }
 
 // A module whose texts carry control characters and overlong source titles and addresses.
-writer::ModuleSpec awkward_spec(std::string title, std::string locator) {
-  writer::ModuleSpec spec = module_spec("awkward", {"ginger", "nausea"});
-  spec.relations = {{"TREATS_CONDITION", {"treats"}}};
-  spec.sources = {{std::move(title), std::move(locator)}};
-  spec.facts = {{.subject = "ginger",
+writer::ModuleDescription awkward_description(std::string title, std::string locator) {
+  writer::ModuleDescription description = module_description("awkward", {"ginger", "nausea"});
+  description.relations = {{"TREATS_CONDITION", {"treats"}}};
+  description.sources = {{std::move(title), std::move(locator)}};
+  description.facts = {{.subject = "ginger",
                  .relation = "TREATS_CONDITION",
                  .object = "nausea",
                  .evidence = 1,
                  .source = 0,
                  .statement = "Ginger \x1b[31mtreats\x07 nausea."}};
-  return spec;
+  return description;
 }
 
 TEST_F(AnswerPrinterTest, CutsLongSourcesByCharactersAndStripsControlCharacters) {
@@ -171,7 +171,7 @@ TEST_F(AnswerPrinterTest, CutsLongSourcesByCharactersAndStripsControlCharacters)
       {e120, "", "   source: " + e120 + "\n", ""},
   };
   for (const Case& c : cases) {
-    const KnowledgeBase base = load({awkward_spec(c.title, c.locator)});
+    const KnowledgeBase base = load({awkward_description(c.title, c.locator)});
     CapturedTerminal captured;
     (void)print_answer(base, "What does ginger treat?", 15, 8080, captured.terminal());
     const std::string out = captured.out.str();

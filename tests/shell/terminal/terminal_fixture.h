@@ -11,7 +11,7 @@
 
 #include "src/shell/console_style.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
 
@@ -53,14 +53,14 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-inline std::filesystem::path demo_spec_path() {
+inline std::filesystem::path demo_description_path() {
   return std::filesystem::path(TOLVARAN_FIXTURES_DIR).parent_path().parent_path() / "tools/demo/herbs-and-nutrients.json";
 }
 
-inline writer::ModuleSpec demo_spec() {
-  auto spec = writer::load_module_spec(demo_spec_path());
-  EXPECT_TRUE(spec.has_value()) << (spec ? "" : spec.error().message);
-  return spec ? std::move(*spec) : writer::ModuleSpec{};
+inline writer::ModuleDescription demo_description() {
+  auto description = writer::load_module_description(demo_description_path());
+  EXPECT_TRUE(description.has_value()) << (description ? "" : description.error().message);
+  return description ? std::move(*description) : writer::ModuleDescription{};
 }
 
 inline std::size_t count_of(std::string_view text, std::string_view part) {

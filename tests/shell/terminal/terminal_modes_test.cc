@@ -24,14 +24,14 @@ TEST(VersionLine, NamesVersionAndPublishDate) {
 class ModuleSummaryTest : public KnowledgeBaseTest {};
 
 // A module without a version whose display name is longer than the name column.
-writer::ModuleSpec unversioned_spec() {
-  writer::ModuleSpec spec = module_spec("long", {"ginger", "nausea"});
-  spec.relations = {{"TREATS_CONDITION", {"treats"}}};
-  spec.facts = {{.subject = "ginger", .relation = "TREATS_CONDITION", .object = "nausea", .statement = "Ginger treats nausea."}};
-  spec.metadata = R"({"module_slug": "long", "module_name": "A Very Long Module Name Past Its Column"})";
-  spec.header.long_form = false;
-  spec.header.build_time = 1765497600;  // 2025-12-12
-  return spec;
+writer::ModuleDescription unversioned_description() {
+  writer::ModuleDescription description = module_description("long", {"ginger", "nausea"});
+  description.relations = {{"TREATS_CONDITION", {"treats"}}};
+  description.facts = {{.subject = "ginger", .relation = "TREATS_CONDITION", .object = "nausea", .statement = "Ginger treats nausea."}};
+  description.metadata = R"({"module_slug": "long", "module_name": "A Very Long Module Name Past Its Column"})";
+  description.header.long_form = false;
+  description.header.build_time = 1765497600;  // 2025-12-12
+  return description;
 }
 
 const std::string kSummaryHead =
@@ -40,7 +40,7 @@ const std::string kSummaryHead =
     std::string(104, '-') + "\n";
 
 TEST_F(ModuleSummaryTest, TableOfModulesWithTheirSignatureState) {
-  const KnowledgeBase base = load({demo_spec(), unversioned_spec()});
+  const KnowledgeBase base = load({demo_description(), unversioned_description()});
   std::ostringstream out;
   print_module_summary(base, out);
   EXPECT_EQ(out.str(), kSummaryHead +
@@ -51,7 +51,7 @@ TEST_F(ModuleSummaryTest, TableOfModulesWithTheirSignatureState) {
 }
 
 TEST_F(ModuleSummaryTest, FileAlteredAfterLoadingIsModifiedOrDamaged) {
-  const KnowledgeBase base = load({demo_spec()});
+  const KnowledgeBase base = load({demo_description()});
   const std::filesystem::path path = base.modules.at(0)->path;
   {
     // Same size, last byte flipped: the mapping stays valid while the digest no longer matches.
@@ -146,7 +146,7 @@ class PromptTest : public KnowledgeBaseTest {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({demo_spec()});
+    base_ = load({demo_description()});
   }
   KnowledgeBase base_;
   ScopedEnvironment no_color_{"NO_COLOR", ""};

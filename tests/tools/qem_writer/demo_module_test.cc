@@ -7,18 +7,18 @@
 #include "tests/tools/module_decoder.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
 namespace {
 
 TEST(DemoModule, BuildsSignedAndReadsBack) {
-  auto spec = writer::load_module_spec(TOLVARAN_DEMO_DIR "/herbs-and-nutrients.json");
-  ASSERT_TRUE(spec) << spec.error().message;
+  auto description = writer::load_module_description(TOLVARAN_DEMO_DIR "/herbs-and-nutrients.json");
+  ASSERT_TRUE(description) << description.error().message;
   auto seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex");
   ASSERT_TRUE(seed) << seed.error().message;
-  spec->signing_seed = *seed;
-  auto built = writer::build_module(*spec);
+  description->signing_seed = *seed;
+  auto built = writer::build_module(*description);
   ASSERT_TRUE(built) << built.error().message;
   const Bytes image = built->image;
   const Key32& key = built->section_key;
@@ -30,7 +30,7 @@ TEST(DemoModule, BuildsSignedAndReadsBack) {
   EXPECT_EQ(load_u16_le(&image[130]), 0);
   EXPECT_EQ(load_u16_le(&image[132]), 0);
   EXPECT_GE(built->entity_ids.size(), 12u);
-  EXPECT_EQ(built->entity_ids.size(), spec->entities.size()) << "every fact names a declared entity";
+  EXPECT_EQ(built->entity_ids.size(), description->entities.size()) << "every fact names a declared entity";
 
   // Signature over the digest, under the build's publisher key.
   Ed25519Signature signature;
@@ -40,13 +40,13 @@ TEST(DemoModule, BuildsSignedAndReadsBack) {
   // Every statement reads back exactly: the demo has no words that begin with punctuation.
   const auto words = vocabulary_words(decode_section(image, 3, key, true));
   const auto statements = table_rows(decode_table(image, 5, key, built->dictionary));
-  ASSERT_EQ(statements.size(), spec->facts.size());
-  for (std::size_t input = 0; input < spec->facts.size(); ++input) {
-    EXPECT_EQ(join_statement(statements[built->fact_ids[input]], words), spec->facts[input].statement);
+  ASSERT_EQ(statements.size(), description->facts.size());
+  for (std::size_t input = 0; input < description->facts.size(); ++input) {
+    EXPECT_EQ(join_statement(statements[built->fact_ids[input]], words), description->facts[input].statement);
   }
 
   // Sources use reserved example domains only.
-  for (const auto& source : spec->sources) {
+  for (const auto& source : description->sources) {
     if (source.locator.empty()) continue;
     EXPECT_TRUE(source.locator.starts_with("https://example.org/") || source.locator.starts_with("https://example.com/") ||
                 source.locator.starts_with("https://example.net/"))
@@ -59,10 +59,10 @@ TEST(DemoModule, BuildsSignedAndReadsBack) {
     const auto document = nlohmann::json::parse(nul + 1, row.end());
     ASSERT_FALSE(document["s"].empty());
     for (const auto& sentence : document["s"]) {
-      for (const auto& id : sentence[1]) EXPECT_LT(id.get<std::size_t>(), spec->facts.size());
+      for (const auto& id : sentence[1]) EXPECT_LT(id.get<std::size_t>(), description->facts.size());
     }
   }
-  EXPECT_EQ(decode_table(image, 13, key).first_rows.back(), spec->groups.size());
+  EXPECT_EQ(decode_table(image, 13, key).first_rows.back(), description->groups.size());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace tolvaran::testing {
 namespace {
 
-using writer::ModuleSpec;
+using writer::ModuleDescription;
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
@@ -29,8 +29,8 @@ ByteVector big_endian(std::uint32_t value) {
 }
 
 TEST(FactTable, RowsSortedBySubjectWithResolvedColumns) {
-  const ModuleSpec spec = small_module();
-  auto built = writer::build_module(spec);
+  const ModuleDescription description = small_module();
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built) << built.error().message;
   EXPECT_EQ(built->fact_ids, (std::vector<std::uint32_t>{3, 1, 0, 2, 4}));
 
@@ -48,9 +48,9 @@ TEST(FactTable, RowsSortedBySubjectWithResolvedColumns) {
 }
 
 TEST(FactTable, RowsPerBlockRestartsSubjectDeltasInEveryBlock) {
-  ModuleSpec spec = small_module();
-  spec.blocks.rows_per_block[6] = 2;
-  auto built = writer::build_module(spec);
+  ModuleDescription description = small_module();
+  description.blocks.rows_per_block[6] = 2;
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built) << built.error().message;
   const DecodedTable table = decode_table(built->image, 6, built->section_key);
 
@@ -71,16 +71,16 @@ TEST(FactTable, RowsPerBlockRestartsSubjectDeltasInEveryBlock) {
 // Many entities with large ids: multi-byte LEB128 subjects and byte planes with every byte
 // in use, cut by a small block size.
 TEST(FactTable, TargetBlockSizeCutsLargeTablesInKeyOrder) {
-  ModuleSpec spec;
+  ModuleDescription description;
   constexpr int kEntities = 300;
   for (int i = 0; i < kEntities; ++i) {
     const std::string name = fmt::format("entity {:03}", i);
-    spec.facts.push_back({name, std::nullopt, fmt::format("entity {:03}", (i * 7) % kEntities), 1.0, 1,
+    description.facts.push_back({name, std::nullopt, fmt::format("entity {:03}", (i * 7) % kEntities), 1.0, 1,
                           static_cast<std::uint32_t>(i * 0x01010101u), fmt::format("Fact number {}.", i)});
-    spec.aliases.push_back({fmt::format("alias {}", i), name});
+    description.aliases.push_back({fmt::format("alias {}", i), name});
   }
-  spec.blocks.target_bytes = 256;
-  auto built = writer::build_module(spec);
+  description.blocks.target_bytes = 256;
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built) << built.error().message;
 
   const DecodedTable facts = decode_table(built->image, 6, built->section_key);
@@ -109,7 +109,7 @@ TEST(FactTable, TargetBlockSizeCutsLargeTablesInKeyOrder) {
 }
 
 TEST(FactTable, EmptyModuleHasEmptyTables) {
-  auto built = writer::build_module(ModuleSpec{});
+  auto built = writer::build_module(ModuleDescription{});
   ASSERT_TRUE(built) << built.error().message;
   for (const std::uint16_t id : {5, 6, 7, 8, 9, 10}) {
     const DecodedTable table = decode_table(built->image, id, built->section_key);

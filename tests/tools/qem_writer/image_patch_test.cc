@@ -13,7 +13,7 @@
 namespace tolvaran::testing {
 namespace {
 
-using writer::ModuleSpec;
+using writer::ModuleDescription;
 
 Ed25519Seed test_seed() {
   auto seed = writer::parse_seed_hex("  000102030405060708090a0b0c0d0e0f101112131415161718191A1B1C1D1E1F\n");
@@ -51,9 +51,9 @@ TEST(ImagePatch, RefreshDigestAfterAnEditHonoursTheSignedFlag) {
 }
 
 TEST(ImagePatch, ResignKeepsASignedImageVerifiable) {
-  ModuleSpec spec = small_module();
-  spec.signing_seed = test_seed();
-  auto built = writer::build_module(spec);
+  ModuleDescription description = small_module();
+  description.signing_seed = test_seed();
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built);
   std::vector<std::uint8_t> image = built->image;
   const Ed25519PublicKey key = ed25519_public_key_from_seed(test_seed());
@@ -95,10 +95,10 @@ TEST(ImagePatch, CraftedVocabularyReplacesSectionThree) {
   auto payload = writer::encode_compressed_section(3, vocabulary, default_module_key(), first->salt);
   ASSERT_TRUE(payload) << payload.error().message;
 
-  ModuleSpec spec = small_module();
-  spec.header.salt = first->salt;
-  spec.section_overrides = {{3, *payload, 0}};
-  auto built = writer::build_module(spec);
+  ModuleDescription description = small_module();
+  description.header.salt = first->salt;
+  description.section_overrides = {{3, *payload, 0}};
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built) << built.error().message;
   EXPECT_EQ(decode_section(built->image, 3, built->section_key, true), vocabulary);
   EXPECT_TRUE(digest_matches(built->image, built->image.size()));

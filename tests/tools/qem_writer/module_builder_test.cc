@@ -20,10 +20,10 @@ namespace {
 using namespace std::string_literals;
 using writer::build_module;
 using writer::BuiltModule;
-using writer::ModuleSpec;
+using writer::ModuleDescription;
 
-BuiltModule build(const ModuleSpec& spec) {
-  auto built = build_module(spec);
+BuiltModule build(const ModuleDescription& description) {
+  auto built = build_module(description);
   EXPECT_TRUE(built) << built.error().message;
   return built ? std::move(*built) : BuiltModule{};
 }
@@ -41,10 +41,10 @@ ByteVector text_row(std::string_view text, std::initializer_list<std::uint8_t> t
 }
 
 TEST(ModuleBuilder, WritesLongHeaderAndContiguousDirectory) {
-  ModuleSpec spec = small_module();
-  spec.header.salt = std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  spec.header.extra_flags = 0x04;
-  const BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.header.salt = std::array<std::uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  description.header.extra_flags = 0x04;
+  const BuiltModule built = build(description);
   const Bytes image = built.image;
 
   EXPECT_EQ(as_text(image.first(8)), std::string("QEMOD2\0\0", 8));
@@ -56,7 +56,7 @@ TEST(ModuleBuilder, WritesLongHeaderAndContiguousDirectory) {
   EXPECT_EQ(load_u64_le(&image[40]), 5u);  // facts
   EXPECT_EQ(load_u64_le(&image[48]), 6u);  // entities, with those only facts and aliases name
   EXPECT_EQ(load_u64_le(&image[64]), 2u);  // sources
-  EXPECT_TRUE(std::equal(image.begin() + 72, image.begin() + 88, spec.header.salt->begin()));
+  EXPECT_TRUE(std::equal(image.begin() + 72, image.begin() + 88, description.header.salt->begin()));
   EXPECT_EQ(load_u64_le(&image[88]), 1740830400u);
   EXPECT_EQ(load_u16_le(&image[128]), 1);
   EXPECT_EQ(load_u16_le(&image[130]), 2);
@@ -94,11 +94,11 @@ class HeaderForms : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderForms, PlacesDirectoryAfterTheWrittenHeader) {
   const HeaderCase& c = GetParam();
-  ModuleSpec spec = small_module();
-  spec.header.long_form = c.long_form;
-  spec.header.header_length = c.header_length;
-  spec.header.directory_entry_size = c.entry_size;
-  const BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.header.long_form = c.long_form;
+  description.header.header_length = c.header_length;
+  description.header.directory_entry_size = c.entry_size;
+  const BuiltModule built = build(description);
   const Bytes image = built.image;
   EXPECT_EQ(load_u16_le(&image[10]), c.expected_length);
   EXPECT_EQ(load_u64_le(&image[24]), c.expected_directory);
@@ -110,7 +110,7 @@ TEST_P(HeaderForms, PlacesDirectoryAfterTheWrittenHeader) {
   for (const auto& place : built.sections) {
     for (std::uint64_t i = 32; i < c.entry_size; ++i) EXPECT_EQ(image[place.entry_offset + i], 0);
   }
-  EXPECT_EQ(as_text(decode_section(image, 1, built.section_key, true)), spec.metadata);
+  EXPECT_EQ(as_text(decode_section(image, 1, built.section_key, true)), description.metadata);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +148,9 @@ TEST(ModuleBuilder, DigestCoversFileWithDigestZeroed) {
 }
 
 TEST(ModuleBuilder, SignedFileEndsWithSignatureOfDigest) {
-  ModuleSpec spec = small_module();
-  spec.signing_seed = development_seed();
-  const BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.signing_seed = development_seed();
+  const BuiltModule built = build(description);
   const Bytes image = built.image;
   EXPECT_EQ(image[12] & 1, 1);
   EXPECT_EQ(load_u64_le(&image[16]), image.size());
@@ -166,11 +166,11 @@ TEST(ModuleBuilder, SignedFileEndsWithSignatureOfDigest) {
 }
 
 TEST(ModuleBuilder, WholeSectionsHoldMetadataRelationsVocabularyAndDictionary) {
-  const ModuleSpec spec = small_module();
-  const BuiltModule built = build(spec);
+  const ModuleDescription description = small_module();
+  const BuiltModule built = build(description);
   const Key32& key = built.section_key;
 
-  EXPECT_EQ(as_text(decode_section(built.image, 1, key, true)), spec.metadata);
+  EXPECT_EQ(as_text(decode_section(built.image, 1, key, true)), description.metadata);
 
   const auto relations = nlohmann::json::parse(as_text(decode_section(built.image, 2, key, true)));
   EXPECT_EQ(relations["names"], nlohmann::json({"TREATS", "CONTAINS"}));
@@ -188,18 +188,18 @@ TEST(ModuleBuilder, WholeSectionsHoldMetadataRelationsVocabularyAndDictionary) {
 }
 
 TEST(ModuleBuilder, StatementsReadBackThroughTheVocabulary) {
-  ModuleSpec spec = small_module();
-  spec.dictionary = writer::DictionaryMode::kTrained;
-  const BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.dictionary = writer::DictionaryMode::kTrained;
+  const BuiltModule built = build(description);
   ASSERT_FALSE(built.dictionary.empty());
   EXPECT_EQ(decode_section(built.image, 4, built.section_key, false), built.dictionary);
 
   const auto words = vocabulary_words(decode_section(built.image, 3, built.section_key, true));
   const auto rows = table_rows(decode_table(built.image, 5, built.section_key, built.dictionary));
-  ASSERT_EQ(rows.size(), spec.facts.size());
-  for (std::size_t input = 0; input < spec.facts.size(); ++input) {
+  ASSERT_EQ(rows.size(), description.facts.size());
+  for (std::size_t input = 0; input < description.facts.size(); ++input) {
     // "," begins with punctuation, so it joins the words on both sides.
-    const std::string expected = input == 3 ? "Ginger calms inflammation,too." : spec.facts[input].statement;
+    const std::string expected = input == 3 ? "Ginger calms inflammation,too." : description.facts[input].statement;
     EXPECT_EQ(join_statement(rows[built.fact_ids[input]], words), expected);
   }
 }
@@ -249,19 +249,19 @@ TEST(ModuleBuilder, RowTablesByIdWithoutFirstKeys) {
 }
 
 TEST(ModuleBuilder, OptionalSectionsFollowTheDescription) {
-  ModuleSpec spec = small_module();
-  spec.groups.clear();
-  spec.summaries.clear();
-  spec.search_index = ByteVector{'i', 'n', 'd', 'e', 'x'};
-  BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.groups.clear();
+  description.summaries.clear();
+  description.search_index = ByteVector{'i', 'n', 'd', 'e', 'x'};
+  BuiltModule built = build(description);
   EXPECT_EQ(built.section(12), nullptr);
   EXPECT_EQ(built.section(14), nullptr);
   const auto* index = built.section(11);
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(as_text(Bytes(built.image).subspan(index->offset, index->length)), "index") << "stored plain";
 
-  spec.always_write_optional_tables = true;
-  built = build(spec);
+  description.always_write_optional_tables = true;
+  built = build(description);
   for (const std::uint16_t id : {12, 13, 14}) {
     ASSERT_NE(built.section(id), nullptr) << id;
     const auto table = decode_table(built.image, id, built.section_key);
@@ -271,11 +271,11 @@ TEST(ModuleBuilder, OptionalSectionsFollowTheDescription) {
 }
 
 TEST(ModuleBuilder, OmissionsOverridesAndExtraEntries) {
-  ModuleSpec spec = small_module();
-  spec.omitted_sections = {9};
-  spec.section_overrides = {{2, {0xAA, 0xBB}, 0}};
-  spec.extra_sections = {{1, {0x01}, 7}, {99, {}, 0}};
-  const BuiltModule built = build(spec);
+  ModuleDescription description = small_module();
+  description.omitted_sections = {9};
+  description.section_overrides = {{2, {0xAA, 0xBB}, 0}};
+  description.extra_sections = {{1, {0x01}, 7}, {99, {}, 0}};
+  const BuiltModule built = build(description);
 
   std::vector<std::uint16_t> ids;
   for (const auto& entry : read_directory(built.image)) ids.push_back(entry.id);
@@ -289,16 +289,16 @@ TEST(ModuleBuilder, OmissionsOverridesAndExtraEntries) {
 
 struct RefusalCase {
   const char* name;
-  void (*change)(ModuleSpec&);
+  void (*change)(ModuleDescription&);
   const char* message;
 };
 
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, NameTheProblem) {
-  ModuleSpec spec = small_module();
-  GetParam().change(spec);
-  const auto built = build_module(spec);
+  ModuleDescription description = small_module();
+  GetParam().change(description);
+  const auto built = build_module(description);
   ASSERT_FALSE(built);
   EXPECT_NE(built.error().message.find(GetParam().message), std::string::npos) << built.error().message;
 }
@@ -306,20 +306,20 @@ TEST_P(Refusals, NameTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     ModuleBuilder, Refusals,
     ::testing::Values(
-        RefusalCase{"unknown_relation", [](ModuleSpec& s) { s.facts[1].relation = "CURES"; }, "unknown relation \"CURES\""},
-        RefusalCase{"confidence_above_one", [](ModuleSpec& s) { s.facts[0].confidence = 1.01; }, "not between 0 and 1"},
-        RefusalCase{"confidence_nan", [](ModuleSpec& s) { s.facts[0].confidence = std::nan(""); }, "not between 0 and 1"},
-        RefusalCase{"duplicate_relation", [](ModuleSpec& s) { s.relations.push_back({"TREATS", {}}); }, "listed twice"},
-        RefusalCase{"nul_in_entity", [](ModuleSpec& s) { s.entities.push_back(std::string("a\0b", 3)); }, "NUL"},
-        RefusalCase{"nul_in_surface", [](ModuleSpec& s) { s.aliases.push_back({std::string("x\0", 2), "zinc"}); }, "NUL"},
-        RefusalCase{"nul_in_summary_key", [](ModuleSpec& s) { s.summaries[0].key += '\0'; }, "NUL"},
-        RefusalCase{"nul_in_source_title", [](ModuleSpec& s) { s.sources[0].title += '\0'; }, "NUL"},
-        RefusalCase{"group_member_missing", [](ModuleSpec& s) { s.groups[0].members.push_back(5); }, "no fact 5"},
-        RefusalCase{"fact_in_two_groups", [](ModuleSpec& s) { s.groups.push_back({"Again.", {3}}); }, "already in a group"},
-        RefusalCase{"narrow_directory_entries", [](ModuleSpec& s) { s.header.directory_entry_size = 31; }, "below 32"},
+        RefusalCase{"unknown_relation", [](ModuleDescription& s) { s.facts[1].relation = "CURES"; }, "unknown relation \"CURES\""},
+        RefusalCase{"confidence_above_one", [](ModuleDescription& s) { s.facts[0].confidence = 1.01; }, "not between 0 and 1"},
+        RefusalCase{"confidence_nan", [](ModuleDescription& s) { s.facts[0].confidence = std::nan(""); }, "not between 0 and 1"},
+        RefusalCase{"duplicate_relation", [](ModuleDescription& s) { s.relations.push_back({"TREATS", {}}); }, "listed twice"},
+        RefusalCase{"nul_in_entity", [](ModuleDescription& s) { s.entities.push_back(std::string("a\0b", 3)); }, "NUL"},
+        RefusalCase{"nul_in_surface", [](ModuleDescription& s) { s.aliases.push_back({std::string("x\0", 2), "zinc"}); }, "NUL"},
+        RefusalCase{"nul_in_summary_key", [](ModuleDescription& s) { s.summaries[0].key += '\0'; }, "NUL"},
+        RefusalCase{"nul_in_source_title", [](ModuleDescription& s) { s.sources[0].title += '\0'; }, "NUL"},
+        RefusalCase{"group_member_missing", [](ModuleDescription& s) { s.groups[0].members.push_back(5); }, "no fact 5"},
+        RefusalCase{"fact_in_two_groups", [](ModuleDescription& s) { s.groups.push_back({"Again.", {3}}); }, "already in a group"},
+        RefusalCase{"narrow_directory_entries", [](ModuleDescription& s) { s.header.directory_entry_size = 31; }, "below 32"},
         RefusalCase{"signed_flag_on_tiny_image",
-                    [](ModuleSpec& s) {
-                      s = ModuleSpec{};
+                    [](ModuleDescription& s) {
+                      s = ModuleDescription{};
                       s.header.long_form = false;
                       s.header.extra_flags = 1;
                       s.omitted_sections = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -328,17 +328,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleBuilder, SameDescriptionGivesSameBytesAndOtherKeysOtherBytes) {
-  const ModuleSpec spec = small_module();
-  const BuiltModule first = build(spec);
-  EXPECT_EQ(build(spec).image, first.image);
+  const ModuleDescription description = small_module();
+  const BuiltModule first = build(description);
+  EXPECT_EQ(build(description).image, first.image);
 
   ModuleKey other = default_module_key();
   other.constant[0] ^= 1;
-  auto built = build_module(spec, other);
+  auto built = build_module(description, other);
   ASSERT_TRUE(built);
   EXPECT_EQ(built->salt, first.salt);
   EXPECT_NE(built->section_key, first.section_key);
-  EXPECT_EQ(as_text(decode_section(built->image, 1, built->section_key, true)), spec.metadata);
+  EXPECT_EQ(as_text(decode_section(built->image, 1, built->section_key, true)), description.metadata);
 }
 
 }  // namespace

@@ -19,27 +19,27 @@ namespace {
 using ::testing::Contains;
 using ::testing::Pair;
 
-const writer::ModuleSpec& sample_spec() {
-  static const writer::ModuleSpec spec = [] {
+const writer::ModuleDescription& sample_description() {
+  static const writer::ModuleDescription description = [] {
     auto dictionary = load_dictionary(TOLVARAN_WORDNET_SAMPLE_DIR);
     EXPECT_TRUE(dictionary) << dictionary.error().message;
-    auto made = make_module_spec(*dictionary, {1740830400, "2025-03-01T12:00:00Z"});
+    auto made = make_module_description(*dictionary, {1740830400, "2025-03-01T12:00:00Z"});
     EXPECT_TRUE(made) << made.error().message;
     return *made;
   }();
-  return spec;
+  return description;
 }
 
-const writer::FactSpec* find_fact(std::string_view subject, std::string_view relation, std::string_view object) {
-  const auto& facts = sample_spec().facts;
-  const auto found = std::find_if(facts.begin(), facts.end(), [&](const writer::FactSpec& fact) {
+const writer::FactDescription* find_fact(std::string_view subject, std::string_view relation, std::string_view object) {
+  const auto& facts = sample_description().facts;
+  const auto found = std::find_if(facts.begin(), facts.end(), [&](const writer::FactDescription& fact) {
     return fact.subject == subject && fact.relation == relation && fact.object == object;
   });
   return found == facts.end() ? nullptr : &*found;
 }
 
 TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
-  const auto& entities = sample_spec().entities;
+  const auto& entities = sample_description().entities;
   EXPECT_THAT(entities, Contains("dog"));
   EXPECT_THAT(entities, Contains("dog (man)"));
   EXPECT_THAT(entities, Contains("Canis familiaris").Times(0));
@@ -48,7 +48,7 @@ TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
 }
 
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
-  const auto& aliases = sample_spec().aliases;
+  const auto& aliases = sample_description().aliases;
   EXPECT_THAT(aliases, Contains(Pair("domestic dog", "dog")));
   EXPECT_THAT(aliases, Contains(Pair("Canis familiaris", "dog")));
   EXPECT_THAT(aliases, Contains(Pair("canis familiaris", "dog")));
@@ -62,7 +62,7 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
   ASSERT_NE(is_a, nullptr);
   EXPECT_EQ(is_a->statement, "A dog is a kind of canine.");
   ASSERT_TRUE(is_a->source);
-  EXPECT_EQ(sample_spec().sources.at(*is_a->source).locator, "wordnet:n:02084071");
+  EXPECT_EQ(sample_description().sources.at(*is_a->source).locator, "wordnet:n:02084071");
 
   const auto* kind = find_fact("canine", "HAS_KIND", "dog");
   ASSERT_NE(kind, nullptr);
@@ -77,37 +77,37 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
   ASSERT_NE(find_fact("able", "ANTONYM_OF", "unable"), nullptr);
   EXPECT_EQ(find_fact("able", "ANTONYM_OF", "unable")->statement, "Able is the opposite of unable.");
 
-  const auto& relations = sample_spec().relations;
+  const auto& relations = sample_description().relations;
   const auto is_a_relation = std::find_if(relations.begin(), relations.end(),
-                                          [](const writer::RelationSpec& r) { return r.name == "IS_A"; });
+                                          [](const writer::RelationDescription& r) { return r.name == "IS_A"; });
   ASSERT_NE(is_a_relation, relations.end());
   EXPECT_THAT(is_a_relation->surfaces, Contains("kind of"));
 }
 
 TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
-  const writer::ModuleSpec& spec = sample_spec();
-  auto ids = writer::assign_ids(spec);
+  const writer::ModuleDescription& description = sample_description();
+  auto ids = writer::assign_ids(description);
   ASSERT_TRUE(ids) << ids.error().message;
-  const auto summary = std::find_if(spec.summaries.begin(), spec.summaries.end(),
-                                    [](const writer::SummarySpec& s) { return s.key == "t\x1F" "dog\x1F" "is"; });
-  ASSERT_NE(summary, spec.summaries.end());
+  const auto summary = std::find_if(description.summaries.begin(), description.summaries.end(),
+                                    [](const writer::SummaryDescription& s) { return s.key == "t\x1F" "dog\x1F" "is"; });
+  ASSERT_NE(summary, description.summaries.end());
   const auto document = nlohmann::json::parse(summary->document);
   ASSERT_EQ(document["s"].size(), 1u);
   EXPECT_EQ(document["s"][0][0], "A dog is a member of the genus Canis.");
   const std::uint32_t cited = document["s"][0][1][0];
   ASSERT_LT(cited, ids->fact_order.size());
-  EXPECT_EQ(spec.facts[ids->fact_order[cited]].subject, "dog");
+  EXPECT_EQ(description.facts[ids->fact_order[cited]].subject, "dog");
 
   // An adverb without pointers has no fact to cite, so it gets no summary.
-  EXPECT_TRUE(std::none_of(spec.summaries.begin(), spec.summaries.end(),
-                           [](const writer::SummarySpec& s) { return s.key.find("barely") != std::string::npos; }));
+  EXPECT_TRUE(std::none_of(description.summaries.begin(), description.summaries.end(),
+                           [](const writer::SummaryDescription& s) { return s.key.find("barely") != std::string::npos; }));
 }
 
 TEST(WordnetModule, PointerToAMissingSynsetNamesItsLine) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file("02084071 05 n 01 dog 0 001 @ 02083346 n 0000 | a dog\n", "data.noun", 'n',
                               dictionary.synsets));
-  const auto made = make_module_spec(dictionary, {});
+  const auto made = make_module_description(dictionary, {});
   ASSERT_FALSE(made);
   EXPECT_THAT(made.error().message, ::testing::HasSubstr("data.noun:1: pointer 1: no synset 02083346"));
 }
@@ -115,16 +115,16 @@ TEST(WordnetModule, PointerToAMissingSynsetNamesItsLine) {
 class WordnetModuleFile : public testing::TempFolderTest {};
 
 TEST_F(WordnetModuleFile, BuiltModuleOpens) {
-  writer::ModuleSpec spec = sample_spec();
-  spec.dictionary = writer::DictionaryMode::kTrained;
-  auto built = writer::build_module(spec);
+  writer::ModuleDescription description = sample_description();
+  description.dictionary = writer::DictionaryMode::kTrained;
+  auto built = writer::build_module(description);
   ASSERT_TRUE(built) << built.error().message;
   const auto path = write("wordnet.qem", built->image);
   auto module = open_module(path, default_module_key());
   ASSERT_TRUE(module) << module.error().message;
-  EXPECT_EQ((*module)->entity_count, spec.entities.size());
-  EXPECT_EQ((*module)->fact_count, spec.facts.size());
-  EXPECT_EQ((*module)->source_count, spec.sources.size());
+  EXPECT_EQ((*module)->entity_count, description.entities.size());
+  EXPECT_EQ((*module)->fact_count, description.facts.size());
+  EXPECT_EQ((*module)->source_count, description.sources.size());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // What a module file should hold, in the writer's terms: names instead of ids, texts instead
-// of rows. Filled from a JSON description (spec_json.h) or directly by tests.
+// of rows. Filled from a JSON description (description_json.h) or directly by tests.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -14,12 +14,12 @@
 
 namespace tolvaran::writer {
 
-struct RelationSpec {
+struct RelationDescription {
   std::string name;
   std::vector<std::string> surfaces;  // phrases that express the relation
 };
 
-struct FactSpec {
+struct FactDescription {
   std::string subject;                  // entity name
   std::optional<std::string> relation;  // relation name; none is stored as -1
   std::optional<std::string> object;    // entity name
@@ -32,22 +32,22 @@ struct FactSpec {
   std::string statement;
 };
 
-struct SourceSpec {
+struct SourceDescription {
   std::string title;
   std::string locator;  // web address or other reference; may be empty
 };
 
-struct GroupSpec {
+struct GroupDescription {
   std::string statement;
-  std::vector<std::size_t> members;  // indices into ModuleSpec::facts, written in this order
+  std::vector<std::size_t> members;  // indices into ModuleDescription::facts, written in this order
 };
 
-struct SummarySpec {
+struct SummaryDescription {
   std::string key;       // e.g. "t\x1Fginger\x1Fdoes"; no NUL
   std::string document;  // JSON text, written as given
 };
 
-struct HeaderSpec {
+struct HeaderDescription {
   bool long_form = true;                      // write bytes 128..159 (versions, display time)
   std::optional<std::uint16_t> header_length;  // default: 160 long form, 128 short form
   std::uint16_t version_major = 0;
@@ -66,7 +66,7 @@ struct HeaderSpec {
 enum class DictionaryMode {
   kNone,     // empty section 4; statement blocks compressed without a dictionary
   kTrained,  // trained from the statement rows (raw statement bytes when zstd cannot train)
-  kGiven,    // ModuleSpec::dictionary_bytes as they are
+  kGiven,    // ModuleDescription::dictionary_bytes as they are
 };
 
 struct BlockSizing {
@@ -84,16 +84,16 @@ struct RawSection {
   std::uint64_t row_count = 0;
 };
 
-struct ModuleSpec {
+struct ModuleDescription {
   std::string metadata = "{}";  // section 1, JSON text written as given
-  std::vector<RelationSpec> relations;
+  std::vector<RelationDescription> relations;
   // Entity names; names used by facts and aliases that are missing here are added.
   std::vector<std::string> entities;
   std::vector<std::pair<std::string, std::string>> aliases;  // surface text -> entity name
-  std::vector<FactSpec> facts;
-  std::vector<SourceSpec> sources;
-  std::vector<GroupSpec> groups;
-  std::vector<SummarySpec> summaries;
+  std::vector<FactDescription> facts;
+  std::vector<SourceDescription> sources;
+  std::vector<GroupDescription> groups;
+  std::vector<SummaryDescription> summaries;
   // Write sections 12 to 14 even when there are no groups or summaries (as empty tables).
   bool always_write_optional_tables = false;
 
@@ -103,7 +103,7 @@ struct ModuleSpec {
 
   std::optional<std::vector<std::uint8_t>> search_index;  // section 11, stored plain
 
-  HeaderSpec header;
+  HeaderDescription header;
   BlockSizing blocks;
   int compression_level = 9;
   std::optional<Ed25519Seed> signing_seed;

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
 namespace {
 
-using writer::parse_module_spec;
+using writer::parse_module_description;
 
-using SpecJson = TempFolderTest;
+using DescriptionJson = TempFolderTest;
 
 constexpr std::string_view kDescription = R"({
   "metadata": {"module_slug": "tiny", "built_at": "2025-03-01T12:00:00Z"},
@@ -37,52 +37,52 @@ constexpr std::string_view kDescription = R"({
   "signing_key_file": "seed.hex"
 })";
 
-TEST_F(SpecJson, ReadsEveryMember) {
+TEST_F(DescriptionJson, ReadsEveryMember) {
   write("index.bin", {0, 1, 'i', 'd', 'x'});
   const std::string seed = std::string(64, 'a') + "\n";
   write("seed.hex", {seed.begin(), seed.end()});
-  auto spec = parse_module_spec(kDescription, folder_);
-  ASSERT_TRUE(spec) << spec.error().message;
+  auto description = parse_module_description(kDescription, folder_);
+  ASSERT_TRUE(description) << description.error().message;
 
-  EXPECT_EQ(spec->metadata, R"({"module_slug":"tiny","built_at":"2025-03-01T12:00:00Z"})") << "member order kept";
-  EXPECT_EQ(spec->header.version_major, 1);
-  EXPECT_EQ(spec->header.version_minor, 2);
-  EXPECT_EQ(spec->header.version_patch, 3);
-  EXPECT_EQ(spec->header.display_time, 1740830400u) << "defaults to the build time";
-  ASSERT_TRUE(spec->header.salt);
-  EXPECT_EQ((*spec->header.salt)[15], 0x0f);
-  EXPECT_EQ(spec->header.directory_entry_size, 40u);
-  EXPECT_EQ(spec->header.extra_flags, 4);
+  EXPECT_EQ(description->metadata, R"({"module_slug":"tiny","built_at":"2025-03-01T12:00:00Z"})") << "member order kept";
+  EXPECT_EQ(description->header.version_major, 1);
+  EXPECT_EQ(description->header.version_minor, 2);
+  EXPECT_EQ(description->header.version_patch, 3);
+  EXPECT_EQ(description->header.display_time, 1740830400u) << "defaults to the build time";
+  ASSERT_TRUE(description->header.salt);
+  EXPECT_EQ((*description->header.salt)[15], 0x0f);
+  EXPECT_EQ(description->header.directory_entry_size, 40u);
+  EXPECT_EQ(description->header.extra_flags, 4);
 
-  ASSERT_EQ(spec->relations.size(), 2u);
-  EXPECT_EQ(spec->relations[1].name, "IS_A");
-  EXPECT_TRUE(spec->relations[1].surfaces.empty());
-  EXPECT_EQ(spec->aliases, (std::vector<std::pair<std::string, std::string>>{{"zingiber officinale", "ginger"}}));
+  ASSERT_EQ(description->relations.size(), 2u);
+  EXPECT_EQ(description->relations[1].name, "IS_A");
+  EXPECT_TRUE(description->relations[1].surfaces.empty());
+  EXPECT_EQ(description->aliases, (std::vector<std::pair<std::string, std::string>>{{"zingiber officinale", "ginger"}}));
 
-  ASSERT_EQ(spec->facts.size(), 2u);
-  EXPECT_EQ(spec->facts[0].source, 1u) << "source by key";
-  EXPECT_DOUBLE_EQ(spec->facts[0].confidence, 0.7);
-  EXPECT_EQ(spec->facts[0].evidence, 4);
-  EXPECT_EQ(spec->facts[1].relation, std::nullopt);
-  EXPECT_EQ(spec->facts[1].object, std::nullopt);
-  EXPECT_EQ(spec->facts[1].confidence, 1.0) << "default";
-  EXPECT_EQ(spec->groups.at(0).members, (std::vector<std::size_t>{0, 1}));
+  ASSERT_EQ(description->facts.size(), 2u);
+  EXPECT_EQ(description->facts[0].source, 1u) << "source by key";
+  EXPECT_DOUBLE_EQ(description->facts[0].confidence, 0.7);
+  EXPECT_EQ(description->facts[0].evidence, 4);
+  EXPECT_EQ(description->facts[1].relation, std::nullopt);
+  EXPECT_EQ(description->facts[1].object, std::nullopt);
+  EXPECT_EQ(description->facts[1].confidence, 1.0) << "default";
+  EXPECT_EQ(description->groups.at(0).members, (std::vector<std::size_t>{0, 1}));
 
   // ginger sorts before turmeric, so input fact 1 becomes fact 0 and fact 0 becomes fact 1.
-  ASSERT_EQ(spec->summaries.size(), 2u);
-  EXPECT_EQ(spec->summaries[0].key, "t\x1Fturmeric\x1F" "does");
-  EXPECT_EQ(spec->summaries[0].document, R"({"s":[["Turmeric eases inflammation.",[1,0]]]})");
-  EXPECT_EQ(spec->summaries[1].key, "p\x1Fginger\x1Fturmeric");
-  EXPECT_EQ(spec->summaries[1].document, R"({"s":[],"extra":true})");
+  ASSERT_EQ(description->summaries.size(), 2u);
+  EXPECT_EQ(description->summaries[0].key, "t\x1Fturmeric\x1F" "does");
+  EXPECT_EQ(description->summaries[0].document, R"({"s":[["Turmeric eases inflammation.",[1,0]]]})");
+  EXPECT_EQ(description->summaries[1].key, "p\x1Fginger\x1Fturmeric");
+  EXPECT_EQ(description->summaries[1].document, R"({"s":[],"extra":true})");
 
-  EXPECT_EQ(spec->dictionary, writer::DictionaryMode::kTrained);
-  EXPECT_EQ(spec->dictionary_capacity, 4096u);
-  EXPECT_EQ(spec->blocks.target_bytes, 1024u);
-  EXPECT_EQ(spec->blocks.rows_per_block, (std::map<std::uint16_t, std::uint32_t>{{6, 16}}));
-  EXPECT_EQ(spec->compression_level, 3);
-  EXPECT_EQ(spec->search_index, (std::vector<std::uint8_t>{0, 1, 'i', 'd', 'x'}));
-  ASSERT_TRUE(spec->signing_seed);
-  EXPECT_EQ((*spec->signing_seed)[0], 0xaa);
+  EXPECT_EQ(description->dictionary, writer::DictionaryMode::kTrained);
+  EXPECT_EQ(description->dictionary_capacity, 4096u);
+  EXPECT_EQ(description->blocks.target_bytes, 1024u);
+  EXPECT_EQ(description->blocks.rows_per_block, (std::map<std::uint16_t, std::uint32_t>{{6, 16}}));
+  EXPECT_EQ(description->compression_level, 3);
+  EXPECT_EQ(description->search_index, (std::vector<std::uint8_t>{0, 1, 'i', 'd', 'x'}));
+  ASSERT_TRUE(description->signing_seed);
+  EXPECT_EQ((*description->signing_seed)[0], 0xaa);
 }
 
 struct BadDescription {
@@ -91,16 +91,16 @@ struct BadDescription {
   const char* message;
 };
 
-class SpecJsonErrors : public TempFolderTest, public ::testing::WithParamInterface<BadDescription> {};
+class DescriptionJsonErrors : public TempFolderTest, public ::testing::WithParamInterface<BadDescription> {};
 
-TEST_P(SpecJsonErrors, AreValuesNamingTheMember) {
-  const auto spec = parse_module_spec(GetParam().json, folder_);
-  ASSERT_FALSE(spec);
-  EXPECT_NE(spec.error().message.find(GetParam().message), std::string::npos) << spec.error().message;
+TEST_P(DescriptionJsonErrors, AreValuesNamingTheMember) {
+  const auto description = parse_module_description(GetParam().json, folder_);
+  ASSERT_FALSE(description);
+  EXPECT_NE(description.error().message.find(GetParam().message), std::string::npos) << description.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SpecJson, SpecJsonErrors,
+    DescriptionJson, DescriptionJsonErrors,
     ::testing::Values(
         BadDescription{"syntax", R"({"facts": [)", "parse error"},
         BadDescription{"not_an_object", R"([1, 2])", "description: expected an object"},
@@ -137,13 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"alias_target_type", R"({"aliases": {"x": 1}})", "aliases.x: expected a string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SpecJson, LoadPrefixesErrorsWithThePath) {
+TEST_F(DescriptionJson, LoadPrefixesErrorsWithThePath) {
   const std::string json = R"({"entities": [1]})";
   const auto path = write("bad.json", {json.begin(), json.end()});
-  const auto spec = writer::load_module_spec(path);
-  ASSERT_FALSE(spec);
-  EXPECT_EQ(spec.error().message, path.string() + ": entities[0]: expected a string");
-  EXPECT_FALSE(writer::load_module_spec(folder_ / "absent.json"));
+  const auto description = writer::load_module_description(path);
+  ASSERT_FALSE(description);
+  EXPECT_EQ(description.error().message, path.string() + ": entities[0]: expected a string");
+  EXPECT_FALSE(writer::load_module_description(folder_ / "absent.json"));
 }
 
 }  // namespace

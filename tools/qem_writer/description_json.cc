@@ -1,4 +1,4 @@
-#include "tools/qem_writer/spec_json.h"
+#include "tools/qem_writer/description_json.h"
 
 #include <map>
 
@@ -48,14 +48,14 @@ class Loader {
  public:
   explicit Loader(const std::filesystem::path& base_dir) : base_dir_(base_dir) {}
 
-  Result<ModuleSpec> load(const Json& root) {
+  Result<ModuleDescription> load(const Json& root) {
     if (auto ok = json::expect_object(root, ""); !ok) return std::unexpected(ok.error());
     auto ok = json::allow_only(root, "",
                                {"metadata", "header", "relations", "entities", "aliases", "sources", "facts", "groups",
                                 "summaries", "always_write_optional_tables", "dictionary", "dictionary_capacity",
                                 "dictionary_file", "search_index_file", "blocks", "compression_level",
                                 "signing_key_file"});
-    if (ok && root.contains("metadata")) spec_.metadata = json::dump(root["metadata"]);
+    if (ok && root.contains("metadata")) description_.metadata = json::dump(root["metadata"]);
     if (ok && root.contains("relations")) ok = relations(root["relations"]);
     if (ok && root.contains("entities")) ok = entities(root["entities"]);
     if (ok && root.contains("aliases")) ok = aliases(root["aliases"]);
@@ -63,9 +63,9 @@ class Loader {
     if (ok && root.contains("facts")) ok = facts(root["facts"]);
     if (ok && root.contains("groups")) ok = groups(root["groups"]);
     if (ok && root.contains("summaries")) ok = summaries(root["summaries"]);
-    if (ok) ok = read_layout_options(root, base_dir_, spec_);
+    if (ok) ok = read_layout_options(root, base_dir_, description_);
     if (!ok) return std::unexpected(ok.error());
-    return std::move(spec_);
+    return std::move(description_);
   }
 
  private:
@@ -77,7 +77,7 @@ class Loader {
       auto ok = json::expect_object(element, path);
       if (ok) ok = json::allow_only(element, path, {"name", "surfaces"});
       if (!ok) return ok;
-      RelationSpec relation;
+      RelationDescription relation;
       auto name = json::to_string(element.contains("name") ? element["name"] : Json(), path + ".name");
       if (!name) return std::unexpected(name.error());
       relation.name = std::move(*name);
@@ -86,7 +86,7 @@ class Loader {
         if (!surfaces) return std::unexpected(surfaces.error());
         relation.surfaces = std::move(*surfaces);
       }
-      spec_.relations.push_back(std::move(relation));
+      description_.relations.push_back(std::move(relation));
     }
     return {};
   }
@@ -94,7 +94,7 @@ class Loader {
   Result<void> entities(const Json& value) {
     auto names = string_list(value, "entities");
     if (!names) return std::unexpected(names.error());
-    spec_.entities = std::move(*names);
+    description_.entities = std::move(*names);
     return {};
   }
 
@@ -103,7 +103,7 @@ class Loader {
     for (const auto& [surface, entity] : value.items()) {
       auto name = json::to_string(entity, json::member_path("aliases", surface));
       if (!name) return std::unexpected(name.error());
-      spec_.aliases.emplace_back(surface, std::move(*name));
+      description_.aliases.emplace_back(surface, std::move(*name));
     }
     return {};
   }
@@ -121,7 +121,7 @@ class Loader {
       if (!title) return std::unexpected(title.error());
       auto locator = optional_string(element, "locator", path);
       if (!locator) return std::unexpected(locator.error());
-      spec_.sources.push_back({title->value_or(""), locator->value_or("")});
+      description_.sources.push_back({title->value_or(""), locator->value_or("")});
     }
     return {};
   }
@@ -132,19 +132,19 @@ class Loader {
       const std::string path = json::element_path("facts", i);
       auto fact = fact_at(value[i], path, i);
       if (!fact) return std::unexpected(fact.error());
-      spec_.facts.push_back(std::move(*fact));
+      description_.facts.push_back(std::move(*fact));
     }
     return {};
   }
 
-  Result<FactSpec> fact_at(const Json& element, const std::string& path, std::size_t index) {
+  Result<FactDescription> fact_at(const Json& element, const std::string& path, std::size_t index) {
     auto ok = json::expect_object(element, path);
     if (ok) ok = json::allow_only(element, path,
                                   {"key", "subject", "relation", "object", "confidence", "evidence", "source",
                                    "statement"});
     if (ok) ok = record_key(element, path, index, fact_keys_);
     if (!ok) return std::unexpected(ok.error());
-    FactSpec fact;
+    FactDescription fact;
     auto subject = json::to_string(element.contains("subject") ? element["subject"] : Json(), path + ".subject");
     if (!subject) return std::unexpected(subject.error());
     fact.subject = std::move(*subject);
@@ -165,7 +165,7 @@ class Loader {
     ok = json::read_optional_uint(element, path, "evidence", 0xFF, [&](auto n) { fact.evidence = static_cast<std::uint8_t>(n); });
     if (!ok) return std::unexpected(ok.error());
     if (element.contains("source") && !element["source"].is_null()) {
-      auto source = json::to_reference(element["source"], path + ".source", source_keys_, spec_.sources.size());
+      auto source = json::to_reference(element["source"], path + ".source", source_keys_, description_.sources.size());
       if (!source) return std::unexpected(source.error());
       fact.source = static_cast<std::uint32_t>(*source);
     }
@@ -176,7 +176,7 @@ class Loader {
     if (auto ok = json::expect_array(value, path); !ok) return std::unexpected(ok.error());
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < value.size(); ++i) {
-      auto index = json::to_reference(value[i], json::element_path(path, i), fact_keys_, spec_.facts.size());
+      auto index = json::to_reference(value[i], json::element_path(path, i), fact_keys_, description_.facts.size());
       if (!index) return std::unexpected(index.error());
       out.push_back(*index);
     }
@@ -195,7 +195,7 @@ class Loader {
       if (!statement) return std::unexpected(statement.error());
       auto members = fact_references(element.contains("facts") ? element["facts"] : Json::array(), path + ".facts");
       if (!members) return std::unexpected(members.error());
-      spec_.groups.push_back({statement->value_or(""), std::move(*members)});
+      description_.groups.push_back({statement->value_or(""), std::move(*members)});
     }
     return {};
   }
@@ -221,7 +221,7 @@ class Loader {
         if (!built) return std::unexpected(built.error());
         document = std::move(*built);
       }
-      spec_.summaries.push_back({std::move(*key), std::move(document)});
+      description_.summaries.push_back({std::move(*key), std::move(document)});
     }
     return {};
   }
@@ -237,7 +237,7 @@ class Loader {
   Result<std::string> sentences_document(const Json& value, const std::string& path) {
     if (auto ok = json::expect_array(value, path); !ok) return std::unexpected(ok.error());
     if (!ids_) {
-      auto ids = assign_ids(spec_);
+      auto ids = assign_ids(description_);
       if (!ids) return std::unexpected(ids.error());
       ids_ = std::move(*ids);
     }
@@ -258,7 +258,7 @@ class Loader {
   }
 
   const std::filesystem::path& base_dir_;
-  ModuleSpec spec_;
+  ModuleDescription description_;
   Keys fact_keys_;
   Keys source_keys_;
   std::optional<IdAssignment> ids_;
@@ -266,7 +266,7 @@ class Loader {
 
 }  // namespace
 
-Result<ModuleSpec> parse_module_spec(std::string_view json_text, const std::filesystem::path& base_dir) {
+Result<ModuleDescription> parse_module_description(std::string_view json_text, const std::filesystem::path& base_dir) {
   // The loader itself checks every type before reading; the catch covers parse errors and
   // anything the library might still throw.
   try {
@@ -279,12 +279,12 @@ Result<ModuleSpec> parse_module_spec(std::string_view json_text, const std::file
   }
 }
 
-Result<ModuleSpec> load_module_spec(const std::filesystem::path& path) {
+Result<ModuleDescription> load_module_description(const std::filesystem::path& path) {
   auto bytes = read_whole_file(path);
   if (!bytes) return std::unexpected(bytes.error());
-  auto spec = parse_module_spec({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, path.parent_path());
-  if (!spec) return fail(path.string() + ": " + spec.error().message);
-  return spec;
+  auto description = parse_module_description({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, path.parent_path());
+  if (!description) return fail(path.string() + ": " + description.error().message);
+  return description;
 }
 
 }  // namespace tolvaran::writer

@@ -1,5 +1,5 @@
 #pragma once
-// Reading a ModuleSpec from its JSON description. Example:
+// Reading a ModuleDescription from its JSON description. Example:
 //
 //   {
 //     "metadata": {"module_slug": "herbs", "module_name": "Herbs", "built_at": "2025-03-01"},
@@ -29,13 +29,13 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "tools/qem_writer/module_spec.h"
+#include "tools/qem_writer/module_description.h"
 
 namespace tolvaran::writer {
 
-Result<ModuleSpec> parse_module_spec(std::string_view json_text, const std::filesystem::path& base_dir);
+Result<ModuleDescription> parse_module_description(std::string_view json_text, const std::filesystem::path& base_dir);
 
 // Errors are prefixed with the file's path.
-Result<ModuleSpec> load_module_spec(const std::filesystem::path& path);
+Result<ModuleDescription> load_module_description(const std::filesystem::path& path);
 
 }  // namespace tolvaran::writer
