@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/platform/files.h"
+#include "base/text/hex.h"
 #include "src/modules/module_format.h"
 
 namespace tolvaran {
@@ -12,13 +13,11 @@ namespace {
 
 constexpr std::size_t kReadPiece = 1 << 20;
 
+// The build checks the key's form; a malformed one would read as all zeros, which never
+// verifies.
 Ed25519PublicKey parse_hex_key(std::string_view hex) {
   Ed25519PublicKey key{};
-  auto nibble = [](char c) -> std::uint8_t {
-    return static_cast<std::uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-  };
-  for (std::size_t i = 0; i < key.size() && 2 * i + 1 < hex.size(); ++i)
-    key[i] = static_cast<std::uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+  if (!decode_hex(hex, key)) key = {};
   return key;
 }
 

@@ -33,14 +33,19 @@ struct EntryWork {
 
 std::uint64_t counted_evidence(std::uint32_t evidence) { return std::max<std::uint64_t>(evidence, 1); }
 
-CitedFact open_entry(const SupportingFact& fact) {
-  CitedFact entry;
+// The texts an entry shows: those of its best-scored fact.
+void take_texts(CitedFact& entry, const SupportingFact& fact) {
   entry.statement = fact.statement;
   entry.subject = fact.subject;
   entry.relation = fact.relation;
   entry.object = fact.object;
   entry.source = fact.source;
   entry.source_url = fact.source_url;
+}
+
+CitedFact open_entry(const SupportingFact& fact) {
+  CitedFact entry;
+  take_texts(entry, fact);
   entry.sources.push_back(CitedSource{fact.source, fact.source_url});
   if (!fact.quote.empty() && quote_adds_words(fact.statement, fact.quote)) entry.quote = fact.quote;
   entry.evidence = counted_evidence(fact.evidence);
@@ -59,12 +64,7 @@ void merge_into(CitedFact& entry, EntryWork& work, const SupportingFact& fact) {
   entry.support = work.extra_evidence + work.titles.size();
   if (fact.score > entry.score) {  // a NaN never wins
     entry.score = fact.score;
-    entry.statement = fact.statement;
-    entry.subject = fact.subject;
-    entry.relation = fact.relation;
-    entry.object = fact.object;
-    entry.source = fact.source;
-    entry.source_url = fact.source_url;
+    take_texts(entry, fact);
     const auto old = std::find(entry.sources.begin(), entry.sources.end(), pair);
     std::rotate(entry.sources.begin(), old, old + 1);
   }

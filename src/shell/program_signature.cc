@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "base/text/hex.h"
 #include "base/crypto/ed25519.h"
 #include "base/text/unicode.h"
 #include "src/modules/module_verify.h"
@@ -22,13 +23,6 @@ constexpr ProgramSignatureContext make_context(std::string_view text) {
   ProgramSignatureContext context{};  // the last byte stays zero
   for (std::size_t i = 0; i < text.size(); ++i) context[i] = static_cast<std::uint8_t>(text[i]);
   return context;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::optional<Ed25519Signature> decode_signature(std::string_view text) {
@@ -97,14 +91,8 @@ const ProgramSignatureContext& program_signature_context_v2() {
 std::optional<std::vector<std::uint8_t>> decode_hex(std::string_view text) {
   text = trim_white_space(text);
   if (text.size() % 2 != 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hex_value(text[i]);
-    const int low = hex_value(text[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;  // covers every byte of 128 or more
-    bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
-  }
+  std::vector<std::uint8_t> bytes(text.size() / 2);
+  if (!tolvaran::decode_hex(text, bytes)) return std::nullopt;
   return bytes;
 }
 

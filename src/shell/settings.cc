@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/hex.h"
 #include "base/platform/files.h"
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
@@ -13,7 +14,6 @@
 namespace tolvaran {
 namespace {
 
-constexpr std::size_t kModuleKeyDigits = 64;
 
 std::optional<std::uint32_t> parse_u32(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -27,24 +27,10 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
   return static_cast<std::uint32_t>(n);
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The module key values are secret: a refusal names the key and never shows the value.
 void apply_module_key(ConfigRead& read, std::string_view value) {
   Key32 constant{};
-  bool valid = value.size() == kModuleKeyDigits;
-  for (std::size_t i = 0; valid && i < constant.size(); ++i) {
-    const int high = hex_digit(value[2 * i]);
-    const int low = hex_digit(value[2 * i + 1]);
-    valid = high >= 0 && low >= 0;
-    if (valid) constant[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  if (!valid) {
+  if (!decode_hex(value, constant)) {
     read.errors.push_back("error: module_key in config.md is not 64 hexadecimal digits; correct it or remove the line\n");
     return;
   }

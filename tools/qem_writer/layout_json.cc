@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
-#include "tools/qem_writer/hex.h"
+#include "base/text/hex.h"
 #include "tools/qem_writer/signing_seed.h"
 
 namespace tolvaran::writer {

@@ -4,7 +4,7 @@
 
 #include "base/platform/files.h"
 #include "base/text/unicode.h"
-#include "tools/qem_writer/hex.h"
+#include "base/text/hex.h"
 
 namespace tolvaran::writer {
 
