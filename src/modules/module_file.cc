@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "src/modules/json_members.h"
 #include "src/modules/section_codec.h"
 #include "src/modules/section_reader.h"
 
@@ -59,12 +60,6 @@ Result<void> read_directory(OpeningModule& module, std::uint64_t directory_offse
     if (id < module.directory.size()) module.directory[id] = entry;
   }
   return {};
-}
-
-const nlohmann::json* object_member(const nlohmann::json& document, const char* name) {
-  if (!document.is_object()) return nullptr;
-  const auto found = document.find(name);
-  return found == document.end() ? nullptr : &*found;
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 #include "src/modules/module_listing.h"
 
 #include "base/platform/files.h"
+#include "src/modules/json_members.h"
 #include "src/modules/module_names.h"
 
 namespace tolvaran {
 namespace {
 
 std::string string_member_or_empty(const nlohmann::json& metadata, const char* name) {
-  if (!metadata.is_object()) return {};
-  const auto found = metadata.find(name);
-  return found != metadata.end() && found->is_string() ? found->get<std::string>() : std::string();
+  const std::string* text = string_member(metadata, name);
+  return text ? *text : std::string();
 }
 
 }  // namespace

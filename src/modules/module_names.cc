@@ -5,15 +5,10 @@
 
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/modules/json_members.h"
 
 namespace tolvaran {
 namespace {
-
-const nlohmann::json* string_member(const nlohmann::json& metadata, const char* name) {
-  if (!metadata.is_object()) return nullptr;
-  const auto found = metadata.find(name);
-  return found != metadata.end() && found->is_string() ? &*found : nullptr;
-}
 
 // "herbs-1.2.0" -> "herbs"; a stem whose last "-" part is not made of digits and dots (with at
 // least one dot) stays whole.
@@ -48,19 +43,16 @@ std::string file_stem_text(const std::filesystem::path& path) {
 }
 
 std::string read_module_slug(const ModuleFile& module) {
-  if (const auto* slug = string_member(module.metadata, "module_slug"); slug && !slug->get_ref<const std::string&>().empty())
-    return slug->get<std::string>();
+  if (const std::string* slug = string_member(module.metadata, "module_slug"); slug && !slug->empty()) return *slug;
   return file_stem_text(module.path);
 }
 
 std::string read_module_name(const ModuleFile& module) {
   const std::string stem = file_stem_text(module.path);
-  const auto* name_member = string_member(module.metadata, "module_name");
-  const std::string name = name_member ? name_member->get<std::string>() : stem;
-  const auto* slug_member = string_member(module.metadata, "module_slug");
-  const std::string slug = slug_member && !slug_member->get_ref<const std::string&>().empty()
-                               ? slug_member->get<std::string>()
-                               : strip_version_ending(stem);
+  const std::string* name_member = string_member(module.metadata, "module_name");
+  const std::string name = name_member ? *name_member : stem;
+  const std::string* slug_member = string_member(module.metadata, "module_slug");
+  const std::string slug = slug_member && !slug_member->empty() ? *slug_member : strip_version_ending(stem);
   return display_module_name(slug, name);
 }
 
