@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/text/ascii.h"
 #include "base/bytes/byte_reader.h"
 #include "base/text/unicode.h"
 #include "src/answer/entity_lookup.h"
@@ -10,10 +11,6 @@
 
 namespace tolvaran {
 namespace {
-
-bool is_ascii_letter_or_digit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 std::string relation_name(const ModuleFile& module, std::int16_t relation_index) {
   // -1 (stored 0xFFFF) is "no relation".

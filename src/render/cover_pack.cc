@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text/hex.h"
+#include "base/text/ascii.h"
 #include "base/crypto/blake3.h"
 #include "base/text/unicode.h"
 #include "src/render/built_in_assets.h"
@@ -17,15 +19,6 @@ constexpr std::string_view kCoverPathPrefix = "/cover/";
 constexpr std::string_view kCoverPathSuffix = ".jpg";
 constexpr std::size_t kCoverPathSize = 43;  // prefix (7) + 32 hex digits + suffix (4)
 constexpr std::string_view kHexDigits = "0123456789abcdef";
-
-std::optional<std::uint8_t> hex_value(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 }  // namespace
 
@@ -80,12 +73,7 @@ std::optional<CoverId> parse_cover_path(std::string_view path) {
   }
   const std::string_view hex = path.substr(kCoverPathPrefix.size(), 2 * kCoverIdSize);
   CoverId id;
-  for (std::size_t i = 0; i < id.size(); ++i) {
-    const auto high = hex_value(hex[2 * i]);
-    const auto low = hex_value(hex[2 * i + 1]);
-    if (!high || !low) return std::nullopt;
-    id[i] = static_cast<std::uint8_t>(*high << 4 | *low);
-  }
+  if (!decode_hex(hex, id)) return std::nullopt;
   return id;
 }
 

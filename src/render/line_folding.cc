@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/modules/tokenizer.h"
 
@@ -29,14 +30,6 @@ constexpr std::string_view kSubjectBreakers = ",";
 constexpr std::string_view kJoinTwo = "{} and {}";
 constexpr std::string_view kJoinComma = ", ";
 constexpr std::string_view kJoinLast = " and ";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
-}
 
 bool has_list_word(std::string_view text) {
   const std::vector<std::string> words = tokenize(text);
@@ -77,7 +70,7 @@ std::string_view base_text(std::string_view statement) {
 std::optional<std::string_view> object_prefix_of(std::string_view base, std::string_view object) {
   if (object.empty() || object.size() >= base.size()) return std::nullopt;
   const std::size_t cut = base.size() - object.size();
-  if (!equals_ascii_case(base.substr(cut), object) || base[cut - 1] != ' ') return std::nullopt;
+  if (!equals_ignoring_ascii_case(base.substr(cut), object) || base[cut - 1] != ' ') return std::nullopt;
   const std::string_view prefix = base.substr(0, cut);
   if (split_at_white_space(prefix).size() < kShortestPrefixWords) return std::nullopt;
   if (object.find_first_of(kObjectBreakers) != std::string_view::npos || has_list_word(object)) return std::nullopt;
@@ -93,7 +86,7 @@ bool follows_plural(std::string_view word) {
 // list of subjects.
 std::optional<std::string_view> subject_suffix_of(std::string_view base, std::string_view subject) {
   if (subject.empty() || subject.size() >= base.size()) return std::nullopt;
-  if (!equals_ascii_case(base.substr(0, subject.size()), subject) || base[subject.size()] != ' ') return std::nullopt;
+  if (!equals_ignoring_ascii_case(base.substr(0, subject.size()), subject) || base[subject.size()] != ' ') return std::nullopt;
   const std::string_view rest = base.substr(subject.size());
   const std::vector<std::string> words = tokenize(rest);
   if (words.size() < kShortestRestWords || !follows_plural(words.front())) return std::nullopt;
@@ -103,7 +96,7 @@ std::optional<std::string_view> subject_suffix_of(std::string_view base, std::st
 
 void add_once(std::vector<std::string>& texts, std::string_view text) {
   const bool present =
-      std::any_of(texts.begin(), texts.end(), [text](const std::string& t) { return equals_ascii_case(t, text); });
+      std::any_of(texts.begin(), texts.end(), [text](const std::string& t) { return equals_ignoring_ascii_case(t, text); });
   if (!present) texts.emplace_back(text);
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/render/built_in_assets.h"
 #include "src/render/catalogue_csv.h"
@@ -22,15 +23,6 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
     "URL", "Title", "Vendor", "Type", "Variant SKU", "Variant Price", "Image Src"};
 
 using ColumnPositions = std::array<std::optional<std::size_t>, kColumnCount>;
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 ColumnPositions find_columns(const std::vector<std::string>& header) {
   ColumnPositions positions;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text/ascii.h"
 #include "catalogue_brand_words.h"  // generated: kCatalogueBrandWords
 #include "src/modules/tokenizer.h"
 
@@ -49,7 +50,6 @@ constexpr auto kKeywordStopwords =
 
 constexpr std::string_view kVitaminPrefix = "vitamin";
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A word without ASCII letters whose ASCII digits make up at least a third of its characters

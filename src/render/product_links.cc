@@ -1,4 +1,5 @@
 #include "src/render/product_links.h"
+#include "base/text/ascii.h"
 
 #include <algorithm>
 
@@ -7,8 +8,6 @@ namespace {
 
 constexpr std::size_t kLongestSlug = 200;  // bytes
 constexpr std::string_view kSolutionsPageSuffix = ".html";
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool is_slug_character(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 
