@@ -1,7 +1,8 @@
 #pragma once
-// Hex decoding of keys, seeds, salts and signatures.
+// Hex encoding and decoding of keys, seeds, salts, signatures and digests.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tolvaran {
@@ -24,6 +25,18 @@ constexpr bool decode_hex(std::string_view text, std::span<std::uint8_t> out) {
     out[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
   return true;
+}
+
+// Two lower-case hex digits per byte, first byte first, high nibble first.
+inline std::string encode_hex_lower(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * bytes.size());
+  for (std::uint8_t byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0F]);
+  }
+  return text;
 }
 
 }  // namespace tolvaran

@@ -18,7 +18,6 @@ constexpr std::size_t kEntryLengthField = 20;
 constexpr std::string_view kCoverPathPrefix = "/cover/";
 constexpr std::string_view kCoverPathSuffix = ".jpg";
 constexpr std::size_t kCoverPathSize = 43;  // prefix (7) + 32 hex digits + suffix (4)
-constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 }  // namespace
 
@@ -85,10 +84,7 @@ std::optional<Bytes> serve_cover(std::string_view path) {
 
 std::string cover_path(const CoverId& id) {
   std::string path(kCoverPathPrefix);
-  for (std::uint8_t byte : id) {
-    path.push_back(kHexDigits[byte >> 4]);
-    path.push_back(kHexDigits[byte & 0x0F]);
-  }
+  path += encode_hex_lower(id);
   path.append(kCoverPathSuffix);
   return path;
 }

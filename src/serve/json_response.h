@@ -1,0 +1,31 @@
+#pragma once
+// JSON responses and the error bodies that every route shares.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "src/serve/http/http_message.h"
+
+namespace tolvaran {
+
+using Json = nlohmann::ordered_json;
+
+// Compact JSON with keys in insertion order and non-ASCII characters as plain UTF-8; invalid
+// UTF-8 in a string is written as U+FFFD. Sets the status and "Content-Type: application/json".
+// Should writing ever fail, the response is a 500 with a flat error body, never a 200.
+HttpResponse send_json(unsigned status, const Json& value);
+
+// {"error": message}: the not-found response, same-page refusals and the page's own errors.
+HttpResponse flat_error(unsigned status, std::string_view message);
+// {"error": {"message": message}}: the chat API's errors.
+HttpResponse nested_error(unsigned status, std::string_view message);
+// 404 {"error": "not found"}.
+HttpResponse not_found();
+// 403 with the terms body that the page recognises by its "type".
+HttpResponse refuse_terms_not_accepted();
+
+// An owned text from bytes that should be UTF-8; each invalid sequence becomes one U+FFFD.
+std::string lossy_utf8_string(std::string_view bytes);
+
+}  // namespace tolvaran

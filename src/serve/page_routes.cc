@@ -1,0 +1,107 @@
+#include "src/serve/page_routes.h"
+
+#include "base/crypto/blake3.h"
+#include "base/text/hex.h"
+#include "src/modules/module_listing.h"
+#include "src/render/built_in_assets.h"
+#include "src/render/cover_pack.h"
+#include "src/shell/program_version.h"
+
+namespace tolvaran {
+
+namespace {
+
+Bytes text_bytes(std::string_view text) {
+  return Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// A module not verified yet shows "checking".
+std::string_view trust_text(ModuleSignatureStatus status) {
+  const std::string_view text = signature_status_text(status);
+  return text.empty() ? "checking" : text;
+}
+
+}  // namespace
+
+const std::string& compute_page_tag() {
+  static const std::string tag = [] {
+    Blake3Hasher hasher;
+    hasher.update(text_bytes(built_in_page()));
+    hasher.update(text_bytes(kProgramVersion));
+    hasher.update(text_bytes(kProgramPublished));
+    return encode_hex_lower(hasher.finalize()).substr(0, 12);
+  }();
+  return tag;
+}
+
+HttpResponse serve_page() {
+  const std::string_view page = built_in_page();
+  const std::string& tag = compute_page_tag();
+  HttpResponse response;
+  response.body.reserve(page.size());
+  std::size_t from = 0;
+  for (std::size_t at = page.find(kPageTagPlaceholder); at != std::string_view::npos;
+       at = page.find(kPageTagPlaceholder, from)) {
+    response.body.append(page.substr(from, at - from));
+    response.body.append(tag);
+    from = at + kPageTagPlaceholder.size();
+  }
+  response.body.append(page.substr(from));
+  response.headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+  response.headers.push_back({"Cache-Control", "no-store"});
+  return response;
+}
+
+Json build_models_json() {
+  Json model = Json::object();
+  model["id"] = "qea-knowledge-base";
+  model["object"] = "model";
+  model["created"] = 0;
+  model["owned_by"] = "local";
+  Json body = Json::object();
+  body["object"] = "list";
+  body["data"] = Json::array({std::move(model)});
+  return body;
+}
+
+Json build_modules_json(const KnowledgeBase& base) {
+  Json modules = Json::array();
+  std::uint64_t total_facts = 0;
+  for (std::size_t i = 0; i < base.modules.size(); ++i) {
+    const ModuleHandle& module = base.modules[i];
+    const ModuleInfo info = build_module_info(base, i).value_or(ModuleInfo{});
+    total_facts += module->fact_count;
+    Json record = Json::object();
+    record["name"] = i < base.display_names.size() ? base.display_names[i] : std::string();
+    record["facts"] = module->fact_count;
+    record["trust"] = std::string(trust_text(module->signature_status()));
+    record["slug"] = info.slug;
+    record["version"] = info.version;
+    record["published"] = info.published;
+    record["built_at"] = info.built_at;
+    record["description"] = info.description;
+    record["entities"] = info.entities;
+    record["sources"] = info.sources;
+    record["size_bytes"] = info.size_bytes;
+    modules.push_back(std::move(record));
+  }
+  Json body = Json::object();
+  body["count"] = modules.size();
+  body["app_version"] = std::string(kProgramVersion);
+  body["app_published"] = std::string(kProgramPublished);
+  body["total_facts"] = total_facts;
+  body["modules"] = std::move(modules);
+  return body;
+}
+
+HttpResponse serve_cover_route(std::string_view path) {
+  const std::optional<Bytes> image = serve_cover(path);
+  if (!image) return not_found();
+  HttpResponse response;
+  response.body.assign(reinterpret_cast<const char*>(image->data()), image->size());
+  response.headers.push_back({"Content-Type", "image/jpeg"});
+  response.headers.push_back({"Cache-Control", "public, max-age=604800, immutable"});
+  return response;
+}
+
+}  // namespace tolvaran
