@@ -1,13 +1,17 @@
 #include "base/platform/process.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -35,14 +39,33 @@ void write_error_number(int fd, int error_number) {
   }
 }
 
-// Runs in the child between fork and exec: only async-signal-safe calls from here on.
-[[noreturn]] void exec_in_child(int program_fd, int report_fd, char* const* argv) {
+// Async-signal-safe: used between fork and exec too.
+void reset_signals() {
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &defaults, nullptr);  // KILL and STOP refuse; harmless
   sigset_t none;
   ::sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The argument vector of a program: its path text, then the arguments; `texts` owns the bytes.
+std::vector<char*> argument_vector(std::vector<std::string>& texts, const std::string& program,
+                                   std::span<const std::string> arguments) {
+  texts.clear();
+  texts.reserve(arguments.size() + 1);
+  texts.push_back(program);
+  texts.insert(texts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls from here on.
+[[noreturn]] void exec_in_child(int program_fd, int report_fd, char* const* argv) {
+  reset_signals();
   ::fexecve(program_fd, argv, environ);
   write_error_number(report_fd, errno);
   ::_exit(127);
@@ -101,13 +124,7 @@ ProgramFile::~ProgramFile() {
 Result<ChildProcess> ChildProcess::start(const ProgramFile& program, std::span<const std::string> arguments) {
   // Everything the child needs is built before fork: the child may not allocate.
   std::vector<std::string> texts;
-  texts.reserve(arguments.size() + 1);
-  texts.push_back(program.path().string());
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(texts.size() + 1);
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argument_vector(texts, program.path().string(), arguments);
 
   // The child reports a failed exec through this pipe; a successful exec closes it empty.
   int ends[2];
@@ -143,6 +160,30 @@ Result<int> ChildProcess::wait() {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 1;  // not reachable without WUNTRACED; still a non-zero end
+}
+
+Result<void> ProgramFile::replace_current_process(std::span<const std::string> arguments) const {
+  std::vector<std::string> texts;
+  std::vector<char*> argv = argument_vector(texts, path_.string(), arguments);
+  // The program descriptor itself is close-on-exec, so fexecve of a script would fail; the
+  // copies are executables.
+  reset_signals();
+  ::fexecve(fd_, argv.data(), environ);
+  return fail_os(errno);
+}
+
+Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments) {
+  std::vector<std::string> texts;
+  std::vector<char*> argv = argument_vector(texts, name, arguments);
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) return fail_os(error);
+  std::thread([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
 }
 
 Result<std::filesystem::path> current_executable_path() {

@@ -34,6 +34,11 @@ class ProgramFile {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Replaces the running process with this program (same process id, terminal and parent),
+  // with argv[0] the program's path text followed by `arguments`; the signal mask and
+  // dispositions are reset. Returns only on failure: "{system text} (os error {n})".
+  Result<void> replace_current_process(std::span<const std::string> arguments) const;
+
   ProgramFile(ProgramFile&& other) noexcept;
   ProgramFile& operator=(ProgramFile&& other) noexcept;
   ProgramFile(const ProgramFile&) = delete;
@@ -76,6 +81,10 @@ class ChildProcess {
   explicit ChildProcess(int pid) : pid_(pid) {}
   int pid_ = -1;
 };
+
+// Starts the program `name`, looked up on PATH, with `arguments`, without a shell and without
+// waiting; a background thread collects it when it ends. Errors: "{system text} (os error {n})".
+Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments);
 
 // The running executable's full path, as the system reports it. Errors carry the system's text.
 Result<std::filesystem::path> current_executable_path();

@@ -1,1 +1,227 @@
-// Filled in with its feature.
+#include "src/serve/chat_completions.h"
+
+#include "base/text/unicode.h"
+#include "src/answer/answer_question.h"
+
+namespace tolvaran {
+
+namespace {
+
+constexpr std::string_view kBadJson = "bad json: ";
+constexpr std::string_view kNoUserMessage = "no user message found";
+constexpr std::string_view kQueryFailed = "query failed: ";
+constexpr std::string_view kEventStart = "data: ";
+constexpr std::string_view kEventEnd = "\n\n";
+constexpr std::string_view kStreamDone = "data: [DONE]\n\n";
+
+// The parser's own description without its "[json.exception....] " tag.
+std::string parser_description(const char* what) {
+  std::string_view text(what);
+  if (text.starts_with('[')) {
+    const std::size_t end = text.find("] ");
+    if (end != std::string_view::npos) text.remove_prefix(end + 2);
+  }
+  return std::string(text);
+}
+
+const Json* member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found == object.end() ? nullptr : &*found;
+}
+
+std::string content_text(const Json* content) {
+  if (content == nullptr) return {};
+  if (content->is_string()) return content->get<std::string>();
+  if (!content->is_array()) return {};
+  std::string joined;
+  bool first = true;
+  for (const Json& part : *content) {
+    const Json* text = part.is_string() ? &part : member(part, "text");
+    if (text == nullptr || !text->is_string()) continue;
+    if (!first) joined.push_back(' ');
+    joined += text->get_ref<const std::string&>();
+    first = false;
+  }
+  return joined;
+}
+
+std::string chat_model(const Json& body) {
+  const Json* model = member(body, "model");
+  return model != nullptr && model->is_string() ? model->get<std::string>() : std::string(kDefaultChatModel);
+}
+
+bool wants_stream(const Json& body) {
+  const Json* stream = member(body, "stream");
+  return stream != nullptr && stream->is_boolean() && stream->get<bool>();
+}
+
+std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json chunk_start(std::string_view model) {
+  Json chunk = Json::object();
+  chunk["id"] = kChatCompletionId;
+  chunk["object"] = "chat.completion.chunk";
+  chunk["created"] = 0;
+  chunk["model"] = std::string(model);
+  return chunk;
+}
+
+Json one_choice(Json delta, Json finish_reason) {
+  Json choice = Json::object();
+  choice["index"] = 0;
+  choice["delta"] = std::move(delta);
+  choice["finish_reason"] = std::move(finish_reason);
+  return Json::array({std::move(choice)});
+}
+
+void append_event(std::string& body, const Json& chunk) {
+  body += kEventStart;
+  body += compact(chunk);
+  body += kEventEnd;
+}
+
+HttpResponse event_stream(std::string_view model, const std::string& content, const Json& usage,
+                          const ChatAnswer& answer) {
+  HttpResponse response;
+  Json opening = chunk_start(model);
+  Json role = Json::object();
+  role["role"] = "assistant";
+  opening["choices"] = one_choice(std::move(role), nullptr);
+  append_event(response.body, opening);
+
+  Json text = chunk_start(model);
+  Json delta = Json::object();
+  delta["content"] = content;
+  text["choices"] = one_choice(std::move(delta), nullptr);
+  append_event(response.body, text);
+
+  Json closing = chunk_start(model);
+  closing["choices"] = one_choice(Json::object(), "stop");
+  closing["usage"] = usage;
+  closing["sources"] = answer.sources;
+  closing["products"] = answer.products;
+  append_event(response.body, closing);
+
+  response.body += kStreamDone;
+  response.headers.push_back({"Content-Type", "text/event-stream"});
+  response.headers.push_back({"Cache-Control", "no-cache"});
+  return response;
+}
+
+HttpResponse completion(std::string_view model, const std::string& content, const Json& usage,
+                        const ChatAnswer& answer) {
+  Json message = Json::object();
+  message["role"] = "assistant";
+  message["content"] = content;
+  Json choice = Json::object();
+  choice["index"] = 0;
+  choice["message"] = std::move(message);
+  choice["finish_reason"] = "stop";
+
+  Json reply = Json::object();
+  reply["id"] = kChatCompletionId;
+  reply["object"] = "chat.completion";
+  reply["created"] = 0;
+  reply["model"] = std::string(model);
+  reply["choices"] = Json::array({std::move(choice)});
+  reply["usage"] = usage;
+  reply["sources"] = answer.sources;
+  reply["products"] = answer.products;
+  return send_json(200, reply);
+}
+
+}  // namespace
+
+std::expected<Json, HttpResponse> parse_chat_body(std::string_view body) {
+  try {
+    return Json::parse(body);
+  } catch (const Json::exception& error) {
+    // Syntax errors and numbers too large for a double both land here.
+    return std::unexpected(nested_error(400, std::string(kBadJson) + parser_description(error.what())));
+  }
+}
+
+std::string last_user_message(const Json& body) {
+  const Json* messages = member(body, "messages");
+  if (messages == nullptr || !messages->is_array()) return {};
+  for (auto it = messages->rbegin(); it != messages->rend(); ++it) {
+    const Json* role = member(*it, "role");
+    if (role == nullptr || !role->is_string() || role->get_ref<const std::string&>() != "user") continue;
+    return std::string(trim_white_space(content_text(member(*it, "content"))));
+  }
+  return {};
+}
+
+bool chat_json_mode(const Json& body, bool endpoint_json) {
+  const Json* format = member(body, "response_format");
+  if (format == nullptr) return endpoint_json;
+  const Json* type = member(*format, "type");
+  const Json* chosen = type != nullptr && type->is_string() ? type : format;
+  if (!chosen->is_string()) return endpoint_json;
+  const std::string& text = chosen->get_ref<const std::string&>();
+  if (text == "json" || text == "json_object" || text == "json_schema") return true;
+  if (text == "text") return false;
+  return endpoint_json;
+}
+
+std::expected<ChatRequest, HttpResponse> read_chat_request(const Json& body, bool endpoint_json) {
+  ChatRequest request;
+  request.json_mode = chat_json_mode(body, endpoint_json);
+  request.question = last_user_message(body);
+  if (request.question.empty()) return std::unexpected(nested_error(400, kNoUserMessage));
+  request.model = chat_model(body);
+  request.stream = wants_stream(body);
+  return request;
+}
+
+std::uint64_t count_words(std::string_view text) {
+  std::uint64_t words = 0;
+  bool in_word = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_utf8(text, pos);
+    pos += c.length;
+    const bool space = is_white_space(c.code_point);
+    if (!space && !in_word) ++words;
+    in_word = !space;
+  }
+  return words;
+}
+
+HttpResponse build_chat_reply(const ChatRequest& request, const ChatAnswer& answer, bool endpoint_note) {
+  std::string content;
+  if (request.json_mode) {
+    Json document = answer.document;
+    if (endpoint_note) document["notes"] = std::string(kEndpointNoteText.substr(kEndpointNoteHeading.size()));
+    content = document.dump(2, ' ', false, Json::error_handler_t::replace);
+  } else {
+    content = answer.text;
+    if (endpoint_note) {
+      content += "\n\n";
+      content += kEndpointNoteText;
+    }
+  }
+
+  const std::uint64_t prompt_tokens = count_words(request.question);
+  const std::uint64_t completion_tokens = count_words(content);
+  Json usage = Json::object();
+  usage["prompt_tokens"] = prompt_tokens;
+  usage["completion_tokens"] = completion_tokens;
+  usage["total_tokens"] = prompt_tokens + completion_tokens;
+
+  if (request.stream) return event_stream(request.model, content, usage, answer);
+  return completion(request.model, content, usage, answer);
+}
+
+HttpResponse handle_chat_completions(const KnowledgeBase& base, const ProductCatalogue& catalogue, const Json& body,
+                                     std::uint16_t web_port, bool endpoint_note, bool endpoint_json) {
+  const std::expected<ChatRequest, HttpResponse> request = read_chat_request(body, endpoint_json);
+  if (!request) return request.error();
+  const Result<Answer> answer = answer_question(base, request->question, kChatFactLimit, 0);
+  if (!answer) return nested_error(500, std::string(kQueryFailed) + answer.error().message);
+  const ChatAnswer rendered = render_chat_answer(request->question, answer->supporting_facts, answer->matched,
+                                                 answer->concept_map, answer->summary, web_port, catalogue);
+  return build_chat_reply(*request, rendered, endpoint_note);
+}
+
+}  // namespace tolvaran

@@ -11,6 +11,7 @@
 #include "base/platform/console.h"
 #include "src/modules/knowledge_base.h"
 #include "src/render/product_catalogue.h"
+#include "src/serve/run_server.h"
 #include "src/shell/command_line.h"
 #include "src/shell/console_style.h"
 #include "src/shell/effective_settings.h"
@@ -40,13 +41,6 @@ constexpr std::string_view kNoModulesHint =
 constexpr std::string_view kStdinNotConsole =
     "note: standard input is not a console (piped or redirected), so the terminal prompt\n      cannot be used; "
     "starting the server instead. Pass --interactive to force the prompt.\n";
-
-// Until the HTTP service exists, the server road stops here.
-int run_server_placeholder() {
-  write_error("note: the browser interface and the chat API are not part of this build yet; use --query, --interactive, "
-              "--info or --bench.\n");
-  return 0;
-}
 
 }  // namespace
 
@@ -124,7 +118,12 @@ int run_program(std::span<const std::string> arguments) {
     run_benchmark(base, options.limit, std::cout);
     return 0;
   }
-  if (options.serve) return run_server_placeholder();
+  const auto serve = [&] {
+    return run_server(std::move(base), built_in_product_catalogue(),
+                      build_serve_config(effective, options, config_folder, modules_folder), effective,
+                      std::vector<std::string>(arguments.begin(), arguments.end()));
+  };
+  if (options.serve) return serve();
   if (options.query) {
     answer_one_question(base, *options.query, terminal_options, standard_terminal());
     return 0;
@@ -134,7 +133,7 @@ int run_program(std::span<const std::string> arguments) {
     return 0;
   }
   if (!standard_input_is_console()) write_error(kStdinNotConsole);
-  return run_server_placeholder();
+  return serve();
 }
 
 }  // namespace tolvaran

@@ -39,6 +39,11 @@ Result<void> start_program_copy(const VerifiedProgramCopy& copy, std::span<const
   return {};
 }
 
+Result<void> switch_to_program_copy(const VerifiedProgramCopy& copy, std::span<const std::string> arguments) {
+  if (!copy.file.unchanged_since_open()) return fail(fmt::format("{} changed after it was verified.", copy.path.string()));
+  return copy.file.replace_current_process(arguments);
+}
+
 Result<int> run_program_copy(const VerifiedProgramCopy& copy, std::span<const std::string> arguments) {
   auto child = start(copy, arguments);
   if (!child) return std::unexpected(std::move(child.error()));

@@ -22,6 +22,10 @@ std::string quote_argument(std::string_view text);
 // "{system text} (os error {n})", or "{path} changed after it was verified."
 Result<void> start_program_copy(const VerifiedProgramCopy& copy, std::span<const std::string> arguments);
 
+// Replaces the running process with `copy` (same process id, terminal and parent). Returns
+// only on failure, with the errors of start_program_copy.
+Result<void> switch_to_program_copy(const VerifiedProgramCopy& copy, std::span<const std::string> arguments);
+
 // Starts `copy` like start_program_copy and waits for it; gives its exit code (128 + the
 // signal number when a signal ended it). Errors as for start_program_copy, or a failed wait.
 Result<int> run_program_copy(const VerifiedProgramCopy& copy, std::span<const std::string> arguments);

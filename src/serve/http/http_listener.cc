@@ -1,1 +1,549 @@
-// Filled in with its feature.
+#include "src/serve/http/http_listener.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/status.hpp>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/platform/descriptors.h"
+#include "base/text/ascii.h"
+
+namespace tolvaran {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+// Body bytes are read in pieces of this size, so that a small body never reserves the limit.
+constexpr std::size_t kBodyPiece = 65536;
+// Chunk size of chunked response bodies.
+constexpr std::size_t kChunkSize = 16384;
+// After "Connection: close" the connection reads and discards what the client still sends,
+// for at most this long and this many bytes, so that closing does not reset the connection
+// (and destroy the response) while the client's unread body is still arriving.
+constexpr std::chrono::milliseconds kLingerTime{2000};
+constexpr std::size_t kLingerBytes = 16u << 20;
+// A failed accept (for example out of descriptors) is tried again after this pause.
+constexpr std::chrono::milliseconds kAcceptRetry{50};
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::string error_text(const error_code& ec) {
+  if (ec.category() == boost::system::system_category())
+    return fmt::format("{} (os error {})", ec.message(), ec.value());
+  return ec.message();
+}
+
+std::string http_date(std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  static constexpr std::array<std::string_view, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const auto second = floor<seconds>(now);
+  const auto day = floor<days>(second);
+  const year_month_day date{day};
+  const hh_mm_ss time{second - day};
+  return fmt::format("{}, {:02} {} {:04} {:02}:{:02}:{:02} GMT", kWeekdays[weekday{day}.c_encoding()],
+                     static_cast<unsigned>(date.day()), kMonths[static_cast<unsigned>(date.month()) - 1],
+                     static_cast<int>(date.year()), time.hours().count(), time.minutes().count(),
+                     time.seconds().count());
+}
+
+bool is_token_char(char c) {
+  return is_ascii_letter_or_digit(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool is_valid_header_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), is_token_char);
+}
+
+// Headers that the transport writes itself; a handler's copy would contradict the framing.
+bool is_transport_header(std::string_view name) {
+  for (std::string_view own : {"Server", "Date", "Content-Length", "Transfer-Encoding", "Connection"})
+    if (equals_ignoring_ascii_case(name, own)) return true;
+  return false;
+}
+
+std::string trimmed(std::string_view value) {
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(value.substr(first, value.find_last_not_of(" \t") - first + 1));
+}
+
+struct Framing {
+  bool head_request = false;  // send the headers alone
+  bool http10 = false;        // the client cannot take chunked bodies
+  bool keep_alive = false;
+};
+
+// The whole response as it goes on the wire.
+std::string serialize_response(const HttpResponse& response, const Framing& framing) {
+  // Only final statuses can answer a request; anything else is a handler's mistake.
+  const unsigned status = response.status >= 200 && response.status <= 999 ? response.status : 500;
+  std::string_view reason = bhttp::obsolete_reason(bhttp::int_to_status(status));
+  if (reason == "<unknown-status>") reason = "";
+  const bool status_has_body = status != 204 && status != 304;
+  const std::string_view body = status_has_body ? std::string_view(response.body) : std::string_view();
+  const bool chunked = status_has_body && !framing.http10 && !framing.head_request && body.size() >= kChunkedFrom;
+
+  std::string wire;
+  wire.reserve(256 + body.size() + (chunked ? (body.size() / kChunkSize + 1) * 12 : 0));
+  wire += fmt::format("HTTP/1.1 {} {}\r\nServer: {}\r\nDate: {}\r\n", status, reason, kServerName,
+                      http_date(std::chrono::system_clock::now()));
+  for (const HttpHeader& header : response.headers) {
+    if (!is_valid_header_name(header.name) || is_transport_header(header.name)) continue;
+    wire += header.name;
+    wire += ": ";
+    for (char c : header.value) wire += (c == '\r' || c == '\n' || c == '\0') ? ' ' : c;  // no header injection
+    wire += "\r\n";
+  }
+  if (chunked)
+    wire += "Transfer-Encoding: chunked\r\n";
+  else if (status_has_body)
+    wire += fmt::format("Content-Length: {}\r\n", body.size());
+  if (!framing.keep_alive)
+    wire += "Connection: close\r\n";
+  else if (framing.http10)
+    wire += "Connection: keep-alive\r\n";
+  wire += "\r\n";
+  if (framing.head_request) return wire;
+  if (!chunked) {
+    wire += body;
+    return wire;
+  }
+  for (std::size_t offset = 0; offset < body.size(); offset += kChunkSize) {
+    const std::string_view piece = body.substr(offset, kChunkSize);
+    wire += fmt::format("{:x}\r\n", piece.size());
+    wire += piece;
+    wire += "\r\n";
+  }
+  wire += "0\r\n\r\n";
+  return wire;
+}
+
+std::string refusal(unsigned status, std::string_view json_body) {
+  HttpResponse response{
+      .status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::string(json_body)};
+  return serialize_response(response, Framing{});
+}
+
+bool is_malformed_head(const error_code& ec) {
+  if (ec.category() != bhttp::make_error_code(bhttp::error::bad_target).category()) return false;
+  return ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message && ec != bhttp::error::short_read;
+}
+
+bool is_early_close(const error_code& ec) {
+  return ec == bhttp::error::partial_message || ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
+         ec == asio::error::connection_reset || ec == asio::error::broken_pipe;
+}
+
+}  // namespace
+
+namespace http_detail {
+
+// Connections whose heads are complete, waiting for a worker. Blocking on the worker side.
+class RequestQueue {
+ public:
+  bool push(std::shared_ptr<Connection> connection) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) return false;
+      items_.push_back(std::move(connection));
+    }
+    ready_.notify_one();
+    return true;
+  }
+
+  std::shared_ptr<Connection> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return stopped_ || !items_.empty(); });
+    if (stopped_) return nullptr;
+    auto connection = std::move(items_.front());
+    items_.pop_front();
+    return connection;
+  }
+
+  // Wakes every waiting pop() and gives back what nobody received.
+  std::deque<std::shared_ptr<Connection>> stop() {
+    std::deque<std::shared_ptr<Connection>> left;
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      left.swap(items_);
+    }
+    ready_.notify_all();
+    return left;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::shared_ptr<Connection>> items_;
+  bool stopped_ = false;
+};
+
+// The network thread and everything it drives. Shared by the listener and by every request
+// handed out, so a request can still be answered after the listener object is gone.
+struct Runtime {
+  explicit Runtime(ListenerTimeouts timeouts) : timeouts(timeouts) {}
+  ~Runtime();
+
+  bool bind(const tcp::endpoint& endpoint, error_code& ec);
+  void start();
+  void stop();
+  void accept();
+
+  // Runs `start` on the network thread and waits for the completion it reports.
+  template <class Start>
+  error_code run_io(Start&& start) {
+    std::promise<error_code> promise;
+    auto result = promise.get_future();
+    asio::post(io, [&] {
+      try {
+        start([&promise](error_code ec) { promise.set_value(ec); });
+      } catch (...) {  // an operation that could not even start completes at once
+        promise.set_value(asio::error::no_memory);
+      }
+    });
+    return result.get();
+  }
+
+  const ListenerTimeouts timeouts;
+  // Destroyed last: the handlers it still holds own connections whose sockets need it.
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer accept_retry{io};
+  RequestQueue queue;
+  std::atomic<bool> stopped{false};
+  std::unordered_set<Connection*> reading_heads;  // network thread only
+  std::thread thread;
+};
+
+struct Connection : std::enable_shared_from_this<Connection> {
+  Connection(Runtime& runtime, tcp::socket socket, std::string peer)
+      : runtime(runtime), stream(std::move(socket)), peer_address(std::move(peer)) {}
+
+  // All of these run on the network thread.
+  void read_head();
+  void on_head(const error_code& ec);
+  void refuse(std::string wire);
+  void close_gracefully();
+  void drain();
+  void close_now() { stream.close(); }
+
+  Runtime& runtime;  // outlives every handler, hence every connection
+  beast::tcp_stream stream;
+  beast::flat_buffer buffer;
+  std::optional<bhttp::request_parser<bhttp::buffer_body>> parser;
+  std::string peer_address;
+  RequestHead head;  // moved to the IncomingRequest
+  bool head_request = false;
+  bool http10 = false;
+  bool expects_continue = false;
+  bool client_keep_alive = false;
+  std::size_t drained = 0;
+};
+
+Runtime::~Runtime() {
+  stop();
+  work.reset();
+  io.stop();
+  if (thread.joinable()) thread.join();
+}
+
+bool Runtime::bind(const tcp::endpoint& endpoint, error_code& ec) {
+  acceptor.open(endpoint.protocol(), ec);
+  if (ec) return false;
+  keep_out_of_child_processes(acceptor.native_handle());
+  // Lets a restarted program take the port over from connections left in TIME_WAIT; on
+  // Linux it never lets two listeners share a port (that would take SO_REUSEPORT).
+  acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    error_code ignored;
+    acceptor.close(ignored);
+    return false;
+  }
+  return true;
+}
+
+void Runtime::start() {
+  accept();
+  thread = std::thread([this] {
+    for (;;) {
+      try {
+        io.run();
+        return;
+      } catch (const std::exception& failure) {
+        // One connection's failure must not take the network thread with it.
+        std::fprintf(stderr, "  a connection failed unexpectedly: %s\n", failure.what());
+      } catch (...) {
+        std::fprintf(stderr, "  a connection failed unexpectedly.\n");
+      }
+    }
+  });
+}
+
+void Runtime::stop() {
+  if (stopped.exchange(true)) return;
+  auto unclaimed = queue.stop();
+  const auto close_all = [&] {
+    error_code ignored;
+    acceptor.close(ignored);
+    accept_retry.cancel();
+    for (const auto& connection : unclaimed) connection->close_now();
+    unclaimed.clear();
+    const std::vector<Connection*> idle(reading_heads.begin(), reading_heads.end());
+    for (Connection* connection : idle) connection->close_now();
+  };
+  if (!thread.joinable()) return close_all();  // the network thread never started
+  // On the network thread, which owns these objects; waited for, so that the port is free
+  // when stop() returns.
+  std::promise<void> done;
+  asio::post(io, [&] {
+    close_all();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void Runtime::accept() {
+  acceptor.async_accept([this](const error_code& ec, tcp::socket socket) {
+    if (stopped || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      accept_retry.expires_after(kAcceptRetry);
+      accept_retry.async_wait([this](const error_code& wait_ec) {
+        if (!wait_ec && !stopped) accept();
+      });
+      return;
+    }
+    keep_out_of_child_processes(socket.native_handle());
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    const auto peer = socket.remote_endpoint(ignored);
+    std::string peer_address = ignored ? std::string() : peer.address().to_string();
+    std::make_shared<Connection>(*this, std::move(socket), std::move(peer_address))->read_head();
+    accept();
+  });
+}
+
+void Connection::read_head() {
+  if (runtime.stopped) return close_now();
+  parser.emplace();
+  parser->header_limit(static_cast<std::uint32_t>(kHeadLimit));
+  parser->body_limit(boost::none);  // each route reads its body with its own limit
+  stream.expires_after(runtime.timeouts.head);
+  runtime.reading_heads.insert(this);
+  bhttp::async_read_header(stream, buffer, *parser,
+                           [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
+}
+
+void Connection::on_head(const error_code& ec) {
+  runtime.reading_heads.erase(this);
+  if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
+  if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
+  if (ec) return close_now();  // time-out, or the client went away
+
+  const auto& request = parser->get();
+  head = RequestHead{};
+  head.method = std::string(request.method_string());
+  head.target = std::string(request.target());
+  for (const auto& field : request) head.headers.push_back({std::string(field.name_string()), trimmed(field.value())});
+  if (const auto length = parser->content_length()) head.content_length = *length;
+  head.version = request.version() >= 11 ? 11 : 10;
+  head.peer_address = peer_address;
+  // A transfer coding other than chunked leaves the body's end unknown: refuse rather than
+  // guess where the next request starts.
+  if (find_header(head.headers, "Transfer-Encoding") && !parser->chunked())
+    return refuse(refusal(400, R"({"error":"bad request"})"));
+
+  head_request = head.method == "HEAD";
+  http10 = head.version == 10;
+  const auto expect = find_header(head.headers, "Expect");
+  expects_continue = !http10 && !parser->is_done() && expect && equals_ignoring_ascii_case(*expect, "100-continue");
+  client_keep_alive = parser->keep_alive();
+  stream.expires_never();
+  if (!runtime.queue.push(shared_from_this())) close_now();
+}
+
+void Connection::refuse(std::string wire) {
+  stream.expires_after(runtime.timeouts.write);
+  auto text = std::make_shared<std::string>(std::move(wire));
+  asio::async_write(stream, asio::buffer(*text), [self = shared_from_this(), text](const error_code& ec, std::size_t) {
+    if (ec) return self->close_now();
+    self->close_gracefully();
+  });
+}
+
+void Connection::close_gracefully() {
+  error_code ec;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+  if (ec) return close_now();
+  stream.expires_after(kLingerTime);
+  drained = 0;
+  drain();
+}
+
+void Connection::drain() {
+  buffer.consume(buffer.size());
+  stream.async_read_some(buffer.prepare(kBodyPiece), [self = shared_from_this()](const error_code& ec, std::size_t n) {
+    self->drained += n;
+    if (ec || self->drained > kLingerBytes) return self->close_now();
+    self->drain();
+  });
+}
+
+}  // namespace http_detail
+
+using http_detail::Connection;
+using http_detail::Runtime;
+
+IncomingRequest::IncomingRequest(std::shared_ptr<Runtime> runtime, std::shared_ptr<Connection> connection)
+    : runtime_(std::move(runtime)), connection_(std::move(connection)), head_(std::move(connection_->head)) {}
+
+IncomingRequest::~IncomingRequest() {
+  try {
+    if (!answered_) {
+      HttpResponse failure;
+      failure.status = 500;
+      respond(std::move(failure));
+    }
+  } catch (...) {
+  }
+  // Only reached when respond() could not hand the connection back.
+  if (connection_) asio::post(runtime_->io, [connection = std::move(connection_)] { connection->close_now(); });
+}
+
+const RequestHead& IncomingRequest::head() const { return head_; }
+
+Result<std::string> IncomingRequest::read_body(std::size_t limit) {
+  if (!connection_) return fail("The request was already answered.");
+  if (body_state_ != BodyState::unread) return fail("The request body was already read.");
+  Connection& connection = *connection_;
+  auto& parser = *connection.parser;
+  body_state_ = BodyState::failed;
+  const auto& timeouts = runtime_->timeouts;
+
+  if (connection.expects_continue) {
+    const error_code ec = runtime_->run_io([&](auto done) {
+      connection.stream.expires_after(timeouts.write);
+      asio::async_write(connection.stream, asio::buffer(kContinue.data(), kContinue.size()),
+                        [done](const error_code& write_ec, std::size_t) { done(write_ec); });
+    });
+    if (ec) return fail(fmt::format("The request body could not be read: {}.", error_text(ec)));
+  }
+
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + timeouts.body;
+  while (!parser.is_done() && text.size() < limit) {
+    const std::size_t old_size = text.size();
+    const std::size_t room = std::min(limit - old_size, kBodyPiece);
+    text.resize(old_size + room);
+    auto& body = parser.get().body();
+    body.data = text.data() + old_size;
+    body.size = room;
+    body.more = true;
+    const error_code ec = runtime_->run_io([&](auto done) {
+      connection.stream.expires_at(deadline);
+      bhttp::async_read(connection.stream, connection.buffer, parser,
+                        [done](const error_code& read_ec, std::size_t) { done(read_ec); });
+    });
+    text.resize(old_size + room - body.size);
+    body.data = nullptr;
+    if (!ec || ec == bhttp::error::need_buffer) continue;
+    if (ec == beast::error::timeout)
+      return fail(fmt::format("The request body did not arrive within {} ms.", timeouts.body.count()));
+    if (is_early_close(ec)) return fail("The client closed the connection before the request body was complete.");
+    return fail(fmt::format("The request body could not be read: {}.", error_text(ec)));
+  }
+  body_state_ = parser.is_done() ? BodyState::whole : BodyState::cut;
+  return text;
+}
+
+void IncomingRequest::respond(HttpResponse response) {
+  if (answered_ || !connection_) return;
+  answered_ = true;
+  Connection& connection = *connection_;
+  // A body left in the stream (unread, cut or broken) would be taken for the next request.
+  const bool keep_alive = connection.client_keep_alive && connection.parser->is_done() &&
+                          body_state_ != BodyState::failed && !runtime_->stopped;
+  const std::string wire = serialize_response(
+      response, {.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive});
+  const error_code ec = runtime_->run_io([&](auto done) {
+    connection.stream.expires_after(runtime_->timeouts.write);
+    asio::async_write(connection.stream, asio::buffer(wire),
+                      [done](const error_code& write_ec, std::size_t) { done(write_ec); });
+  });
+  // A failed write is not reported: the client is gone and nobody is left to tell.
+  asio::post(runtime_->io, [connection = std::move(connection_), next = keep_alive && !ec] {
+    if (next)
+      connection->read_head();
+    else
+      connection->close_gracefully();
+  });
+}
+
+Result<std::shared_ptr<HttpListener>> HttpListener::open(std::string_view host, std::uint16_t port,
+                                                         ListenerTimeouts timeouts) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  auto runtime = std::make_shared<Runtime>(timeouts);
+  tcp::resolver resolver(runtime->io);
+  error_code ec;
+  const auto endpoints = resolver.resolve(std::string(host), std::to_string(port),
+                                          tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec) return fail(fmt::format("{} could not be resolved: {}", host, error_text(ec)));
+  if (endpoints.empty()) return fail(fmt::format("{} has no address", host));
+  // Each address in turn, as the resolver ordered them; the last failure is the one told.
+  bool bound = false;
+  for (const auto& entry : endpoints)
+    if ((bound = runtime->bind(entry.endpoint(), ec))) break;
+  if (!bound) return fail(error_text(ec));
+  const std::uint16_t bound_port = runtime->acceptor.local_endpoint(ec).port();
+  if (ec) return fail(error_text(ec));
+  runtime->start();
+  return std::shared_ptr<HttpListener>(new HttpListener(std::move(runtime), bound_port));
+}
+
+HttpListener::~HttpListener() { stop(); }
+
+std::unique_ptr<IncomingRequest> HttpListener::receive() {
+  auto connection = runtime_->queue.pop();
+  if (!connection) return nullptr;
+  return std::unique_ptr<IncomingRequest>(new IncomingRequest(runtime_, std::move(connection)));
+}
+
+void HttpListener::stop() { runtime_->stop(); }
+
+}  // namespace tolvaran

@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view kStarting = "  Tolvaran 9.9.9 is in this folder (Tolvaran-9.9.9); starting it.\n";
 constexpr std::string_view kDidNotStart = "  Tolvaran 9.9.9 did not start; continuing with this copy (0.5.4).\n";
 constexpr std::string_view kStandInRan = "stand-in ran\n";
-constexpr std::string_view kServerNote = "note: the browser interface and the chat API are not part of this build yet";
+// config.md gives both listeners one port, so the server road ends at once with this error.
+constexpr std::string_view kServerNote = "error: web_port and api_port are both 1; they must differ.";
 
 struct ProgramRun {
   int code;
@@ -38,6 +39,8 @@ class StartupHandoffTest : public CopyFolderTest {
     ASSERT_FALSE(stand_in_.empty());
     copy_ = place_copy("9.9.9", stand_in_);
     recorded_ = folder_ / "stand-in-arguments";
+    const std::string config = "port = 1\n";
+    write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
   }
 
   // Runs the program with standard input empty. `environment` holds "NAME=value" settings for
@@ -103,7 +106,7 @@ TEST_F(StartupHandoffTest, CopyThatSucceedsEndsTheProgramWithItsArguments) {
 
 TEST_F(StartupHandoffTest, CopyThatFailsQuicklyLeavesTheProgramServing) {
   const ProgramRun r = run({"--serve"}, {"HANDOFF_STAND_IN_EXIT=3"});
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, std::string(kStarting) + std::string(kStandInRan) + std::string(kDidNotStart));
   EXPECT_NE(r.err.find(kServerNote), std::string::npos) << r.err;
   EXPECT_EQ(received(), with_no_handoff({"--serve"}));
@@ -148,7 +151,7 @@ TEST_F(StartupHandoffTest, TamperedCopyIsNotStarted) {
   changed.back() ^= 0x01;
   write(copy_.filename().string(), changed);
   const ProgramRun r = run({});
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(kServerNote), std::string::npos) << r.err;
   EXPECT_FALSE(received());

@@ -1,0 +1,114 @@
+#pragma once
+// The HTTP/1.1 transport of the local service: a listener that accepts connections and reads
+// request heads on its own network thread, and hands each complete head to whichever worker
+// thread calls receive(). The worker then reads the body (if it wants it) and sends exactly
+// one response; the transport frames it and keeps the connection alive when that is safe.
+//
+// What the transport does on its own, without a worker:
+// - A malformed head (or a Transfer-Encoding other than chunked) is answered 400 with
+//   {"error":"bad request"}, a head over kHeadLimit bytes 431 with
+//   {"error":"request head too large"}; the connection is then closed.
+// - A connection that sends no complete head within ListenerTimeouts::head (an idle
+//   keep-alive connection included) is closed without an answer.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+#include "src/serve/http/http_message.h"
+
+namespace tolvaran {
+
+namespace http_detail {
+struct Runtime;
+struct Connection;
+}  // namespace http_detail
+
+struct ListenerTimeouts {
+  std::chrono::milliseconds head{15000};   // from the first byte awaited to the end of the head
+  std::chrono::milliseconds body{30000};   // one read_body call, start to end
+  std::chrono::milliseconds write{30000};  // one response (or the interim 100 Continue)
+};
+
+// The largest request head accepted: request line and header fields together.
+inline constexpr std::size_t kHeadLimit = 65536;
+// Responses with a body this long or longer go out chunked (HTTP/1.1 only).
+inline constexpr std::size_t kChunkedFrom = 32768;
+// The product name that every response carries in its "Server" header.
+inline constexpr std::string_view kServerName = "Tolvaran";
+
+// One received request. It is answered exactly once: by respond(), or with 500 and an empty
+// body when it is dropped unanswered (for example when the handler failed).
+class IncomingRequest {
+ public:
+  IncomingRequest(const IncomingRequest&) = delete;
+  IncomingRequest& operator=(const IncomingRequest&) = delete;
+  ~IncomingRequest();
+
+  const RequestHead& head() const;
+
+  // Reads the body, at most `limit` bytes; bytes beyond are left unread and the text is cut
+  // there. Sends the interim "100 Continue" first when the client asked for it. A request
+  // without a body gives an empty text. Errors: a read failure, a client that closed early,
+  // ListenerTimeouts::body passing, a second call, or a call after respond().
+  Result<std::string> read_body(std::size_t limit);
+
+  // Sends the response: "Server", "Date", then the handler's headers in order, then the framing
+  // (Content-Length, or chunked from kChunkedFrom bytes on HTTP/1.1; HEAD gets the
+  // Content-Length of the body and no body; 204 and 304 carry neither). The handler's own
+  // Server, Date, Content-Length, Transfer-Encoding and Connection headers and headers with
+  // invalid names are dropped, line breaks in values become spaces, and a status outside
+  // 200-999 is sent as 500: what goes on the wire stays well-formed.
+  // The connection stays open when the client asked for it and the body was read whole;
+  // otherwise the response says "Connection: close" and the connection is closed after it.
+  // A failure while sending (the client went away) is ignored. Later calls do nothing.
+  void respond(HttpResponse response);
+
+ private:
+  friend class HttpListener;
+  IncomingRequest(std::shared_ptr<http_detail::Runtime> runtime, std::shared_ptr<http_detail::Connection> connection);
+
+  enum class BodyState { unread, whole, cut, failed };
+  std::shared_ptr<http_detail::Runtime> runtime_;
+  std::shared_ptr<http_detail::Connection> connection_;  // handed back to the network thread by respond()
+  RequestHead head_;
+  BodyState body_state_ = BodyState::unread;
+  bool answered_ = false;
+};
+
+class HttpListener {
+ public:
+  // Opens a listener on host:port; `host` may be a name (each of its addresses is tried in
+  // turn), an IPv4 or an IPv6 literal (with or without brackets). Port 0 picks a free port. The
+  // error is a readable system text such as "Address already in use (os error 98)".
+  static Result<std::shared_ptr<HttpListener>> open(std::string_view host, std::uint16_t port,
+                                                    ListenerTimeouts timeouts = {});
+
+  HttpListener(const HttpListener&) = delete;
+  HttpListener& operator=(const HttpListener&) = delete;
+  ~HttpListener();
+
+  // Blocks until the next complete request head arrives; nullptr once stop() was called. Any
+  // number of threads may call it at once; each request goes to exactly one caller.
+  std::unique_ptr<IncomingRequest> receive();
+
+  // Stops accepting (the port is free when it returns), wakes every receive() with nullptr and
+  // closes idle connections. Requests already handed out can still be answered.
+  void stop();
+
+  // The bound port (the one picked by the system when 0 was asked for).
+  std::uint16_t port() const { return port_; }
+
+ private:
+  HttpListener(std::shared_ptr<http_detail::Runtime> runtime, std::uint16_t port)
+      : runtime_(std::move(runtime)), port_(port) {}
+
+  std::shared_ptr<http_detail::Runtime> runtime_;
+  std::uint16_t port_;
+};
+
+}  // namespace tolvaran

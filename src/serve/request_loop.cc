@@ -1,0 +1,158 @@
+#include "src/serve/request_loop.h"
+
+#include <cstdio>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "src/serve/chat_completions.h"
+#include "src/serve/json_response.h"
+#include "src/serve/page_routes.h"
+#include "src/serve/query_route.h"
+#include "src/serve/request_gates.h"
+#include "src/serve/saved_answers.h"
+#include "src/serve/settings_routes.h"
+#include "src/serve/update_routes.h"
+
+namespace tolvaran {
+
+namespace {
+
+constexpr std::size_t kSaveBodyLimit = 16'384;
+constexpr std::size_t kSettingsBodyLimit = 65'536;
+constexpr std::size_t kDownloadBodyLimit = 4'096;
+constexpr std::uint64_t kChatBodyLimit = 4'194'304;
+constexpr std::string_view kChatTooLarge = "the request is too large (4 MB at most)";
+constexpr std::string_view kForeignHost = "requests must be addressed to this computer";
+
+using Clock = std::chrono::steady_clock;
+
+// A JSON value from a body of at most `limit` bytes; absent when it cannot be read or parsed.
+std::optional<Json> read_json_body(const BodyReader& read_body, std::size_t limit) {
+  const Result<std::string> text = read_body(limit);
+  if (!text) return std::nullopt;
+  Json value = Json::parse(*text, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// The test of routes that change state: a JSON request from this computer's own page.
+bool passes_same_page(const RequestHead& head, bool require_json) {
+  return (!require_json || is_json_request(head.headers)) && is_local_host(head.headers) &&
+         is_loopback_peer(head.peer_address) && is_same_site_request(head.headers);
+}
+
+HttpResponse answer_query(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head) {
+  if (!state.terms_accepted.load()) return refuse_terms_not_accepted();
+  const std::optional<std::string> question = read_query_question(head.target);
+  if (!question) return flat_error(400, "missing ?q=");
+  const Clock::time_point start = Clock::now();
+  HttpResponse response = build_query_json(snapshot, *state.product_catalogue, *question, state.show_products);
+  log_request("GET", head.target, start);
+  return response;
+}
+
+HttpResponse answer_chat(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head,
+                         const BodyReader& read_body) {
+  if (!state.terms_accepted.load()) return refuse_terms_not_accepted();
+  if (head.content_length && *head.content_length > kChatBodyLimit) return nested_error(413, kChatTooLarge);
+  const Result<std::string> text = read_body(kChatBodyLimit + 1);
+  if (!text) return flat_error(400, "cannot read body");
+  if (text->size() > kChatBodyLimit) return nested_error(413, kChatTooLarge);
+  auto body = parse_chat_body(*text);
+  if (!body) return std::move(body.error());
+  const std::uint16_t web_port = state.web_port;
+  const bool note = state.endpoint_note.load();
+  const bool json_mode = state.endpoint_json.load();
+  const Clock::time_point start = Clock::now();
+  HttpResponse response =
+      handle_chat_completions(snapshot, *state.product_catalogue, *body, web_port, note, json_mode);
+  log_request(head.method, head.target, start);
+  return response;
+}
+
+HttpResponse route_get(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot, const RequestHead& head,
+                       std::string_view path, bool is_api_port) {
+  if (path == "/v1/models") return send_json(200, build_models_json());
+  if (is_api_port) return not_found();
+  if (path == "/" || path == "/index.html") return serve_page();
+  if (path.starts_with("/cover/")) return serve_cover_route(path);
+  if (path == "/api/query") return answer_query(*state, snapshot, head);
+  if (path == "/api/modules") return send_json(200, build_modules_json(snapshot));
+  if (path == "/api/updates") return handle_updates_get(*state);
+  if (path == "/api/settings") return send_json(200, build_settings_json(*state));
+  return not_found();
+}
+
+HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot, const RequestHead& head,
+                        const BodyReader& read_body, std::string_view path, bool is_api_port) {
+  if (path == "/v1/chat/completions") return answer_chat(*state, snapshot, head, read_body);
+  if (is_api_port) return not_found();
+  if (path == "/api/save") {
+    if (!state->terms_accepted.load()) return refuse_terms_not_accepted();
+    if (!passes_same_page(head, true)) return flat_error(403, "answers can only be saved from this page");
+    return handle_save_request(snapshot, read_json_body(read_body, kSaveBodyLimit), state->config_file);
+  }
+  if (path == "/api/settings") {
+    if (!passes_same_page(head, true)) return flat_error(403, "settings can only be changed from this page");
+    const Result<std::string> text = read_body(kSettingsBodyLimit);
+    if (!text) return flat_error(400, "the settings could not be read");
+    Json body = Json::parse(*text, nullptr, false);
+    return handle_settings_post(*state, body.is_discarded() ? std::nullopt : std::optional<Json>(std::move(body)));
+  }
+  if (path == "/api/terms/accept") {
+    if (!passes_same_page(head, true)) return flat_error(403, "the terms can only be agreed to from this page");
+    return handle_terms_accept(*state);
+  }
+  if (path == "/api/updates/check") {
+    if (!passes_same_page(head, false)) return flat_error(403, "a check can only be started from this page");
+    return handle_update_check(*state);
+  }
+  if (path == "/api/program/restart") {
+    if (!passes_same_page(head, true)) return flat_error(403, "the program can only be restarted from this page");
+    return handle_program_restart(*state);
+  }
+  if (path == "/api/modules/download") {
+    if (!passes_same_page(head, true)) return flat_error(403, "modules can only be downloaded from this page");
+    return handle_module_download(state, read_json_body(read_body, kDownloadBodyLimit));
+  }
+  if (path == "/api/program/download") {
+    if (!passes_same_page(head, true)) return flat_error(403, "the program can only be downloaded from this page");
+    return handle_program_download(state);
+  }
+  return not_found();
+}
+
+}  // namespace
+
+HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,
+                           const RequestHead& head, const BodyReader& read_body, bool is_api_port) {
+  const std::string_view path = target_path(head.target);
+  const bool get = head.method == "GET";
+  if (!get && head.method != "POST") return not_found();
+  // Every route answers only requests that name this computer, so a page of another site
+  // that points its own name at 127.0.0.1 reads nothing.
+  if (!is_local_host(head.headers))
+    return path == "/v1/chat/completions" || path == "/v1/models" ? nested_error(403, kForeignHost)
+                                                                    : flat_error(403, kForeignHost);
+  return get ? route_get(state, snapshot, head, path, is_api_port)
+             : route_post(state, snapshot, head, read_body, path, is_api_port);
+}
+
+void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port) {
+  while (std::unique_ptr<IncomingRequest> request = listener.receive()) {
+    const std::shared_ptr<const KnowledgeBase> snapshot = state->snapshot();
+    const BodyReader read_body = [&request](std::size_t limit) { return request->read_body(limit); };
+    HttpResponse response = route_request(state, *snapshot, request->head(), read_body, is_api_port);
+    request->respond(std::move(response));
+  }
+}
+
+void log_request(std::string_view method, std::string_view target, Clock::time_point start) {
+  const double milliseconds = std::chrono::duration<double>(Clock::now() - start).count() * 1000.0;
+  const std::string line = fmt::format("  [200] {} {}  {:.0f} ms\n", method, target_path(target), milliseconds);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace tolvaran

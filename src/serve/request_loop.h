@@ -1,0 +1,31 @@
+#pragma once
+// The request loop of one listener: routing on the raw path, the gates of each route, body
+// reading with the route's limit, the handlers, and the log line of the question routes.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "src/serve/app_state.h"
+#include "src/serve/http/http_listener.h"
+#include "src/serve/http/http_message.h"
+
+namespace tolvaran {
+
+// Reads the request body, at most `limit` bytes.
+using BodyReader = std::function<Result<std::string>(std::size_t limit)>;
+
+// The response to one request. `snapshot` is the knowledge base current when it arrived.
+HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,
+                           const RequestHead& head, const BodyReader& read_body, bool is_api_port);
+
+// Serves requests from `listener` until it stops.
+void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port);
+
+// "  [200] {method} {path}  {ms} ms" on standard output; the query string is left out.
+void log_request(std::string_view method, std::string_view target, std::chrono::steady_clock::time_point start);
+
+}  // namespace tolvaran

@@ -1,0 +1,236 @@
+#include "src/serve/run_server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+#include <memory>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <fmt/format.h>
+
+#include "base/platform/process.h"
+#include "src/modules/module_listing.h"
+#include "src/serve/app_state.h"
+#include "src/serve/http/http_client.h"
+#include "src/serve/http/http_listener.h"
+#include "src/serve/request_gates.h"
+#include "src/serve/request_loop.h"
+#include "src/updates/module_recheck.h"
+#include "src/updates/update_state.h"
+
+namespace tolvaran {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kThreadsPerListener = 4;
+constexpr std::size_t kProbeBodyLimit = 10 * 1024 * 1024;
+
+void write_out(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void write_error(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool is_wildcard_host(std::string_view host) { return host == "0.0.0.0" || host == "::" || host == "[::]"; }
+
+bool is_loopback_host(std::string_view host) {
+  return host == "localhost" || is_loopback_peer(host) || host == "[::1]";
+}
+
+void launch_browser(const std::string& url) {
+  const std::vector<std::string> arguments = {url};
+  (void)start_detached_command("xdg-open", arguments);  // no browser here is not an error
+}
+
+// Opens the browser once the web listener accepts connections, or warns after 60 seconds.
+void wait_then_open_browser(std::string host, std::uint16_t port, std::string web_url) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  const std::string browser_url = fmt::format("http://{}/", bind_address(local_host_for(host), port));
+  for (;;) {
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::resolver resolver(context);
+    boost::system::error_code error;
+    const auto endpoints = resolver.resolve(local_host_for(host), std::to_string(port), error);
+    if (!error) {
+      boost::asio::ip::tcp::socket socket(context);
+      boost::asio::connect(socket, endpoints, error);
+      if (!error) {
+        socket.close(error);
+        launch_browser(browser_url);
+        return;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      write_error(fmt::format("warning: server did not start listening within 60s; open {} manually\n", web_url));
+      return;
+    }
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
+// Opens a listener, retrying every 250 ms until `retry_for` has passed.
+Result<std::shared_ptr<HttpListener>> open_listener(const std::string& host, std::uint16_t port,
+                                                    std::chrono::milliseconds retry_for) {
+  const auto deadline = std::chrono::steady_clock::now() + retry_for;
+  for (;;) {
+    auto listener = HttpListener::open(host, port);
+    if (listener || std::chrono::steady_clock::now() >= deadline) return listener;
+    std::this_thread::sleep_for(250ms);
+  }
+}
+
+// The web port is held: a running copy of this program answers its module list with the
+// program version; anything else is another program.
+int report_busy_web_port(const ServeConfig& config, const std::string& listener_error) {
+  const std::string base_address = fmt::format("http://{}/", bind_address(local_host_for(config.host), config.web_port));
+  const auto answer = http_get(base_address + "api/modules", 3000ms, kProbeBodyLimit);
+  const bool ours = answer && answer->status < 400 && answer->body.find("app_version") != std::string::npos;
+  if (ours) {
+    write_out(fmt::format("\n  Tolvaran is already running on this computer: {}\n", base_address));
+    write_out("  Showing that copy. This window closes by itself.\n");
+    if (config.open_browser) launch_browser(base_address);
+    std::this_thread::sleep_for(6s);
+    return 0;
+  }
+  write_error(fmt::format("\n  Tolvaran could not start: port {} is in use by another program ({}).\n", config.web_port,
+                          listener_error));
+  write_error("  Close that program, or change web_port in config.md (beside Tolvaran),\n");
+  write_error("  then start Tolvaran again. This window closes in 30 seconds.\n");
+  std::this_thread::sleep_for(30s);
+  return 1;
+}
+
+void print_banner(const ServeConfig& config, bool api_running, const std::string& web_url,
+                  const std::string& api_base_url) {
+  const std::string rule(68, '=');
+  std::string text = rule + "\n  LISTENING\n" + rule + "\n";
+  text += fmt::format("  Web UI      {}\n", web_url);
+  if (api_running) {
+    text += fmt::format("  OpenAI API  {}\n\n", api_base_url);
+    text += "  The API behaves like an OpenAI model. Point any compatible\n  client at it:\n\n";
+    text += fmt::format("      Base URL : {}\n", api_base_url);
+    text += "      API key  : any non-empty string\n      Model    : qea-knowledge-base\n";
+  } else if (config.api_enabled) {
+    text += fmt::format("  OpenAI API  NOT RUNNING (port {} is in use)\n", config.api_port);
+  } else {
+    text += "  OpenAI API  off (switch it on in Settings, the gear icon)\n";
+  }
+  text += "\n  Settings: the gear icon in the web UI, or config.md.\n  Press Ctrl+C to stop.\n";
+  text += rule + "\n\n";
+  write_out(text);
+}
+
+// A request that fails unexpectedly is answered 500 by the transport; the thread goes on.
+void run_listener_thread(std::shared_ptr<HttpListener> listener, std::shared_ptr<AppState> state, bool is_api_port) {
+  for (;;) {
+    try {
+      handle_requests(*listener, state, is_api_port);
+      return;
+    } catch (const std::exception& failure) {
+      write_error(fmt::format("  request failure: {}\n", failure.what()));
+      write_error("  a request failed unexpectedly; Tolvaran carries on.\n");
+    }
+  }
+}
+
+}  // namespace
+
+std::string bind_address(std::string_view host, std::uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string_view::npos && !host.starts_with('[');
+  return ipv6 ? fmt::format("[{}]:{}", host, port) : fmt::format("{}:{}", host, port);
+}
+
+std::string local_host_for(std::string_view host) {
+  return is_wildcard_host(host) ? std::string("127.0.0.1") : std::string(host);
+}
+
+int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const ServeConfig& config,
+               EffectiveSettings startup_settings, std::vector<std::string> program_arguments) {
+  if (config.api_enabled && config.web_port == config.api_port) {
+    write_error(fmt::format("error: web_port and api_port are both {}; they must differ.\nEdit config.md and change "
+                            "one of them.\n",
+                            config.web_port));
+    return 1;
+  }
+  auto knowledge = std::make_shared<const KnowledgeBase>(std::move(base));
+  auto updates = std::make_shared<UpdateState>(
+      config.update_url, config.modules_url,
+      UpdateSwitches{config.check_app_updates, config.check_new_modules, config.check_module_updates},
+      list_module_infos(*knowledge));
+
+  if (!is_loopback_host(config.host))
+    write_error(fmt::format("warning: listening on {}, which other computers may reach; questions, settings and saved "
+                            "answers are then open to them.\n",
+                            config.host));
+
+  auto web = open_listener(config.host, config.web_port, config.after_update ? 20000ms : 0ms);
+  if (config.after_update) std::this_thread::sleep_for(250ms);
+  if (!web) return report_busy_web_port(config, web.error().message);
+
+  std::shared_ptr<HttpListener> api;
+  if (config.api_enabled) {
+    auto opened = open_listener(config.host, config.api_port, config.after_update ? 10000ms : 0ms);
+    if (opened) {
+      api = std::move(*opened);
+    } else {
+      const std::string address = bind_address(config.host, config.api_port);
+      write_error(fmt::format("error: cannot open the local endpoint on {}: {}\n", address, opened.error().message));
+      write_error(fmt::format("       Another program is using port {}. Choose a different\n", config.api_port));
+      write_error("       port in Settings (the gear icon) or in config.md, then restart.\n");
+    }
+  }
+
+  const std::string web_url = fmt::format("http://{}/", bind_address(config.host, config.web_port));
+  const std::string api_base_url = fmt::format("http://{}/v1", bind_address(config.host, config.api_port));
+  print_banner(config, api != nullptr, web_url, api_base_url);
+
+  auto state = std::make_shared<AppState>();
+  state->modules_dir = config.modules_dir;
+  state->host = config.host;
+  state->config_file = config.config_file;
+  state->product_catalogue = &catalogue;
+  state->updates = updates;
+  state->module_key = config.module_key;
+  state->knowledge = knowledge;
+  state->api_running = api != nullptr;
+  state->api_bound_port = config.api_port;
+  state->web_port = config.web_port;
+  state->api_port = config.api_port;
+  state->show_products = config.show_products;
+  state->endpoint_note = config.endpoint_note;
+  state->endpoint_json = config.endpoint_json;
+  state->terms_accepted = config.terms_accepted;
+  state->api_enabled = config.api_enabled;
+  state->startup_settings = std::move(startup_settings);
+  state->program_arguments = std::move(program_arguments);
+  knowledge.reset();
+
+  std::vector<std::thread> threads;
+  try {
+    if (config.open_browser) std::thread(wait_then_open_browser, config.host, config.web_port, web_url).detach();
+
+    std::thread(run_module_recheck_thread, state).detach();
+    for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, *web, state, false);
+    if (api)
+      for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, api, state, true);
+  } catch (const std::system_error& failure) {
+    write_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    std::fflush(nullptr);
+    std::_Exit(1);  // threads already serving cannot be stopped one by one
+  }
+  for (std::thread& thread : threads) thread.join();
+  return 0;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,143 @@
+#include "src/serve/settings_routes.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "src/modules/module_file.h"
+#include "src/shell/config_writer.h"
+#include "src/shell/program_version.h"
+
+namespace tolvaran {
+
+namespace {
+
+constexpr std::string_view kWholePortMessage = "The port must be a whole number from 1024 to 65535.";
+
+void warn(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+bool restart_needed(const AppState& state) {
+  const bool enabled = state.api_enabled.load();
+  if (state.api_running && enabled) return state.api_port.load() != state.api_bound_port;
+  return state.api_running || enabled;
+}
+
+bool boolean_or(const Json& body, std::string_view key, bool current) {
+  const auto member = body.find(key);
+  return member != body.end() && member->is_boolean() ? member->get<bool>() : current;
+}
+
+const char* flag_text(bool value) { return value ? "true" : "false"; }
+
+// The port the request asks for, or the refusal.
+std::variant<std::uint16_t, HttpResponse> requested_api_port(const AppState& state, const Json& body) {
+  const auto member = body.find("api_port");
+  if (member == body.end() || member->is_null()) return state.api_port.load();
+  if (member->is_number_unsigned()) {
+    const std::uint64_t port = member->get<std::uint64_t>();
+    if (port == state.web_port)
+      return flat_error(400, fmt::format("Port {} is the one this page uses. Choose a different port.", port));
+    if (port >= 1024 && port <= 65535) return static_cast<std::uint16_t>(port);
+  }
+  return flat_error(400, kWholePortMessage);
+}
+
+}  // namespace
+
+Json build_settings_json(const AppState& state) {
+  const UpdateSwitches switches = state.updates->switches();
+  Json running = Json::object();
+  running["api_enabled"] = state.api_running;
+  running["api_port"] = state.api_running ? Json(state.api_bound_port) : Json(nullptr);
+  running["web_port"] = state.web_port;
+  running["host"] = state.host;
+
+  Json body = Json::object();
+  body["check_app_updates"] = switches.check_app_updates;
+  body["check_new_modules"] = switches.check_new_modules;
+  body["check_module_updates"] = switches.check_module_updates;
+  body["show_products"] = state.show_products;
+  body["endpoint_note"] = state.endpoint_note.load();
+  body["endpoint_json"] = state.endpoint_json.load();
+  body["terms_accepted"] = state.terms_accepted.load();
+  body["terms_edition"] = kTermsEdition;
+  body["api_enabled"] = state.api_enabled.load();
+  body["api_port"] = state.api_port.load();
+  body["default_api_port"] = kDefaultApiPort;
+  body["running"] = std::move(running);
+  body["restart_needed"] = restart_needed(state);
+  body["config_file"] = lossy_utf8_string(state.config_file.string());
+  return body;
+}
+
+HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& body) {
+  if (!body || !body->is_object()) return flat_error(400, "the settings could not be read");
+  auto port = requested_api_port(state, *body);
+  if (auto* refusal = std::get_if<HttpResponse>(&port)) return std::move(*refusal);
+  const std::uint16_t api_port = std::get<std::uint16_t>(port);
+
+  const UpdateSwitches current = state.updates->switches();
+  const UpdateSwitches switches{boolean_or(*body, "check_app_updates", current.check_app_updates),
+                                boolean_or(*body, "check_new_modules", current.check_new_modules),
+                                boolean_or(*body, "check_module_updates", current.check_module_updates)};
+  const bool api_enabled = boolean_or(*body, "api_enabled", state.api_enabled.load());
+  const bool endpoint_note = boolean_or(*body, "endpoint_note", state.endpoint_note.load());
+  const bool endpoint_json = boolean_or(*body, "endpoint_json", state.endpoint_json.load());
+  // The pair that the next start would open must be usable, not only the field sent.
+  if (api_enabled && api_port == state.web_port)
+    return flat_error(400, fmt::format("Port {} is the one this page uses. Choose a different port.", api_port));
+
+  state.endpoint_note.store(endpoint_note);
+  state.endpoint_json.store(endpoint_json);
+  apply_update_switches(*state.updates, switches);
+  spawn_update_check(state.updates);
+  state.api_enabled.store(api_enabled);
+  state.api_port.store(api_port);
+
+  const std::vector<ConfigPair> pairs = {
+      {"check_app_updates", flag_text(switches.check_app_updates)},
+      {"check_new_modules", flag_text(switches.check_new_modules)},
+      {"check_module_updates", flag_text(switches.check_module_updates)},
+      {"api_enabled", flag_text(api_enabled)},
+      {"endpoint_note", flag_text(endpoint_note)},
+      {"endpoint_json", flag_text(endpoint_json)},
+      {"api_port", std::to_string(api_port)},
+  };
+  // A one-run command-line override stays out of config.md unless this request changed it.
+  const std::vector<ConfigPair> kept = drop_unchanged_overrides(state.startup_settings, pairs);
+  const Result<void> saved = save_config_md(state.config_file, kept);
+
+  Json reply = build_settings_json(state);
+  reply["saved"] = saved.has_value();
+  if (!saved) {
+    reply["save_error"] = saved.error().message;
+    warn(fmt::format("warning: settings not saved: {}\n", saved.error().message));
+  }
+  return send_json(200, reply);
+}
+
+HttpResponse handle_terms_accept(AppState& state) {
+  state.terms_accepted.store(true);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  const std::string date = format_unix_date(seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0);
+  const std::vector<ConfigPair> pairs = {
+      {"terms_accepted", std::to_string(kTermsEdition)},
+      {"terms_accepted_on", fmt::format("{} UTC, Tolvaran {}", date, kProgramVersion)},
+  };
+  const Result<void> saved = save_config_md(state.config_file, pairs);
+  if (!saved) warn(fmt::format("warning: the agreement could not be saved: {}\n", saved.error().message));
+  Json reply = Json::object();
+  reply["terms_accepted"] = true;
+  reply["saved"] = saved.has_value();
+  return send_json(200, reply);
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,90 @@
+#include "src/updates/module_recheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "src/modules/module_file.h"
+#include "src/modules/module_listing.h"
+#include "src/modules/module_verify.h"
+#include "src/serve/app_state.h"
+
+namespace tolvaran {
+
+namespace {
+
+std::vector<std::string> module_slugs(const KnowledgeBase& base) {
+  std::vector<std::string> slugs;
+  for (std::size_t i = 0; i < base.modules.size(); ++i) {
+    const std::optional<ModuleInfo> info = build_module_info(base, i);
+    slugs.push_back(info ? info->slug : std::string());
+  }
+  return slugs;
+}
+
+void print_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+Result<KnowledgeBase> reload_modules(const std::filesystem::path& folder,
+                                     const std::vector<std::filesystem::path>& skip, const ModuleKey& key) {
+  // Keyword search indexes are attached once the search engine is part of the program.
+  return load_modules(folder, true, skip, key, [](std::string_view) {});
+}
+
+void recheck_modules(AppState& state) {
+  for (;;) {
+    const std::shared_ptr<const KnowledgeBase> snapshot = state.snapshot();
+    if (!snapshot) return;
+    std::vector<std::filesystem::path> damaged;
+    for (std::size_t i = 0; i < snapshot->modules.size(); ++i) {
+      const ModuleFile& module = *snapshot->modules[i];
+      const ModuleSignatureStatus status = verify_module_file(module);
+      if (status == ModuleSignatureStatus::kVerified) continue;
+      const std::string name = i < snapshot->display_names.size() ? snapshot->display_names[i] : std::string();
+      print_line(fmt::format("  module \"{}\": {}\n", name, signature_status_text(status)));
+      if (status == ModuleSignatureStatus::kModifiedOrDamaged) damaged.push_back(module.path);
+    }
+    if (damaged.empty()) return;
+
+    std::lock_guard skip_lock(state.reload_skip_lock);
+    if (state.snapshot() != snapshot) continue;  // replaced meanwhile: verify the new set
+    const std::vector<std::string> slugs = module_slugs(*snapshot);
+
+    std::vector<std::filesystem::path> trial_skip = state.reload_skip;
+    trial_skip.insert(trial_skip.end(), damaged.begin(), damaged.end());
+    Result<KnowledgeBase> trial = reload_modules(state.modules_dir, trial_skip, state.module_key);
+    if (!trial) return;
+    const std::vector<std::string> trial_slugs = module_slugs(*trial);
+
+    std::vector<std::filesystem::path> selected;
+    for (const std::filesystem::path& path : damaged) {
+      for (std::size_t i = 0; i < snapshot->modules.size(); ++i) {
+        if (snapshot->modules[i]->path.compare(path) != 0) continue;
+        if (std::find(trial_slugs.begin(), trial_slugs.end(), slugs[i]) != trial_slugs.end())
+          selected.push_back(path);
+        break;
+      }
+    }
+    if (selected.empty()) return;
+    state.reload_skip.insert(state.reload_skip.end(), selected.begin(), selected.end());
+
+    Result<KnowledgeBase> rebuilt = reload_modules(state.modules_dir, state.reload_skip, state.module_key);
+    if (!rebuilt) return;
+    for (const std::filesystem::path& path : selected)
+      print_line(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
+                             path.filename().string()));
+    auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
+    refresh_module_status(*state.updates, list_module_infos(*next));
+    state.replace_knowledge(std::move(next));
+  }
+}
+
+void run_module_recheck_thread(std::shared_ptr<AppState> state) { recheck_modules(*state); }
+
+}  // namespace tolvaran

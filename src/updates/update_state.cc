@@ -1,0 +1,187 @@
+#include "src/updates/update_state.h"
+
+#include "src/shell/program_version.h"
+
+namespace tolvaran {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kPending = "pending";
+constexpr std::string_view kNotChecked = "Not checked yet.";
+constexpr std::string_view kDisabled = "disabled";
+constexpr std::string_view kSwitchedOff = "This check is switched off in Settings.";
+
+bool is_running_status(const Json& entry) {
+  const auto status = entry.find("status");
+  if (status == entry.end() || !status->is_string()) return false;
+  const std::string& text = status->get_ref<const std::string&>();
+  return text == "downloading" || text == "checking" || text == "loading";
+}
+
+std::string text_member(const Json& object, std::string_view key) {
+  const auto member = object.find(key);
+  return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+}
+
+std::uint64_t size_member(const Json& object, std::string_view key) {
+  const auto member = object.find(key);
+  if (member == object.end()) return 0;
+  if (member->is_number_unsigned()) return member->get<std::uint64_t>();
+  if (member->is_number_integer() && member->get<std::int64_t>() >= 0) return member->get<std::uint64_t>();
+  return 0;
+}
+
+bool flag_member(const Json& object, std::string_view key) {
+  const auto member = object.find(key);
+  return member != object.end() && member->is_boolean() && member->get<bool>();
+}
+
+}  // namespace
+
+UpdateState::UpdateState(std::string update_url, std::string modules_url, UpdateSwitches switches,
+                         std::vector<InstalledModule> installed)
+    : update_url_(std::move(update_url)),
+      modules_url_(std::move(modules_url)),
+      check_app_updates_(switches.check_app_updates),
+      check_new_modules_(switches.check_new_modules),
+      check_module_updates_(switches.check_module_updates),
+      installed_(std::move(installed)) {
+  program_status_ = switches.check_app_updates ? build_program_status(kPending, kNotChecked)
+                                               : build_program_status(kDisabled, kSwitchedOff);
+  module_status_ = switches.check_new_modules || switches.check_module_updates
+                       ? build_module_status(kPending, kNotChecked)
+                       : build_module_status(kDisabled, kSwitchedOff);
+}
+
+UpdateSwitches UpdateState::switches() const {
+  return {check_app_updates_.load(), check_new_modules_.load(), check_module_updates_.load()};
+}
+
+Json build_program_status(std::string_view status, std::string_view detail) {
+  Json record = Json::object();
+  record["status"] = std::string(status);
+  record["detail"] = std::string(detail);
+  record["current"] = std::string(kProgramVersion);
+  record["update_available"] = false;
+  return record;
+}
+
+Json build_module_status(std::string_view status, std::string_view detail) {
+  Json record = Json::object();
+  record["status"] = std::string(status);
+  record["detail"] = std::string(detail);
+  record["updates"] = Json::array();
+  record["available"] = Json::array();
+  return record;
+}
+
+void apply_update_switches(UpdateState& state, UpdateSwitches switches) {
+  const bool app_was_on = state.check_app_updates_.exchange(switches.check_app_updates);
+  const bool new_was_on = state.check_new_modules_.exchange(switches.check_new_modules);
+  const bool updates_was_on = state.check_module_updates_.exchange(switches.check_module_updates);
+
+  std::lock_guard lock(state.status_lock_);
+  if (!switches.check_app_updates) {
+    state.program_status_ = Json::object({{"status", kDisabled}, {"detail", kSwitchedOff}});
+  } else if (!app_was_on) {
+    state.program_status_ = Json::object({{"status", kPending}, {"detail", kNotChecked}});
+  }
+  if (!switches.check_new_modules && !switches.check_module_updates) {
+    state.module_status_ = build_module_status(kDisabled, kSwitchedOff);
+    return;
+  }
+  const bool switched_on = (switches.check_new_modules && !new_was_on) ||
+                           (switches.check_module_updates && !updates_was_on);
+  if (switched_on && text_member(state.module_status_, "status") != "ok")
+    state.module_status_ = build_module_status(kPending, kNotChecked);
+  if (!switches.check_new_modules) state.module_status_["available"] = Json::array();
+  if (!switches.check_module_updates) state.module_status_["updates"] = Json::array();
+}
+
+void spawn_update_check(const std::shared_ptr<UpdateState>&) {}
+
+Json build_updates_json(const UpdateState& state) {
+  const UpdateSwitches switches = state.switches();
+  Json body = Json::object();
+  {
+    std::lock_guard lock(state.status_lock_);
+    Json downloads = Json::array();
+    for (const auto& [key, entry] : state.downloads_) downloads.push_back(entry);
+    body["downloads"] = std::move(downloads);
+    body["enabled"] = switches.any();
+    body["checking"] = state.checking_.load();
+    body["checked_at"] = state.checked_at_;
+    body["app"] = state.program_status_;
+    body["modules"] = state.module_status_;
+  }
+  body["settings"] = Json::object({{"check_app_updates", switches.check_app_updates},
+                                   {"check_new_modules", switches.check_new_modules},
+                                   {"check_module_updates", switches.check_module_updates}});
+  body["sources"] = Json::object({{"app_url", state.update_url_}, {"modules_url", state.modules_url_}});
+  return body;
+}
+
+std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug) {
+  std::lock_guard lock(state.status_lock_);
+  for (std::string_view list : {"available", "updates"}) {
+    const auto entries = state.module_status_.find(list);
+    if (entries == state.module_status_.end() || !entries->is_array()) continue;
+    for (const Json& entry : *entries) {
+      if (!entry.is_object() || text_member(entry, "slug") != slug || !flag_member(entry, "downloadable")) continue;
+      const auto name = entry.find("name");
+      DownloadJob job;
+      job.key = std::string(slug);
+      job.name = name != entry.end() && name->is_string() ? name->get<std::string>() : std::string(slug);
+      job.version = text_member(entry, "version");
+      job.url = text_member(entry, "url");
+      job.size_bytes = size_member(entry, "size_bytes");
+      return job;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<DownloadJob> make_program_download_job(const UpdateState& state) {
+  std::lock_guard lock(state.status_lock_);
+  const Json& status = state.program_status_;
+  if (!flag_member(status, "downloadable")) return std::nullopt;
+  return DownloadJob{.key = "@program",
+                     .name = "Tolvaran",
+                     .version = text_member(status, "latest"),
+                     .url = text_member(status, "file_url"),
+                     .size_bytes = size_member(status, "size_bytes"),
+                     .signature = text_member(status, "signature"),
+                     .signature_v1 = text_member(status, "signature_v1")};
+}
+
+bool begin_download(UpdateState& state, const DownloadJob& job) {
+  std::lock_guard lock(state.status_lock_);
+  const auto existing = state.downloads_.find(job.key);
+  if (existing != state.downloads_.end() && is_running_status(existing->second)) return false;
+  Json entry = Json::object();
+  entry["slug"] = job.key;
+  entry["name"] = job.name;
+  entry["version"] = job.version;
+  entry["status"] = "downloading";
+  entry["received"] = 0;
+  entry["total"] = job.size_bytes;
+  entry["detail"] = "";
+  state.downloads_[job.key] = std::move(entry);
+  return true;
+}
+
+bool is_download_running(const UpdateState& state) {
+  std::lock_guard lock(state.status_lock_);
+  for (const auto& [key, entry] : state.downloads_)
+    if (is_running_status(entry)) return true;
+  return false;
+}
+
+void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed) {
+  std::lock_guard lock(state.installed_lock_);
+  state.installed_ = std::move(installed);
+}
+
+}  // namespace tolvaran

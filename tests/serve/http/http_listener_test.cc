@@ -1,0 +1,468 @@
+#include "src/serve/http/http_listener.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/serve/http/raw_client.h"
+
+namespace tolvaran {
+namespace {
+
+using namespace std::chrono_literals;
+
+HttpResponse reply(unsigned status, std::string body, std::vector<HttpHeader> headers = {}) {
+  HttpResponse response;
+  response.status = status;
+  response.headers = std::move(headers);
+  response.body = std::move(body);
+  return response;
+}
+using testing::RawClient;
+using testing::RawResponse;
+using testing::request;
+
+constexpr ListenerTimeouts kShortTimeouts{.head = 600ms, .body = 600ms, .write = 2s};
+
+// A number at the end of a path such as "/size/10".
+std::size_t trailing_number(std::string_view path) { return std::stoul(std::string(path.substr(path.rfind('/') + 1))); }
+
+// A listener on a free port with two workers that answer by path:
+//   /size/N    N bytes of 'x' with three headers of the handler's own
+//   /echo/N    the body read with limit N (400 with the error text when reading fails)
+//   /inject    headers a careless handler might set
+//   /drop      no answer at all
+//   anything else: 200 "ignored", the body left unread
+class ListenerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message;
+    listener_ = *opened;
+    for (int i = 0; i < 2; ++i)
+      workers_.emplace_back([this] {
+        while (auto incoming = listener_->receive()) answer(*incoming);
+      });
+  }
+
+  void TearDown() override {
+    listener_->stop();
+    for (auto& worker : workers_) worker.join();
+  }
+
+  void answer(IncomingRequest& incoming) {
+    const std::string path(target_path(incoming.head().target));
+    {
+      std::lock_guard lock(mutex_);
+      heads_.push_back(incoming.head());
+    }
+    if (path.starts_with("/size/")) {
+      incoming.respond(reply(200, std::string(trailing_number(path), 'x'),
+                             {{"Content-Type", "text/plain"}, {"X-One", "1"}, {"X-Two", "2"}}));
+    } else if (path.starts_with("/echo/")) {
+      auto body = incoming.read_body(trailing_number(path));
+      if (body) return incoming.respond(reply(200, *body));
+      {
+        std::lock_guard lock(mutex_);
+        body_errors_.push_back(body.error().message);
+      }
+      incoming.respond(reply(400, body.error().message));
+    } else if (path == "/inject") {
+      incoming.respond(reply(200, "four",
+                             {{"X-Evil", "a\r\nSet-Cookie: x=1"},
+                              {"Content-Length", "999"},
+                              {"Bad Name", "v"},
+                              {"Connection", "upgrade"}}));
+    } else if (path != "/drop") {
+      incoming.respond(reply(200, "ignored"));
+    }
+  }
+
+  RawClient client() { return RawClient(listener_->port()); }
+
+  std::vector<RequestHead> heads() {
+    std::lock_guard lock(mutex_);
+    return heads_;
+  }
+  std::vector<std::string> body_errors() {
+    std::lock_guard lock(mutex_);
+    return body_errors_;
+  }
+
+  // The connection still serves: a second request on it is answered.
+  static void expect_still_serving(RawClient& connection) {
+    ASSERT_TRUE(connection.send(request("GET /size/2 HTTP/1.1")));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body, "xx");
+  }
+
+  std::shared_ptr<HttpListener> listener_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::vector<RequestHead> heads_;
+  std::vector<std::string> body_errors_;
+};
+
+TEST_F(ListenerTest, FramesBodiesByLengthAndVersion) {
+  struct Case {
+    std::string_view version;
+    std::size_t size;
+    bool chunked;
+  };
+  for (const Case& c : {Case{"HTTP/1.1", 0, false}, Case{"HTTP/1.1", 32767, false}, Case{"HTTP/1.1", 32768, true},
+                        Case{"HTTP/1.1", 100000, true}, Case{"HTTP/1.0", 100000, false}}) {
+    SCOPED_TRACE(fmt::format("{} with {} bytes", c.version, c.size));
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request(fmt::format("GET /size/{} {}", c.size, c.version))));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status, 200u);
+    EXPECT_EQ(response->body, std::string(c.size, 'x'));
+    EXPECT_EQ(response->chunked, c.chunked);
+    EXPECT_EQ(response->header("Content-Length"),
+              c.chunked ? std::nullopt : std::optional<std::string>(std::to_string(c.size)));
+  }
+}
+
+TEST_F(ListenerTest, WritesServerAndDateBeforeTheHandlersHeaders) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("GET /size/3 HTTP/1.1")));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  ASSERT_EQ(response->headers.size(), 6u);
+  EXPECT_EQ(response->headers[0], (std::pair<std::string, std::string>("Server", "Tolvaran")));
+  EXPECT_EQ(response->headers[1].first, "Date");
+  EXPECT_TRUE(std::regex_match(response->headers[1].second,
+                               std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d )"
+                                          R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} )"
+                                          R"(\d\d:\d\d:\d\d GMT)")))
+      << response->headers[1].second;
+  EXPECT_EQ(response->headers[2].first, "Content-Type");
+  EXPECT_EQ(response->headers[3].first, "X-One");
+  EXPECT_EQ(response->headers[4].first, "X-Two");
+  EXPECT_EQ(response->headers[5], (std::pair<std::string, std::string>("Content-Length", "3")));
+}
+
+TEST_F(ListenerTest, KeepsTheFramingOutOfTheHandlersHands) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("GET /inject HTTP/1.1")));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->header("X-Evil"), "a  Set-Cookie: x=1");  // no header smuggled in
+  EXPECT_FALSE(response->header("Set-Cookie").has_value());
+  EXPECT_FALSE(response->header("Bad Name").has_value());
+  EXPECT_FALSE(response->header("Connection").has_value());
+  EXPECT_EQ(response->header("Content-Length"), "4");
+  EXPECT_EQ(response->body, "four");
+  expect_still_serving(connection);
+}
+
+TEST_F(ListenerTest, AnswersHeadWithTheLengthAndNoBody) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("HEAD /size/50000 HTTP/1.1")));
+  const auto response = connection.read_response(/*head_request=*/true);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->header("Content-Length"), "50000");
+  EXPECT_FALSE(response->header("Transfer-Encoding").has_value());
+  expect_still_serving(connection);  // no stray body bytes ahead of the next response
+}
+
+TEST_F(ListenerTest, KeepsConnectionsAliveAsTheClientAsks) {
+  {
+    SCOPED_TRACE("HTTP/1.1, two requests pipelined in one write, then a third");
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("GET /size/1 HTTP/1.1") + request("GET /size/3 HTTP/1.1")));
+    EXPECT_EQ(connection.read_response()->body, "x");
+    EXPECT_EQ(connection.read_response()->body, "xxx");
+    expect_still_serving(connection);
+  }
+  {
+    SCOPED_TRACE("HTTP/1.0 asking for keep-alive");
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("GET /size/1 HTTP/1.0", {"Connection: keep-alive"})));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->header("Connection"), "keep-alive");
+    expect_still_serving(connection);
+  }
+  struct Closing {
+    std::string_view what;
+    std::string text;
+  };
+  for (const Closing& c : {Closing{"HTTP/1.1 with close", request("GET /size/1 HTTP/1.1", {"Connection: close"})},
+                           Closing{"HTTP/1.0 by default", request("GET /size/1 HTTP/1.0")}}) {
+    SCOPED_TRACE(c.what);
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(c.text));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->header("Connection"), "close");
+    EXPECT_TRUE(connection.closed_by_server());
+  }
+}
+
+TEST_F(ListenerTest, SendsContinueOnlyWhenTheBodyIsRead) {
+  {
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("POST /echo/100 HTTP/1.1", {"Expect: 100-continue", "Content-Length: 5"})));
+    EXPECT_EQ(connection.read_until("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(connection.send("hello"));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body, "hello");
+    expect_still_serving(connection);
+  }
+  {
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("POST /ignore HTTP/1.1", {"Expect: 100-continue", "Content-Length: 5"})));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status, 200u);  // the final answer comes first, no 100
+    EXPECT_EQ(response->header("Connection"), "close");
+    EXPECT_TRUE(connection.closed_by_server());
+  }
+}
+
+TEST_F(ListenerTest, ReadsBodiesUpToTheLimitAndClosesWhenSomeIsLeft) {
+  struct Case {
+    std::string_view what;
+    std::string text;
+    std::string body;
+    bool kept_alive;
+  };
+  const std::string big(200000, 'b');
+  const Case cases[] = {
+      {"cut at the limit", request("POST /echo/4 HTTP/1.1", {"Content-Length: 8"}, "abcdefgh"), "abcd", false},
+      {"exactly the limit", request("POST /echo/4 HTTP/1.1", {"Content-Length: 4"}, "abcd"), "abcd", true},
+      {"larger than one read", request("POST /echo/200000 HTTP/1.1", {"Content-Length: 200000"}, big), big, true},
+      {"chunked, whole",
+       request("POST /echo/100 HTTP/1.1", {"Transfer-Encoding: chunked"}, "3\r\nabc\r\n5\r\ndefgh\r\n0\r\n\r\n"),
+       "abcdefgh", true},
+      {"chunked, cut",
+       request("POST /echo/5 HTTP/1.1", {"Transfer-Encoding: chunked"}, "3\r\nabc\r\n5\r\ndefgh\r\n0\r\n\r\n"), "abcde",
+       false},
+      {"no body", request("POST /echo/10 HTTP/1.1"), "", true},
+      {"body left unread", request("POST /ignore HTTP/1.1", {"Content-Length: 10"}, "0123456789"), "ignored", false},
+      {"body announced, never sent", request("POST /ignore HTTP/1.1", {"Content-Length: 1000000"}), "ignored", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(c.text));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status, 200u);
+    EXPECT_EQ(response->body, c.body);
+    if (c.kept_alive) {
+      EXPECT_FALSE(response->header("Connection").has_value());
+      expect_still_serving(connection);
+    } else {
+      EXPECT_EQ(response->header("Connection"), "close");
+      EXPECT_TRUE(connection.closed_by_server());
+    }
+  }
+}
+
+TEST_F(ListenerTest, ReportsBodiesThatEndEarlyOrArriveTooLate) {
+  {
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("POST /echo/1000 HTTP/1.1", {"Content-Length: 100"}, "0123456789")));
+    connection.shutdown_send();
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status, 400u);
+    EXPECT_EQ(response->body, "The client closed the connection before the request body was complete.");
+    EXPECT_TRUE(connection.closed_by_server());
+  }
+  {
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("POST /echo/1000 HTTP/1.1", {"Content-Length: 100"}, "0123456789")));
+    EXPECT_TRUE(connection.closed_by_server());  // the time-out closes the connection
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (body_errors().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_THAT(body_errors(), ::testing::Contains("The request body did not arrive within 600 ms."));
+  }
+}
+
+TEST_F(ListenerTest, CutsOffSlowAndIdleClients) {
+  {
+    SCOPED_TRACE("a head dribbled byte by byte");
+    RawClient connection = client();
+    const auto start = std::chrono::steady_clock::now();
+    for (char c : std::string_view("GET /size/1 HTTP/1.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")) {
+      if (!connection.send(std::string_view(&c, 1))) break;
+      std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_TRUE(connection.closed_by_server());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(heads().empty());
+  }
+  {
+    SCOPED_TRACE("an idle kept-alive connection");
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(request("GET /size/1 HTTP/1.1")));
+    ASSERT_TRUE(connection.read_response().has_value());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(connection.closed_by_server());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+  }
+}
+
+TEST_F(ListenerTest, AnswersAnUnansweredRequestWith500) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("GET /drop HTTP/1.1")));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status, 500u);
+  EXPECT_EQ(response->header("Content-Length"), "0");
+  EXPECT_EQ(response->body, "");
+}
+
+TEST_F(ListenerTest, RefusesMalformedAndOversizedHeads) {
+  struct Case {
+    std::string_view what;
+    std::string text;
+    unsigned status;
+    std::string body;
+  };
+  const std::string bad = R"({"error":"bad request"})";
+  const Case cases[] = {
+      {"no request line", "GARBAGE\r\n\r\n", 400, bad},
+      {"bad version", "GET / HTTP/x.y\r\n\r\n", 400, bad},
+      {"field without colon", request("GET / HTTP/1.1", {"NoColonHere"}), 400, bad},
+      {"length not a number", request("POST / HTTP/1.1", {"Content-Length: abc"}), 400, bad},
+      {"two different lengths", request("POST / HTTP/1.1", {"Content-Length: 1", "Content-Length: 2"}), 400, bad},
+      {"length and chunked", request("POST / HTTP/1.1", {"Content-Length: 3", "Transfer-Encoding: chunked"}), 400, bad},
+      {"unknown transfer coding", request("POST / HTTP/1.1", {"Transfer-Encoding: gzip"}), 400, bad},
+      {"head over the limit", request("GET / HTTP/1.1", {"X-Big: " + std::string(70000, 'a')}), 431,
+       R"({"error":"request head too large"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient connection = client();
+    ASSERT_TRUE(connection.send(c.text));
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->header("Connection"), "close");
+    EXPECT_TRUE(connection.closed_by_server());
+  }
+  EXPECT_TRUE(heads().empty());
+}
+
+TEST_F(ListenerTest, DescribesTheRequestHead) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("POST /echo/0?q=a%20b HTTP/1.1",
+                                      {"Host: localhost:8080", "X-Spaced:   padded value  ", "content-length: 0"})));
+  ASSERT_TRUE(connection.read_response().has_value());
+  ASSERT_TRUE(connection.send(request("GET /size/0 HTTP/1.0", {"Connection: keep-alive"})));
+  ASSERT_TRUE(connection.read_response().has_value());
+
+  const auto seen = heads();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].target, "/echo/0?q=a%20b");
+  ASSERT_EQ(seen[0].headers.size(), 3u);
+  EXPECT_EQ(seen[0].headers[0].name, "Host");
+  EXPECT_EQ(seen[0].headers[1].value, "padded value");
+  EXPECT_EQ(seen[0].headers[2].name, "content-length");
+  EXPECT_EQ(seen[0].content_length, 0u);
+  EXPECT_EQ(seen[0].version, 11u);
+  EXPECT_EQ(seen[0].peer_address, "127.0.0.1");
+  EXPECT_EQ(seen[1].version, 10u);
+  EXPECT_FALSE(seen[1].content_length.has_value());
+}
+
+TEST_F(ListenerTest, KeepsServingThroughManyConnectionsOpenedAndDropped) {
+  testing::raise_open_file_limit(4096);  // both ends of every connection live in this process
+  std::vector<RawClient> crowd;
+  for (int i = 0; i < 1000; ++i) {
+    RawClient& connection = crowd.emplace_back(listener_->port());
+    ASSERT_TRUE(connection.connected()) << i;
+    if (i % 3 == 1) connection.send("GET /size/1 HTTP/1.1\r\nX-Half");
+    if (i % 3 == 2) connection.send(request("POST /echo/10 HTTP/1.1", {"Content-Length: 10"}, "01234"));
+  }
+  for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i].reset();
+  crowd.clear();
+
+  std::vector<std::thread> clients;
+  std::atomic<int> answered = 0;
+  for (int t = 0; t < 8; ++t)
+    clients.emplace_back([&] {
+      RawClient connection = client();
+      for (int i = 0; i < 25; ++i) {
+        if (!connection.send(request("GET /size/5 HTTP/1.1"))) return;
+        const auto response = connection.read_response();
+        if (!response || response->body != "xxxxx") return;
+        ++answered;
+      }
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(answered, 200);
+}
+
+TEST(HttpListener, StopWakesEveryReceiver) {
+  auto listener = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+  ASSERT_TRUE(listener.has_value());
+  std::vector<std::thread> receivers;
+  std::atomic<int> woken = 0;
+  for (int i = 0; i < 3; ++i)
+    receivers.emplace_back([&] {
+      if ((*listener)->receive() == nullptr) ++woken;
+    });
+  std::this_thread::sleep_for(100ms);
+  (*listener)->stop();
+  for (auto& r : receivers) r.join();
+  EXPECT_EQ(woken, 3);
+  EXPECT_EQ((*listener)->receive(), nullptr);
+  EXPECT_TRUE(HttpListener::open("127.0.0.1", (*listener)->port()).has_value());  // the port is free again
+}
+
+TEST(HttpListener, AnswersARequestAfterTheListenerIsGone) {
+  auto listener = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+  ASSERT_TRUE(listener.has_value());
+  RawClient connection((*listener)->port());
+  ASSERT_TRUE(connection.send(request("GET / HTTP/1.1")));
+  auto incoming = (*listener)->receive();
+  ASSERT_NE(incoming, nullptr);
+  listener->reset();
+  incoming->respond(reply(200, "late"));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, "late");
+  EXPECT_EQ(response->header("Connection"), "close");  // stopped: nothing more will be read
+}
+
+TEST(HttpListener, RefusesAPortThatIsAlreadyHeld) {
+  auto first = HttpListener::open("127.0.0.1", 0);
+  ASSERT_TRUE(first.has_value());
+  const auto second = HttpListener::open("127.0.0.1", (*first)->port());
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error().message, "Address already in use (os error 98)");
+}
+
+TEST(HttpListener, OpensOnAHostNameAndAnIpv6Literal) {
+  auto by_name = HttpListener::open("localhost", 0);
+  ASSERT_TRUE(by_name.has_value()) << by_name.error().message;
+  EXPECT_NE((*by_name)->port(), 0);
+
+  auto ipv6 = HttpListener::open("[::1]", 0);
+  if (!ipv6 && (ipv6.error().message.ends_with("(os error 99)") || ipv6.error().message.ends_with("(os error 97)")))
+    GTEST_SKIP() << "no IPv6 loopback here: " << ipv6.error().message;
+  ASSERT_TRUE(ipv6.has_value()) << ipv6.error().message;
+  const auto again = HttpListener::open("::1", (*ipv6)->port());
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "Address already in use (os error 98)");
+}
+
+}  // namespace
+}  // namespace tolvaran

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "src/serve/page_routes.h"
+#include "tests/serve/routes/app_state_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using RouteRequestTest = AppStateTest;
+
+TEST_F(RouteRequestTest, PathsAreMatchedExactly) {
+  struct Case {
+    const char* method;
+    const char* target;
+    bool api_port;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"GET", "/", false, 200},
+      {"GET", "/index.html?x=1", false, 200},
+      {"GET", "/Index.html", false, 404},
+      {"GET", "/index.html/", false, 404},
+      {"GET", "/", true, 404},
+      {"GET", "/v1/models", true, 200},
+      {"GET", "/v1/models", false, 200},
+      {"GET", "/api/modules", true, 404},
+      {"GET", "/api/query?q=x", true, 404},
+      {"GET", "/api/settings", true, 404},
+      {"HEAD", "/", false, 404},
+      {"OPTIONS", "/v1/chat/completions", false, 404},
+      {"DELETE", "/api/settings", false, 404},
+      {"POST", "/api/settings", true, 404},
+      {"POST", "/api/unknown", false, 404},
+      {"GET", "/cover/00000000000000000000000000000000.jpg", false, 404},
+      {"GET", "/cover/whatever", false, 404},
+  };
+  for (const Case& c : cases) {
+    Request request;
+    request.method = c.method;
+    request.target = c.target;
+    const HttpResponse response = send(request, c.api_port);
+    EXPECT_EQ(response.status, c.status) << c.method << " " << c.target << (c.api_port ? " (API)" : "");
+    if (c.status == 404) {
+      EXPECT_EQ(response.body, R"({"error":"not found"})");
+    }
+  }
+}
+
+TEST_F(RouteRequestTest, PageCarriesTheTagAndBothPathsAgree) {
+  Request request;
+  const HttpResponse root = send(request);
+  request.target = "/index.html";
+  EXPECT_EQ(send(request).body, root.body);
+  EXPECT_EQ(root.body.find("__TOLVARAN_BUILD__"), std::string::npos);
+  EXPECT_NE(root.body.find(compute_page_tag()), std::string::npos);
+  EXPECT_EQ(root.headers.at(0).value, "text/html; charset=utf-8");
+  EXPECT_EQ(root.headers.at(1).value, "no-store");
+}
+
+TEST_F(RouteRequestTest, ListsAnswerTheirFixedBodies) {
+  Request request;
+  request.target = "/v1/models";
+  EXPECT_EQ(send(request).body,
+            R"({"object":"list","data":[{"id":"qea-knowledge-base","object":"model","created":0,"owned_by":"local"}]})");
+  request.target = "/api/modules";
+  EXPECT_EQ(send(request).body,
+            R"({"count":0,"app_version":"0.5.4","app_published":"2026-11-27","total_facts":0,"modules":[]})");
+}
+
+TEST_F(RouteRequestTest, EveryRouteRefusesAForeignHostOrOrigin) {
+  for (const char* target : {"/", "/api/modules", "/v1/models", "/api/settings"}) {
+    Request request;
+    request.target = target;
+    request.headers = {{"Host", "evil.example:8080"}};
+    EXPECT_EQ(send(request).status, 403u) << target;
+    request.headers = {{"Host", "127.0.0.1:8080"}, {"Origin", "http://evil.example"}};
+    EXPECT_EQ(send(request).status, 403u) << target;
+  }
+  Request chat = page_post("/v1/chat/completions", R"({"messages":[{"role":"user","content":"x"}]})");
+  chat.headers = {{"Host", "127.0.0.1:27495"}, {"Origin", "https://evil.example"}};
+  const HttpResponse refused = send(chat, true);
+  EXPECT_EQ(refused.status, 403u);
+  EXPECT_EQ(json_of(refused)["error"]["message"], "requests must be addressed to this computer");
+  EXPECT_EQ(body_reads_, 0);
+}
+
+TEST_F(RouteRequestTest, SamePageRefusalsNameTheRoute) {
+  struct Case {
+    const char* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/api/save", "answers can only be saved from this page"},
+      {"/api/settings", "settings can only be changed from this page"},
+      {"/api/terms/accept", "the terms can only be agreed to from this page"},
+      {"/api/program/restart", "the program can only be restarted from this page"},
+      {"/api/modules/download", "modules can only be downloaded from this page"},
+      {"/api/program/download", "the program can only be downloaded from this page"},
+  };
+  for (const Case& c : cases) {
+    Request plain = page_post(c.target);
+    plain.headers[1].value = "text/plain";
+    Request remote = page_post(c.target);
+    remote.peer = "192.168.1.7";
+    Request cross_site = page_post(c.target);
+    cross_site.headers[3].value = "cross-site";
+    for (const Request* request : {&plain, &remote, &cross_site}) {
+      const HttpResponse response = send(*request);
+      EXPECT_EQ(response.status, 403u) << c.target;
+      EXPECT_EQ(json_of(response)["error"], c.message) << c.target;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(config_file_));
+}
+
+TEST_F(RouteRequestTest, UpdateCheckNeedsOnlyTheHostFromThisComputer) {
+  Request request = page_post("/api/updates/check");
+  request.headers = {{"Host", "localhost:8080"}, {"Content-Type", "text/plain"}};
+  EXPECT_EQ(send(request).status, 200u);
+  request.headers = {{"Host", "myhost:8080"}};
+  const HttpResponse refused = send(request);
+  EXPECT_EQ(refused.status, 403u);
+  request.headers = {{"Host", "localhost:8080"}};
+  request.peer = "10.0.0.5";
+  EXPECT_EQ(json_of(send(request))["error"], "a check can only be started from this page");
+}
+
+TEST_F(RouteRequestTest, TermsGateComesFirst) {
+  state_->terms_accepted = false;
+  Request save = page_post("/api/save", R"({"q":"tea"})");
+  save.headers[1].value = "text/plain";  // would fail the same-page gate too
+  const HttpResponse refused = send(save);
+  EXPECT_EQ(refused.status, 403u);
+  EXPECT_EQ(json_of(refused)["error"]["type"], "terms_not_accepted");
+
+  Request query;
+  query.target = "/api/query?q=tea";
+  EXPECT_EQ(json_of(send(query))["error"]["type"], "terms_not_accepted");
+  EXPECT_EQ(json_of(send(page_post("/v1/chat/completions")))["error"]["type"], "terms_not_accepted");
+  EXPECT_EQ(body_reads_, 0);
+}
+
+TEST_F(RouteRequestTest, ChatBodyLimits) {
+  Request declared = page_post("/v1/chat/completions");
+  declared.content_length = 4'194'305;
+  const HttpResponse too_large = send(declared, true);
+  EXPECT_EQ(too_large.status, 413u);
+  EXPECT_EQ(too_large.body, R"x({"error":{"message":"the request is too large (4 MB at most)"}})x");
+  EXPECT_EQ(body_reads_, 0);
+
+  Request oversized = page_post("/v1/chat/completions", std::string(4'194'305, ' '));
+  EXPECT_EQ(send(oversized).status, 413u);
+
+  Request whole = page_post("/v1/chat/completions", std::string(4'194'303, ' ') + "1");
+  const HttpResponse read_whole = send(whole);
+  EXPECT_EQ(read_whole.status, 400u);  // read in full, then refused as having no user message
+  EXPECT_EQ(json_of(read_whole)["error"]["message"], "no user message found");
+
+  Request failing = page_post("/v1/chat/completions");
+  failing.body_fails = true;
+  const HttpResponse unreadable = send(failing);
+  EXPECT_EQ(unreadable.status, 400u);
+  EXPECT_EQ(unreadable.body, R"({"error":"cannot read body"})");
+
+  const HttpResponse bad_json = send(page_post("/v1/chat/completions", "{"));
+  EXPECT_EQ(bad_json.status, 400u);
+  EXPECT_TRUE(json_of(bad_json)["error"]["message"].get<std::string>().starts_with("bad json: "));
+}
+
+TEST_F(RouteRequestTest, QueryNeedsAQuestion) {
+  for (const char* target : {"/api/query", "/api/query?q=", "/api/query?q=+%20+", "/api/query?x=1", "/api/query?qq=iron"}) {
+    Request request;
+    request.target = target;
+    const HttpResponse response = send(request);
+    EXPECT_EQ(response.status, 400u) << target;
+    EXPECT_EQ(response.body, R"({"error":"missing ?q="})") << target;
+  }
+  Request request;
+  request.target = "/api/query?q=tea";
+  const HttpResponse answer = send(request);
+  EXPECT_EQ(answer.status, 200u);
+  EXPECT_EQ(json_of(answer)["query"], "tea");
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

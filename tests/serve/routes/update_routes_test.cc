@@ -1,0 +1,75 @@
+#include "src/serve/update_routes.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/serve/routes/app_state_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using UpdateRoutesTest = AppStateTest;
+
+TEST_F(UpdateRoutesTest, ReportWithNothingToOffer) {
+  Request request;
+  request.target = "/api/updates";
+  EXPECT_EQ(send(request).body,
+            R"({"downloads":[],"enabled":true,"checking":false,"checked_at":0,)"
+            R"("app":{"status":"pending","detail":"Not checked yet.","current":"0.5.4","update_available":false},)"
+            R"("modules":{"status":"pending","detail":"Not checked yet.","updates":[],"available":[]},)"
+            R"("settings":{"check_app_updates":true,"check_new_modules":true,"check_module_updates":true},)"
+            R"("sources":{"app_url":"https://updates.test/versions.json","modules_url":"https://updates.test/modules.json"}})");
+  EXPECT_TRUE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
+}
+
+TEST_F(UpdateRoutesTest, SwitchesResetTheirRecords) {
+  ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":false,"check_new_modules":false,"check_module_updates":false})"))
+                .status,
+            200u);
+  Request request;
+  request.target = "/api/updates";
+  auto body = json_of(send(request));
+  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":"This check is switched off in Settings."})");
+  EXPECT_EQ(body["modules"]["status"], "disabled");
+  EXPECT_FALSE(body["enabled"].get<bool>());
+  EXPECT_FALSE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
+
+  ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":true,"check_new_modules":true})")).status, 200u);
+  body = json_of(send(request));
+  EXPECT_EQ(body["app"].dump(), R"({"status":"pending","detail":"Not checked yet."})");
+  EXPECT_EQ(body["modules"]["status"], "pending");
+}
+
+TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {
+  for (const char* body : {R"({"slug":"  herbs  "})", "{}", "not json"}) {
+    const HttpResponse response = send(page_post("/api/modules/download", body));
+    EXPECT_EQ(response.status, 404u);
+    EXPECT_EQ(json_of(response)["error"], "That module is not available for download.");
+  }
+  const HttpResponse program = send(page_post("/api/program/download"));
+  EXPECT_EQ(program.status, 404u);
+  EXPECT_EQ(json_of(program)["error"], "No newer program is available for download.");
+  const HttpResponse restart = send(page_post("/api/program/restart"));
+  EXPECT_EQ(restart.status, 409u);
+  EXPECT_EQ(json_of(restart)["error"], "There is no newer program in the folder to switch to.");
+}
+
+TEST(DownloadTable, OneRunningDownloadPerKey) {
+  UpdateState state("a", "b", {}, {});
+  const DownloadJob job{.key = "herbs", .name = "Herbs", .version = "1.1", .url = "https://x", .size_bytes = 10};
+  EXPECT_FALSE(is_download_running(state));
+  EXPECT_TRUE(begin_download(state, job));
+  EXPECT_FALSE(begin_download(state, job));
+  EXPECT_TRUE(is_download_running(state));
+  EXPECT_EQ(build_updates_json(state)["downloads"].dump(),
+            R"([{"slug":"herbs","name":"Herbs","version":"1.1","status":"downloading","received":0,"total":10,"detail":""}])");
+}
+
+TEST(RestartArguments, DropTheFourSwitchesOnly) {
+  const std::vector<std::string> arguments = {"/opt/tolvaran", "--port", "9000", "--open", "--no-handoff",
+                                              "--modules", "--no-open", "--after-update", "--Open"};
+  EXPECT_EQ(build_restart_args(arguments),
+            (std::vector<std::string>{"--port", "9000", "--modules", "--Open"}));
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

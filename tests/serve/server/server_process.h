@@ -1,0 +1,52 @@
+#pragma once
+// The real program started as a server in a folder of its own, on free loopback ports, and
+// stopped when the test is done.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tolvaran::testing {
+
+// A port that was free a moment ago on 127.0.0.1.
+std::uint16_t free_loopback_port();
+
+// Listens on a loopback port and never accepts: a program that holds the port and never answers.
+class PortHolder {
+ public:
+  explicit PortHolder(std::uint16_t port);
+  PortHolder(const PortHolder&) = delete;
+  ~PortHolder();
+  bool holding() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+class ServerProcess {
+ public:
+  // Starts `program` with `arguments`; standard input empty, output and errors into files
+  // in `folder`.
+  ServerProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                const std::filesystem::path& folder, std::string name = "server");
+  ServerProcess(const ServerProcess&) = delete;
+  ~ServerProcess();  // stops the server when it still runs
+
+  // Waits until `port` accepts connections; false when the program ended or time ran out.
+  bool wait_until_listening(std::uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits for the program to end; its exit code, or -1 when it still ran after `limit`.
+  int wait_for_exit(std::chrono::milliseconds limit);
+  void stop();
+  bool running();
+
+  std::string out() const;
+  std::string err() const;
+
+ private:
+  int pid_ = -1;
+  int exit_code_ = -1;
+  std::filesystem::path out_, err_;
+};
+
+}  // namespace tolvaran::testing

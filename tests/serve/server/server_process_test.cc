@@ -1,0 +1,227 @@
+// The real program serving on free loopback ports from a folder of its own: the routes over
+// real sockets, the start-up cases, settings and saved answers on disk, and hostile clients.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/serve/http/raw_client.h"
+#include "tests/serve/server/server_process.h"
+#include "tests/support/temp_folder.h"
+#include "tools/qem_writer/description_json.h"
+#include "tools/qem_writer/module_builder.h"
+#include "tools/qem_writer/signing_seed.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+class ServerTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    program_ = folder_ / "tolvaran";
+    std::filesystem::copy_file(TOLVARAN_PROGRAM, program_);
+    auto description = writer::load_module_description(TOLVARAN_DEMO_FACTS).value();
+    description.signing_seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex").value();
+    write("herbs-and-nutrients.qem", writer::build_module(description).value().image);
+    web_port_ = free_loopback_port();
+    do api_port_ = free_loopback_port();
+    while (api_port_ == web_port_);
+  }
+
+  std::vector<std::string> ports() const {
+    return {"--no-open", "--port", std::to_string(web_port_), "--api-port", std::to_string(api_port_)};
+  }
+
+  std::unique_ptr<ServerProcess> start(std::vector<std::string> extra = {}, std::string name = "server") {
+    std::vector<std::string> arguments = ports();
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    auto server = std::make_unique<ServerProcess>(program_, arguments, folder_, name);
+    EXPECT_TRUE(server->wait_until_listening(web_port_)) << server->err();
+    return server;
+  }
+
+  // A request as the page sends it.
+  static std::string page_request(std::string_view method, std::string_view target, std::uint16_t port,
+                                  std::string_view body = {}) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
+    std::vector<std::string> headers = {host, "Content-Type: application/json",
+                                        "Origin: http://127.0.0.1:" + std::to_string(port),
+                                        "Content-Length: " + std::to_string(body.size())};
+    return request(std::string(method) + " " + std::string(target) + " HTTP/1.1", headers, body);
+  }
+
+  std::optional<RawResponse> exchange(std::uint16_t port, const std::string& bytes) {
+    RawClient client(port);
+    if (!client.send(bytes)) return std::nullopt;
+    return client.read_response(bytes.starts_with("HEAD"));
+  }
+
+  std::optional<RawResponse> get(std::string_view target, std::uint16_t port) {
+    return exchange(port, page_request("GET", target, port));
+  }
+
+  std::string config_text() {
+    std::ifstream in(folder_ / "config.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path program_;
+  std::uint16_t web_port_ = 0, api_port_ = 0;
+};
+
+TEST_F(ServerTest, ServesBothListenersWithTheTermsGate) {
+  auto server = start();
+  EXPECT_NE(server->out().find("  LISTENING\n"), std::string::npos);
+  EXPECT_NE(server->out().find("  Web UI      http://127.0.0.1:" + std::to_string(web_port_) + "/\n"),
+            std::string::npos);
+
+  auto page = get("/", web_port_);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200u);
+  EXPECT_EQ(page->headers.at(0).first, "Server");
+  EXPECT_EQ(page->headers.at(1).first, "Date");
+  EXPECT_EQ(get("/", api_port_)->status, 404u);
+  EXPECT_EQ(get("/v1/models", api_port_)->status, 200u);
+  auto head = exchange(web_port_, request("HEAD / HTTP/1.1", {"Host: localhost"}));
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 404u);
+  EXPECT_TRUE(head->header("Content-Length"));
+
+  auto refused = get("/api/query?q=ginger", web_port_);
+  EXPECT_EQ(refused->status, 403u);
+  EXPECT_EQ(Json::parse(refused->body)["error"]["type"], "terms_not_accepted");
+  auto accepted = exchange(web_port_, page_request("POST", "/api/terms/accept", web_port_));
+  EXPECT_EQ(accepted->body, R"({"terms_accepted":true,"saved":true})");
+  EXPECT_NE(config_text().find("terms_accepted_on"), std::string::npos);
+
+  auto answer = get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
+  ASSERT_EQ(answer->status, 200u);
+  EXPECT_EQ(Json::parse(answer->body)["query"], "What are the benefits of ginger?");
+  EXPECT_NE(server->out().find("  [200] GET /api/query  "), std::string::npos) << server->out();
+
+  // The re-check thread verifies the signed module soon after the start.
+  std::string trust;
+  for (int i = 0; i < 100 && trust != "verified"; ++i) {
+    trust = Json::parse(get("/api/modules", web_port_)->body)["modules"][0]["trust"];
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(trust, "verified");
+}
+
+TEST_F(ServerTest, AcceptTermsOnTheCommandLineAndSaveAnAnswer) {
+  auto server = start({"--accept-terms"});
+  const std::string body = R"x({"q":"What are the benefits of ginger?","when":"2026-12-12 18:30 (UTC+01:00)"})x";
+  auto saved = exchange(web_port_, page_request("POST", "/api/save", web_port_, body));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->status, 200u) << saved->body;
+  const Json reply = Json::parse(saved->body);
+  EXPECT_EQ(reply["file"], "benefits-ginger.txt");
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Saved Answers" / "benefits-ginger.txt"));
+  EXPECT_EQ(reply["path"], (folder_ / "Saved Answers" / "benefits-ginger.txt").string());
+}
+
+TEST_F(ServerTest, SettingsReachConfigAndTheNextStart) {
+  const std::uint16_t next_api_port = free_loopback_port();
+  {
+    auto server = start();
+    const std::string body = R"({"endpoint_note":false,"api_port":)" + std::to_string(next_api_port) + "}";
+    auto saved = exchange(web_port_, page_request("POST", "/api/settings", web_port_, body));
+    ASSERT_EQ(saved->status, 200u) << saved->body;
+    EXPECT_TRUE(Json::parse(saved->body)["restart_needed"].get<bool>());
+    // The web port came from the command line and was not changed: it stays out of config.md.
+    const std::string text = config_text();
+    EXPECT_NE(text.find("endpoint_note"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(next_api_port)), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::to_string(web_port_)), std::string::npos) << text;
+  }
+  auto server = std::make_unique<ServerProcess>(
+      program_, std::vector<std::string>{"--no-open", "--web-port", std::to_string(web_port_)}, folder_, "second");
+  ASSERT_TRUE(server->wait_until_listening(web_port_)) << server->err();
+  const Json settings = Json::parse(get("/api/settings", web_port_)->body);
+  EXPECT_FALSE(settings["endpoint_note"].get<bool>());
+  EXPECT_EQ(settings["api_port"], next_api_port);
+  EXPECT_EQ(settings["running"]["api_port"], next_api_port);
+}
+
+TEST_F(ServerTest, StartupRefusals) {
+  // Equal ports with the API on.
+  ServerProcess clash(program_, {"--no-open", "--port", "40000", "--api-port", "40000"}, folder_, "clash");
+  EXPECT_EQ(clash.wait_for_exit(10s), 1);
+  EXPECT_NE(clash.err().find("error: web_port and api_port are both 40000; they must differ.\n"), std::string::npos);
+
+  // A second start on the same ports shows the running copy and ends with 0.
+  auto server = start();
+  ServerProcess second(program_, ports(), folder_, "second");
+  EXPECT_EQ(second.wait_for_exit(20s), 0);
+  EXPECT_NE(second.out().find("  Tolvaran is already running on this computer: http://127.0.0.1:" +
+                              std::to_string(web_port_) + "/\n"),
+            std::string::npos)
+      << second.out() << second.err();
+  EXPECT_TRUE(server->running());
+}
+
+TEST_F(ServerTest, ForeignProgramOnTheWebPortEndsWithOne) {
+  // Another program holds the web port: it accepts connections and never answers.
+  PortHolder holder(web_port_);
+  ASSERT_TRUE(holder.holding());
+  ServerProcess server(program_, ports(), folder_);
+  EXPECT_EQ(server.wait_for_exit(60s), 1);
+  EXPECT_NE(server.err().find("  Tolvaran could not start: port " + std::to_string(web_port_) +
+                              " is in use by another program ("),
+            std::string::npos)
+      << server.err();
+  EXPECT_EQ(server.out().find("LISTENING"), std::string::npos);
+}
+
+TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {
+  auto server = start({"--accept-terms"});
+  const auto chat = [&](std::string body) {
+    return request("POST /v1/chat/completions HTTP/1.1",
+                   {"Host: 127.0.0.1:" + std::to_string(api_port_), "Content-Type: application/json",
+                    "Content-Length: " + std::to_string(body.size())},
+                   body);
+  };
+
+  EXPECT_EQ(exchange(web_port_, request("GET /api/modules HTTP/1.1", {"Host: evil.example:80"}))->status, 403u);
+  EXPECT_EQ(exchange(api_port_, request("POST /v1/chat/completions HTTP/1.1",
+                                        {"Host: 127.0.0.1", "Origin: https://evil.example", "Content-Length: 2"}, "{}"))
+                ->status,
+            403u);
+  auto malformed = exchange(api_port_, chat("{\"messages\": ["));
+  EXPECT_EQ(malformed->status, 400u);
+  EXPECT_TRUE(Json::parse(malformed->body)["error"]["message"].get<std::string>().starts_with("bad json: "));
+  auto too_large = exchange(api_port_, request("POST /v1/chat/completions HTTP/1.1",
+                                               {"Host: localhost", "Content-Length: 4194305"}));
+  EXPECT_EQ(too_large->status, 413u);
+
+  {  // A body cut short: the client goes away, the server carries on.
+    RawClient truncated(api_port_);
+    truncated.send(request("POST /v1/chat/completions HTTP/1.1", {"Host: localhost", "Content-Length: 100"}) +
+                   "{\"messages\":");
+  }
+  {  // Many connections opened and dropped, some with half a request.
+    std::vector<RawClient> clients;
+    for (int i = 0; i < 1000; ++i) {
+      clients.emplace_back(web_port_);
+      if (i % 3 == 0) clients.back().send("GET /api/modules HTTP/1.1\r\nHost: loc");
+      if (i % 7 == 0) clients.back().reset();
+    }
+  }
+  auto answer = exchange(api_port_, chat(R"({"messages":[{"role":"user","content":"What is ginger?"}]})"));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200u);
+  EXPECT_EQ(Json::parse(answer->body)["object"], "chat.completion");
+  EXPECT_TRUE(server->running());
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
