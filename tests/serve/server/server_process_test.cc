@@ -10,7 +10,7 @@
 
 #include "tests/serve/http/raw_client.h"
 #include "tests/serve/server/server_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/shell/copies/copy_fixture.h"
 #include "tools/qem_writer/description_json.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
@@ -21,10 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
-class ServerTest : public TempFolderTest {
+class ServerTest : public CopyFolderTest {
  protected:
   void SetUp() override {
-    TempFolderTest::SetUp();
+    CopyFolderTest::SetUp();
     program_ = folder_ / "tolvaran";
     std::filesystem::copy_file(TOLVARAN_PROGRAM, program_);
     auto description = writer::load_module_description(TOLVARAN_DEMO_FACTS).value();
@@ -180,6 +180,46 @@ TEST_F(ServerTest, ForeignProgramOnTheWebPortEndsWithOne) {
             std::string::npos)
       << server.err();
   EXPECT_EQ(server.out().find("LISTENING"), std::string::npos);
+}
+
+TEST_F(ServerTest, AfterAnUpdateThePortsAreTriedAgain) {
+  auto holder = std::make_unique<PortHolder>(web_port_);
+  ASSERT_TRUE(holder->holding());
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--after-update");
+  ServerProcess server(program_, arguments, folder_);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(server.running());
+  holder.reset();  // the old copy has ended
+  EXPECT_TRUE(server.wait_until_listening(web_port_, 5s)) << server.err();
+  EXPECT_TRUE(server.wait_until_listening(api_port_, 5s)) << server.err();
+  EXPECT_EQ(get("/v1/models", api_port_)->status, 200u);
+}
+
+TEST_F(ServerTest, RestartSwitchesToTheNewerCopyInPlace) {
+  place_copy("9.9.9", system_program(HANDOFF_STAND_IN));
+  const auto recorded = folder_ / "stand-in-arguments";
+  ::setenv("HANDOFF_STAND_IN_ARGUMENTS", recorded.c_str(), 1);
+  auto server = start();
+  ::unsetenv("HANDOFF_STAND_IN_ARGUMENTS");
+  auto refused = exchange(web_port_, request("POST /api/program/restart HTTP/1.1",
+                                             {"Host: 127.0.0.1", "Content-Type: text/plain", "Content-Length: 0"}));
+  EXPECT_EQ(refused->status, 403u);
+
+  auto restarting = exchange(web_port_, page_request("POST", "/api/program/restart", web_port_));
+  ASSERT_TRUE(restarting);
+  EXPECT_EQ(restarting->body, R"({"restarting":true,"version":"9.9.9"})");
+  // The stand-in takes the server's place (same process) and ends with 0.
+  EXPECT_EQ(server->wait_for_exit(10s), 0);
+  EXPECT_NE(server->out().find("  switching to Tolvaran 9.9.9 ...\nstand-in ran\n"), std::string::npos) << server->out();
+  std::ifstream in(recorded, std::ios::binary);
+  const std::string arguments{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string expected;
+  for (const std::string& argument : {std::string("--port"), std::to_string(web_port_), std::string("--api-port"),
+                                      std::to_string(api_port_), std::string("--no-open"), std::string("--after-update"),
+                                      std::string("--no-handoff")})
+    expected += argument + '\0';
+  EXPECT_EQ(arguments, expected);
 }
 
 TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {

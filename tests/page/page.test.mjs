@@ -1,0 +1,351 @@
+// The browser page as a user sees it: the real program on free loopback ports, its page driven
+// in headless Chromium. Screenshots of the answer view go to TOLVARAN_SCREENSHOTS (or a temporary
+// folder) and the speed figures are printed, for reading rather than for asserting tight bounds.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, copyFileSync, rmSync, readFileSync, existsSync } from 'node:fs';
+import { createServer, connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const program = process.env.TOLVARAN_PROGRAM;
+const moduleBuilder = process.env.TOLVARAN_QEM_BUILD;
+const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
+const markupFacts = process.env.TOLVARAN_MARKUP_FACTS;
+const signingKey = process.env.TOLVARAN_SIGNING_KEY;
+
+const GINGER = 'What are the benefits of ginger?';
+const WORMWOOD = 'What is wormwood used for?';
+const LIGHT_BACKGROUND = 'rgb(238, 241, 230)';
+const DARK_BACKGROUND = 'rgb(0, 0, 0)';
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function freePortOtherThan(...taken) {
+  for (;;) {
+    const port = await freePort();
+    if (!taken.includes(port)) return port;
+  }
+}
+
+function accepts(port) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+async function waitForPort(port, child) {
+  for (let i = 0; i < 500; i++) {
+    if (child.exitCode !== null) throw new Error(`the server ended with ${child.exitCode}`);
+    if (await accepts(port)) return;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  throw new Error('the server did not start listening');
+}
+
+// A copy of the program in a folder of its own (config.md and "Saved Answers" go beside it),
+// with the demo module and the markup module, serving on free loopback ports.
+async function startProgram({ acceptTerms }) {
+  const folder = mkdtempSync(join(tmpdir(), 'tolvaran-page-'));
+  copyFileSync(program, join(folder, 'tolvaran'));
+  execFileSync(moduleBuilder, [demoFacts, join(folder, 'herbs-and-nutrients.qem'), '--sign', signingKey]);
+  execFileSync(moduleBuilder, [markupFacts, join(folder, 'markup-test.qem'), '--sign', signingKey]);
+  const webPort = await freePort();
+  const apiPort = await freePortOtherThan(webPort);
+  const args = ['--no-open', '--no-update-check', '--web-port', String(webPort), '--api-port', String(apiPort)];
+  if (acceptTerms) args.push('--accept-terms');
+  const child = spawn(join(folder, 'tolvaran'), args,
+    { env: { ...process.env, TOLVARAN_NO_HANDOFF: '1' }, stdio: ['ignore', 'ignore', 'inherit'] });
+  await waitForPort(webPort, child);
+  return {
+    folder, webPort, apiPort,
+    base: `http://127.0.0.1:${webPort}`,
+    configText: () => (existsSync(join(folder, 'config.md')) ? readFileSync(join(folder, 'config.md'), 'utf8') : ''),
+    stop() {
+      child.kill('SIGTERM');
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+function askAddress(server, question) {
+  return `${server.base}/?q=${encodeURIComponent(question)}`;
+}
+
+// Resolves once the answer column shows a rendered answer to `question`.
+async function answerShown(page, question) {
+  await page.locator('#answer[data-state="answer"]').waitFor();
+  await page.waitForFunction((q) => document.querySelector('#answer-question')?.textContent === q, question);
+}
+
+let browser;
+let screenshots;
+
+before(async () => {
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  screenshots = process.env.TOLVARAN_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'tolvaran-page-shots-'));
+  mkdirSync(screenshots, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// A fresh browser profile per test: no theme, no session keys carried over.
+async function withPage(options, body) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  try {
+    const page = await context.newPage();
+    return await body(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+describe('before the terms are agreed to', () => {
+  let server;
+  before(async () => { server = await startProgram({ acceptTerms: false }); });
+  after(() => server?.stop());
+
+  test('a question opens the gate, which stays open until "I agree", then questions are answered', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, GINGER));
+      await page.locator('#answer[data-state="terms"]').waitFor();
+      assert.equal(await page.locator('#terms-note').textContent(),
+        'Tolvaran answers questions once you have agreed to its terms of use.');
+      const terms = page.locator('#terms-window');
+      await page.locator('#terms-window[open][data-mode="gate"]').waitFor();
+      assert.equal(await page.locator('#terms-close').isVisible(), false);
+
+      await page.keyboard.press('Escape');
+      await page.mouse.click(5, 5);
+      assert.equal(await terms.evaluate((w) => w.open), true, 'the gate cannot be dismissed');
+      assert.doesNotMatch(server.configText(), /terms_accepted/);
+
+      await Promise.all([page.waitForEvent('framenavigated'), page.locator('#terms-agree').click()]);
+      assert.equal(page.url(), `${server.base}/`);
+      await answerShown(page, 'What are the benefits of curcumin?');
+      assert.equal(await terms.evaluate((w) => w.open), false);
+      assert.match(server.configText(), /terms_accepted\s*[:=]\s*\S+/);
+    });
+  });
+});
+
+describe('with the terms agreed to', () => {
+  let server;
+  before(async () => { server = await startProgram({ acceptTerms: true }); });
+  after(() => server?.stop());
+
+  test('the page is small and quick to draw an answer', async () => {
+    const response = await fetch(`${server.base}/`);
+    const page = Buffer.from(await response.arrayBuffer());
+    const pageTag = /const PAGE_BUILD = "([0-9a-f]{12})"/.exec(page.toString('utf8'))?.[1];
+    assert.ok(pageTag, 'the server writes its page tag into the page');
+    const answer = await (await fetch(`${server.base}/api/query?q=${encodeURIComponent(GINGER)}`)).json();
+    assert.equal(answer.build, pageTag);
+    console.log(`page size: ${page.length} bytes (${(page.length / 1024).toFixed(1)} KB)`);
+    assert.ok(page.length < 200 * 1024);
+
+    await withPage({}, async (page) => {
+      // Notes when an answer lands in the column and the frame after it, for every answer.
+      await page.addInitScript(() => {
+        window.__rendered = [];
+        new MutationObserver(() => {
+          const column = document.getElementById('answer');
+          if (!column || column.dataset.state !== 'answer' || column.dataset.noted === '1') return;
+          column.dataset.noted = '1';
+          const entry = { q: document.getElementById('answer-question')?.textContent, at: performance.now() };
+          window.__rendered.push(entry);
+          requestAnimationFrame(() => { entry.framed = performance.now(); });
+        }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ['data-state'] });
+      });
+      await page.goto(`${server.base}/`);
+      await answerShown(page, 'What are the benefits of curcumin?');
+      const paints = await page.evaluate(() =>
+        Object.fromEntries(performance.getEntriesByType('paint').map((entry) => [entry.name, entry.startTime])));
+      console.log(`first paint: ${paints['first-paint']?.toFixed(1)} ms, ` +
+        `first contentful paint: ${paints['first-contentful-paint']?.toFixed(1)} ms`);
+      assert.ok(paints['first-contentful-paint'] < 3000);
+
+      await page.locator('#question').fill(GINGER);
+      await page.locator('#ask-btn').click();
+      await answerShown(page, GINGER);
+      await page.waitForFunction(() => window.__rendered.at(-1).framed !== undefined);
+      const timing = await page.evaluate((q) => {
+        const arrived = performance.getEntriesByType('resource')
+          .filter((entry) => entry.name.includes('/api/query?q=' + encodeURIComponent(q))).at(-1).responseEnd;
+        const shown = window.__rendered.filter((entry) => entry.q === q).at(-1);
+        return { rendered: shown.at - arrived, framed: shown.framed - arrived };
+      }, GINGER);
+      console.log(`answer rendered ${timing.rendered.toFixed(1)} ms after its JSON arrived ` +
+        `(next frame at ${timing.framed.toFixed(1)} ms)`);
+      assert.ok(timing.rendered >= 0 && timing.rendered < 1000);
+    });
+  });
+
+  test('an answer shows its summary, cited lines, sources and related questions; a map node asks about itself', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      assert.equal(await page.title(), `${GINGER} - Tolvaran`);
+      assert.match(await page.locator('#answer-meta').textContent(), /^\d+ statements? from \d+ sources? · answered in /);
+      assert.ok((await page.locator('#answer-summary').innerText()).trim().length > 0);
+      const lines = page.locator('#answer-sections li.fact-line');
+      assert.ok(await lines.count() > 1);
+      assert.equal(await lines.first().getAttribute('id'), 'fact-1');
+      assert.ok(await page.locator('#answer-sections .sources a.source-link[href^="https://"]').count() > 0);
+      const followups = page.locator('#related-questions button.followup');
+      assert.ok(await followups.count() > 0);
+
+      const followup = await followups.first().textContent();
+      await followups.first().click();
+      await answerShown(page, followup);
+      assert.equal(new URL(page.url()).searchParams.get('q'), followup);
+      await page.goBack();
+      await answerShown(page, GINGER);
+
+      const node = page.locator('#map-svg g.map-node[data-kind="topic"]').first();
+      const name = await node.getAttribute('data-name');
+      await node.locator('circle').click();
+      await answerShown(page, name);
+      assert.equal(await page.locator('#question').inputValue(), name);
+    });
+  });
+
+  test('saving an answer says where the file went, and the file is there', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      await page.locator('#save-answer').click();
+      const status = page.locator('#save-status');
+      await page.waitForFunction(() => /^(Saved as|Could not save)/.test(document.querySelector('#save-status').textContent));
+      const text = await status.textContent();
+      const file = /^Saved as (.+) in the “Saved Answers” folder beside Tolvaran$/.exec(text)?.[1];
+      assert.ok(file, text);
+      const saved = join(server.folder, 'Saved Answers', file);
+      assert.ok(existsSync(saved));
+      assert.match(await status.getAttribute('title'), new RegExp(file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '$'));
+      assert.match(readFileSync(saved, 'utf8'), /ginger/i);
+    });
+  });
+
+  test('settings save a valid endpoint port and refuse a bad one in the page', async () => {
+    await withPage({}, async (page) => {
+      const posts = [];
+      page.on('request', (request) => {
+        if (request.method() === 'POST' && request.url().endsWith('/api/settings')) posts.push(request.postDataJSON());
+      });
+      await page.goto(`${server.base}/`);
+      await page.locator('#settings-btn').click();
+      await page.locator('#settings-window[open]').waitFor();
+      const port = page.locator('#set-api-port');
+      await page.waitForFunction((p) => document.querySelector('#set-api-port').value === p, String(server.apiPort));
+      if (!(await page.locator('#set-api-enabled').isChecked())) await page.locator('#set-api-enabled').check();
+      const status = page.locator('#settings-status');
+
+      for (const [typed, message] of [
+        ['80', 'The port must be a whole number from 1024 to 65535.'],
+        ['65536', 'The port must be a whole number from 1024 to 65535.'],
+        [String(server.webPort), `Port ${server.webPort} is the one this page uses. Choose a different port.`],
+      ]) {
+        await port.fill(typed);
+        await page.locator('#settings-save').click();
+        assert.equal(await status.textContent(), message, typed);
+        assert.equal(await status.getAttribute('data-kind'), 'error');
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'set-api-port');
+      }
+      assert.equal(posts.length, 0, 'a refused port is never sent');
+
+      const newPort = await freePortOtherThan(server.webPort, server.apiPort);
+      await port.fill(String(newPort));
+      await page.locator('#settings-save').click();
+      await page.waitForFunction(() => document.querySelector('#settings-status').textContent.startsWith('Saved'));
+      assert.equal(await status.textContent(),
+        'Saved. Close and start Tolvaran again for the endpoint change to take effect.');
+      assert.equal(await page.locator('#settings-cancel').textContent(), 'Close');
+      assert.equal(posts.length, 1);
+      assert.equal(posts[0].api_port, newPort);
+      assert.match(server.configText(), new RegExp(`api_port\\W+${newPort}\\b`));
+    });
+  });
+
+  test('an answer from another build reloads the page once for that build', async () => {
+    await withPage({}, async (page) => {
+      const otherBuild = 'feedc0ffee00';
+      await page.route('**/api/query?**', async (route) => {
+        const response = await route.fetch();
+        route.fulfill({ response, json: { ...(await response.json()), build: otherBuild } });
+      });
+      let documents = 0;
+      page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) documents++; });
+
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      assert.equal(documents, 2, 'the first answer from the other build reloads the page');
+      assert.equal(new URL(page.url()).searchParams.get('q'), GINGER);
+      assert.equal(await page.evaluate((key) => sessionStorage.getItem(key), `tolvaran-reloaded-${otherBuild}`), '1');
+
+      await page.locator('#question').fill(WORMWOOD);
+      await page.locator('#ask-btn').click();
+      await answerShown(page, WORMWOOD);
+      assert.equal(documents, 2, 'a later answer from the same build is shown without a reload');
+    });
+  });
+
+  test('the theme switches between light and dark, is kept, and each is photographed', async () => {
+    await withPage({ colorScheme: 'light' }, async (page) => {
+      const background = () => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      await page.locator('#map-svg').waitFor();
+      assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
+      assert.equal(await background(), LIGHT_BACKGROUND);
+      await page.screenshot({ path: join(screenshots, 'answer-light.png') });
+
+      await page.locator('#theme-toggle').click();
+      assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
+      assert.equal(await page.getAttribute('#theme-toggle', 'aria-pressed'), 'true');
+      assert.equal(await page.evaluate(() => localStorage.getItem('tolvaran-theme')), 'dark');
+      assert.equal(await background(), DARK_BACKGROUND);
+      await page.screenshot({ path: join(screenshots, 'answer-dark.png') });
+
+      await page.reload();
+      await answerShown(page, GINGER);
+      assert.equal(await background(), DARK_BACKGROUND, 'the stored theme wins over the system preference');
+      await page.locator('#theme-toggle').click();
+      assert.equal(await page.evaluate(() => localStorage.getItem('tolvaran-theme')), 'light');
+      assert.equal(await background(), LIGHT_BACKGROUND);
+    });
+    console.log(`screenshots of the answer view: ${screenshots}`);
+  });
+
+  test('markup in a module is shown as text and never runs', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, WORMWOOD));
+      await answerShown(page, WORMWOOD);
+      const line = page.locator('#answer-sections li.fact-line', { hasText: '<script>window.__pwned=1</script>' });
+      assert.equal(await line.count(), 1);
+      assert.ok(await line.isVisible());
+      assert.match(await line.innerText(), /<img src=x onerror="window\.__pwned=1">/);
+      assert.match(await line.locator('.doc-title').innerText(), /Bitter herbs <b>bold<\/b>/);
+      assert.equal(await line.locator('a').count(), 0, 'a javascript: address never becomes a link');
+      assert.match(await page.locator('#module-chips').innerText(), /Markup <img src=x/);
+      assert.equal(await page.locator('script').count(), 2, 'only the page\'s own scripts');
+      assert.equal(await page.locator('img[src="x"]').count(), 0);
+      assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    });
+  });
+});
