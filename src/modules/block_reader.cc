@@ -1,6 +1,8 @@
 #include "src/modules/block_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <limits>
 
 #include "src/modules/section_codec.h"
@@ -8,20 +10,58 @@
 namespace tolvaran {
 namespace {
 
+// Each thread remembers the last few blocks it used, so that the many row reads that fall in
+// one block take the module's cache lock once rather than once per row. Blocks never change,
+// so a remembered block is always right; only the shared cache's eviction order sees fewer uses.
+struct RecentBlock {
+  std::uint64_t module_serial = 0;  // 0: empty
+  std::uint64_t key = 0;
+  TableBlock block;
+};
+constexpr std::size_t kRecentBlocks = 16;
+thread_local std::array<RecentBlock, kRecentBlocks> recent_blocks;
+thread_local std::size_t next_recent_block = 0;
+
+template <class Block>
+std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key) {
+  for (const RecentBlock& recent : recent_blocks)
+    if (recent.module_serial == module.serial && recent.key == key)
+      if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&recent.block)) return *block;
+  return nullptr;
+}
+
+template <class Block>
+void keep_recent(const ModuleFile& module, std::uint64_t key, const std::shared_ptr<const Block>& block) {
+  RecentBlock& slot = recent_blocks[next_recent_block];
+  next_recent_block = (next_recent_block + 1) % kRecentBlocks;
+  slot = RecentBlock{module.serial, key, block};
+}
+
 template <class Block>
 std::shared_ptr<const Block> cached(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number) {
-  std::lock_guard lock(module.cache_lock());
-  BlockCache::Entry* entry = module.block_cache().touch(BlockCache::key(section_id, block_number));
-  if (!entry) return nullptr;
-  if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&entry->block)) return *block;
-  return nullptr;  // a block of the other kind counts as absent and is replaced on insertion
+  const std::uint64_t key = BlockCache::key(section_id, block_number);
+  if (auto block = recall<Block>(module, key)) return block;
+  std::shared_ptr<const Block> found;
+  {
+    std::lock_guard lock(module.cache_lock());
+    BlockCache::Entry* entry = module.block_cache().touch(key);
+    if (!entry) return nullptr;
+    // A block of the other kind counts as absent and is replaced on insertion.
+    if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&entry->block)) found = *block;
+  }
+  if (found) keep_recent(module, key, found);
+  return found;
 }
 
 template <class Block>
 std::shared_ptr<const Block> remember(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number,
                                       std::shared_ptr<const Block> block) {
-  std::lock_guard lock(module.cache_lock());
-  cache_block(module.block_cache(), section_id, block_number, block);
+  TableBlock dropped;  // freed after the lock is released
+  {
+    std::lock_guard lock(module.cache_lock());
+    dropped = cache_block(module.block_cache(), section_id, block_number, block);
+  }
+  keep_recent(module, BlockCache::key(section_id, block_number), block);
   return block;
 }
 
@@ -93,21 +133,25 @@ std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes) {
   return block;
 }
 
-void cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block) {
+TableBlock cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block) {
+  TableBlock dropped;
   if (cache.entries.size() >= BlockCache::kCapacity) {
-    cache.entries.erase(cache.order.front());  // the smallest stamp
+    const auto oldest = cache.entries.find(cache.order.front());  // the smallest stamp
+    dropped = std::move(oldest->second.block);
+    cache.entries.erase(oldest);
     cache.order.pop_front();
   }
   ++cache.use_counter;
   const std::uint64_t key = BlockCache::key(section_id, block_number);
   if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
-    found->second.block = std::move(block);
+    dropped = std::exchange(found->second.block, std::move(block));
     found->second.stamp = cache.use_counter;
     cache.order.splice(cache.order.end(), cache.order, found->second.position);
-    return;
+    return dropped;
   }
   cache.order.push_back(key);
   cache.entries.emplace(key, BlockCache::Entry{std::move(block), cache.use_counter, std::prev(cache.order.end())});
+  return dropped;
 }
 
 std::shared_ptr<const StringBlock> load_string_block(const ModuleFile& module, const ModuleTable& table,

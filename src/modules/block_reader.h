@@ -27,6 +27,8 @@ std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes);
 void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::vector<std::uint32_t>& out);
 
 // Stores a block (cache lock held), evicting the least recently used entry when full.
-void cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block);
+// Gives back the block it evicted (or replaced), so that the caller can let it go after
+// releasing the cache lock.
+TableBlock cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block);
 
 }  // namespace tolvaran

@@ -1,5 +1,7 @@
 #include "src/modules/module_file.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 
@@ -83,10 +85,33 @@ std::string_view ModuleFile::vocabulary_word(std::uint32_t number) const {
 
 std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<const std::uint8_t> framed,
                                                                       bool with_dictionary) const {
-  std::lock_guard lock(decompressor_lock_);
-  auto out = decompress_framed(with_dictionary ? dictionary_context_ : plain_context_, framed);
+  std::vector<ZstdDecompressor>& idle = with_dictionary ? idle_dictionary_ : idle_plain_;
+  std::optional<ZstdDecompressor> context;
+  {
+    std::lock_guard lock(decompressor_lock_);
+    if (!idle.empty()) {
+      context.emplace(std::move(idle.back()));
+      idle.pop_back();
+    }
+  }
+  if (!context) {
+    auto made = with_dictionary && !text_dictionary_.empty() ? ZstdDecompressor::with_dictionary(text_dictionary_)
+                                                             : ZstdDecompressor::create();
+    if (!made) return std::nullopt;
+    context.emplace(std::move(*made));
+  }
+  auto out = decompress_framed(*context, framed);
+  {
+    std::lock_guard lock(decompressor_lock_);
+    idle.push_back(std::move(*context));
+  }
   if (!out) return std::nullopt;
   return std::move(*out);
+}
+
+std::uint64_t next_module_serial() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::vector<std::string> parse_relation_names(const nlohmann::json& names) {
@@ -198,7 +223,8 @@ Result<ModuleHandle> open_module(const std::filesystem::path& path, const Module
     }
   }
 
-  auto module = std::make_shared<ModuleFile>(std::move(*plain), std::move(*dictionary_context));
+  auto module = std::make_shared<ModuleFile>(std::move(*plain), std::move(*dictionary_context),
+                                            std::vector<std::uint8_t>(dictionary->begin(), dictionary->end()));
   module->mapping = std::move(*mapping);
   module->path = path;
   module->version_text = std::move(version_text);

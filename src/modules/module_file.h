@@ -37,12 +37,22 @@ enum class ModuleSignatureStatus : std::uint8_t {
 // "verified", "unsigned", "not signed by the publisher", "modified or damaged"; empty for unchecked.
 std::string_view signature_status_text(ModuleSignatureStatus status);
 
+// 1, 2, 3, ... over the life of the process.
+std::uint64_t next_module_serial();
+
 class ModuleFile {
  public:
-  ModuleFile(ZstdDecompressor plain, ZstdDecompressor dictionary)
-      : plain_context_(std::move(plain)), dictionary_context_(std::move(dictionary)) {}
+  // The first two contexts; `text_dictionary` (possibly empty) makes more dictionary contexts.
+  ModuleFile(ZstdDecompressor plain, ZstdDecompressor dictionary, std::vector<std::uint8_t> text_dictionary = {})
+      : text_dictionary_(std::move(text_dictionary)) {
+    idle_plain_.push_back(std::move(plain));
+    idle_dictionary_.push_back(std::move(dictionary));
+  }
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
+
+  // Unique among the modules this process opens: names the module in per-thread block memos.
+  const std::uint64_t serial = next_module_serial();
 
   std::shared_ptr<const MappedFile> mapping;
   std::filesystem::path path;
@@ -77,19 +87,21 @@ class ModuleFile {
     signature_status_.store(static_cast<std::uint8_t>(status), std::memory_order_release);
   }
 
-  // Decompresses a deciphered framed buffer with the plain or the dictionary context under the
-  // decompressor lock.
+  // Decompresses a deciphered framed buffer with a plain or a dictionary context. Each caller
+  // takes a context of its own from a pool (making one when all are in use), so threads that
+  // read one module decompress side by side.
   std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed,
                                                             bool with_dictionary) const;
 
-  // The cache lock is never held together with the decompressor lock.
+  // The cache lock is never held together with the pool lock.
   std::mutex& cache_lock() const { return cache_lock_; }
   BlockCache& block_cache() const { return block_cache_; }
 
  private:
-  mutable std::mutex decompressor_lock_;
-  mutable ZstdDecompressor plain_context_;
-  mutable ZstdDecompressor dictionary_context_;
+  std::vector<std::uint8_t> text_dictionary_;
+  mutable std::mutex decompressor_lock_;  // guards the two idle lists only
+  mutable std::vector<ZstdDecompressor> idle_plain_;
+  mutable std::vector<ZstdDecompressor> idle_dictionary_;
   mutable std::mutex cache_lock_;
   mutable BlockCache block_cache_;
   mutable std::atomic<std::uint8_t> signature_status_{0};

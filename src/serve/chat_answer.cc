@@ -7,10 +7,8 @@
 #include "base/text/unicode.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
-#include "src/render/condition_vocabulary.h"
-#include "src/render/product_links.h"
-#include "src/render/product_matching.h"
 #include "src/render/text_rendering.h"
+#include "src/serve/product_suggestions.h"
 #include "src/serve/query_route.h"
 #include "src/shell/console_style.h"
 
@@ -43,13 +41,10 @@ struct ChatProducts {
 
 ChatProducts chat_products(std::string_view question, const ConceptMap& concept_map,
                            std::span<const SummarySection> summary, const ProductCatalogue& catalogue) {
-  const std::vector<std::string> concept_words = collect_concept_words(concept_map.branches);
-  const std::vector<ProductMatch> matches = match_products(catalogue, question, concept_words);
-  const bool names_condition = answer_names_condition(question, summary);
   ChatProducts products;
-  for (const ProductMatch& match : matches) {
-    const CatalogueProduct& product = match.product;
-    const ProductLink link = build_product_link(product.url, names_condition);
+  for (const ProductSuggestion& suggestion : suggest_products(catalogue, question, concept_map, summary)) {
+    const CatalogueProduct& product = suggestion.match.product;
+    const ProductLink& link = suggestion.link;
     Json object = Json::object();
     object["title"] = product.title;
     object["url"] = link.url;

@@ -29,6 +29,8 @@ HttpResponse send_json(unsigned status, const Json& value) {
   }
 }
 
+HttpResponse json_text_response(unsigned status, std::string body) { return json_response(status, std::move(body)); }
+
 HttpResponse flat_error(unsigned status, std::string_view message) {
   Json body = Json::object();
   body["error"] = std::string(message);

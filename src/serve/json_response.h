@@ -16,6 +16,9 @@ using Json = nlohmann::ordered_json;
 // Should writing ever fail, the response is a 500 with a flat error body, never a 200.
 HttpResponse send_json(unsigned status, const Json& value);
 
+// A response whose body is JSON text already written (see JsonText).
+HttpResponse json_text_response(unsigned status, std::string body);
+
 // {"error": message}: the not-found response, same-page refusals and the page's own errors.
 HttpResponse flat_error(unsigned status, std::string_view message);
 // {"error": {"message": message}}: the chat API's errors.

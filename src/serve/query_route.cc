@@ -4,11 +4,9 @@
 #include "base/text/unicode.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
-#include "src/render/condition_vocabulary.h"
 #include "src/render/cover_pack.h"
-#include "src/render/product_links.h"
-#include "src/render/product_matching.h"
 #include "src/render/text_rendering.h"
+#include "src/serve/json_text.h"
 #include "src/serve/page_routes.h"
 
 namespace tolvaran {
@@ -55,108 +53,97 @@ std::string percent_decode(std::string_view raw) {
   return bytes;
 }
 
-Json documents_of(std::span<const SummarySource> sources) {
-  Json documents = Json::array();
-  for (const SummarySource& source : sources) documents.push_back(make_cover_link(source.title, source.url));
-  return documents;
+void write_document(JsonText& out, std::string_view title, std::string_view url) {
+  out.begin_object().key("title").string(title).key("url").string(url);
+  if (std::optional<std::string> cover = book_cover_link(url)) out.key("cover").string(*cover);
+  out.end_object();
 }
 
-Json written_objects(std::span<const SummarySection> summary) {
-  Json written = Json::array();
+void write_documents(JsonText& out, std::span<const SummarySource> sources) {
+  out.begin_array();
+  for (const SummarySource& source : sources) write_document(out, source.title, source.url);
+  out.end_array();
+}
+
+void write_written(JsonText& out, std::span<const SummarySection> summary) {
+  out.begin_array();
   for (const SummarySection& section : summary) {
-    Json sentences = Json::array();
+    out.begin_object().key("title").string(section.heading).key("sentences").begin_array();
     for (const SummarySentence& sentence : section.sentences) {
-      Json object = Json::object();
-      object["text"] = sentence.text;
-      object["documents"] = documents_of(sentence.sources);
-      sentences.push_back(std::move(object));
+      out.begin_object().key("text").string(sentence.text).key("documents");
+      write_documents(out, sentence.sources);
+      out.end_object();
     }
-    Json object = Json::object();
-    object["title"] = section.heading;
-    object["sentences"] = std::move(sentences);
-    written.push_back(std::move(object));
+    out.end_array().end_object();
   }
-  return written;
+  out.end_array();
 }
 
-Json section_objects(const AnswerLayout& layout) {
-  Json sections = Json::array();
+void write_sections(JsonText& out, const AnswerLayout& layout) {
+  out.begin_array();
   for (const LayoutSection& section : layout.sections) {
-    Json lines = Json::array();
+    out.begin_object().key("title").string(section.title).key("lines").begin_array();
     for (const LayoutLine& line : section.lines) {
-      Json object = Json::object();
-      object["text"] = line.text;
-      Json positions = Json::array();
-      for (std::size_t position : line.facts) positions.push_back(static_cast<std::uint64_t>(position));
-      object["facts"] = std::move(positions);
-      lines.push_back(std::move(object));
+      out.begin_object().key("text").string(line.text).key("facts").begin_array();
+      for (std::size_t position : line.facts) out.number(position);
+      out.end_array().end_object();
     }
-    Json object = Json::object();
-    object["title"] = section.title;
-    object["lines"] = std::move(lines);
-    sections.push_back(std::move(object));
+    out.end_array().end_object();
   }
-  return sections;
+  out.end_array();
 }
 
-Json fact_objects(std::span<const CitedFact> citations) {
-  Json facts = Json::array();
+void write_facts(JsonText& out, std::span<const CitedFact> citations) {
+  out.begin_array();
   for (const CitedFact& cited : citations) {
-    Json object = Json::object();
-    object["statement"] = cited.statement;
-    object["source"] = cited.source;
-    object["source_url"] = cited.source_url;
-    object["documents"] = documents_of(cited.sources);
-    object["quote"] = cited.quote;
-    object["count"] = cited.evidence;
-    object["sources"] = cited.support;
-    facts.push_back(std::move(object));
+    out.begin_object()
+        .key("statement").string(cited.statement)
+        .key("source").string(cited.source)
+        .key("source_url").string(cited.source_url)
+        .key("documents");
+    write_documents(out, cited.sources);
+    out.key("quote").string(cited.quote)
+        .key("count").number(cited.evidence)
+        .key("sources").number(cited.support)
+        .end_object();
   }
-  return facts;
+  out.end_array();
 }
 
-Json product_objects(std::span<const ProductMatch> matches, bool names_condition) {
-  Json products = Json::array();
-  for (const ProductMatch& match : matches) {
-    const CatalogueProduct& product = match.product;
-    const ProductLink link = build_product_link(product.url, names_condition);
-    Json object = Json::object();
-    object["title"] = product.title;
-    object["url"] = link.url;
-    object["landing_page"] = link.landing_page;
-    object["store_url"] = product.url;
-    object["vendor"] = product.vendor;
-    object["kind"] = product.kind;
-    object["sku"] = product.sku;
-    object["price"] = product.price;
-    object["image"] = product.image;
-    object["matched"] = match.matched;
-    products.push_back(std::move(object));
+void write_products(JsonText& out, std::span<const ProductSuggestion> suggestions) {
+  out.begin_array();
+  for (const ProductSuggestion& suggestion : suggestions) {
+    const CatalogueProduct& product = suggestion.match.product;
+    out.begin_object()
+        .key("title").string(product.title)
+        .key("url").string(suggestion.link.url)
+        .key("landing_page").boolean(suggestion.link.landing_page)
+        .key("store_url").string(product.url)
+        .key("vendor").string(product.vendor)
+        .key("kind").string(product.kind)
+        .key("sku").string(product.sku)
+        .key("price").string(product.price)
+        .key("image").string(product.image)
+        .key("matched").begin_array();
+    for (const std::string& word : suggestion.match.matched) out.string(word);
+    out.end_array().end_object();
   }
-  return products;
+  out.end_array();
 }
 
-Json graph_object(const ConceptMap& map) {
-  Json nodes = Json::array();
+void write_graph(JsonText& out, const ConceptMap& map) {
+  out.begin_object().key("center").string(map.center).key("nodes").begin_array();
   for (const ConceptBranch& branch : map.branches) {
-    Json links = Json::array();
-    for (const ConceptLeaf& leaf : branch.links) {
-      Json link = Json::object();
-      link["relation"] = leaf.relation;
-      link["object"] = leaf.object;
-      link["count"] = leaf.count;
-      links.push_back(std::move(link));
-    }
-    Json node = Json::object();
-    node["entity"] = branch.entity;
-    node["count"] = branch.count;
-    node["links"] = std::move(links);
-    nodes.push_back(std::move(node));
+    out.begin_object().key("entity").string(branch.entity).key("count").number(branch.count).key("links").begin_array();
+    for (const ConceptLeaf& leaf : branch.links)
+      out.begin_object()
+          .key("relation").string(leaf.relation)
+          .key("object").string(leaf.object)
+          .key("count").number(leaf.count)
+          .end_object();
+    out.end_array().end_object();
   }
-  Json graph = Json::object();
-  graph["center"] = map.center;
-  graph["nodes"] = std::move(nodes);
-  return graph;
+  out.end_array().end_object();
 }
 
 }  // namespace
@@ -175,35 +162,43 @@ HttpResponse build_query_json(const KnowledgeBase& base, const ProductCatalogue&
                               bool show_products) {
   const Result<Answer> answer = answer_question(base, question, kQueryFactLimit, kQueryRelatedQuestions);
   if (!answer) return nested_error(500, std::string(kQueryFailed) + answer.error().message);
-  return send_json(200, build_answer_document(question, *answer, catalogue, show_products));
+  return json_text_response(200, answer_document_text(question, *answer, catalogue, show_products));
 }
 
-Json build_answer_document(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
-                           bool show_products) {
+std::string answer_document_text(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
+                                 bool show_products) {
   const std::vector<CitedFact> citations = group_cited_facts(answer.supporting_facts);
   const AnswerLayout layout = layout_answer(question, answer.concept_map.center, citations);
 
   // Products are matched whether or not they are shown, so the work per question is the same.
-  const std::vector<std::string> concept_words = collect_concept_words(answer.concept_map.branches);
-  const bool names_condition = answer_names_condition(question, answer.summary);
-  const std::vector<ProductMatch> matches = match_products(catalogue, question, concept_words);
+  const std::vector<ProductSuggestion> suggestions =
+      suggest_products(catalogue, question, answer.concept_map, answer.summary);
 
-  Json document = Json::object();
-  document["query"] = std::string(question);
-  document["grounded"] = answer.matched;
-  document["hit_count"] = static_cast<std::uint64_t>(answer.supporting_facts.size());
-  document["build"] = compute_page_tag();
-  document["prose"] = render_text(layout);
-  document["written"] = written_objects(answer.summary);
-  document["summary"] = layout.summary ? Json(*layout.summary) : Json(nullptr);
-  document["sections"] = section_objects(layout);
-  document["documents"] = static_cast<std::uint64_t>(layout.documents);
-  document["facts"] = fact_objects(citations);
-  document["followups"] = answer.related_questions;
-  document["concept_map_url"] = "/";
-  document["products"] = show_products ? product_objects(matches, names_condition) : Json::array();
-  document["graph"] = graph_object(answer.concept_map);
-  return document;
+  JsonText out;
+  out.begin_object()
+      .key("query").string(question)
+      .key("grounded").boolean(answer.matched)
+      .key("hit_count").number(answer.supporting_facts.size())
+      .key("build").string(compute_page_tag())
+      .key("prose").string(render_text(layout))
+      .key("written");
+  write_written(out, answer.summary);
+  out.key("summary");
+  if (layout.summary) out.string(*layout.summary);
+  else out.null();
+  out.key("sections");
+  write_sections(out, layout);
+  out.key("documents").number(layout.documents).key("facts");
+  write_facts(out, citations);
+  out.key("followups").begin_array();
+  for (const std::string& followup : answer.related_questions) out.string(followup);
+  out.end_array().key("concept_map_url").string("/").key("products");
+  write_products(out, show_products ? std::span<const ProductSuggestion>(suggestions)
+                                    : std::span<const ProductSuggestion>());
+  out.key("graph");
+  write_graph(out, answer.concept_map);
+  out.end_object();
+  return out.take();
 }
 
 Json make_cover_link(std::string_view title, std::string_view url) {
@@ -212,13 +207,6 @@ Json make_cover_link(std::string_view title, std::string_view url) {
   document["url"] = std::string(url);
   if (std::optional<std::string> cover = book_cover_link(url)) document["cover"] = std::move(*cover);
   return document;
-}
-
-std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches) {
-  std::vector<std::string> words;
-  for (const ConceptBranch& branch : branches)
-    if (branch.count >= 2) words.push_back(branch.entity);
-  return words;
 }
 
 }  // namespace tolvaran

@@ -15,6 +15,7 @@
 #include "src/render/product_catalogue.h"
 #include "src/serve/http/http_message.h"
 #include "src/serve/json_response.h"
+#include "src/serve/product_suggestions.h"
 
 namespace tolvaran {
 
@@ -36,16 +37,13 @@ HttpResponse refuse_missing_question();
 HttpResponse build_query_json(const KnowledgeBase& base, const ProductCatalogue& catalogue, std::string_view question,
                               bool show_products);
 
-// The answer document of an answer already given; "products" is empty unless `show_products`.
-Json build_answer_document(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
-                           bool show_products);
+// The answer document of an answer already given, as compact JSON text; "products" is empty
+// unless `show_products`.
+std::string answer_document_text(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
+                                 bool show_products);
 
 // {"title", "url"}, plus "cover" when the address is on the book site and the compiled-in pack
 // holds that book's cover.
 Json make_cover_link(std::string_view title, std::string_view url);
-
-// Labels of the branches that weigh at least 2, in branch order: the extra words for product
-// matching.
-std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches);
 
 }  // namespace tolvaran

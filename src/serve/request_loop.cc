@@ -45,7 +45,7 @@ bool passes_same_page(const RequestHead& head, bool require_json) {
 HttpResponse answer_query(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head) {
   if (!state.terms_accepted.load()) return refuse_terms_not_accepted();
   const std::optional<std::string> question = read_query_question(head.target);
-  if (!question) return flat_error(400, "missing ?q=");
+  if (!question) return refuse_missing_question();
   const Clock::time_point start = Clock::now();
   HttpResponse response = build_query_json(snapshot, *state.product_catalogue, *question, state.show_products);
   log_request("GET", head.target, start);

@@ -16,7 +16,7 @@ const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
 const markupFacts = process.env.TOLVARAN_MARKUP_FACTS;
 const signingKey = process.env.TOLVARAN_SIGNING_KEY;
 
-const GINGER = 'What are the benefits of ginger?';
+const GINGER = 'Does ginger help with nausea?';
 const WORMWOOD = 'What is wormwood used for?';
 const LIGHT_BACKGROUND = 'rgb(238, 241, 230)';
 const DARK_BACKGROUND = 'rgb(0, 0, 0)';
@@ -107,6 +107,8 @@ after(async () => {
 // A fresh browser profile per test: no theme, no session keys carried over.
 async function withPage(options, body) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  // Product pictures point at the shops' servers: the tests stay on this computer.
+  await context.route(/^(?!http:\/\/127\.0\.0\.1[:/])/, (route) => route.abort());
   try {
     const page = await context.newPage();
     return await body(page, context);
@@ -135,8 +137,8 @@ describe('before the terms are agreed to', () => {
       assert.equal(await terms.evaluate((w) => w.open), true, 'the gate cannot be dismissed');
       assert.doesNotMatch(server.configText(), /terms_accepted/);
 
-      await Promise.all([page.waitForEvent('framenavigated'), page.locator('#terms-agree').click()]);
-      assert.equal(page.url(), `${server.base}/`);
+      await page.locator('#terms-agree').click();
+      await page.waitForURL(`${server.base}/`);
       await answerShown(page, 'What are the benefits of curcumin?');
       assert.equal(await terms.evaluate((w) => w.open), false);
       assert.match(server.configText(), /terms_accepted\s*[:=]\s*\S+/);
@@ -151,22 +153,24 @@ describe('with the terms agreed to', () => {
 
   test('the page is small and quick to draw an answer', async () => {
     const response = await fetch(`${server.base}/`);
-    const page = Buffer.from(await response.arrayBuffer());
-    const pageTag = /const PAGE_BUILD = "([0-9a-f]{12})"/.exec(page.toString('utf8'))?.[1];
+    const html = Buffer.from(await response.arrayBuffer());
+    const pageTag = /const PAGE_BUILD = "([0-9a-f]{12})"/.exec(html.toString('utf8'))?.[1];
     assert.ok(pageTag, 'the server writes its page tag into the page');
     const answer = await (await fetch(`${server.base}/api/query?q=${encodeURIComponent(GINGER)}`)).json();
     assert.equal(answer.build, pageTag);
-    console.log(`page size: ${page.length} bytes (${(page.length / 1024).toFixed(1)} KB)`);
-    assert.ok(page.length < 200 * 1024);
+    console.log(`page size: ${html.length} bytes (${(html.length / 1024).toFixed(1)} KB)`);
+    assert.ok(html.length < 200 * 1024);
 
     await withPage({}, async (page) => {
       // Notes when an answer lands in the column and the frame after it, for every answer.
       await page.addInitScript(() => {
         window.__rendered = [];
+        let noted = false;
         new MutationObserver(() => {
           const column = document.getElementById('answer');
-          if (!column || column.dataset.state !== 'answer' || column.dataset.noted === '1') return;
-          column.dataset.noted = '1';
+          if (!column || column.dataset.state !== 'answer') { noted = false; return; }
+          if (noted) return;
+          noted = true;
           const entry = { q: document.getElementById('answer-question')?.textContent, at: performance.now() };
           window.__rendered.push(entry);
           requestAnimationFrame(() => { entry.framed = performance.now(); });
@@ -196,22 +200,36 @@ describe('with the terms agreed to', () => {
     });
   });
 
-  test('an answer shows its summary, cited lines, sources and related questions; a map node asks about itself', async () => {
+  test('an answer shows its summary, cited lines, sources, products and related questions; a map node asks about itself', async () => {
+    const answer = await (await fetch(`${server.base}/api/query?q=${encodeURIComponent(GINGER)}`)).json();
+    assert.ok(answer.summary && answer.written.length && answer.followups.length && answer.products.length,
+      'the question is one that the demo module answers in full');
     await withPage({}, async (page) => {
       await page.goto(askAddress(server, GINGER));
       await answerShown(page, GINGER);
       assert.equal(await page.title(), `${GINGER} - Tolvaran`);
-      assert.match(await page.locator('#answer-meta').textContent(), /^\d+ statements? from \d+ sources? · answered in /);
-      assert.ok((await page.locator('#answer-summary').innerText()).trim().length > 0);
-      const lines = page.locator('#answer-sections li.fact-line');
-      assert.ok(await lines.count() > 1);
-      assert.equal(await lines.first().getAttribute('id'), 'fact-1');
-      assert.ok(await page.locator('#answer-sections .sources a.source-link[href^="https://"]').count() > 0);
-      const followups = page.locator('#related-questions button.followup');
-      assert.ok(await followups.count() > 0);
+      assert.match(await page.locator('#answer-meta').textContent(),
+        new RegExp(`^${answer.facts.length} statements from ${answer.documents} sources · answered in (under 1|\\d+) ms$`));
 
-      const followup = await followups.first().textContent();
-      await followups.first().click();
+      const written = page.locator('#answer-summary [data-role="written-summary"]');
+      assert.equal(await written.locator('h3').textContent(), answer.written[0].title);
+      assert.equal(await written.locator('p').textContent(), answer.written[0].sentences.map((s) => s.text).join(' '));
+      assert.equal(await page.locator('#summary').textContent(), answer.summary);
+
+      const lines = answer.sections.flatMap((section) => section.lines);
+      const shown = page.locator('#answer-sections li.fact-line');
+      assert.deepEqual(await shown.locator('p.text').allTextContents(), lines.map((line) => line.text));
+      assert.equal(await shown.last().getAttribute('id'), `fact-${lines.length}`);
+      const firstDocument = answer.facts[lines[0].facts[0]].documents[0];
+      const firstSource = shown.first().locator('.sources');
+      assert.equal(await firstSource.locator('.doc-title').first().textContent(), firstDocument.title);
+      assert.equal(await firstSource.locator('a.source-link').first().getAttribute('href'), firstDocument.url);
+
+      assert.deepEqual(await page.locator('#related-questions button.followup').allTextContents(), answer.followups);
+      assert.equal(await page.locator('#products a.product').first().getAttribute('href'), answer.products[0].url);
+
+      const followup = answer.followups[0];
+      await page.locator('#related-questions button.followup').first().click();
       await answerShown(page, followup);
       assert.equal(new URL(page.url()).searchParams.get('q'), followup);
       await page.goBack();
@@ -222,6 +240,7 @@ describe('with the terms agreed to', () => {
       await node.locator('circle').click();
       await answerShown(page, name);
       assert.equal(await page.locator('#question').inputValue(), name);
+      assert.equal(new URL(page.url()).searchParams.get('q'), name);
     });
   });
 
@@ -290,7 +309,7 @@ describe('with the terms agreed to', () => {
         route.fulfill({ response, json: { ...(await response.json()), build: otherBuild } });
       });
       let documents = 0;
-      page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) documents++; });
+      page.on('request', (request) => { if (request.isNavigationRequest()) documents++; });
 
       await page.goto(askAddress(server, GINGER));
       await answerShown(page, GINGER);
@@ -302,6 +321,62 @@ describe('with the terms agreed to', () => {
       await page.locator('#ask-btn').click();
       await answerShown(page, WORMWOOD);
       assert.equal(documents, 2, 'a later answer from the same build is shown without a reload');
+    });
+  });
+
+  test('a newer question always wins over a slower answer and over a map click', async () => {
+    await withPage({}, async (page) => {
+      let releaseFirst;
+      const firstHeld = new Promise((resolve) => { releaseFirst = resolve; });
+      let firstDelivered;
+      const delivered = new Promise((resolve) => { firstDelivered = resolve; });
+      await page.route('**/api/query?**', async (route) => {
+        if (new URL(route.request().url()).searchParams.get('q') !== GINGER) return route.continue();
+        const response = await route.fetch();
+        await firstHeld;
+        await route.fulfill({ response });
+        firstDelivered();
+      });
+      const asked = [];
+      page.on('request', (request) => {
+        if (request.url().includes('/api/query?')) asked.push(new URL(request.url()).searchParams.get('q'));
+      });
+
+      await page.goto(askAddress(server, GINGER));
+      await page.locator('#answer[data-state="searching"]').waitFor();
+      await page.locator('#question').fill(WORMWOOD);
+      await page.locator('#question').press('Enter');
+      await answerShown(page, WORMWOOD);
+      releaseFirst();
+      await delivered;
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+      assert.equal(await page.locator('#answer-question').textContent(), WORMWOOD, 'the older answer is dropped');
+      assert.equal(await page.title(), `${WORMWOOD} - Tolvaran`);
+
+      const node = page.locator('#map-svg g.map-node').first();
+      const name = await node.getAttribute('data-name');
+      await node.locator('circle').click();
+      await page.locator('#question').fill('What is chamomile?');
+      await page.locator('#question').press('Enter');
+      await answerShown(page, 'What is chamomile?');
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 700)));
+      assert.equal(await page.locator('#answer-question').textContent(), 'What is chamomile?');
+      assert.ok(!asked.includes(name), `the map click on "${name}" was overtaken by the typed question`);
+    });
+  });
+
+  test('a program that does not answer gets four tries, then a note that asks it again', async () => {
+    await withPage({}, async (page) => {
+      let tries = 0;
+      await page.route('**/api/query?**', (route) => { tries++; return route.abort('connectionrefused'); });
+      await page.goto(askAddress(server, GINGER));
+      await page.locator('#answer[data-state="unreachable"]').waitFor();
+      assert.equal(tries, 4);
+      assert.equal(await page.locator('#answer-error').textContent(),
+        'Cannot reach Tolvaran. The program may still be starting, or it was closed. Start it again, then retry this question.');
+      await page.unroute('**/api/query?**');
+      await page.locator('#retry').click();
+      await answerShown(page, GINGER);
     });
   });
 
@@ -333,16 +408,19 @@ describe('with the terms agreed to', () => {
   });
 
   test('markup in a module is shown as text and never runs', async () => {
+    const answer = await (await fetch(`${server.base}/api/query?q=${encodeURIComponent(WORMWOOD)}`)).json();
+    const statement = answer.facts[0].statement;
+    assert.match(statement, /<script>window\.__pwned=1<\/script>/);
     await withPage({}, async (page) => {
       await page.goto(askAddress(server, WORMWOOD));
       await answerShown(page, WORMWOOD);
       const line = page.locator('#answer-sections li.fact-line', { hasText: '<script>window.__pwned=1</script>' });
       assert.equal(await line.count(), 1);
       assert.ok(await line.isVisible());
-      assert.match(await line.innerText(), /<img src=x onerror="window\.__pwned=1">/);
-      assert.match(await line.locator('.doc-title').innerText(), /Bitter herbs <b>bold<\/b>/);
+      assert.equal(await line.locator('p.text').textContent(), statement);
+      assert.equal(await line.locator('.doc-title').textContent(), answer.facts[0].documents[0].title);
       assert.equal(await line.locator('a').count(), 0, 'a javascript: address never becomes a link');
-      assert.match(await page.locator('#module-chips').innerText(), /Markup <img src=x/);
+      assert.match(await page.locator('#module-chips').innerText(), /Markup <img src=x onerror="window\.__pwned=1"> Test/);
       assert.equal(await page.locator('script').count(), 2, 'only the page\'s own scripts');
       assert.equal(await page.locator('img[src="x"]').count(), 0);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);

@@ -24,6 +24,11 @@ std::vector<std::string> keys_of(const Json& object) {
 
 Json body_of(const HttpResponse& response) { return Json::parse(response.body); }
 
+Json build_answer_document(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
+                           bool show_products) {
+  return Json::parse(answer_document_text(question, answer, catalogue, show_products));
+}
+
 const std::string kCover = cover_path(cover_id_for_slug("kitchen-herbs-handbook"));
 
 TEST(ReadQueryQuestion, DecodesTheFirstQPieceOfTheQueryString) {

@@ -59,7 +59,9 @@ TEST_F(SettingsRoutesTest, PortRules) {
   for (const Case& c : cases) {
     const HttpResponse response = send(page_post("/api/settings", c.body));
     EXPECT_EQ(response.status, c.status) << c.body;
-    if (c.error) EXPECT_EQ(json_of(response)["error"], c.error) << c.body;
+    if (c.error) {
+      EXPECT_EQ(json_of(response)["error"], c.error) << c.body;
+    }
   }
   EXPECT_EQ(state_->api_port.load(), 65535);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The products suggested beside an answer, each with the link it gets: the page's answer
+// document and the chat reply write them in their own forms.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/concept_map.h"
+#include "src/answer/summary_composition.h"
+#include "src/render/product_catalogue.h"
+#include "src/render/product_links.h"
+#include "src/render/product_matching.h"
+
+namespace tolvaran {
+
+struct ProductSuggestion {
+  ProductMatch match;
+  ProductLink link;
+};
+
+// At most three, best first: matched on the question and the concept words, linked to the
+// solutions page when the question or else the summary names a condition.
+std::vector<ProductSuggestion> suggest_products(const ProductCatalogue& catalogue, std::string_view question,
+                                                const ConceptMap& concept_map, std::span<const SummarySection> summary);
+
+// Labels of the branches that weigh at least 2, in branch order: the extra words for product
+// matching.
+std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches);
+
+}  // namespace tolvaran
