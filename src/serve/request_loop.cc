@@ -48,7 +48,7 @@ HttpResponse answer_query(const AppState& state, const KnowledgeBase& snapshot, 
   if (!question) return refuse_missing_question();
   const Clock::time_point start = Clock::now();
   HttpResponse response = build_query_json(snapshot, *state.product_catalogue, *question, state.show_products);
-  log_request("GET", head.target, start);
+  log_request("GET", head.target, start, response.status);
   return response;
 }
 
@@ -67,7 +67,7 @@ HttpResponse answer_chat(const AppState& state, const KnowledgeBase& snapshot, c
   const Clock::time_point start = Clock::now();
   HttpResponse response =
       handle_chat_completions(snapshot, *state.product_catalogue, *body, web_port, note, json_mode);
-  log_request(head.method, head.target, start);
+  log_request(head.method, head.target, start, response.status);
   return response;
 }
 
@@ -148,9 +148,10 @@ void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& st
   }
 }
 
-void log_request(std::string_view method, std::string_view target, Clock::time_point start) {
+void log_request(std::string_view method, std::string_view target, Clock::time_point start, unsigned status) {
   const double milliseconds = std::chrono::duration<double>(Clock::now() - start).count() * 1000.0;
-  const std::string line = fmt::format("  [200] {} {}  {:.0f} ms\n", method, target_path(target), milliseconds);
+  const std::string line =
+      fmt::format("  [{}] {} {}  {:.0f} ms\n", status, method, target_path(target), milliseconds);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }

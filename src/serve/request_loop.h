@@ -25,7 +25,8 @@ HttpResponse route_request(const std::shared_ptr<AppState>& state, const Knowled
 // Serves requests from `listener` until it stops.
 void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port);
 
-// "  [200] {method} {path}  {ms} ms" on standard output; the query string is left out.
-void log_request(std::string_view method, std::string_view target, std::chrono::steady_clock::time_point start);
+// "  [{status}] {method} {path}  {ms} ms" on standard output; the query string is left out.
+void log_request(std::string_view method, std::string_view target, std::chrono::steady_clock::time_point start,
+                 unsigned status);
 
 }  // namespace tolvaran

@@ -182,6 +182,16 @@ TEST_F(ServerTest, ForeignProgramOnTheWebPortEndsWithOne) {
   EXPECT_EQ(server.out().find("LISTENING"), std::string::npos);
 }
 
+TEST_F(ServerTest, WildcardHostIsServedWithAWarning) {
+  const std::string config = "host = 0.0.0.0\n";
+  write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
+  auto server = start();
+  EXPECT_NE(server->err().find("warning: listening on 0.0.0.0, which other computers may reach"), std::string::npos)
+      << server->err();
+  EXPECT_NE(server->out().find("  Web UI      http://0.0.0.0:" + std::to_string(web_port_) + "/\n"), std::string::npos);
+  EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
+}
+
 TEST_F(ServerTest, AfterAnUpdateThePortsAreTriedAgain) {
   auto holder = std::make_unique<PortHolder>(web_port_);
   ASSERT_TRUE(holder->holding());
