@@ -3,82 +3,27 @@
 // folder) and the speed figures are printed, for reading rather than for asserting tight bounds.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, copyFileSync, rmSync, readFileSync, existsSync } from 'node:fs';
-import { createServer, connect } from 'node:net';
+import { mkdtempSync, mkdirSync, readFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
+import { freePortOtherThan, startProgram as startProgramCopy } from '../support/program_server.mjs';
 
-const program = process.env.TOLVARAN_PROGRAM;
-const moduleBuilder = process.env.TOLVARAN_QEM_BUILD;
 const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
 const markupFacts = process.env.TOLVARAN_MARKUP_FACTS;
-const signingKey = process.env.TOLVARAN_SIGNING_KEY;
 
 const GINGER = 'Does ginger help with nausea?';
 const WORMWOOD = 'What is wormwood used for?';
 const LIGHT_BACKGROUND = 'rgb(238, 241, 230)';
 const DARK_BACKGROUND = 'rgb(0, 0, 0)';
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
+// A copy of the program with the demo module and the markup module.
+function startProgram({ acceptTerms }) {
+  return startProgramCopy({
+    modules: { 'herbs-and-nutrients.qem': demoFacts, 'markup-test.qem': markupFacts },
+    extraArguments: acceptTerms ? ['--accept-terms'] : [],
+    prefix: 'tolvaran-page-',
   });
-}
-
-async function freePortOtherThan(...taken) {
-  for (;;) {
-    const port = await freePort();
-    if (!taken.includes(port)) return port;
-  }
-}
-
-function accepts(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1');
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
-    socket.once('error', () => resolve(false));
-  });
-}
-
-async function waitForPort(port, child) {
-  for (let i = 0; i < 500; i++) {
-    if (child.exitCode !== null) throw new Error(`the server ended with ${child.exitCode}`);
-    if (await accepts(port)) return;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  throw new Error('the server did not start listening');
-}
-
-// A copy of the program in a folder of its own (config.md and "Saved Answers" go beside it),
-// with the demo module and the markup module, serving on free loopback ports.
-async function startProgram({ acceptTerms }) {
-  const folder = mkdtempSync(join(tmpdir(), 'tolvaran-page-'));
-  copyFileSync(program, join(folder, 'tolvaran'));
-  execFileSync(moduleBuilder, [demoFacts, join(folder, 'herbs-and-nutrients.qem'), '--sign', signingKey]);
-  execFileSync(moduleBuilder, [markupFacts, join(folder, 'markup-test.qem'), '--sign', signingKey]);
-  const webPort = await freePort();
-  const apiPort = await freePortOtherThan(webPort);
-  const args = ['--no-open', '--no-update-check', '--web-port', String(webPort), '--api-port', String(apiPort)];
-  if (acceptTerms) args.push('--accept-terms');
-  const child = spawn(join(folder, 'tolvaran'), args,
-    { env: { ...process.env, TOLVARAN_NO_HANDOFF: '1' }, stdio: ['ignore', 'ignore', 'inherit'] });
-  await waitForPort(webPort, child);
-  return {
-    folder, webPort, apiPort,
-    base: `http://127.0.0.1:${webPort}`,
-    configText: () => (existsSync(join(folder, 'config.md')) ? readFileSync(join(folder, 'config.md'), 'utf8') : ''),
-    stop() {
-      child.kill('SIGTERM');
-      rmSync(folder, { recursive: true, force: true });
-    },
-  };
 }
 
 function askAddress(server, question) {

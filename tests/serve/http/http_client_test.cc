@@ -9,19 +9,14 @@
 #include <thread>
 
 #include "src/serve/http/http_listener.h"
+#include "tests/serve/http/raw_client.h"
 
 namespace tolvaran {
 namespace {
 
 using namespace std::chrono_literals;
 
-HttpResponse reply(unsigned status, std::string body, std::vector<HttpHeader> headers = {}) {
-  HttpResponse response;
-  response.status = status;
-  response.headers = std::move(headers);
-  response.body = std::move(body);
-  return response;
-}
+using testing::reply;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -18,13 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HttpResponse reply(unsigned status, std::string body, std::vector<HttpHeader> headers = {}) {
-  HttpResponse response;
-  response.status = status;
-  response.headers = std::move(headers);
-  response.body = std::move(body);
-  return response;
-}
+using testing::reply;
 using testing::RawClient;
 using testing::RawResponse;
 using testing::request;

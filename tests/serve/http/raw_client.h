@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/serve/http/http_message.h"
+
 namespace tolvaran::testing {
 
 struct RawResponse {
@@ -55,6 +57,15 @@ class RawClient {
 // Raises this process's limit of open descriptors to at least `wanted` where the hard limit
 // allows, so that crowd tests do not depend on the shell's default.
 void raise_open_file_limit(std::size_t wanted);
+
+// A response as a handler builds it.
+inline HttpResponse reply(unsigned status, std::string body, std::vector<HttpHeader> headers = {}) {
+  HttpResponse response;
+  response.status = status;
+  response.headers = std::move(headers);
+  response.body = std::move(body);
+  return response;
+}
 
 // One request with the given head lines (request line first) and body.
 std::string request(std::string_view request_line, std::vector<std::string> header_lines = {},

@@ -2,65 +2,22 @@
 // asked through the official client library.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, copyFileSync, rmSync } from 'node:fs';
-import { createServer, connect } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import OpenAI from 'openai';
+import { startProgram } from '../../support/program_server.mjs';
 
-const program = process.env.TOLVARAN_PROGRAM;
-const moduleBuilder = process.env.TOLVARAN_QEM_BUILD;
-const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
-const signingKey = process.env.TOLVARAN_SIGNING_KEY;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-function accepts(port) {
-  return new Promise((resolve) => {
-    const socket = connect(port, '127.0.0.1');
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
-    socket.once('error', () => resolve(false));
-  });
-}
-
-async function waitForPort(port, child) {
-  for (let i = 0; i < 500; i++) {
-    if (child.exitCode !== null) throw new Error(`the server ended with ${child.exitCode}`);
-    if (await accepts(port)) return;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  throw new Error('the server did not start listening');
-}
-
-let folder, server, client, webPort, apiPort;
+let server, client, apiPort;
 
 before(async () => {
-  folder = mkdtempSync(join(tmpdir(), 'tolvaran-openai-'));
-  copyFileSync(program, join(folder, 'tolvaran'));
-  execFileSync(moduleBuilder, [demoFacts, join(folder, 'herbs-and-nutrients.qem'), '--sign', signingKey]);
-  webPort = await freePort();
-  do apiPort = await freePort(); while (apiPort === webPort);
-  server = spawn(join(folder, 'tolvaran'),
-    ['--no-open', '--accept-terms', '--port', String(webPort), '--api-port', String(apiPort)],
-    { env: { ...process.env, TOLVARAN_NO_HANDOFF: '1' }, stdio: ['ignore', 'ignore', 'inherit'] });
-  await waitForPort(apiPort, server);
+  server = await startProgram({
+    modules: { 'herbs-and-nutrients.qem': process.env.TOLVARAN_DEMO_FACTS },
+    extraArguments: ['--accept-terms'],
+    prefix: 'tolvaran-openai-',
+  });
+  apiPort = server.apiPort;
   client = new OpenAI({ apiKey: 'any non-empty string', baseURL: `http://127.0.0.1:${apiPort}/v1`, maxRetries: 0 });
 });
 
-after(() => {
-  server?.kill('SIGTERM');
-  if (folder) rmSync(folder, { recursive: true, force: true });
-});
+after(() => server?.stop());
 
 test('lists the one model', async () => {
   const models = [];
