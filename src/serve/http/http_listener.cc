@@ -499,19 +499,19 @@ void IncomingRequest::respond(HttpResponse response) {
   // A body left in the stream (unread, cut or broken) would be taken for the next request.
   const bool keep_alive = connection.client_keep_alive && connection.parser->is_done() &&
                           body_state_ != BodyState::failed && !runtime_->stopped;
-  const std::string wire = serialize_response(
-      response, {.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive});
-  const error_code ec = runtime_->run_io([&](auto done) {
-    connection.stream.expires_after(runtime_->timeouts.write);
-    asio::async_write(connection.stream, asio::buffer(wire),
-                      [done](const error_code& write_ec, std::size_t) { done(write_ec); });
-  });
-  // A failed write is not reported: the client is gone and nobody is left to tell.
-  asio::post(runtime_->io, [connection = std::move(connection_), next = keep_alive && !ec] {
-    if (next)
-      connection->read_head();
-    else
-      connection->close_gracefully();
+  auto wire = std::make_shared<const std::string>(serialize_response(
+      response, {.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive}));
+  // The worker does not wait for the write: the network thread sends the response and then
+  // reads the next request or closes. A failed write is not reported: the client is gone.
+  asio::post(runtime_->io, [runtime = runtime_, connection = std::move(connection_), wire, keep_alive] {
+    connection->stream.expires_after(runtime->timeouts.write);
+    asio::async_write(connection->stream, asio::buffer(*wire),
+                      [connection, wire, keep_alive](const error_code& write_ec, std::size_t) {
+                        if (keep_alive && !write_ec)
+                          connection->read_head();
+                        else
+                          connection->close_gracefully();
+                      });
   });
 }
 
