@@ -58,29 +58,35 @@ JsonText& JsonText::string(std::string_view text) {
 
 void JsonText::write_string(std::string_view text) {
   out_ += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    out_.append(text.substr(run, i - run));
     if (c >= 0x80) {
       const DecodedChar decoded = decode_utf8(text, i);
       if (decoded.code_point == 0xFFFD) append_utf8(out_, 0xFFFD);
       else out_.append(text.substr(i, decoded.length));
       i += decoded.length;
-      continue;
+    } else {
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default: fmt::format_to(std::back_inserter(out_), "\\u{:04x}", c);
+      }
+      ++i;
     }
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      default:
-        if (c < 0x20) out_ += fmt::format("\\u{:04x}", c);
-        else out_ += static_cast<char>(c);
-    }
-    ++i;
+    run = i;
   }
+  out_.append(text.substr(run));
   out_ += '"';
 }
 

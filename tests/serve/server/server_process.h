@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolvaran::testing {
@@ -35,6 +36,8 @@ class ServerProcess {
 
   // Waits until `port` accepts connections; false when the program ended or time ran out.
   bool wait_until_listening(std::uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Waits until the standard output holds `text`; false when it did not come within `limit`.
+  bool wait_for_output(std::string_view text, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Waits for the program to end; its exit code, or -1 when it still ran after `limit`.
   int wait_for_exit(std::chrono::milliseconds limit);
   void stop();

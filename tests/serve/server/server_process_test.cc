@@ -44,6 +44,8 @@ class ServerTest : public CopyFolderTest {
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     auto server = std::make_unique<ServerProcess>(program_, arguments, folder_, name);
     EXPECT_TRUE(server->wait_until_listening(web_port_)) << server->err();
+    // The banner comes once both listeners are open.
+    EXPECT_TRUE(server->wait_for_output("  LISTENING\n")) << server->err();
     return server;
   }
 
