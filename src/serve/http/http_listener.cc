@@ -501,18 +501,29 @@ void IncomingRequest::respond(HttpResponse response) {
                           body_state_ != BodyState::failed && !runtime_->stopped;
   auto wire = std::make_shared<const std::string>(serialize_response(
       response, {.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive}));
-  // The worker does not wait for the write: the network thread sends the response and then
-  // reads the next request or closes. A failed write is not reported: the client is gone.
-  asio::post(runtime_->io, [runtime = runtime_, connection = std::move(connection_), wire, keep_alive] {
-    connection->stream.expires_after(runtime->timeouts.write);
+  const auto write_limit = runtime_->timeouts.write;
+  const auto send = [connection = connection_, wire, keep_alive, write_limit](auto done) {
+    connection->stream.expires_after(write_limit);
     asio::async_write(connection->stream, asio::buffer(*wire),
-                      [connection, wire, keep_alive](const error_code& write_ec, std::size_t) {
+                      [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
+                        // A failed write is not reported: the client is gone.
                         if (keep_alive && !write_ec)
                           connection->read_head();
                         else
                           connection->close_gracefully();
+                        done(write_ec);
                       });
-  });
+  };
+  if (runtime_->stopped) {
+    // This request may hold the network thread's last owner: wait until the response is out.
+    runtime_->run_io(send);
+  } else {
+    // The listener lives on: the network thread sends the response and reads the next request
+    // or closes, while the worker goes back to receiving. The handler never owns the runtime,
+    // so the network thread never ends its own runtime.
+    asio::post(runtime_->io, [send] { send([](const error_code&) {}); });
+  }
+  connection_.reset();
 }
 
 Result<std::shared_ptr<HttpListener>> HttpListener::open(std::string_view host, std::uint16_t port,
