@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <unordered_set>
 
+#include "base/platform/console.h"
 #include "src/answer/candidate_scoring.h"
 #include "src/answer/fact_selection.h"
 #include "src/answer/profile_question.h"
@@ -146,7 +146,7 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
     const std::string text = format_rank_trace(question, profile,
                                                {fetch_start - plan_start, rank_start - fetch_start, rank_end - rank_start},
                                                scored);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    write_standard_error(text);
   }
   return select_answer_facts(kb, std::move(scored), limit);
 }

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <cstdio>
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "base/platform/directory.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/module_names.h"
@@ -73,10 +73,7 @@ std::vector<bool> choose_one_per_slug(const std::vector<ModuleHandle>& modules, 
 
 }  // namespace
 
-void report_to_standard_error(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-}
+void report_to_standard_error(std::string_view line) { write_standard_error(line); }
 
 std::optional<std::filesystem::path> filter_module_entries(const std::filesystem::path& folder,
                                                            const std::vector<std::string>& names, std::size_t& position,

@@ -1,8 +1,8 @@
 #include "src/modules/module_file.h"
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -145,6 +145,12 @@ std::string format_unix_date(std::uint64_t seconds) {
   const std::uint64_t month = day_of_year < 306 ? m + 3 : m - 9;
   const std::uint64_t year = era * 400 + year_of_era + (month <= 2 ? 1 : 0);
   return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+}
+
+std::string format_current_date() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+  return format_unix_date(seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0);
 }
 
 Result<ModuleHandle> open_module(const std::filesystem::path& path, const ModuleKey& key) {

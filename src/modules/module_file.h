@@ -115,6 +115,8 @@ Result<ModuleHandle> open_module(const std::filesystem::path& path, const Module
 
 // Unix seconds as "YYYY-MM-DD" (UTC, proleptic Gregorian); empty for 0.
 std::string format_unix_date(std::uint64_t seconds);
+// Today's date in UTC from the system clock, as format_unix_date writes it.
+std::string format_current_date();
 
 std::vector<std::string> parse_relation_names(const nlohmann::json& names);
 std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::json& surfaces);

@@ -50,7 +50,6 @@ constexpr auto kKeywordStopwords =
 
 constexpr std::string_view kVitaminPrefix = "vitamin";
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A word without ASCII letters whose ASCII digits make up at least a third of its characters
 // (2024, 10); b12 and omega3 are not numbers.

@@ -27,7 +27,6 @@ bool contains(std::span<const std::string> list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string join_with_spaces(std::span<const std::string> words) {
   std::string phrase;

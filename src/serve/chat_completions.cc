@@ -2,6 +2,7 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
+#include "src/modules/json_members.h"
 
 namespace tolvaran {
 
@@ -24,12 +25,6 @@ std::string parser_description(const char* what) {
   return std::string(text);
 }
 
-const Json* member(const Json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
-}
-
 std::string content_text(const Json* content) {
   if (content == nullptr) return {};
   if (content->is_string()) return content->get<std::string>();
@@ -37,7 +32,7 @@ std::string content_text(const Json* content) {
   std::string joined;
   bool first = true;
   for (const Json& part : *content) {
-    const Json* text = part.is_string() ? &part : member(part, "text");
+    const Json* text = part.is_string() ? &part : object_member(part, "text");
     if (text == nullptr || !text->is_string()) continue;
     if (!first) joined.push_back(' ');
     joined += text->get_ref<const std::string&>();
@@ -47,12 +42,12 @@ std::string content_text(const Json* content) {
 }
 
 std::string chat_model(const Json& body) {
-  const Json* model = member(body, "model");
+  const Json* model = object_member(body, "model");
   return model != nullptr && model->is_string() ? model->get<std::string>() : std::string(kDefaultChatModel);
 }
 
 bool wants_stream(const Json& body) {
-  const Json* stream = member(body, "stream");
+  const Json* stream = object_member(body, "stream");
   return stream != nullptr && stream->is_boolean() && stream->get<bool>();
 }
 
@@ -143,20 +138,20 @@ std::expected<Json, HttpResponse> parse_chat_body(std::string_view body) {
 }
 
 std::string last_user_message(const Json& body) {
-  const Json* messages = member(body, "messages");
+  const Json* messages = object_member(body, "messages");
   if (messages == nullptr || !messages->is_array()) return {};
   for (auto it = messages->rbegin(); it != messages->rend(); ++it) {
-    const Json* role = member(*it, "role");
+    const Json* role = object_member(*it, "role");
     if (role == nullptr || !role->is_string() || role->get_ref<const std::string&>() != "user") continue;
-    return std::string(trim_white_space(content_text(member(*it, "content"))));
+    return std::string(trim_white_space(content_text(object_member(*it, "content"))));
   }
   return {};
 }
 
 bool chat_json_mode(const Json& body, bool endpoint_json) {
-  const Json* format = member(body, "response_format");
+  const Json* format = object_member(body, "response_format");
   if (format == nullptr) return endpoint_json;
-  const Json* type = member(*format, "type");
+  const Json* type = object_member(*format, "type");
   const Json* chosen = type != nullptr && type->is_string() ? type : format;
   if (!chosen->is_string()) return endpoint_json;
   const std::string& text = chosen->get_ref<const std::string&>();

@@ -1,17 +1,14 @@
 #include "src/serve/request_gates.h"
 
+#include <algorithm>
+
 #include "base/text/ascii.h"
+#include "base/text/hex.h"
+#include "base/text/unicode.h"
 
 namespace tolvaran {
 
 namespace {
-
-std::string_view trim_ascii_space(std::string_view text) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string_view host_part(std::string_view host) {
   if (host.starts_with('[')) {
@@ -26,17 +23,15 @@ bool is_decimal_octet(std::string_view part) {
   if (part.size() > 1 && part.front() == '0') return false;
   unsigned value = 0;
   for (char c : part) {
-    if (c < '0' || c > '9') return false;
+    if (!is_ascii_digit(c)) return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value <= 255;
 }
 
 bool is_hex_group(std::string_view group) {
-  if (group.empty() || group.size() > 4) return false;
-  for (char c : group)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
+  return !group.empty() && group.size() <= 4 &&
+         std::ranges::all_of(group, [](char c) { return hex_digit_value(c) >= 0; });
 }
 
 // Counts the 16-bit groups of one side of "::"; false when a group is malformed. A dotted
@@ -98,16 +93,11 @@ bool is_json_request(const std::vector<HttpHeader>& headers) {
 bool is_local_host(const std::vector<HttpHeader>& headers) {
   const std::optional<std::string_view> host_header = find_header(headers, "Host");
   if (!host_header) return false;
-  const std::string_view host = trim_ascii_space(*host_header);
+  const std::string_view host = trim_white_space(*host_header);
   const std::string_view part = host_part(host);
   if (!equals_ignoring_ascii_case(part, "localhost") && !is_ipv4_address(part) && !is_ipv6_address(part))
     return false;
-  const std::optional<std::string_view> origin = find_header(headers, "Origin");
-  if (!origin) return true;
-  constexpr std::string_view kScheme = "http://";
-  return origin->size() == kScheme.size() + host_header->size() &&
-         starts_with_ignoring_ascii_case(*origin, kScheme) &&
-         equals_ignoring_ascii_case(origin->substr(kScheme.size()), *host_header);
+  return has_own_origin(headers);
 }
 
 bool is_loopback_peer(std::string_view peer_address) {

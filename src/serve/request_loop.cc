@@ -1,10 +1,10 @@
 #include "src/serve/request_loop.h"
 
-#include <cstdio>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "src/serve/chat_completions.h"
 #include "src/serve/json_response.h"
 #include "src/serve/page_routes.h"
@@ -95,10 +95,7 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
   }
   if (path == "/api/settings") {
     if (!passes_same_page(head, true)) return flat_error(403, "settings can only be changed from this page");
-    const Result<std::string> text = read_body(kSettingsBodyLimit);
-    if (!text) return flat_error(400, "the settings could not be read");
-    Json body = Json::parse(*text, nullptr, false);
-    return handle_settings_post(*state, body.is_discarded() ? std::nullopt : std::optional<Json>(std::move(body)));
+    return handle_settings_post(*state, read_json_body(read_body, kSettingsBodyLimit));
   }
   if (path == "/api/terms/accept") {
     if (!passes_same_page(head, true)) return flat_error(403, "the terms can only be agreed to from this page");
@@ -152,8 +149,7 @@ void log_request(std::string_view method, std::string_view target, Clock::time_p
   const double milliseconds = std::chrono::duration<double>(Clock::now() - start).count() * 1000.0;
   const std::string line =
       fmt::format("  [{}] {} {}  {:.0f} ms\n", status, method, target_path(target), milliseconds);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  write_standard_output(line);
 }
 
 }  // namespace tolvaran

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <system_error>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <boost/asio/connect.hpp>
@@ -13,6 +13,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "base/platform/process.h"
 #include "src/modules/module_listing.h"
 #include "src/serve/app_state.h"
@@ -31,16 +32,6 @@ using namespace std::chrono_literals;
 
 constexpr int kThreadsPerListener = 4;
 constexpr std::size_t kProbeBodyLimit = 10 * 1024 * 1024;
-
-void write_out(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-void write_error(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
 
 bool is_wildcard_host(std::string_view host) { return host == "0.0.0.0" || host == "::" || host == "[::]"; }
 
@@ -72,7 +63,7 @@ void wait_then_open_browser(std::string host, std::uint16_t port, std::string we
       }
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      write_error(fmt::format("warning: server did not start listening within 60s; open {} manually\n", web_url));
+      write_standard_error(fmt::format("warning: server did not start listening within 60s; open {} manually\n", web_url));
       return;
     }
     std::this_thread::sleep_for(200ms);
@@ -97,16 +88,16 @@ int report_busy_web_port(const ServeConfig& config, const std::string& listener_
   const auto answer = http_get(base_address + "api/modules", 3000ms, kProbeBodyLimit);
   const bool ours = answer && answer->status < 400 && answer->body.find("app_version") != std::string::npos;
   if (ours) {
-    write_out(fmt::format("\n  Tolvaran is already running on this computer: {}\n", base_address));
-    write_out("  Showing that copy. This window closes by itself.\n");
+    write_standard_output(fmt::format("\n  Tolvaran is already running on this computer: {}\n", base_address));
+    write_standard_output("  Showing that copy. This window closes by itself.\n");
     if (config.open_browser) launch_browser(base_address);
     std::this_thread::sleep_for(6s);
     return 0;
   }
-  write_error(fmt::format("\n  Tolvaran could not start: port {} is in use by another program ({}).\n", config.web_port,
+  write_standard_error(fmt::format("\n  Tolvaran could not start: port {} is in use by another program ({}).\n", config.web_port,
                           listener_error));
-  write_error("  Close that program, or change web_port in config.md (beside Tolvaran),\n");
-  write_error("  then start Tolvaran again. This window closes in 30 seconds.\n");
+  write_standard_error("  Close that program, or change web_port in config.md (beside Tolvaran),\n");
+  write_standard_error("  then start Tolvaran again. This window closes in 30 seconds.\n");
   std::this_thread::sleep_for(30s);
   return 1;
 }
@@ -128,7 +119,7 @@ void print_banner(const ServeConfig& config, bool api_running, const std::string
   }
   text += "\n  Settings: the gear icon in the web UI, or config.md.\n  Press Ctrl+C to stop.\n";
   text += rule + "\n\n";
-  write_out(text);
+  write_standard_output(text);
 }
 
 // A request that fails unexpectedly is answered 500 by the transport; the thread goes on.
@@ -138,8 +129,8 @@ void run_listener_thread(std::shared_ptr<HttpListener> listener, std::shared_ptr
       handle_requests(*listener, state, is_api_port);
       return;
     } catch (const std::exception& failure) {
-      write_error(fmt::format("  request failure: {}\n", failure.what()));
-      write_error("  a request failed unexpectedly; Tolvaran carries on.\n");
+      write_standard_error(fmt::format("  request failure: {}\n", failure.what()));
+      write_standard_error("  a request failed unexpectedly; Tolvaran carries on.\n");
     }
   }
 }
@@ -158,7 +149,7 @@ std::string local_host_for(std::string_view host) {
 int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const ServeConfig& config,
                EffectiveSettings startup_settings, std::vector<std::string> program_arguments) {
   if (config.api_enabled && config.web_port == config.api_port) {
-    write_error(fmt::format("error: web_port and api_port are both {}; they must differ.\nEdit config.md and change "
+    write_standard_error(fmt::format("error: web_port and api_port are both {}; they must differ.\nEdit config.md and change "
                             "one of them.\n",
                             config.web_port));
     return 1;
@@ -170,7 +161,7 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
       list_module_infos(*knowledge));
 
   if (!is_loopback_host(config.host))
-    write_error(fmt::format("warning: listening on {}, which other computers may reach; questions, settings and saved "
+    write_standard_error(fmt::format("warning: listening on {}, which other computers may reach; questions, settings and saved "
                             "answers are then open to them.\n",
                             config.host));
 
@@ -185,9 +176,9 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
       api = std::move(*opened);
     } else {
       const std::string address = bind_address(config.host, config.api_port);
-      write_error(fmt::format("error: cannot open the local endpoint on {}: {}\n", address, opened.error().message));
-      write_error(fmt::format("       Another program is using port {}. Choose a different\n", config.api_port));
-      write_error("       port in Settings (the gear icon) or in config.md, then restart.\n");
+      write_standard_error(fmt::format("error: cannot open the local endpoint on {}: {}\n", address, opened.error().message));
+      write_standard_error(fmt::format("       Another program is using port {}. Choose a different\n", config.api_port));
+      write_standard_error("       port in Settings (the gear icon) or in config.md, then restart.\n");
     }
   }
 
@@ -225,7 +216,7 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
     if (api)
       for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, api, state, true);
   } catch (const std::system_error& failure) {
-    write_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    write_standard_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
     std::fflush(nullptr);
     std::_Exit(1);  // threads already serving cannot be stopped one by one
   }

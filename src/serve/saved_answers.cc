@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <span>
 #include <system_error>
@@ -13,9 +12,11 @@
 #include <fmt/ranges.h>
 
 #include "base/platform/new_file.h"
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
 #include "src/modules/module_file.h"
+#include "src/modules/json_members.h"
 #include "src/modules/module_listing.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
@@ -70,8 +71,6 @@ bool is_stop_word(std::string_view word) {
   return std::ranges::find(file_name_stop_words, word) != file_name_stop_words.end();
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Names that Windows gives to devices, whatever extension follows them.
 bool is_reserved_device_name(std::string_view name) {
   if (name == "con" || name == "prn" || name == "aux" || name == "nul") return true;
@@ -81,7 +80,7 @@ bool is_reserved_device_name(std::string_view name) {
 bool is_word_character(char32_t c) { return is_alphabetic(c) || is_numeric(c); }
 
 bool is_kept_time_character(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c)) return true;
+  if (is_ascii_letter_or_digit(c)) return true;
   return std::string_view(" :,./-+()").find(c) != std::string_view::npos;
 }
 
@@ -98,18 +97,14 @@ std::string filter_time_text(std::string_view text) {
 
 // A string member of a JSON object; any other type counts as absent.
 std::string_view body_string(const std::optional<Json>& body, const char* name) {
-  if (!body || !body->is_object()) return {};
-  const auto member = body->find(name);
-  if (member == body->end() || !member->is_string()) return {};
-  return member->get_ref<const std::string&>();
+  const std::string* text = body ? string_member(*body, name) : nullptr;
+  return text ? std::string_view(*text) : std::string_view();
 }
 
 std::string time_text(std::string_view when) {
   const std::string_view given = trim_white_space(when);
   if (!given.empty()) return std::string(given);
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-  return format_unix_date(static_cast<std::uint64_t>(std::max<std::int64_t>(seconds, 0))) + " (UTC)";
+  return format_current_date() + " (UTC)";
 }
 
 std::string_view title_or_untitled(const CitedSource& source) {

@@ -1,13 +1,13 @@
 #include "src/serve/settings_routes.h"
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
+#include "src/modules/json_members.h"
 #include "src/modules/module_file.h"
 #include "src/shell/config_writer.h"
 #include "src/shell/program_version.h"
@@ -18,9 +18,8 @@ namespace {
 
 constexpr std::string_view kWholePortMessage = "The port must be a whole number from 1024 to 65535.";
 
-void warn(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+HttpResponse refuse_web_port(std::uint64_t port) {
+  return flat_error(400, fmt::format("Port {} is the one this page uses. Choose a different port.", port));
 }
 
 bool restart_needed(const AppState& state) {
@@ -29,21 +28,15 @@ bool restart_needed(const AppState& state) {
   return state.api_running || enabled;
 }
 
-bool boolean_or(const Json& body, std::string_view key, bool current) {
-  const auto member = body.find(key);
-  return member != body.end() && member->is_boolean() ? member->get<bool>() : current;
-}
-
 const char* flag_text(bool value) { return value ? "true" : "false"; }
 
 // The port the request asks for, or the refusal.
 std::variant<std::uint16_t, HttpResponse> requested_api_port(const AppState& state, const Json& body) {
-  const auto member = body.find("api_port");
-  if (member == body.end() || member->is_null()) return state.api_port.load();
+  const Json* member = object_member(body, "api_port");
+  if (!member || member->is_null()) return state.api_port.load();
   if (member->is_number_unsigned()) {
     const std::uint64_t port = member->get<std::uint64_t>();
-    if (port == state.web_port)
-      return flat_error(400, fmt::format("Port {} is the one this page uses. Choose a different port.", port));
+    if (port == state.web_port) return refuse_web_port(port);
     if (port >= 1024 && port <= 65535) return static_cast<std::uint16_t>(port);
   }
   return flat_error(400, kWholePortMessage);
@@ -84,15 +77,14 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
   const std::uint16_t api_port = std::get<std::uint16_t>(port);
 
   const UpdateSwitches current = state.updates->switches();
-  const UpdateSwitches switches{boolean_or(*body, "check_app_updates", current.check_app_updates),
-                                boolean_or(*body, "check_new_modules", current.check_new_modules),
-                                boolean_or(*body, "check_module_updates", current.check_module_updates)};
-  const bool api_enabled = boolean_or(*body, "api_enabled", state.api_enabled.load());
-  const bool endpoint_note = boolean_or(*body, "endpoint_note", state.endpoint_note.load());
-  const bool endpoint_json = boolean_or(*body, "endpoint_json", state.endpoint_json.load());
+  const UpdateSwitches switches{boolean_member(*body, "check_app_updates", current.check_app_updates),
+                                boolean_member(*body, "check_new_modules", current.check_new_modules),
+                                boolean_member(*body, "check_module_updates", current.check_module_updates)};
+  const bool api_enabled = boolean_member(*body, "api_enabled", state.api_enabled.load());
+  const bool endpoint_note = boolean_member(*body, "endpoint_note", state.endpoint_note.load());
+  const bool endpoint_json = boolean_member(*body, "endpoint_json", state.endpoint_json.load());
   // The pair that the next start would open must be usable, not only the field sent.
-  if (api_enabled && api_port == state.web_port)
-    return flat_error(400, fmt::format("Port {} is the one this page uses. Choose a different port.", api_port));
+  if (api_enabled && api_port == state.web_port) return refuse_web_port(api_port);
 
   state.endpoint_note.store(endpoint_note);
   state.endpoint_json.store(endpoint_json);
@@ -118,22 +110,19 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
   reply["saved"] = saved.has_value();
   if (!saved) {
     reply["save_error"] = saved.error().message;
-    warn(fmt::format("warning: settings not saved: {}\n", saved.error().message));
+    write_standard_error(fmt::format("warning: settings not saved: {}\n", saved.error().message));
   }
   return send_json(200, reply);
 }
 
 HttpResponse handle_terms_accept(AppState& state) {
   state.terms_accepted.store(true);
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-  const std::string date = format_unix_date(seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0);
   const std::vector<ConfigPair> pairs = {
       {"terms_accepted", std::to_string(kTermsEdition)},
-      {"terms_accepted_on", fmt::format("{} UTC, Tolvaran {}", date, kProgramVersion)},
+      {"terms_accepted_on", fmt::format("{} UTC, Tolvaran {}", format_current_date(), kProgramVersion)},
   };
   const Result<void> saved = save_config_md(state.config_file, pairs);
-  if (!saved) warn(fmt::format("warning: the agreement could not be saved: {}\n", saved.error().message));
+  if (!saved) write_standard_error(fmt::format("warning: the agreement could not be saved: {}\n", saved.error().message));
   Json reply = Json::object();
   reply["terms_accepted"] = true;
   reply["saved"] = saved.has_value();

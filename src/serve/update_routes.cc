@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "base/text/unicode.h"
+#include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_start.h"
 
@@ -14,16 +16,9 @@ namespace tolvaran {
 
 namespace {
 
-void print_out(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
 std::string requested_slug(const std::optional<Json>& body) {
-  if (!body || !body->is_object()) return {};
-  const auto slug = body->find("slug");
-  if (slug == body->end() || !slug->is_string()) return {};
-  return std::string(trim_white_space(slug->get_ref<const std::string&>()));
+  const std::string* slug = body ? string_member(*body, "slug") : nullptr;
+  return slug ? std::string(trim_white_space(*slug)) : std::string();
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ HttpResponse handle_program_restart(AppState& state) {
   std::vector<std::string> arguments = build_restart_args(state.program_arguments);
   arguments.insert(arguments.end(), {"--no-open", "--after-update", "--no-handoff"});
   const std::string version = newer->version;
-  print_out(fmt::format("  switching to Tolvaran {} ...\n", version));
+  write_standard_output(fmt::format("  switching to Tolvaran {} ...\n", version));
 
   // The response goes out first; the copy then takes this process's place and opens the
   // ports once this program's listeners are gone.
@@ -77,7 +72,7 @@ HttpResponse handle_program_restart(AppState& state) {
     const Result<void> switched = switch_to_program_copy(*copy, arguments);
     const std::string line = fmt::format("error: could not switch to Tolvaran {}: {}\n", version,
                                          switched ? std::string() : switched.error().message);
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_standard_error(line);
   }).detach();
 
   Json body = Json::object();

@@ -5,6 +5,7 @@
 
 #include "base/platform/directory.h"
 #include "base/platform/process.h"
+#include "base/text/ascii.h"
 
 namespace tolvaran {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr std::size_t kVersionPartCount = 3;
 constexpr std::size_t kVersionPartMaxDigits = 5;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // An unsigned decimal part; 0 when empty, not all digits, or above 64 bits.
 std::uint64_t parse_part(std::string_view part) {

@@ -1,6 +1,5 @@
 #include "src/shell/program_entry.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -25,13 +24,8 @@
 namespace tolvaran {
 namespace {
 
-void write_error(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
-}
-
 int print_usage() {
-  write_error(kUsageText);
+  write_standard_error(kUsageText);
   return 2;
 }
 
@@ -54,7 +48,7 @@ int run_program(std::span<const std::string> arguments) {
     case CommandLineAction::print_usage:
       return print_usage();
     case CommandLineAction::unknown_argument:
-      write_error(fmt::format("unknown argument: {}\n", scan.argument));
+      write_standard_error(fmt::format("unknown argument: {}\n", scan.argument));
       return print_usage();
     case CommandLineAction::run:
       break;
@@ -69,22 +63,22 @@ int run_program(std::span<const std::string> arguments) {
   } else if (exe_dir) {
     modules_folder = *exe_dir;
   } else {
-    write_error("error: could not determine the executable directory; pass --modules <DIR>\n\n");
+    write_standard_error("error: could not determine the executable directory; pass --modules <DIR>\n\n");
     return print_usage();
   }
   const std::filesystem::path config_folder = exe_dir ? *exe_dir : modules_folder;
 
   // Settings.
   const ConfigRead read = read_config_md(config_folder / "config.md");
-  for (const std::string& line : read.warnings) write_error(line);
+  for (const std::string& line : read.warnings) write_standard_error(line);
   if (!read.errors.empty()) {
-    for (const std::string& line : read.errors) write_error(line);
+    for (const std::string& line : read.errors) write_standard_error(line);
     return 1;
   }
   const EffectiveSettings effective = apply_command_line(read, options);
 
-  write_error(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
-  write_error(fmt::format("loading modules from {} ...\n", modules_folder.string()));
+  write_standard_error(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
+  write_standard_error(fmt::format("loading modules from {} ...\n", modules_folder.string()));
 
   const bool server_road = !options.info && !options.bench && (options.serve || (!options.query && !options.interactive));
   if (server_road && !options.no_handoff) {
@@ -93,21 +87,21 @@ int run_program(std::span<const std::string> arguments) {
 
   auto loaded = load_modules(modules_folder, server_road, {}, effective.settings.module_key);
   if (!loaded) {
-    write_error(fmt::format("error: {}\n", loaded.error().message));
-    if (!options.modules) write_error(kNoModulesHint);
+    write_standard_error(fmt::format("error: {}\n", loaded.error().message));
+    if (!options.modules) write_standard_error(kNoModulesHint);
     return 1;
   }
   KnowledgeBase base = std::move(*loaded);
   if (base.modules.empty())
-    write_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
+    write_standard_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
                             "one, or put .qem files in that folder.\n",
                             modules_folder.string()));
   // Keyword search over the modules' own indexes is not built yet: the knowledge base answers
   // from the entities a question names.
   std::uint64_t facts = 0;
   for (const ModuleHandle& module : base.modules) facts += module->fact_count;
-  write_error(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));
-  write_error(catalogue_startup_line(built_in_product_catalogue().size()) + "\n");
+  write_standard_error(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));
+  write_standard_error(catalogue_startup_line(built_in_product_catalogue().size()) + "\n");
 
   const TerminalOptions terminal_options{.limit = options.limit, .web_port = effective.settings.web_port};
   if (options.info) {
@@ -132,7 +126,7 @@ int run_program(std::span<const std::string> arguments) {
     run_interactive_prompt(base, terminal_options, standard_terminal());
     return 0;
   }
-  if (!standard_input_is_console()) write_error(kStdinNotConsole);
+  if (!standard_input_is_console()) write_standard_error(kStdinNotConsole);
   return serve();
 }
 

@@ -1,11 +1,11 @@
 #include "src/updates/module_recheck.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
@@ -22,11 +22,6 @@ std::vector<std::string> module_slugs(const KnowledgeBase& base) {
     slugs.push_back(info ? info->slug : std::string());
   }
   return slugs;
-}
-
-void print_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ void recheck_modules(AppState& state) {
       const ModuleSignatureStatus status = verify_module_file(module);
       if (status == ModuleSignatureStatus::kVerified) continue;
       const std::string name = i < snapshot->display_names.size() ? snapshot->display_names[i] : std::string();
-      print_line(fmt::format("  module \"{}\": {}\n", name, signature_status_text(status)));
+      write_standard_output(fmt::format("  module \"{}\": {}\n", name, signature_status_text(status)));
       if (status == ModuleSignatureStatus::kModifiedOrDamaged) damaged.push_back(module.path);
     }
     if (damaged.empty()) return;
@@ -77,7 +72,7 @@ void recheck_modules(AppState& state) {
     Result<KnowledgeBase> rebuilt = reload_modules(state.modules_dir, state.reload_skip, state.module_key);
     if (!rebuilt) return;
     for (const std::filesystem::path& path : selected)
-      print_line(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
+      write_standard_output(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
                              path.filename().string()));
     auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
     refresh_module_status(*state.updates, list_module_infos(*next));

@@ -1,5 +1,6 @@
 #include "src/updates/update_state.h"
 
+#include "src/modules/json_members.h"
 #include "src/shell/program_version.h"
 
 namespace tolvaran {
@@ -20,23 +21,20 @@ bool is_running_status(const Json& entry) {
   return text == "downloading" || text == "checking" || text == "loading";
 }
 
-std::string text_member(const Json& object, std::string_view key) {
-  const auto member = object.find(key);
-  return member != object.end() && member->is_string() ? member->get<std::string>() : std::string();
+std::string text_member(const Json& object, const char* key) {
+  const std::string* text = string_member(object, key);
+  return text ? *text : std::string();
 }
 
-std::uint64_t size_member(const Json& object, std::string_view key) {
-  const auto member = object.find(key);
-  if (member == object.end()) return 0;
+std::uint64_t size_member(const Json& object, const char* key) {
+  const Json* member = object_member(object, key);
+  if (!member) return 0;
   if (member->is_number_unsigned()) return member->get<std::uint64_t>();
   if (member->is_number_integer() && member->get<std::int64_t>() >= 0) return member->get<std::uint64_t>();
   return 0;
 }
 
-bool flag_member(const Json& object, std::string_view key) {
-  const auto member = object.find(key);
-  return member != object.end() && member->is_boolean() && member->get<bool>();
-}
+bool flag_member(const Json& object, const char* key) { return boolean_member(object, key, false); }
 
 }  // namespace
 
@@ -125,15 +123,15 @@ Json build_updates_json(const UpdateState& state) {
 
 std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug) {
   std::lock_guard lock(state.status_lock_);
-  for (std::string_view list : {"available", "updates"}) {
-    const auto entries = state.module_status_.find(list);
-    if (entries == state.module_status_.end() || !entries->is_array()) continue;
+  for (const char* list : {"available", "updates"}) {
+    const Json* entries = object_member(state.module_status_, list);
+    if (!entries || !entries->is_array()) continue;
     for (const Json& entry : *entries) {
       if (!entry.is_object() || text_member(entry, "slug") != slug || !flag_member(entry, "downloadable")) continue;
-      const auto name = entry.find("name");
+      const std::string* name = string_member(entry, "name");
       DownloadJob job;
       job.key = std::string(slug);
-      job.name = name != entry.end() && name->is_string() ? name->get<std::string>() : std::string(slug);
+      job.name = name ? *name : std::string(slug);
       job.version = text_member(entry, "version");
       job.url = text_member(entry, "url");
       job.size_bytes = size_member(entry, "size_bytes");
