@@ -179,4 +179,10 @@ EngineResult<IndexMeta> load_index_meta(std::span<const std::uint8_t> bytes, Seg
   return meta;
 }
 
+EngineResult<IndexMeta> read_index_meta(const Directory& directory, SegmentMetaInventory& inventory) {
+  auto bytes = directory.atomic_read(Path(kMetaFileName));
+  if (!bytes) return engine_failure(EngineError(std::move(bytes.error())));
+  return load_index_meta(*bytes, inventory);
+}
+
 }  // namespace orvalin

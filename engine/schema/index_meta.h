@@ -12,11 +12,10 @@
 #include "engine/json/json_error.h"
 #include "engine/schema/schema.h"
 #include "engine/schema/segment_meta.h"
+#include "engine/storage/directory.h"
 #include "engine/storage/engine_error.h"
 
 namespace orvalin {
-
-class Directory;
 
 inline constexpr std::string_view kMetaFileName = "meta.json";
 
@@ -55,5 +54,9 @@ json::JsonResult<UntrackedIndexMeta> parse_untracked_index_meta(std::string_view
 // Checks and parses the bytes of "meta.json" and registers its segments in `inventory`; on
 // failure nothing is registered.
 EngineResult<IndexMeta> load_index_meta(std::span<const std::uint8_t> bytes, SegmentMetaInventory& inventory);
+
+// Reads "meta.json" whole through the directory and loads it as above. A file that cannot be
+// read gives the directory's open-read error unchanged.
+EngineResult<IndexMeta> read_index_meta(const Directory& directory, SegmentMetaInventory& inventory);
 
 }  // namespace orvalin

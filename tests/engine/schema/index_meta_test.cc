@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/managed_directory.h"
 #include "tools/engine_kit/schema/meta_json_builder.h"
+#include "tools/engine_kit/storage/ram_directory.h"
 
 namespace orvalin {
 namespace {
@@ -57,6 +59,30 @@ TEST(IndexMeta, ReadsObjectAndArrayFormsAlike) {
     EXPECT_EQ(meta->segments[1].deletes(), (DeleteMeta{2, 41}));
     EXPECT_EQ(inventory->live_count(), 2u);
   }
+}
+
+TEST(IndexMeta, ReadsThroughTheDirectory) {
+  auto ram = std::make_unique<kit::RamDirectory>();
+  const kit::RamDirectory& files = *ram;
+  auto managed = open_managed_directory(std::move(ram));
+  ASSERT_TRUE(managed) << managed.error().message();
+  auto inventory = SegmentMetaInventory::create();
+
+  auto missing = read_index_meta(*managed, *inventory);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind(), EngineError::Kind::OpenReadError);
+  EXPECT_EQ(missing.error().message(), "Failed to open file for read: 'FileDoesNotExist(\"meta.json\")'");
+
+  // No footer is expected on meta.json.
+  files.put_text("meta.json", sample_meta().object_form());
+  auto meta = read_index_meta(*managed, *inventory);
+  ASSERT_TRUE(meta) << meta.error().message();
+  EXPECT_EQ(meta->segments.size(), 2u);
+  EXPECT_EQ(inventory->live_count(), 2u);
+  // A second read registers its own handles beside the first ones.
+  auto again = read_index_meta(*managed, *inventory);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(inventory->live_count(), 4u);
 }
 
 TEST(IndexMeta, SettingsTakeTheirDefaults) {
