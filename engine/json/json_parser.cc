@@ -1,6 +1,8 @@
 #include "engine/json/json_parser.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -168,7 +170,17 @@ class Parser {
       // Too large for 64 bits: kept as a double, as JSON readers commonly do.
     }
     double v = 0.0;
-    const auto result = std::from_chars(first, last, v);
+    auto result = std::from_chars(first, last, v);
+    if (result.ec == std::errc::result_out_of_range) {
+      // Too small for a double reads as zero (or the nearest double); too large is refused.
+      long double wide = 0.0L;
+      result = std::from_chars(first, last, wide);
+      if (result.ec == std::errc() && std::fabs(wide) <= std::numeric_limits<double>::max()) {
+        v = static_cast<double>(wide);
+      } else {
+        result.ec = std::errc::result_out_of_range;
+      }
+    }
     if (result.ec != std::errc() || result.ptr != last) {
       return std::unexpected(syntax("number out of range", previous()));
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace orvalin::json {
@@ -31,6 +32,13 @@ TEST(JsonParser, ReadsValuesKeepingMemberOrderRepeatsAndNumberKinds) {
   EXPECT_EQ(e[7].kind, JsonValue::Kind::Float);
   EXPECT_EQ(e[7].float_value, 150.0);
   EXPECT_EQ(e[8].kind, JsonValue::Kind::Float);  // beyond 64 bits
+
+  // Below the smallest double reads as zero; only too large is out of range.
+  auto tiny = parse_json("[1e-400, -1e-400, 4e-320]");
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(tiny->elements[0].float_value, 0.0);
+  EXPECT_TRUE(std::signbit(tiny->elements[1].float_value));
+  EXPECT_GT(tiny->elements[2].float_value, 0.0);
 }
 
 TEST(JsonParser, PositionsCountLinesFromOneAndColumnsInBytes) {

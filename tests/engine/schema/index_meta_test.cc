@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/managed_directory.h"
@@ -177,6 +178,10 @@ TEST(IndexMeta, RefusesMalformedFilesNamingTheFault) {
       {with_compression("lz4 "), "unknown variant `lz4 `, expected `none` or `lz4`"},
       {with_compression("LZ4"), "unknown variant `LZ4`, expected `none` or `lz4`"},
       {with_compression("none"), "(accepted)"},
+      {R"({"segments": [], "schema": [], "opstamp": 1, "deep": )" + std::string(127, '[') + std::string(127, ']') + "}",
+       "recursion limit exceeded"},
+      {R"({"segments": [], "schema": [], "opstamp": 1, "deep": )" + std::string(126, '[') + std::string(126, ']') + "}",
+       "(accepted)"},
       // Schema failures surface the same way.
       {R"({"segments": [], "schema": [{"name": "a", "type": "text"}], "opstamp": 1})", "missing field `options`"},
   };
@@ -238,6 +243,29 @@ TEST(SegmentMetaInventory, CountsLiveHandlesAndCompactsReleasedEntries) {
   EXPECT_FALSE(weak.expired());
   metas.clear();
   EXPECT_TRUE(weak.expired());
+}
+
+TEST(SegmentMetaInventory, HandlesComeAndGoOnAnyThread) {
+  auto inventory = SegmentMetaInventory::create();
+  std::vector<SegmentMeta> held;
+  for (int i = 0; i < 8; ++i) held.push_back(inventory->register_meta(InnerSegmentMeta{}));
+  // A waiter sees the count reach zero once every thread has released its handles.
+  std::thread waiter([&] { inventory->wait_until([](std::uint64_t live) { return live == 0; }); });
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    std::vector<SegmentMeta> mine(held.begin() + 2 * t, held.begin() + 2 * t + 2);
+    workers.emplace_back([&inventory, mine = std::move(mine)]() mutable {
+      for (int i = 0; i < 500; ++i) {
+        SegmentMeta extra = inventory->register_meta(InnerSegmentMeta{});
+        if (i % 3 == 0) mine.push_back(extra);
+      }
+      mine.clear();
+    });
+  }
+  held.clear();
+  for (std::thread& worker : workers) worker.join();
+  waiter.join();
+  EXPECT_EQ(inventory->live_count(), 0u);
 }
 
 TEST(SegmentId, ParsesTheFourTextForms) {
