@@ -55,7 +55,7 @@ TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {
 
 TEST(DownloadTable, OneRunningDownloadPerKey) {
   UpdateState state("a", "b", {}, {});
-  const DownloadJob job{.key = "herbs", .name = "Herbs", .version = "1.1", .url = "https://x", .size_bytes = 10};
+  const DownloadJob job{.key = "herbs", .name = "Herbs", .version = "1.1", .url = "https://x", .size_bytes = 10, .signature = {}, .signature_v1 = {}};
   EXPECT_FALSE(is_download_running(state));
   EXPECT_TRUE(begin_download(state, job));
   EXPECT_FALSE(begin_download(state, job));
