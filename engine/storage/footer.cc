@@ -1,7 +1,5 @@
 #include "engine/storage/footer.h"
 
-#include <zlib.h>
-
 #include <array>
 
 #include <fmt/format.h>
@@ -9,6 +7,7 @@
 #include "base/bytes/byte_reader.h"
 #include "engine/json/json_parser.h"
 #include "engine/json/json_read.h"
+#include "engine/storage/crc32.h"
 #include "engine/storage/invariant.h"
 #include "engine/storage/json_failure.h"
 
@@ -67,17 +66,6 @@ IoResult<T> parse_with(std::string_view json_text, JsonResult<T> (*reader)(const
 // The footer's failure as the open-read error that names the file.
 std::unexpected<OpenReadError> footer_failure(IoError error, const Path& path) {
   return std::unexpected(OpenReadError::io(std::move(error), path));
-}
-
-std::uint32_t crc32_update(std::uint32_t crc, ByteRun bytes) {
-  // zlib takes lengths as uInt; feed very large runs in pieces.
-  constexpr std::size_t kPiece = 1u << 30;
-  while (!bytes.empty()) {
-    const std::size_t n = std::min(bytes.size(), kPiece);
-    crc = static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(n)));
-    bytes = bytes.subspan(n);
-  }
-  return crc;
 }
 
 }  // namespace
