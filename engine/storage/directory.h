@@ -22,6 +22,9 @@ struct LockSpec {
   bool blocking = true;  // wait for a held lock, or fail at once with LockBusy
 };
 
+// The name callers of acquire_lock use for a lock's description.
+using Lock = LockSpec;
+
 // Holds a lock until it is dropped. A guard made with no held object holds nothing.
 class LockGuard {
  public:
