@@ -18,7 +18,7 @@
 namespace orvalin {
 
 struct LockSpec {
-  Path path;  // the lock file, relative to the directory
+  Path path;             // the lock file, relative to the directory
   bool blocking = true;  // wait for a held lock, or fail at once with LockBusy
 };
 

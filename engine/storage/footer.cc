@@ -1,8 +1,8 @@
 #include "engine/storage/footer.h"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 #include "base/bytes/byte_reader.h"
 #include "engine/json/json_parser.h"
@@ -17,8 +17,8 @@ namespace {
 using json::JsonResult;
 using json::JsonValue;
 
-constexpr std::array<json::RecordField, 4> kVersionFields = {{
-    {"major"}, {"minor"}, {"patch"}, {"index_format_version"}}};
+constexpr std::array<json::RecordField, 4> kVersionFields = {
+    {{"major"}, {"minor"}, {"patch"}, {"index_format_version"}}};
 constexpr json::RecordShape kVersionShape{"Version", kVersionFields};
 constexpr std::array<json::RecordField, 2> kFooterFields = {{{"version"}, {"crc"}}};
 constexpr json::RecordShape kFooterShape{"Footer", kFooterFields};
@@ -88,11 +88,13 @@ OpenReadResult<FileSlice> open_read_with_footer(const Directory& directory, cons
   const std::size_t length = file->len();
   if (length < 4) {
     return footer_failure(
-        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 4 bytes (len={}).", length)), path);
+        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 4 bytes (len={}).", length)),
+        path);
   }
   if (length < kFooterTailBytes) {
     return footer_failure(
-        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 8 bytes (len={}).", length)), path);
+        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 8 bytes (len={}).", length)),
+        path);
   }
 
   auto tail = file->read_file_slice_range(length - kFooterTailBytes, length);
@@ -117,10 +119,9 @@ OpenReadResult<FileSlice> open_read_with_footer(const Directory& directory, cons
   }
   const std::size_t footer_size = std::size_t{record_length} + kFooterTailBytes;
   if (length < footer_size) {
-    return footer_failure(
-        IoError::unexpected_eof(
-            fmt::format("File corrupted. The file is smaller than it's footer bytes (len={}).", footer_size)),
-        path);
+    return footer_failure(IoError::unexpected_eof(fmt::format(
+                              "File corrupted. The file is smaller than it's footer bytes (len={}).", footer_size)),
+                          path);
   }
 
   auto record = file->read_file_slice_range(length - footer_size, length - kFooterTailBytes);

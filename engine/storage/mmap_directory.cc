@@ -119,7 +119,8 @@ OpenReadResult<SharedFileHandle> MmapDirectory::get_file_handle(const Path& name
     if (!mapped) {
       if (os::is_not_found(mapped.error())) return std::unexpected(OpenReadError::file_does_not_exist(full_path));
       if (mapped.error() == EOVERFLOW) {
-        return std::unexpected(OpenReadError::io(IoError::invalid_data("memory map length overflows isize"), full_path));
+        return std::unexpected(
+            OpenReadError::io(IoError::invalid_data("memory map length overflows isize"), full_path));
       }
       return std::unexpected(OpenReadError::io(IoError::from_os(mapped.error()), full_path));
     }

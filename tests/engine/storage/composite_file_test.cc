@@ -81,13 +81,14 @@ TEST(CompositeFileTest, DamagedTablesAreRefused) {
   const std::vector<Case> cases = {
       {"count says 3, two entries", with_table({}, {0x83, 0x80, 0, 0, 0, 0, 0x80, 0x80, 1, 0, 0, 0, 0x80}),
        IoErrorKind::InvalidData, "Reach end of buffer while reading VInt"},
-      {"field number cut", with_table({}, {0x81, 0x80, 0, 0}), IoErrorKind::UnexpectedEof, "failed to fill whole buffer"},
+      {"field number cut", with_table({}, {0x81, 0x80, 0, 0}), IoErrorKind::UnexpectedEof,
+       "failed to fill whole buffer"},
       {"shorter than the table length", {0x80, 0}, IoErrorKind::InvalidData, "Composite file corrupted"},
       {"table longer than the file", {0x80, 0x09, 0, 0, 0}, IoErrorKind::InvalidData, "Composite file corrupted"},
-      {"start beyond the parts", with_table(ByteVector(3, 0), {0x81, 0x84, 0, 0, 0, 0, 0x80}),
-       IoErrorKind::InvalidData, "Composite file corrupted"},
-      {"delta overflows", with_table({}, {0x82, 0x80, 0, 0, 0, 0, 0x80, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F,
-                                          0x7F, 0x81, 1, 0, 0, 0, 0x80}),
+      {"start beyond the parts", with_table(ByteVector(3, 0), {0x81, 0x84, 0, 0, 0, 0, 0x80}), IoErrorKind::InvalidData,
+       "Composite file corrupted"},
+      {"delta overflows", with_table({}, {0x82, 0x80, 0,    0,    0,    0,    0x80, 0x7F, 0x7F, 0x7F, 0x7F,
+                                          0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x81, 1,    0,    0,    0,    0x80}),
        IoErrorKind::InvalidData, "Composite file corrupted"},
   };
   for (const auto& c : cases) {

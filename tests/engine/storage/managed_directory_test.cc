@@ -10,7 +10,9 @@ namespace {
 
 using Paths = std::unordered_set<std::string>;
 
-EngineResult<ManagedDirectory> open_over(const kit::RamDirectory& ram) { return open_managed_directory(ram.box_clone()); }
+EngineResult<ManagedDirectory> open_over(const kit::RamDirectory& ram) {
+  return open_managed_directory(ram.box_clone());
+}
 
 TEST(ManagedDirectoryTest, AMissingListIsAnEmptySetAndWritesNothing) {
   kit::RamDirectory ram;

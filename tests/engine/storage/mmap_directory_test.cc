@@ -83,7 +83,8 @@ TEST_F(MmapDirectoryTest, MissingFilesAndNamesInErrors) {
   const auto handle = directory.get_file_handle("none.idx");
   ASSERT_FALSE(handle.has_value());
   EXPECT_EQ(std::get<OpenReadError::FileDoesNotExist>(handle.error().value).path, directory.root_path() / "none.idx");
-  EXPECT_EQ(std::get<OpenReadError::FileDoesNotExist>(directory.atomic_read("none.idx").error().value).path, "none.idx");
+  EXPECT_EQ(std::get<OpenReadError::FileDoesNotExist>(directory.atomic_read("none.idx").error().value).path,
+            "none.idx");
   EXPECT_EQ(std::get<DeleteError::FileDoesNotExist>(directory.delete_file("none.idx").error().value).path, "none.idx");
 }
 
