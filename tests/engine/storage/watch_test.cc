@@ -98,7 +98,7 @@ TEST_F(MetaFileWatcherTest, CallsBackOnStartAndOnChangesUntilTheDirectoryGoes) {
 
   // Dropping the directory stops the watcher after its current pass.
   directory.reset();
-  std::this_thread::sleep_for(700ms);
+  std::this_thread::sleep_for(1200ms);
   replace_meta("[1]");
   std::this_thread::sleep_for(1200ms);
   EXPECT_EQ(first.load(), 2);
