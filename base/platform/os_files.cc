@@ -78,7 +78,8 @@ OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path
   std::vector<std::uint8_t> bytes;
   // The size only sizes the first reservation; the file is read to its end whatever it says.
   constexpr std::size_t kFirstReservationCap = 64u << 20;
-  bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kFirstReservationCap));
+  bytes.reserve(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kFirstReservationCap));
   std::uint8_t buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd->get(), buffer, sizeof buffer);

@@ -31,7 +31,9 @@ class ByteSink {
   // that accepts nothing fails with "failed to write whole buffer" (WriteZero).
   IoResult<void> write_all(ByteRun bytes);
   IoResult<void> write_all_vectored(std::span<const ByteRun> runs);
-  IoResult<void> write_fmt(std::string_view text) { return write_all({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}); }
+  IoResult<void> write_fmt(std::string_view text) {
+    return write_all({reinterpret_cast<const std::uint8_t *>(text.data()), text.size()});
+  }
 };
 
 // A buffered writer over a sink: writes gather in a buffer that goes to the sink when full,

@@ -1,8 +1,8 @@
 #include "engine/storage/composite_file.h"
 
-#include <vector>
-
 #include <fmt/format.h>
+
+#include <vector>
 
 #include "base/bytes/byte_reader.h"
 #include "engine/storage/vint.h"
@@ -27,9 +27,9 @@ IoResult<CompositeFile> open_composite_file(const FileSlice& file) {
   if (footer->len() < 4) return io_failure(IoError::failed_to_fill_whole_buffer());
   const std::uint32_t table_length = tolvaran::load_u32_le(footer->data());
   if (table_length > length - 4) {
-    return io_failure(IoError::invalid_data(fmt::format(
-        "Composite file corrupted: its table of {} bytes is longer than the {} bytes before it.", table_length,
-        length - 4)));
+    return io_failure(IoError::invalid_data(
+        fmt::format("Composite file corrupted: its table of {} bytes is longer than the {} bytes before it.",
+                    table_length, length - 4)));
   }
   const std::size_t data_end = length - 4 - table_length;
   auto table_bytes = file.read_file_slice_range(data_end, length - 4);

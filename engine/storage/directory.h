@@ -18,9 +18,12 @@
 namespace orvalin {
 
 struct LockSpec {
-  Path path;  // the lock file, relative to the directory
+  Path path;             // the lock file, relative to the directory
   bool blocking = true;  // wait for a held lock, or fail at once with LockBusy
 };
+
+// The name callers of acquire_lock use for a lock's description.
+using Lock = LockSpec;
 
 // Holds a lock until it is dropped. A guard made with no held object holds nothing.
 class LockGuard {

@@ -1,8 +1,8 @@
 #include "engine/storage/engine_error.h"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 #include "engine/storage/debug_text.h"
 #include "engine/storage/display_text.h"
@@ -68,37 +68,40 @@ std::string Incompatibility::message() const {
 }
 
 std::string OpenReadError::debug() const {
-  return std::visit(Overloaded{
-                        [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
-                        [](const IoError& e) {
-                          return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                                             debug_quoted(e.filepath));
-                        },
-                        [](const Incompatibility& e) { return fmt::format("IncompatibleIndex({})", e.message()); },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
+          [](const IoError& e) {
+            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
+                               debug_quoted(e.filepath));
+          },
+          [](const Incompatibility& e) { return fmt::format("IncompatibleIndex({})", e.message()); },
+      },
+      value);
 }
 
 std::string OpenWriteError::debug() const {
-  return std::visit(Overloaded{
-                        [](const FileAlreadyExists& e) { return fmt::format("FileAlreadyExists({})", debug_quoted(e.path)); },
-                        [](const IoError& e) {
-                          return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                                             debug_quoted(e.filepath));
-                        },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const FileAlreadyExists& e) { return fmt::format("FileAlreadyExists({})", debug_quoted(e.path)); },
+          [](const IoError& e) {
+            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
+                               debug_quoted(e.filepath));
+          },
+      },
+      value);
 }
 
 std::string DeleteError::debug() const {
-  return std::visit(Overloaded{
-                        [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
-                        [](const IoError& e) {
-                          return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                                             debug_quoted(e.filepath));
-                        },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
+          [](const IoError& e) {
+            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
+                               debug_quoted(e.filepath));
+          },
+      },
+      value);
 }
 
 std::string LockError::debug() const {
@@ -135,17 +138,17 @@ std::string AggregationError::message() const {
                                format_byte_count(e.limit), format_byte_count(e.current));
           },
           [](const BucketLimitExceeded& e) {
-            return fmt::format("Aborting aggregation because bucket limit was exceeded. Limit: {}, Current: {}", e.limit,
-                               e.current);
+            return fmt::format("Aborting aggregation because bucket limit was exceeded. Limit: {}, Current: {}",
+                               e.limit, e.current);
           },
       },
       value);
 }
 
 std::string_view document_value_type_name(DocumentValueType type) {
-  static constexpr std::array<std::string_view, 14> kNames = {
-      "Null",  "String", "U64",    "I64",       "F64",   "DateTime", "Facet",
-      "Bytes", "IpAddr", "Bool", "PreTokStr", "Array", "Object",   "JSONObject"};
+  static constexpr std::array<std::string_view, 14> kNames = {"Null",      "String", "U64",    "I64",       "F64",
+                                                              "DateTime",  "Facet",  "Bytes",  "IpAddr",    "Bool",
+                                                              "PreTokStr", "Array",  "Object", "JSONObject"};
   const auto index = static_cast<std::size_t>(type);
   return index < kNames.size() ? kNames[index] : "Unknown";
 }

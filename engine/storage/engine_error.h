@@ -233,10 +233,10 @@ class EngineError {
     InternalError,
     DeserializeError,
   };
-  using Value = std::variant<AggregationError, OpenDirectoryError, OpenReadError, OpenWriteError, IndexAlreadyExists,
-                             LockFailure, SharedIoError, DataCorruption, LockPoisoned, FieldDoesNotExist,
-                             InvalidArgument, ErrorInThread, MissingBuilderArgument, SchemaError, SystemError,
-                             Incompatibility, InternalError, DeserializeError>;
+  using Value =
+      std::variant<AggregationError, OpenDirectoryError, OpenReadError, OpenWriteError, IndexAlreadyExists, LockFailure,
+                   SharedIoError, DataCorruption, LockPoisoned, FieldDoesNotExist, InvalidArgument, ErrorInThread,
+                   MissingBuilderArgument, SchemaError, SystemError, Incompatibility, InternalError, DeserializeError>;
 
   // Any payload makes the variant that carries it: EngineError(OpenReadError{...}),
   // EngineError(SchemaError{"..."}), EngineError(io_error) for an I/O error.

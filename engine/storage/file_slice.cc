@@ -47,7 +47,8 @@ std::pair<FileSlice, FileSlice> FileSlice::split_from_end(std::size_t n) && {
 std::string FileSlice::fmt() const { return fmt::format("FileSlice({}, {}..{})", handle_->fmt(), start_, end_); }
 
 IoResult<OwnedBytes> FileSlice::read_file_slice_range(std::size_t from, std::size_t to) const {
-  if (to > len()) invariant_failed(fmt::format("end of requested range exceeds the fileslice length ({} > {})", to, len()));
+  if (to > len())
+    invariant_failed(fmt::format("end of requested range exceeds the fileslice length ({} > {})", to, len()));
   return handle_->read_bytes(start_ + from, start_ + to);
 }
 

@@ -1,14 +1,13 @@
 #include "engine/storage/footer.h"
 
-#include <zlib.h>
+#include <fmt/format.h>
 
 #include <array>
-
-#include <fmt/format.h>
 
 #include "base/bytes/byte_reader.h"
 #include "engine/json/json_parser.h"
 #include "engine/json/json_read.h"
+#include "engine/storage/crc32.h"
 #include "engine/storage/invariant.h"
 #include "engine/storage/json_failure.h"
 
@@ -18,8 +17,8 @@ namespace {
 using json::JsonResult;
 using json::JsonValue;
 
-constexpr std::array<json::RecordField, 4> kVersionFields = {{
-    {"major"}, {"minor"}, {"patch"}, {"index_format_version"}}};
+constexpr std::array<json::RecordField, 4> kVersionFields = {
+    {{"major"}, {"minor"}, {"patch"}, {"index_format_version"}}};
 constexpr json::RecordShape kVersionShape{"Version", kVersionFields};
 constexpr std::array<json::RecordField, 2> kFooterFields = {{{"version"}, {"crc"}}};
 constexpr json::RecordShape kFooterShape{"Footer", kFooterFields};
@@ -69,17 +68,6 @@ std::unexpected<OpenReadError> footer_failure(IoError error, const Path& path) {
   return std::unexpected(OpenReadError::io(std::move(error), path));
 }
 
-std::uint32_t crc32_update(std::uint32_t crc, ByteRun bytes) {
-  // zlib takes lengths as uInt; feed very large runs in pieces.
-  constexpr std::size_t kPiece = 1u << 30;
-  while (!bytes.empty()) {
-    const std::size_t n = std::min(bytes.size(), kPiece);
-    crc = static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(n)));
-    bytes = bytes.subspan(n);
-  }
-  return crc;
-}
-
 }  // namespace
 
 IoResult<Footer> deserialize_footer(std::string_view json_text) { return parse_with<Footer>(json_text, read_footer); }
@@ -100,11 +88,13 @@ OpenReadResult<FileSlice> open_read_with_footer(const Directory& directory, cons
   const std::size_t length = file->len();
   if (length < 4) {
     return footer_failure(
-        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 4 bytes (len={}).", length)), path);
+        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 4 bytes (len={}).", length)),
+        path);
   }
   if (length < kFooterTailBytes) {
     return footer_failure(
-        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 8 bytes (len={}).", length)), path);
+        IoError::unexpected_eof(fmt::format("File corrupted. The file is smaller than 8 bytes (len={}).", length)),
+        path);
   }
 
   auto tail = file->read_file_slice_range(length - kFooterTailBytes, length);
@@ -129,10 +119,9 @@ OpenReadResult<FileSlice> open_read_with_footer(const Directory& directory, cons
   }
   const std::size_t footer_size = std::size_t{record_length} + kFooterTailBytes;
   if (length < footer_size) {
-    return footer_failure(
-        IoError::unexpected_eof(
-            fmt::format("File corrupted. The file is smaller than it's footer bytes (len={}).", footer_size)),
-        path);
+    return footer_failure(IoError::unexpected_eof(fmt::format(
+                              "File corrupted. The file is smaller than it's footer bytes (len={}).", footer_size)),
+                          path);
   }
 
   auto record = file->read_file_slice_range(length - footer_size, length - kFooterTailBytes);

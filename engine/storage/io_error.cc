@@ -1,8 +1,8 @@
 #include "engine/storage/io_error.h"
 
-#include <cerrno>
-
 #include <fmt/format.h>
+
+#include <cerrno>
 
 #include "base/platform/files.h"
 #include "engine/storage/debug_text.h"
@@ -36,20 +36,32 @@ static_assert(std::size(kKindTexts) == static_cast<std::size_t>(IoErrorKind::Oth
 
 IoErrorKind kind_of_os_error(int code) {
   switch (code) {
-    case ENOENT: return IoErrorKind::NotFound;
+    case ENOENT:
+      return IoErrorKind::NotFound;
     case EACCES:
-    case EPERM: return IoErrorKind::PermissionDenied;
-    case EEXIST: return IoErrorKind::AlreadyExists;
-    case EAGAIN: return IoErrorKind::WouldBlock;
-    case ENOTDIR: return IoErrorKind::NotADirectory;
-    case EISDIR: return IoErrorKind::IsADirectory;
-    case EINVAL: return IoErrorKind::InvalidInput;
-    case ETIMEDOUT: return IoErrorKind::TimedOut;
-    case EINTR: return IoErrorKind::Interrupted;
+    case EPERM:
+      return IoErrorKind::PermissionDenied;
+    case EEXIST:
+      return IoErrorKind::AlreadyExists;
+    case EAGAIN:
+      return IoErrorKind::WouldBlock;
+    case ENOTDIR:
+      return IoErrorKind::NotADirectory;
+    case EISDIR:
+      return IoErrorKind::IsADirectory;
+    case EINVAL:
+      return IoErrorKind::InvalidInput;
+    case ETIMEDOUT:
+      return IoErrorKind::TimedOut;
+    case EINTR:
+      return IoErrorKind::Interrupted;
     case ENOSYS:
-    case EOPNOTSUPP: return IoErrorKind::Unsupported;
-    case ENOMEM: return IoErrorKind::OutOfMemory;
-    default: return IoErrorKind::Other;
+    case EOPNOTSUPP:
+      return IoErrorKind::Unsupported;
+    case ENOMEM:
+      return IoErrorKind::OutOfMemory;
+    default:
+      return IoErrorKind::Other;
   }
 }
 
@@ -100,7 +112,9 @@ std::string IoError::debug() const {
     std::string operator()(const FixedMessage& m) const {
       return fmt::format("Error {{ kind: {}, message: {} }}", kind, debug_quoted(m.message));
     }
-    std::string operator()(const Custom& c) const { return fmt::format("Custom {{ kind: {}, error: {} }}", kind, c.debug); }
+    std::string operator()(const Custom& c) const {
+      return fmt::format("Custom {{ kind: {}, error: {} }}", kind, c.debug);
+    }
     std::string operator()(const Os& os) const {
       return fmt::format("Os {{ code: {}, kind: {}, message: {} }}", os.code, kind, debug_quoted(os.message));
     }

@@ -45,7 +45,9 @@ class IoError {
   // An operating-system error from its error number; the kind follows from the number.
   static IoError from_os(int code);
 
-  static IoError invalid_data(std::string message) { return with_message(IoErrorKind::InvalidData, std::move(message)); }
+  static IoError invalid_data(std::string message) {
+    return with_message(IoErrorKind::InvalidData, std::move(message));
+  }
   static IoError unexpected_eof(std::string message) {
     return with_message(IoErrorKind::UnexpectedEof, std::move(message));
   }

@@ -35,13 +35,27 @@ std::string serialize_managed_paths(const std::unordered_set<std::string>& paths
     text += '"';
     for (const unsigned char c : path) {
       switch (c) {
-        case '"': text += "\\\""; break;
-        case '\\': text += "\\\\"; break;
-        case '\n': text += "\\n"; break;
-        case '\r': text += "\\r"; break;
-        case '\t': text += "\\t"; break;
-        case '\b': text += "\\b"; break;
-        case '\f': text += "\\f"; break;
+        case '"':
+          text += "\\\"";
+          break;
+        case '\\':
+          text += "\\\\";
+          break;
+        case '\n':
+          text += "\\n";
+          break;
+        case '\r':
+          text += "\\r";
+          break;
+        case '\t':
+          text += "\\t";
+          break;
+        case '\b':
+          text += "\\b";
+          break;
+        case '\f':
+          text += "\\f";
+          break;
         default:
           if (c < 0x20) {
             static constexpr char kHex[] = "0123456789abcdef";
@@ -161,8 +175,8 @@ IoResult<void> ManagedDirectory::register_managed_file(const Path& path) const {
     }
   }
   const std::string list = serialize_managed_paths(paths);
-  if (auto written = directory_->atomic_write(
-          std::string(kManagedFileName), {reinterpret_cast<const std::uint8_t*>(list.data()), list.size()});
+  if (auto written = directory_->atomic_write(std::string(kManagedFileName),
+                                              {reinterpret_cast<const std::uint8_t*>(list.data()), list.size()});
       !written) {
     return written;
   }

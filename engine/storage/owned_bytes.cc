@@ -72,7 +72,8 @@ std::string OwnedBytes::fmt() const {
 }
 
 DeferredRead OwnedBytes::read_bytes_async(std::size_t from, std::size_t to) const {
-  return DeferredRead([self = *this, from, to]() -> IoResult<OwnedBytes> { return self.read_owned_bytes_range(from, to); });
+  return DeferredRead(
+      [self = *this, from, to]() -> IoResult<OwnedBytes> { return self.read_owned_bytes_range(from, to); });
 }
 
 }  // namespace orvalin

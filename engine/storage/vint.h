@@ -23,4 +23,16 @@ IoResult<std::uint64_t> read_vint(OwnedBytes& bytes);
 
 void append_vint(std::vector<std::uint8_t>& out, std::uint64_t value);
 
+// A VInt value, for readers that take numbers off the front of a buffer.
+struct VInt {
+  std::uint64_t value = 0;
+
+  static IoResult<VInt> deserialize(OwnedBytes& bytes) {
+    auto value = read_vint(bytes);
+    if (!value) return io_failure(std::move(value.error()));
+    return VInt{*value};
+  }
+  void serialize_into(std::vector<std::uint8_t>& out) const { append_vint(out, value); }
+};
+
 }  // namespace orvalin

@@ -20,8 +20,7 @@ TEST(EngineErrorTest, EveryVariantDisplaysItsText) {
   const std::vector<DisplayCase> cases = {
       {"aggregation internal", AggregationError{AggregationError::InternalError{"x"}}, "InternalError: \"x\""},
       {"aggregation request", AggregationError{AggregationError::InvalidRequest{"bad"}}, "InvalidRequest: \"bad\""},
-      {"date histogram",
-       AggregationError{DateHistogramParseError{DateHistogramParseError::Kind::UnitMissing, "5"}},
+      {"date histogram", AggregationError{DateHistogramParseError{DateHistogramParseError::Kind::UnitMissing, "5"}},
        "Date histogram parse error: UnitMissing(\"5\")"},
       {"memory limit", AggregationError{AggregationError::MemoryLimitExceeded{1'500, 2'500'000'000'000'000}},
        "Aborting aggregation because memory limit was exceeded. Limit: 1.50 KB, Current: 2.50 PB"},
@@ -31,16 +30,18 @@ TEST(EngineErrorTest, EveryVariantDisplaysItsText) {
        "Failed to open the directory: 'DoesNotExist(\"/kb/m.index\")'"},
       {"not a directory", OpenDirectoryError{OpenDirectoryError::NotADirectory{"a"}},
        "Failed to open the directory: 'NotADirectory(\"a\")'"},
-      {"temp dir", OpenDirectoryError{OpenDirectoryError::FailedToCreateTempDir{share(IoError::from_kind(IoErrorKind::Other))}},
+      {"temp dir",
+       OpenDirectoryError{OpenDirectoryError::FailedToCreateTempDir{share(IoError::from_kind(IoErrorKind::Other))}},
        "Failed to open the directory: 'FailedToCreateTempDir(Kind(Other))'"},
-      {"directory io",
-       OpenDirectoryError{OpenDirectoryError::IoError{share(IoError::from_os(EACCES)), "d"}},
-       "Failed to open the directory: 'IoError { io_error: Os { code: 13, kind: PermissionDenied, message: \"Permission "
+      {"directory io", OpenDirectoryError{OpenDirectoryError::IoError{share(IoError::from_os(EACCES)), "d"}},
+       "Failed to open the directory: 'IoError { io_error: Os { code: 13, kind: PermissionDenied, message: "
+       "\"Permission "
        "denied\" }, directory_path: \"d\" }'"},
       {"missing meta file", OpenReadError::file_does_not_exist("meta.json"),
        "Failed to open file for read: 'FileDoesNotExist(\"meta.json\")'"},
       {"read io", OpenReadError::io(IoError::unexpected_eof("failed to fill whole buffer"), "a.idx"),
-       "Failed to open file for read: 'IoError { io_error: Error { kind: UnexpectedEof, message: \"failed to fill whole "
+       "Failed to open file for read: 'IoError { io_error: Error { kind: UnexpectedEof, message: \"failed to fill "
+       "whole "
        "buffer\" }, filepath: \"a.idx\" }'"},
       {"read incompatible",
        OpenReadError{Incompatibility{Incompatibility::IndexFormatMismatch{version(0, 1, 7), version(0, 30, 8)}}},
@@ -68,8 +69,7 @@ TEST(EngineErrorTest, EveryVariantDisplaysItsText) {
        "Missing required index builder argument when open/create index: 'schema'"},
       {"schema", SchemaError{"x"}, "Schema error: 'x'"},
       {"system", SystemError{"x"}, "System error.'x'"},
-      {"compression",
-       Incompatibility{Incompatibility::CompressionMismatch{"lz4", "zstd"}},
+      {"compression", Incompatibility{Incompatibility::CompressionMismatch{"lz4", "zstd"}},
        "Library was compiled with \"lz4\" compression, index was compressed with \"zstd\". Change the feature flag to "
        "\"zstd\" and rebuild the library"},
       {"index format", Incompatibility{Incompatibility::IndexFormatMismatch{version(0, 1, 7), version(0, 30, 8)}},
@@ -79,9 +79,11 @@ TEST(EngineErrorTest, EveryVariantDisplaysItsText) {
       {"unsupported type", DeserializeError{DeserializeError::UnsupportedValueType{DocumentValueType::JSONObject}},
        "Deserialize error: Unsupported Type: JSONObject cannot be deserialized from the given visitor"},
       {"type mismatch",
-       DeserializeError{DeserializeError::ValueTypeMismatch{static_cast<DocumentValueType>(2), static_cast<DocumentValueType>(1)}},
+       DeserializeError{
+           DeserializeError::ValueTypeMismatch{static_cast<DocumentValueType>(2), static_cast<DocumentValueType>(1)}},
        "Deserialize error: Type Mismatch: Expected U64 but found String"},
-      {"unreadable", DeserializeError{DeserializeError::UnreadableValue{share(IoError::from_kind(IoErrorKind::UnexpectedEof))}},
+      {"unreadable",
+       DeserializeError{DeserializeError::UnreadableValue{share(IoError::from_kind(IoErrorKind::UnexpectedEof))}},
        "Deserialize error: The value could not be read: unexpected end of file"},
       {"custom", DeserializeError{DeserializeError::Custom{"x"}}, "Deserialize error: x"},
       {"version", DeserializeError{DeserializeError::UnsupportedVersion{3, 2}},
@@ -91,7 +93,8 @@ TEST(EngineErrorTest, EveryVariantDisplaysItsText) {
 }
 
 TEST(EngineErrorTest, KindIsTheTagOrder) {
-  EXPECT_EQ(EngineError(AggregationError{AggregationError::InternalError{}}).kind(), EngineError::Kind::AggregationError);
+  EXPECT_EQ(EngineError(AggregationError{AggregationError::InternalError{}}).kind(),
+            EngineError::Kind::AggregationError);
   EXPECT_EQ(EngineError(IoError::from_kind(IoErrorKind::Other)).kind(), EngineError::Kind::IoError);
   EXPECT_EQ(static_cast<int>(EngineError(Incompatibility{}).kind()), 15);
   EXPECT_EQ(static_cast<int>(EngineError(DeserializeError{}).kind()), 17);

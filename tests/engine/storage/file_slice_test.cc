@@ -97,7 +97,8 @@ TEST(FileSliceTest, RangesOutsideTheSliceAreRefused) {
   EXPECT_EQ(invariant_text([&] { (void)slice.slice(11, std::nullopt); }), "assertion failed: start <= orig_range.end");
   EXPECT_EQ(invariant_text([&] { (void)slice.slice(5, 4); }), "assertion failed: end >= start");
   EXPECT_EQ(invariant_text([&] { (void)slice.slice(0, 11); }), "assertion failed: end <= orig_range.end");
-  EXPECT_EQ(invariant_text([&] { (void)slice.slice(SIZE_MAX, SIZE_MAX); }), "assertion failed: start <= orig_range.end");
+  EXPECT_EQ(invariant_text([&] { (void)slice.slice(SIZE_MAX, SIZE_MAX); }),
+            "assertion failed: start <= orig_range.end");
   EXPECT_EQ(invariant_text([&] { (void)slice.slice_from_end(11); }), "assertion failed: start <= orig_range.end");
 }
 

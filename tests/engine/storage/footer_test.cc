@@ -62,7 +62,8 @@ TEST(FooterTest, DamagedTailsAreRefusedWithTheirMessages) {
        "missing field `crc`"},
       {"crc twice", kit::with_footer_record({}, version_record(7, R"("crc":1,"crc":2)")), IoErrorKind::InvalidData,
        "duplicate field `crc`"},
-      {"not a record", kit::with_footer_record({}, "7"), IoErrorKind::InvalidData, "invalid type: integer `7`, expected struct Footer"},
+      {"not a record", kit::with_footer_record({}, "7"), IoErrorKind::InvalidData,
+       "invalid type: integer `7`, expected struct Footer"},
       {"short array", kit::with_footer_record({}, "[[0,1,0,7]]"), IoErrorKind::InvalidData,
        "invalid length 1, expected struct Footer with 2 elements"},
   };
@@ -122,8 +123,7 @@ TEST(FooterTest, WrittenFilesCarryTheFooterAndOpenToTheirBody) {
   ASSERT_TRUE(writer->finish().has_value());
 
   // CRC-32 of "abc" is 0x352441C2.
-  const std::string record =
-      R"({"version":{"major":0,"minor":1,"patch":0,"index_format_version":7},"crc":891568578})";
+  const std::string record = R"({"version":{"major":0,"minor":1,"patch":0,"index_format_version":7},"crc":891568578})";
   EXPECT_EQ(ram.contents("abc.bin"), concat(concat(abc, ByteVector(record.begin(), record.end())),
                                             tail(static_cast<std::uint32_t>(record.size()))));
 

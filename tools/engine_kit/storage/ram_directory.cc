@@ -90,7 +90,9 @@ void RamDirectory::fail_writes(bool fail) const {
   state_->fail_writes = fail;
 }
 
-std::unique_ptr<Directory> RamDirectory::box_clone() const { return std::unique_ptr<Directory>(new RamDirectory(state_)); }
+std::unique_ptr<Directory> RamDirectory::box_clone() const {
+  return std::unique_ptr<Directory>(new RamDirectory(state_));
+}
 
 std::string RamDirectory::fmt() const { return "RamDirectory"; }
 
