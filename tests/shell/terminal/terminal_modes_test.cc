@@ -27,7 +27,7 @@ class ModuleSummaryTest : public KnowledgeBaseTest {};
 writer::ModuleDescription unversioned_description() {
   writer::ModuleDescription description = module_description("long", {"ginger", "nausea"});
   description.relations = {{"TREATS_CONDITION", {"treats"}}};
-  description.facts = {{.subject = "ginger", .relation = "TREATS_CONDITION", .object = "nausea", .statement = "Ginger treats nausea."}};
+  description.facts = {{.subject = "ginger", .relation = "TREATS_CONDITION", .object = "nausea", .source = std::nullopt, .statement = "Ginger treats nausea."}};
   description.metadata = R"({"module_slug": "long", "module_name": "A Very Long Module Name Past Its Column"})";
   description.header.long_form = false;
   description.header.build_time = 1765497600;  // 2025-12-12
