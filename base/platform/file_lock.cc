@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -14,18 +16,28 @@
 
 namespace tolvaran {
 
-Result<FileLock> FileLock::acquire(const std::filesystem::path& lock_path) {
-  platform::UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    return fail(fmt::format("{} could not be locked: {}", lock_path.string(), system_error_text(errno)));
-  }
+Result<FileLock> FileLock::acquire(const std::filesystem::path& path, std::chrono::milliseconds wait_limit) {
+  const auto failed = [&](int error_number) {
+    return fail(fmt::format("{} could not be locked: {}", path.string(), system_error_text(error_number)));
+  };
+  // Read-only is enough for flock(), and a folder can only be opened that way.
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return failed(errno);
+
   // flock() locks belong to the open file description, so two opens in one process exclude
-  // each other as well.
-  while (::flock(fd.get(), LOCK_EX) != 0) {
+  // each other as well. It has no time-out of its own: try, then wait a little, until the limit.
+  const auto deadline = std::chrono::steady_clock::now() + wait_limit;
+  auto pause = std::chrono::milliseconds(2);
+  for (;;) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return FileLock(fd.release());
     if (errno == EINTR) continue;
-    return fail(fmt::format("{} could not be locked: {}", lock_path.string(), system_error_text(errno)));
+    if (errno != EWOULDBLOCK) return failed(errno);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+      return fail(fmt::format("{} stayed locked by another writer for {} ms", path.string(), wait_limit.count()));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
-  return FileLock(fd.release());
 }
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

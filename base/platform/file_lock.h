@@ -1,7 +1,8 @@
 #pragma once
-// An advisory lock on a file of its own, held until the lock is dropped. It keeps processes
-// (and threads of one process, each with its own lock object) from changing a shared file at
-// the same time.
+// An advisory lock on an existing file or folder, held until the lock is dropped. It keeps
+// processes (and threads of one process, each with its own lock object) from changing a shared
+// file at the same time. Nothing is created for it, so nothing is left behind.
+#include <chrono>
 #include <filesystem>
 
 #include "base/error.h"
@@ -10,9 +11,10 @@ namespace tolvaran {
 
 class FileLock {
  public:
-  // Opens or creates `lock_path` and waits until this caller holds it alone.
-  // Errors: "{lock_path} could not be locked: {system text}".
-  static Result<FileLock> acquire(const std::filesystem::path& lock_path);
+  // Opens `path` (a file or a folder, links followed) and waits until this caller holds it
+  // alone, for at most `wait_limit`. Errors: "{path} could not be locked: {system text}", and
+  // "{path} stayed locked by another writer for {n} ms" when the time ran out.
+  static Result<FileLock> acquire(const std::filesystem::path& path, std::chrono::milliseconds wait_limit);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
 
 namespace tolvaran {
@@ -68,9 +69,9 @@ std::string system_error_text(int error_number) {
 }
 
 Result<ReadFile> ReadFile::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(system_error_text(errno));
-  return ReadFile(fd);
+  auto opened = platform::open_regular_file(path);
+  if (!opened) return fail(platform::regular_file_error_text(opened.error()));
+  return ReadFile(opened->fd.release());
 }
 
 Result<std::size_t> ReadFile::read(std::span<std::uint8_t> out) {
@@ -101,16 +102,21 @@ Result<std::uint64_t> read_file_size(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
   auto file = ReadFile::open(path);
   if (!file) return fail(fmt::format("{}: {}", path.string(), file.error().message));
+  const auto too_large = [&] { return fail(fmt::format("{}: larger than {} bytes", path.string(), max_bytes)); };
 
-  // Read to the end rather than trusting the size: the file may change while being read.
+  // Read to the end rather than trusting the size: the file may change while being read. One
+  // byte past the limit is enough to know the file is too large.
   constexpr std::size_t kPiece = 64 * 1024;
   std::vector<std::uint8_t> bytes;
   for (;;) {
     const std::size_t used = bytes.size();
-    bytes.resize(used + kPiece);
+    if (used > max_bytes) return too_large();
+    const std::uint64_t room = max_bytes - used;
+    const std::size_t piece = room < kPiece ? static_cast<std::size_t>(room) + 1 : kPiece;
+    bytes.resize(used + piece);
     auto n = file->read(std::span(bytes).subspan(used));
     if (!n) return fail(fmt::format("{}: {}", path.string(), n.error().message));
     bytes.resize(used + *n);
@@ -124,7 +130,11 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   auto& [fd, name] = *temporary;
 
   int error_number = 0;
-  if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0) error_number = errno;
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    error_number = errno;
+  if (error_number == 0 && (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0)) error_number = errno;
   // close() can report a deferred write error; it counts as a failed write.
   if (fd.reset() != 0 && error_number == 0) error_number = errno;
   if (error_number == 0 && ::rename(name.c_str(), path.c_str()) != 0) error_number = errno;
@@ -134,6 +144,32 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   }
   sync_parent_folder(path);
   return {};
+}
+
+Result<std::filesystem::path> final_link_target(const std::filesystem::path& path) {
+  // As many links as the system itself follows in one name before it gives up.
+  constexpr int kMaxLinks = 40;
+  std::filesystem::path name = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info;
+    if (::lstat(name.c_str(), &info) != 0) {
+      if (errno == ENOENT) return name;
+      return fail_path(path, errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return name;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error) return fail_path(path, error.value());
+    name = target.is_absolute() ? target : name.parent_path() / target;
+  }
+  return fail_path(path, ELOOP);
+}
+
+bool is_read_only_file(const std::filesystem::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  // The permission bits are asked first: a process with every right (root) can write anything.
+  return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace tolvaran

@@ -1,6 +1,5 @@
 #include "base/platform/mapped_file.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
 
 namespace tolvaran {
@@ -22,13 +22,10 @@ std::unexpected<Error> fail_step(const char* step, const std::filesystem::path& 
 }  // namespace
 
 Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::filesystem::path& path) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return fail_step("open", path, errno);
-
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return fail_step("open", path, errno);
-  // A folder opens read-only without complaint; say what is wrong rather than what mmap says.
-  if (S_ISDIR(info.st_mode)) return fail_step("open", path, EISDIR);
+  auto opened = platform::open_regular_file(path);
+  if (!opened) return fail(fmt::format("open {}: {}", path.string(), platform::regular_file_error_text(opened.error())));
+  const platform::UniqueFd& fd = opened->fd;
+  const struct stat& info = opened->info;
   // off_t is signed 64-bit; a negative size cannot be mapped.
   if (info.st_size < 0) return fail_step("mmap", path, EOVERFLOW);
   const auto size = static_cast<std::size_t>(info.st_size);

@@ -12,9 +12,10 @@ namespace tolvaran {
 
 class MappedFile {
  public:
-  // Maps the whole file read-only. Errors: "open {path}: {system text}" when the file cannot
-  // be opened, "mmap {path}: {system text}" when it cannot be mapped. An empty file maps to
-  // an empty view.
+  // Maps the whole file read-only. Only a regular file is opened, and opening never waits (a
+  // pipe under the name is refused, not waited on). Errors: "open {path}: {system text}" or
+  // "open {path}: not a regular file (...)" when the file cannot be opened, "mmap {path}:
+  // {system text}" when it cannot be mapped. An empty file maps to an empty view.
   static Result<std::shared_ptr<const MappedFile>> open(const std::filesystem::path& path);
 
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
 
 extern char** environ;
@@ -79,15 +80,12 @@ ProgramFile::Identity ProgramFile::identity_of(const struct stat& info) {
 }
 
 Result<ProgramFile> ProgramFile::open(const std::filesystem::path& path) {
-  // O_NONBLOCK only matters for pipes and devices, whose open could otherwise wait forever.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) return fail_os(path, errno);
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return fail_os(path, errno);
-  if (!S_ISREG(info.st_mode)) return fail(fmt::format("{} is not a regular file.", path.string()));
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fail_os(path, errno);
-  return ProgramFile(fd.release(), path, identity_of(info));
+  auto opened = platform::open_regular_file(path);
+  if (!opened) {
+    if (opened.error() == platform::kNotRegularFile) return fail(fmt::format("{} is not a regular file.", path.string()));
+    return fail_os(path, opened.error());
+  }
+  return ProgramFile(opened->fd.release(), path, identity_of(opened->info));
 }
 
 Result<std::size_t> ProgramFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
@@ -175,8 +173,17 @@ Result<void> ProgramFile::replace_current_process(std::span<const std::string> a
 Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments) {
   std::vector<std::string> texts;
   std::vector<char*> argv = argument_vector(texts, name, arguments);
+  // A signal this program ignores (SIGXFSZ) would stay ignored in the command; give it back.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  ::sigemptyset(&defaults);
+  ::sigaddset(&defaults, SIGXFSZ);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int error = ::posix_spawnp(&pid, name.c_str(), nullptr, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   if (error != 0) return fail_os(error);
   std::thread([pid] {
     int status;
@@ -185,6 +192,8 @@ Result<void> start_detached_command(const std::string& name, std::span<const std
   }).detach();
   return {};
 }
+
+void ignore_file_size_limit_signal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 Result<std::filesystem::path> current_executable_path() {
   std::error_code error;

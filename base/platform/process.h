@@ -86,6 +86,11 @@ class ChildProcess {
 // waiting; a background thread collects it when it ends. Errors: "{system text} (os error {n})".
 Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments);
 
+// A write past the process's file-size limit then fails with an error (EFBIG) that the writer
+// handles, instead of the signal ending the whole program. Programs started later get the
+// default disposition back.
+void ignore_file_size_limit_signal();
+
 // The running executable's full path, as the system reports it. Errors carry the system's text.
 Result<std::filesystem::path> current_executable_path();
 

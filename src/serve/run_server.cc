@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -68,6 +69,20 @@ void wait_then_open_browser(std::string host, std::uint16_t port, std::string we
     }
     std::this_thread::sleep_for(200ms);
   }
+}
+
+// The error text when the bind host has no address to listen on, else nothing. A name that
+// cannot be resolved is a setting to correct, not a busy port to wait out.
+std::optional<std::string> unresolvable_host(const std::string& host, std::uint16_t port) {
+  boost::asio::io_context context;
+  boost::asio::ip::tcp::resolver resolver(context);
+  boost::system::error_code error;
+  const auto endpoints = resolver.resolve(host, std::to_string(port),
+                                          boost::asio::ip::tcp::resolver::passive |
+                                              boost::asio::ip::tcp::resolver::numeric_service,
+                                          error);
+  if (!error && !endpoints.empty()) return std::nullopt;
+  return error ? error.message() : std::string("it has no address");
 }
 
 // Opens a listener, retrying every 250 ms until `retry_for` has passed.
@@ -160,6 +175,13 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
       UpdateSwitches{config.check_app_updates, config.check_new_modules, config.check_module_updates},
       list_module_infos(*knowledge));
 
+  if (const auto reason = unresolvable_host(config.host, config.web_port)) {
+    write_standard_error(fmt::format("error: the host {} cannot be resolved ({}), so the server cannot listen on it.\n"
+                                     "       Change host in config.md (beside Tolvaran) to an address of this computer,\n"
+                                     "       such as 127.0.0.1, then start Tolvaran again.\n",
+                                     config.host, *reason));
+    return 1;
+  }
   if (!is_loopback_host(config.host))
     write_standard_error(fmt::format("warning: listening on {}, which other computers may reach; questions, settings and saved "
                             "answers are then open to them.\n",

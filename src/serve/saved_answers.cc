@@ -21,6 +21,7 @@
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
 #include "src/render/text_rendering.h"
+#include "src/shell/console_style.h"
 #include "src/shell/program_version.h"
 
 namespace tolvaran {
@@ -116,7 +117,7 @@ std::string_view address_or_none(const CitedSource& source) {
 }
 
 void append_header(std::string& text, std::string_view question, std::string_view when) {
-  text.append(question);
+  text.append(printable_text(question));
   text.push_back('\n');
   text.append(kRuleWidth, '=');
   text.push_back('\n');
@@ -276,8 +277,10 @@ Result<std::filesystem::path> save_answer(const KnowledgeBase& kb, std::string_v
   auto answer = answer_question(kb, question, kAnswerFactLimit, kAnswerRelatedQuestions);
   if (!answer) return std::unexpected(std::move(answer.error()));
   const std::vector<CitedFact> citations = group_cited_facts(answer->supporting_facts);
-  const std::string bytes =
-      with_crlf_line_endings(compose_saved_text(kb, question, time_text(when), *answer, citations));
+  // Control characters (escape sequences, NUL) from the question or the modules are dropped as
+  // on the terminal, so that showing the file cannot move a cursor or change colours.
+  const std::string bytes = with_crlf_line_endings(
+      printable_text(compose_saved_text(kb, question, time_text(when), *answer, citations), true));
 
   if (auto made = create_folder(folder); !made) return std::unexpected(std::move(made.error()));
   auto file = create_numbered_file(folder, saved_answer_file_stem(question));

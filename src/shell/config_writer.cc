@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "base/platform/files.h"
 #include "base/text/unicode.h"
 #include "src/shell/config_line.h"
+#include "src/shell/settings.h"
 
 namespace tolvaran {
 namespace {
@@ -65,11 +65,6 @@ std::string system_text_of(const Error& error, const std::filesystem::path& path
   std::string_view message = error.message;
   if (message.starts_with(prefix)) message.remove_prefix(prefix.size());
   return std::string(message);
-}
-
-std::mutex& save_mutex() {
-  static std::mutex mutex;
-  return mutex;
 }
 
 }  // namespace
@@ -129,7 +124,8 @@ std::string rewrite_config_text(std::string_view text, std::span<const ConfigPai
   return result;
 }
 
-Result<void> save_config_md(const std::filesystem::path& config_file, std::span<const ConfigPair> pairs) {
+Result<void> save_config_md(const std::filesystem::path& config_file, std::span<const ConfigPair> pairs,
+                            std::chrono::milliseconds lock_wait) {
   for (const ConfigPair& p : pairs) {
     if (contains(kUnwritableKeys, p.key)) {
       return fail(fmt::format("{} was not saved: the setting {} is only ever set by editing the file",
@@ -137,22 +133,27 @@ Result<void> save_config_md(const std::filesystem::path& config_file, std::span<
     }
   }
 
-  // One writer at a time over read, change and write: the mutex orders this process's threads,
-  // the lock file beside config.md orders other processes.
-  std::scoped_lock in_process(save_mutex());
-  std::filesystem::path lock_path = config_file;
-  lock_path += ".lock";
-  auto lock = FileLock::acquire(lock_path);
+  // A linked config.md is saved into the file the link names, so the link stays a link.
+  auto target = final_link_target(config_file);
+  if (!target) return fail(fmt::format("{} could not be written: {}", config_file.string(),
+                                       system_text_of(target.error(), config_file)));
+
+  // One writer at a time over read, change and write, in this process and across processes:
+  // the lock is on the folder that holds the file, which a save never replaces and which
+  // leaves no lock file behind. It is waited on for a limited time only, so a stuck writer
+  // cannot hold up the request threads.
+  const std::filesystem::path folder = target->has_parent_path() ? target->parent_path() : ".";
+  auto lock = FileLock::acquire(folder, lock_wait);
   if (!lock) return fail(fmt::format("{} could not be written: {}", config_file.string(), lock.error().message));
 
   std::string text;
   std::error_code status_error;
-  const auto status = std::filesystem::status(config_file, status_error);
+  const auto status = std::filesystem::status(*target, status_error);
   if (status.type() != std::filesystem::file_type::not_found) {
-    auto bytes = read_whole_file(config_file);
+    auto bytes = read_whole_file(*target, kMaxConfigFileBytes);
     if (!bytes) {
       return fail(fmt::format("{} could not be read, so it was left unchanged: {}", config_file.string(),
-                              system_text_of(bytes.error(), config_file)));
+                              system_text_of(bytes.error(), *target)));
     }
     text.assign(bytes->begin(), bytes->end());
     if (!is_valid_utf8(text)) {
@@ -160,14 +161,19 @@ Result<void> save_config_md(const std::filesystem::path& config_file, std::span<
                               "program change it",
                               config_file.string()));
     }
+    if (is_read_only_file(*target)) {
+      return fail(fmt::format("{} is read-only, so it was left unchanged; allow writing to it to let the "
+                              "program save settings",
+                              config_file.string()));
+    }
   }
 
   const std::string updated = rewrite_config_text(text, pairs);
   auto written = write_file_atomically(
-      config_file, std::span(reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()));
+      *target, std::span(reinterpret_cast<const std::uint8_t*>(updated.data()), updated.size()));
   if (!written) {
     return fail(fmt::format("{} could not be written: {}", config_file.string(),
-                            system_text_of(written.error(), config_file)));
+                            system_text_of(written.error(), *target)));
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/platform/process.h"
 #include "src/modules/knowledge_base.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/run_server.h"
@@ -39,6 +40,8 @@ constexpr std::string_view kStdinNotConsole =
 }  // namespace
 
 int run_program(std::span<const std::string> arguments) {
+  // Saves of settings and answers report a write past the file-size limit as their own failure.
+  ignore_file_size_limit_signal();
   const CommandLineScan scan = scan_command_line(arguments);
   switch (scan.action) {
     case CommandLineAction::print_version:

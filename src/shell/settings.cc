@@ -175,9 +175,29 @@ ConfigRead read_config_text(std::string_view text) {
 }
 
 ConfigRead read_config_md(const std::filesystem::path& config_file) {
-  auto bytes = read_whole_file(config_file);
-  if (!bytes) return ConfigRead{};
-  return read_config_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  ConfigRead defaults;
+  const auto ignored = [&](std::string_view reason) {
+    const Settings& s = defaults.settings;
+    defaults.warnings.push_back(fmt::format(
+        "warning: {} is not used: {}.\n         Using the built-in settings instead (web port {}, API port {}, "
+        "host {}) with the command-line options.\n",
+        config_file.string(), reason, s.web_port, s.api_port, s.host));
+    return defaults;
+  };
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(config_file, error))) return defaults;
+
+  auto bytes = read_whole_file(config_file, kMaxConfigFileBytes);
+  if (!bytes) {
+    // The file layer puts the path first; the warning names it already.
+    std::string_view reason = bytes.error().message;
+    if (const std::string prefix = config_file.string() + ": "; reason.starts_with(prefix))
+      reason.remove_prefix(prefix.size());
+    return ignored(fmt::format("it could not be read ({})", reason));
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (!is_valid_utf8(text)) return ignored("it is not UTF-8 text; save it as UTF-8");
+  return read_config_text(text);
 }
 
 }  // namespace tolvaran

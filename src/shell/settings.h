@@ -64,10 +64,15 @@ bool parse_yes_no(std::string_view value);
 // Applies one key and value as a config.md line does; unknown keys are ignored.
 void apply_config_setting(ConfigRead& read, std::string_view key, std::string_view value);
 
+// A config.md larger than this is not read (a settings file is a few hundred bytes).
+inline constexpr std::uint64_t kMaxConfigFileBytes = 1024 * 1024;
+
 // Reads config.md text line by line over the defaults. Text that is not UTF-8 gives the defaults.
 ConfigRead read_config_text(std::string_view text);
 
-// A missing, unreadable or non-UTF-8 file gives the defaults without a warning.
+// A missing file gives the defaults quietly. A file that is there but cannot be read (also one
+// that is not a regular file, or larger than kMaxConfigFileBytes) or is not UTF-8 gives the
+// defaults with a warning that names the file, the reason and the values used instead.
 ConfigRead read_config_md(const std::filesystem::path& config_file);
 
 // `text` in double quotes with backslash escapes for '"', '\\', tab, CR, LF and other control

@@ -46,14 +46,6 @@ TEST_F(FilesTest, ReadErrorsCarryTheSystemText) {
   auto missing = ReadFile::open(folder_ / "missing");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, "No such file or directory");
-
-  // A folder opens; reading it is what fails.
-  auto folder = ReadFile::open(folder_);
-  ASSERT_TRUE(folder.has_value());
-  Buffer piece(16);
-  auto n = folder->read(piece);
-  ASSERT_FALSE(n.has_value());
-  EXPECT_EQ(n.error().message, "Is a directory");
 }
 
 TEST_F(FilesTest, FileSize) {
@@ -83,9 +75,20 @@ TEST_F(FilesTest, ReadWholeFile) {
   auto failed = read_whole_file(missing);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message, missing.string() + ": No such file or directory");
-  auto folder = read_whole_file(folder_);
-  ASSERT_FALSE(folder.has_value());
-  EXPECT_EQ(folder.error().message, folder_.string() + ": Is a directory");
+}
+
+TEST_F(FilesTest, ReadWholeFileStopsAtItsLimit) {
+  const auto path = write("config.md", pattern(100000));
+  for (const std::uint64_t limit : {100000u, 200000u}) {
+    auto read = read_whole_file(path, limit);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(read->size(), 100000u);
+  }
+  for (const std::uint64_t limit : {99999u, 0u}) {
+    auto refused = read_whole_file(path, limit);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, path.string() + ": larger than " + std::to_string(limit) + " bytes");
+  }
 }
 
 TEST_F(FilesTest, WriteAtomicallyCreatesAndReplacesLeavingNoTemporary) {
@@ -98,6 +101,33 @@ TEST_F(FilesTest, WriteAtomicallyCreatesAndReplacesLeavingNoTemporary) {
     EXPECT_EQ(read(path), content);
     EXPECT_THAT(names(), ::testing::ElementsAre("config.md"));
   }
+}
+
+TEST_F(FilesTest, WriteAtomicallyKeepsTheReplacedFilesMode) {
+  const auto path = write("config.md", pattern(10));
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  ASSERT_TRUE(write_file_atomically(path, pattern(20)).has_value());
+  EXPECT_EQ(read(path), pattern(20));
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+}
+
+TEST_F(FilesTest, FinalLinkTargetFollowsEveryLink) {
+  std::filesystem::create_directory(folder_ / "real");
+  const auto file = write("real/config.md", pattern(3));
+  // A relative link is read from its own folder; links may chain and end at a missing name.
+  std::filesystem::create_symlink("real/config.md", folder_ / "first");
+  std::filesystem::create_symlink(folder_ / "first", folder_ / "second");
+  std::filesystem::create_symlink("nowhere/new.md", folder_ / "dangling");
+  EXPECT_EQ(final_link_target(folder_ / "second").value(), folder_ / "real/config.md");
+  EXPECT_EQ(final_link_target(file).value(), file);
+  EXPECT_EQ(final_link_target(folder_ / "dangling").value(), folder_ / "nowhere/new.md");
+  EXPECT_EQ(final_link_target(folder_ / "missing").value(), folder_ / "missing");
+
+  std::filesystem::create_symlink("loop-b", folder_ / "loop-a");
+  std::filesystem::create_symlink("loop-a", folder_ / "loop-b");
+  auto loop = final_link_target(folder_ / "loop-a");
+  ASSERT_FALSE(loop.has_value());
+  EXPECT_EQ(loop.error().message, (folder_ / "loop-a").string() + ": " + system_error_text(ELOOP));
 }
 
 TEST_F(FilesTest, FailedAtomicWriteRemovesTheTemporaryAndKeepsTheTarget) {

@@ -46,6 +46,22 @@ TEST_F(SavedAnswerTest, NothingMatchingGivesHeaderMessageAndFooter) {
                 std::string(kFooter));
 }
 
+TEST_F(SavedAnswerTest, ControlCharactersOfTheQuestionAreDropped) {
+  // An escape sequence, a NUL, a line feed and a C1 control between the words.
+  const std::string question = std::string("Does turmeric\x1B[2J\x1B]0;owned\x07 contain\0\ncurcumin\u0085?", 48);
+  auto path = save_answer(kb_, question, "now", saved_);
+  ASSERT_TRUE(path) << path.error().message;
+  const std::string text = read_text(*path);
+  expect_crlf_only(text);
+  EXPECT_TRUE(text.starts_with("Does turmeric[2J]0;owned containcurcumin?\r\n=====")) << text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\n') << "control byte " << int(byte) << " at " << i;
+  }
+  // The answer itself is the one for the question as asked.
+  EXPECT_NE(text.find("Turmeric contains curcumin."), std::string::npos) << text;
+}
+
 TEST_F(SavedAnswerTest, MatchingAnswerListsFactsSourcesAndModules) {
   auto path = save_answer(kb_, "Does turmeric contain curcumin?", " 2026-12-12 18:30 (UTC+01:00) ", saved_);
   ASSERT_TRUE(path) << path.error().message;

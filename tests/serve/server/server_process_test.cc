@@ -194,6 +194,51 @@ TEST_F(ServerTest, WildcardHostIsServedWithAWarning) {
   EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
 }
 
+TEST_F(ServerTest, AHostThatCannotBeResolvedEndsAtOnce) {
+  const std::string config = "host: no-such-host.invalid\n";
+  write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
+  ServerProcess server(program_, ports(), folder_);
+  EXPECT_EQ(server.wait_for_exit(10s), 1);
+  EXPECT_NE(server.err().find("error: the host no-such-host.invalid cannot be resolved ("), std::string::npos)
+      << server.err();
+  EXPECT_EQ(server.err().find("in use"), std::string::npos) << server.err();
+  EXPECT_EQ(server.out().find("LISTENING"), std::string::npos);
+}
+
+// Under a file-size limit of 3 KiB (set by the shell that starts the program), saves that
+// would pass it fail as values: the program goes on serving and leaves no part of a file.
+TEST_F(ServerTest, SavesBeyondTheFileSizeLimitFailAndServingGoesOn) {
+  std::string config = "web_port: " + std::to_string(web_port_) + "\n";
+  while (config.size() < 4000) config += "# a long comment that the settings file keeps as it is\n";
+  write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
+  std::vector<std::string> arguments = {"-c", "ulimit -f 3 && exec \"$0\" \"$@\"", program_.string()};
+  for (const std::string& argument : ports()) arguments.push_back(argument);
+  arguments.push_back("--accept-terms");
+  ServerProcess server("/bin/bash", arguments, folder_);
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+
+  auto settings = exchange(web_port_, page_request("POST", "/api/settings", web_port_, R"({"endpoint_note":false})"));
+  ASSERT_TRUE(settings);
+  ASSERT_EQ(settings->status, 200u) << settings->body;
+  const Json reply = Json::parse(settings->body);
+  EXPECT_FALSE(reply["saved"].get<bool>());
+  EXPECT_NE(reply["save_error"].get<std::string>().find("File too large"), std::string::npos) << settings->body;
+  EXPECT_EQ(config_text(), config);
+
+  std::string question = "What are the benefits of ginger?";
+  while (question.size() < 1900) question += " ginger";
+  auto saved = exchange(web_port_, page_request("POST", "/api/save", web_port_, R"({"q":")" + question + R"("})"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 500u) << saved->body;
+  EXPECT_NE(saved->body.find("File too large"), std::string::npos) << saved->body;
+  EXPECT_TRUE(std::filesystem::is_empty(folder_ / "Saved Answers"));
+
+  EXPECT_TRUE(server.running());
+  EXPECT_EQ(get("/api/settings", web_port_)->status, 200u);
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("config.md.")) << entry.path();
+}
+
 TEST_F(ServerTest, AfterAnUpdateThePortsAreTriedAgain) {
   auto holder = std::make_unique<PortHolder>(web_port_);
   ASSERT_TRUE(holder->holding());

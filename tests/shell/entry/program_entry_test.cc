@@ -1,9 +1,11 @@
 // The real program, copied into a folder of its own: options, exit codes and the terminal
 // modes on the demo module.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/temp_folder.h"
@@ -35,8 +37,9 @@ class ProgramEntryTest : public TempFolderTest {
   }
 
   // Runs the program with the arguments (single-quoted for the shell), standard input empty.
+  // A program still running after 60 seconds is ended (exit code 124).
   ProgramRun run(const std::vector<std::string>& arguments) {
-    std::string command = "TOLVARAN_NO_HANDOFF= '" + program_.string() + "'";
+    std::string command = "TOLVARAN_NO_HANDOFF= timeout 60 '" + program_.string() + "'";
     for (const std::string& a : arguments) command += " '" + a + "'";
     const auto out = folder_ / "out.txt", err = folder_ / "err.txt";
     command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
@@ -90,6 +93,13 @@ TEST_F(ProgramEntryTest, TerminalModesOnTheDemoModule) {
   EXPECT_NE(info.out.find("verified"), std::string::npos) << info.out;
   EXPECT_NE(info.err.find("loaded 1 modules, 38 facts\n\nproduct catalog: 32 products (built in)\n"), std::string::npos)
       << info.err;
+  // The version line once per stream: the start-up line on the error stream, the table's head
+  // on the output, so that a redirected table is complete.
+  const std::string version_line = "Tolvaran 0.5.4 (published 2026-11-27)\n";
+  EXPECT_TRUE(info.out.starts_with(version_line + "\n")) << info.out;
+  EXPECT_EQ(info.out.find(version_line, 1), std::string::npos) << info.out;
+  EXPECT_TRUE(info.err.starts_with(version_line)) << info.err;
+  EXPECT_EQ(info.err.find(version_line, 1), std::string::npos) << info.err;
 
   const ProgramRun query = run({"--query", "Does ginger help with nausea?", "--limit", "5"});
   EXPECT_EQ(query.code, 0);
@@ -97,6 +107,50 @@ TEST_F(ProgramEntryTest, TerminalModesOnTheDemoModule) {
 
   const ProgramRun empty_prompt = run({"--interactive"});
   EXPECT_EQ(empty_prompt.code, 0);
+}
+
+// A pipe, folder or device where a module or config.md should be is refused with one line that
+// names it; the program neither waits on it nor reads it without end.
+TEST_F(ProgramEntryTest, FilesThatAreNotRegularAreRefusedWithALine) {
+  add_demo_module();
+  const std::string modules = folder_.string() + "/";
+  const std::string config = modules + "config.md";
+  const std::string not_regular = "not a regular file (a folder, pipe or device)";
+  const std::string config_warning_end =
+      ".\n         Using the built-in settings instead (web port 8080, API port 27495, host 127.0.0.1) with the "
+      "command-line options.\n";
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+    std::string line;
+  } cases[] = {
+      {"pipe module", [&] { ASSERT_EQ(::mkfifo((modules + "pipe.qem").c_str(), 0600), 0); },
+       "skipped: open " + modules + "pipe.qem: " + not_regular + "\n"},
+      {"folder module", [&] { std::filesystem::create_directory(modules + "folder.qem"); },
+       "skipped: open " + modules + "folder.qem: " + not_regular + "\n"},
+      {"device module", [&] { std::filesystem::create_symlink("/dev/zero", modules + "zero.qem"); },
+       "skipped: open " + modules + "zero.qem: " + not_regular + "\n"},
+      {"pipe config.md", [&] { ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0); },
+       "warning: " + config + " is not used: it could not be read (" + not_regular + ")" + config_warning_end},
+      {"folder config.md", [&] { std::filesystem::create_directory(config); },
+       "warning: " + config + " is not used: it could not be read (" + not_regular + ")" + config_warning_end},
+      {"device config.md", [&] { std::filesystem::create_symlink("/dev/zero", config); },
+       "warning: " + config + " is not used: it could not be read (" + not_regular + ")" + config_warning_end},
+      {"over-size config.md",
+       [&] { std::filesystem::resize_file(write("config.md", {'#'}), 1024 * 1024 + 1); },
+       "warning: " + config + " is not used: it could not be read (larger than 1048576 bytes)" + config_warning_end},
+      {"config.md with one byte that is not UTF-8", [&] { write("config.md", {'w', 'e', 'b', '_', 'p', 'o', 'r', 't', ':', '9', '\n', 0xFF}); },
+       "warning: " + config + " is not used: it is not UTF-8 text; save it as UTF-8" + config_warning_end},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.make();
+    const ProgramRun r = run({"--info"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Herbs and Nutrients"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    for (const char* name : {"pipe.qem", "folder.qem", "zero.qem", "config.md"}) std::filesystem::remove(modules + name);
+  }
 }
 
 TEST_F(ProgramEntryTest, MalformedModuleKeyIsRefusedWithoutShowingIt) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/platform/file_lock.h"
 #include "src/shell/settings.h"
 #include "tests/support/temp_folder.h"
 
@@ -110,7 +112,7 @@ TEST_F(SaveConfigMd, WritesAMissingFileAndLeavesNoTemporary) {
   const auto path = folder_ / "config.md";
   ASSERT_TRUE(save_config_md(path, kTermsSave).has_value());
   EXPECT_EQ(text(path), rewrite_config_text("", kTermsSave));
-  EXPECT_EQ(names(), (std::vector<std::string>{"config.md", "config.md.lock"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"config.md"}));
 }
 
 TEST_F(SaveConfigMd, KeepsModuleKeyLinesAndNeverWritesThem) {
@@ -142,9 +144,66 @@ TEST_F(SaveConfigMd, NeverReplacesAFileItCannotRead) {
   std::filesystem::create_directories(folder);
   const auto unreadable = save_config_md(folder, kPortSave);
   ASSERT_FALSE(unreadable.has_value());
-  EXPECT_EQ(unreadable.error().message,
-            folder.string() + " could not be read, so it was left unchanged: Is a directory");
+  EXPECT_EQ(unreadable.error().message, folder.string() +
+                                            " could not be read, so it was left unchanged: not a regular file (a "
+                                            "folder, pipe or device)");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+  // More than a settings file can be is not read, and so not replaced.
+  const auto large = folder_ / "large" / "config.md";
+  std::filesystem::create_directories(large.parent_path());
+  std::filesystem::resize_file(write("large/config.md", {'#'}), kMaxConfigFileBytes + 1);
+  const auto too_large = save_config_md(large, kPortSave);
+  ASSERT_FALSE(too_large.has_value());
+  EXPECT_EQ(too_large.error().message, large.string() + " could not be read, so it was left unchanged: larger "
+                                                        "than 1048576 bytes");
+  EXPECT_EQ(std::filesystem::file_size(large), kMaxConfigFileBytes + 1);
+}
+
+TEST_F(SaveConfigMd, ALinkedFileIsSavedThroughTheLinkWithItsMode) {
+  std::filesystem::create_directory(folder_ / "settings");
+  const auto target = write("settings/config.md", {'a', 'p', 'i', '_', 'p', 'o', 'r', 't', ':', ' ', '1', '\n'});
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  const auto link = folder_ / "config.md";
+  std::filesystem::create_symlink("settings/config.md", link);
+
+  ASSERT_TRUE(save_config_md(link, kPortSave).has_value());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(text(target), "api_port: 30000\n");
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(names(), (std::vector<std::string>{"config.md", "settings"}));
+}
+
+TEST_F(SaveConfigMd, AReadOnlyFileIsASaveFailure) {
+  const auto path = write("config.md", {'a', 'p', 'i', '_', 'p', 'o', 'r', 't', ':', ' ', '1', '\n'});
+  std::filesystem::permissions(path, std::filesystem::perms(0444));
+  const auto result = save_config_md(path, kPortSave);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message, path.string() + " is read-only, so it was left unchanged; allow writing to it "
+                                                    "to let the program save settings");
+  EXPECT_EQ(text(path), "api_port: 1\n");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
+}
+
+TEST_F(SaveConfigMd, ASaveWaitsForAnotherOnlyALimitedTime) {
+  const auto path = write("config.md", {'a', 'p', 'i', '_', 'p', 'o', 'r', 't', ':', ' ', '1', '\n'});
+  {
+    // Another writer (here: the same lock taken on its own) holds the folder.
+    auto held = FileLock::acquire(folder_, std::chrono::milliseconds(0));
+    ASSERT_TRUE(held.has_value()) << held.error().message;
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = save_config_md(path, kPortSave, std::chrono::milliseconds(200));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, path.string() + " could not be written: " + folder_.string() +
+                                          " stayed locked by another writer for 200 ms");
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(text(path), "api_port: 1\n");
+  }
+  ASSERT_TRUE(save_config_md(path, kPortSave, std::chrono::milliseconds(200)).has_value());
+  EXPECT_EQ(text(path), "api_port: 30000\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"config.md"}));
 }
 
 TEST_F(SaveConfigMd, AFailedWriteNamesTheFile) {
@@ -174,7 +233,7 @@ TEST_F(SaveConfigMd, OverlappingSavesKeepEachOthersChanges) {
   for (const std::string& key : keys) {
     EXPECT_NE(written.find("\n" + key + ": "), std::string::npos) << key;
   }
-  EXPECT_EQ(names(), (std::vector<std::string>{"config.md", "config.md.lock"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"config.md"}));
 }
 
 }  // namespace

@@ -162,17 +162,37 @@ TEST(ReadConfig, MalformedModuleKeyIsRefusedWithoutShowingIt) {
 
 class ReadConfigFile : public TempFolderTest {};
 
-TEST_F(ReadConfigFile, ReadsTheFileAndIgnoresOneThatIsNotUtf8) {
+TEST_F(ReadConfigFile, ReadsTheFileAndWarnsAboutOneItCannotUse) {
   const auto good = write("config.md", bytes_of("web_port: 9000\r\napi_port: 9001"));
-  EXPECT_EQ(read_config_md(good).settings.web_port, 9000);
-  EXPECT_EQ(read_config_md(good).settings.api_port, 9001);
-
-  const auto latin1 = write("latin1.md", bytes_of("# Einstellungen f\xFCr Tolvaran\nweb_port: 9000\n"));
-  const ConfigRead read = read_config_md(latin1);
-  EXPECT_EQ(read.settings.web_port, 8080);
+  const ConfigRead read = read_config_md(good);
+  EXPECT_EQ(read.settings.web_port, 9000);
+  EXPECT_EQ(read.settings.api_port, 9001);
   EXPECT_TRUE(read.warnings.empty());
 
-  EXPECT_EQ(read_config_md(folder_).settings.web_port, 8080);  // a folder cannot be read
+  std::filesystem::create_directory(folder_ / "folder.md");
+  std::filesystem::create_symlink("/dev/zero", folder_ / "zero.md");
+  std::filesystem::resize_file(write("large.md", bytes_of("web_port: 9000\n")), kMaxConfigFileBytes + 1);
+  const struct {
+    std::filesystem::path path;
+    std::string reason;
+  } cases[] = {
+      {write("latin1.md", bytes_of("# Einstellungen f\xFCr Tolvaran\nweb_port: 9000\n")),
+       "it is not UTF-8 text; save it as UTF-8"},
+      {write("one-byte.md", bytes_of("web_port: 9000\n\xFF\n")), "it is not UTF-8 text; save it as UTF-8"},
+      {folder_ / "folder.md", "it could not be read (not a regular file (a folder, pipe or device))"},
+      {folder_ / "zero.md", "it could not be read (not a regular file (a folder, pipe or device))"},
+      {folder_ / "large.md", "it could not be read (larger than 1048576 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const ConfigRead ignored = read_config_md(c.path);
+    EXPECT_EQ(ignored.settings.web_port, 8080);
+    EXPECT_EQ(ignored.sources.of("web_port"), SettingSource::built_in);
+    ASSERT_EQ(ignored.warnings.size(), 1u);
+    EXPECT_EQ(ignored.warnings[0], "warning: " + c.path.string() + " is not used: " + c.reason +
+                                       ".\n         Using the built-in settings instead (web port 8080, API port "
+                                       "27495, host 127.0.0.1) with the command-line options.\n");
+  }
 }
 
 }  // namespace
