@@ -20,7 +20,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
                                                          : std::string());
   const std::vector<std::size_t> topics = select_topic_entities(names);
 
-  auto facts = retrieve_facts(kb, question, fact_limit, refs);
+  auto facts = retrieve_facts(kb, question, fact_limit, select_retrieval_entities(kb, question));
   if (!facts) return std::unexpected(facts.error());
 
   Answer answer;
@@ -43,8 +43,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
 
 Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase& kb, std::string_view question,
                                                             std::uint64_t fact_limit) {
-  const std::vector<EntityRef> refs = match_question_entities(kb, question);
-  return retrieve_facts(kb, question, fact_limit, refs);
+  return retrieve_facts(kb, question, fact_limit, select_retrieval_entities(kb, question));
 }
 
 std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, std::string_view question) {

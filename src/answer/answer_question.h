@@ -26,7 +26,8 @@ struct Answer {
 Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view question, std::uint64_t fact_limit,
                                std::uint64_t related_count);
 
-// The retrieval half alone: entity matching, then fact retrieval.
+// The retrieval half alone: entity matching, then fact retrieval with the entities that
+// select_retrieval_entities keeps.
 Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase& kb, std::string_view question,
                                                             std::uint64_t fact_limit);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "src/answer/aspect_words.h"
 #include "src/answer/entity_lookup.h"
 #include "src/answer/question_tokens.h"
 #include "src/answer/word_forms.h"
@@ -61,6 +62,16 @@ std::vector<EntityMatch> match_entities(const KnowledgeBase& base, std::span<con
     }
   }
   return matches;
+}
+
+bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match) {
+  if (match.refs.empty()) return false;
+  const EntityRef& first = match.refs.front();
+  std::string name;
+  if (first.module_index < base.modules.size() && base.modules[first.module_index]) {
+    name = read_entity_name(*base.modules[first.module_index], first.entity_id);
+  }
+  return is_aspect_word(name);
 }
 
 std::vector<EntityRef> match_question_entities(const KnowledgeBase& base, std::string_view question) {

@@ -17,6 +17,9 @@ namespace tolvaran {
 // window's refs, one per module that knows it, in module order.
 std::vector<EntityMatch> match_entities(const KnowledgeBase& base, std::span<const std::string> tokens);
 
+// A match whose first entity is named like "health benefits" names an aspect, not a subject.
+bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match);
+
 // The distinct entities named in the question's first 96 tokens, in first-seen order.
 std::vector<EntityRef> match_question_entities(const KnowledgeBase& base, std::string_view question);
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "src/answer/aspect_phrase.h"
-#include "src/answer/aspect_words.h"
 #include "src/answer/entity_matching.h"
 #include "src/answer/entity_ref.h"
 #include "src/answer/intent_rules.h"
@@ -16,20 +15,6 @@
 #include "src/answer/subject_phrases.h"
 
 namespace tolvaran {
-namespace {
-
-// A match whose first entity is named like "health benefits" names an aspect, not a subject.
-bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match) {
-  if (match.refs.empty()) return false;
-  const EntityRef& first = match.refs.front();
-  std::string name;
-  if (first.module_index < base.modules.size() && base.modules[first.module_index]) {
-    name = read_entity_name(*base.modules[first.module_index], first.entity_id);
-  }
-  return is_aspect_word(name);
-}
-
-}  // namespace
 
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
   const std::vector<std::string> tokens = question_tokens(question);

@@ -71,6 +71,14 @@ TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange ra
   return {s, e};
 }
 
+bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,
+                          const std::optional<RelationPhrase>& relation) {
+  const TokenRange kept = trim_subject_range(tokens, range, relation);
+  for (std::size_t i = kept.begin; i < kept.end; ++i)
+    if (!in_word_list(tokens[i], kSeparators)) return true;
+  return false;
+}
+
 void add_subject_phrases(std::span<const std::string> tokens, TokenRange range,
                          const std::optional<RelationPhrase>& relation, std::vector<bool>& covered,
                          std::vector<QuestionPhrase>& phrases) {

@@ -24,6 +24,11 @@ struct TokenRange {
 TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
                               const std::optional<RelationPhrase>& relation);
 
+// Whether the range still names a subject once trimmed: some token of it is left that is not a
+// separator ("or", "vs", "and", "versus").
+bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,
+                          const std::optional<RelationPhrase>& relation);
+
 // Trims the range, splits it at "or", "vs", "and" and "versus", and appends one subject phrase
 // per run not already in `phrases`. Covers the runs' tokens and the separator after each run
 // that was kept (or that ends an empty run); the separator after a repeated run stays uncovered.

@@ -1,10 +1,24 @@
 #include "src/answer/topic_entities.h"
 
+#include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "src/answer/aspect_words.h"
+#include "src/answer/entity_matching.h"
+#include "src/answer/question_tokens.h"
+#include "src/answer/relation_phrase.h"
+#include "src/answer/subject_phrases.h"
 
 namespace tolvaran {
+namespace {
+
+void append_refs(std::vector<EntityRef>& refs, const EntityMatch& match) {
+  for (const EntityRef& ref : match.refs)
+    if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+}
+
+}  // namespace
 
 std::vector<std::size_t> select_topic_entities(std::span<const std::string> names) {
   if (names.size() <= 1) return std::vector<std::size_t>(names.size(), 0);
@@ -17,6 +31,21 @@ std::vector<std::size_t> select_topic_entities(std::span<const std::string> name
     std::iota(topics.begin(), topics.end(), std::size_t{0});
   }
   return topics;
+}
+
+std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::string_view question) {
+  const std::vector<std::string> tokens = question_tokens(question);
+  const std::vector<EntityMatch> matches = match_entities(base, tokens);
+  const std::optional<RelationPhrase> relation = find_relation_phrase(base, tokens);
+  std::vector<EntityRef> subjects;
+  for (const EntityMatch& match : matches) {
+    const TokenRange span{static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
+    if (!is_aspect_match(base, match) && gives_subject_phrase(tokens, span, relation)) append_refs(subjects, match);
+  }
+  if (!subjects.empty()) return subjects;
+  std::vector<EntityRef> all;
+  for (const EntityMatch& match : matches) append_refs(all, match);
+  return all;
 }
 
 }  // namespace tolvaran

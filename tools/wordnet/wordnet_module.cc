@@ -31,9 +31,10 @@ std::string capitalised(std::string text) {
 }
 
 // Adjective satellites live in the adjective file, so both share one key space.
+char file_pos(char pos) { return pos == 's' ? 'a' : pos; }
+
 std::uint64_t synset_key(char pos, std::uint32_t offset) {
-  const char file_pos = pos == 's' ? 'a' : pos;
-  return (std::uint64_t{static_cast<unsigned char>(file_pos)} << 32) | offset;
+  return (std::uint64_t{static_cast<unsigned char>(file_pos(pos))} << 32) | offset;
 }
 
 std::string_view pos_word(char pos) {
@@ -144,23 +145,34 @@ class DescriptionMaker {
     return found->second;
   }
 
-  // The synset a lemma names first: its most frequent sense, nouns before verbs before
-  // adjectives before adverbs (the index files' order).
+  // The synset a lemma names first: its first part of speech in the index files' order (nouns,
+  // verbs, adjectives, adverbs), and there its most frequent sense among those the lemma heads
+  // (is the first word of), else its most frequent sense. The sense counts behind the index
+  // order are small and sparse: "whale" lists "giant, hulk, heavyweight, whale" (one tagged use)
+  // before the animal (none), but a dictionary reads "whale" as the animal.
   void choose_primaries() {
     for (const IndexEntry& entry : dictionary_.index) {
+      const std::string key = lower(entry.lemma);
+      std::optional<std::size_t> first;
+      std::optional<std::size_t> first_headed;
       for (const std::uint32_t offset : entry.offsets) {
         const auto synset = find(entry.pos, offset);
         if (!synset) continue;
-        const std::string key = lower(entry.lemma);
-        primary_.try_emplace(key, *synset);
-        primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), *synset);
-        break;
+        if (!first) first = synset;
+        if (lower(dictionary_.synsets[*synset].words[0]) == key) {
+          first_headed = synset;
+          break;
+        }
       }
+      if (!first) continue;
+      const std::size_t chosen = first_headed ? *first_headed : *first;
+      primary_.try_emplace(key, chosen);
+      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen);
     }
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
-  // get a qualifier: another of their words, else their broader term, else the part of speech.
+  // get a qualifier: their broader term, else another of their words, else the part of speech.
   void name_entities() {
     names_.resize(dictionary_.synsets.size());
     std::unordered_set<std::string> taken;  // lower-cased, as the summary keys use them
@@ -174,14 +186,14 @@ class DescriptionMaker {
       const Synset& synset = dictionary_.synsets[i];
       const std::string& head = synset.words[0];
       std::vector<std::string> qualifiers;
-      for (std::size_t w = 1; w < synset.words.size(); ++w) {
-        if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
-      }
       for (const Pointer& pointer : synset.pointers) {
         if (pointer.symbol != "@" && pointer.symbol != "@i" && pointer.symbol != "&") continue;
         if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
           qualifiers.push_back(dictionary_.synsets[*target].words[0]);
         }
+      }
+      for (std::size_t w = 1; w < synset.words.size(); ++w) {
+        if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
       }
       qualifiers.emplace_back(pos_word(synset.pos));
       for (const std::string& qualifier : qualifiers) {
@@ -235,8 +247,8 @@ class DescriptionMaker {
   void add_sources() {
     description_.sources.reserve(dictionary_.synsets.size());
     for (const Synset& synset : dictionary_.synsets) {
-      const char pos = synset.pos == 's' ? 'a' : synset.pos;
-      description_.sources.push_back({std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", pos, synset.offset)});
+      description_.sources.push_back(
+          {std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", file_pos(synset.pos), synset.offset)});
     }
   }
 
@@ -261,12 +273,17 @@ class DescriptionMaker {
         }
         const std::string& subject_word = synset.words[pointer.source_word == 0 ? 0 : pointer.source_word - 1];
         const std::string& object_word = object.words[pointer.target_word == 0 ? 0 : pointer.target_word - 1];
+        // "A garlic has a garlic as a part" says nothing: two senses that read alike are told
+        // apart by their entity names ("garlic", "garlic (flavorer)").
+        const bool alike = lower(subject_word) == lower(object_word) && file_pos(synset.pos) == file_pos(object.pos);
+        const std::string& subject_text = alike ? names_[i] : subject_word;
+        const std::string& object_text = alike ? names_[*target] : object_word;
         writer::FactDescription fact;
         fact.subject = names_[i];
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = static_cast<std::uint32_t>(i);
-        fact.statement = statement_text(rule->statement, {subject_word, synset.pos}, {object_word, object.pos});
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }

@@ -20,7 +20,8 @@ constexpr std::array<std::string_view, 4> kHasPart = {"has part", "has", "parts 
 constexpr std::array<std::string_view, 2> kHasValue = {"can be", "has the value"};
 constexpr std::array<std::string_view, 2> kValueOf = {"is a value of", "describes"};
 constexpr std::array<std::string_view, 3> kAntonymOf = {"is the opposite of", "opposite of", "antonym of"};
-constexpr std::array<std::string_view, 3> kDerivedFrom = {"is derived from", "derived from", "is related in form to"};
+constexpr std::array<std::string_view, 4> kRelatedInForm = {"is related in form to", "related in form to",
+                                                            "is derived from", "derived from"};
 constexpr std::array<std::string_view, 3> kPertainsTo = {"pertains to", "relating to", "relates to"};
 constexpr std::array<std::string_view, 3> kEntails = {"entails", "involves", "implies"};
 constexpr std::array<std::string_view, 3> kCauses = {"causes", "leads to", "results in"};
@@ -48,7 +49,9 @@ constexpr std::array<RelationInfo, 26> kRelations = {{
     {"HAS_VALUE", Phrases(kHasValue)},
     {"VALUE_OF", Phrases(kValueOf)},
     {"ANTONYM_OF", Phrases(kAntonymOf)},
-    {"DERIVED_FROM", Phrases(kDerivedFrom)},
+    // Word-form facts say nothing of what a thing contains or where it is found, so their
+    // name is none of the composition names that answers file under those headings.
+    {"RELATED_IN_FORM", Phrases(kRelatedInForm)},
     {"PERTAINS_TO", Phrases(kPertainsTo)},
     {"ENTAILS", Phrases(kEntails)},
     {"CAUSES", Phrases(kCauses)},
@@ -86,8 +89,8 @@ constexpr std::array<SymbolRule, 30> kRules = {{
     {"=", "n", {"HAS_VALUE", "{Sw} can be {ow}."}},
     {"=", "", {"VALUE_OF", "{Sw} is a value of {ow}."}},
     {"!", "", {"ANTONYM_OF", "{Sw} is the opposite of {ow}."}},
-    {"+", "", {"DERIVED_FROM", "The {sp} {sw} is related in form to the {op} {ow}."}},
-    {"\\", "r", {"DERIVED_FROM", "The adverb {sw} is derived from the adjective {ow}."}},
+    {"+", "", {"RELATED_IN_FORM", "The {sp} {sw} is related in form to the {op} {ow}."}},
+    {"\\", "r", {"RELATED_IN_FORM", "The adverb {sw} is derived from the adjective {ow}."}},
     {"\\", "", {"PERTAINS_TO", "{Sw} pertains to {ow}."}},
     {"*", "", {"ENTAILS", "{S} entails {o}."}},
     {">", "", {"CAUSES", "{S} causes {o}."}},

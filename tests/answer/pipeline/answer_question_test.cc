@@ -10,6 +10,7 @@
 #include "src/answer/fact_retrieval.h"
 #include "src/answer/rank_trace.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
+#include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -104,6 +105,76 @@ TEST_F(AnswerQuestionTest, EntityRoadLimits) {
   EXPECT_FALSE(unmatched->matched);
   EXPECT_TRUE(unmatched->summary.empty());
   EXPECT_EQ(unmatched->concept_map.center, "what is it?");  // no subject phrase: the trimmed question
+}
+
+// A word that the question profile sets aside (an aspect word, or filler trimmed from the
+// subject) may name a stored entity with more and better facts than the question's subject.
+// Only the subject's facts are retrieved; a question that names nothing else falls back to all.
+TEST_F(KnowledgeBaseTest, SetAsideWordsDoNotTakeOverTheEntityRoad) {
+  writer::ModuleDescription words = module_description(
+      "words", {"benefit", "payment", "difference", "between", "curcumin", "turmeric", "cat", "lion", "feline"}, {},
+      {{"IS_A", {}}, {"CONTAINS", {}}});
+  words.sources = {{"Dictionary", ""}};
+  words.facts = {
+      fact("benefit", "IS_A", "payment", 1.0, "A benefit is a kind of payment ."),
+      fact("benefit", std::nullopt, std::nullopt, 1.0, "A death benefit is a benefit ."),
+      fact("benefit", std::nullopt, std::nullopt, 1.0, "A fringe benefit is a benefit ."),
+      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a quality ."),
+      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a number ."),
+      fact("between", std::nullopt, std::nullopt, 1.0, "Between means in the interval ."),
+      fact("curcumin", std::nullopt, std::nullopt, 0.5, "Curcumin may ease joint pain ."),
+      fact("turmeric", "CONTAINS", "curcumin", 0.5, "Turmeric contains curcumin ."),
+      fact("cat", "IS_A", "feline", 0.5, "A cat is a feline ."),
+      fact("lion", "IS_A", "feline", 0.5, "A lion is a big feline ."),
+  };
+  const KnowledgeBase kb = load({words});
+
+  const struct {
+    const char* question;
+    std::vector<std::string> statements;  // in answer order
+  } cases[] = {
+      {"What are the benefits of curcumin?", {"Curcumin may ease joint pain.", "Turmeric contains curcumin."}},
+      {"What is the difference between a cat and a lion?", {"A cat is a feline.", "A lion is a big feline."}},
+      // Nothing but the aspect word: its facts are the answer.
+      {"What are the benefits?",
+       {"A benefit is a kind of payment.", "A death benefit is a benefit.", "A fringe benefit is a benefit."}},
+  };
+  for (const auto& c : cases) {
+    auto answer = answer_question(kb, c.question, 3, 0);
+    ASSERT_TRUE(answer) << c.question;
+    std::vector<std::string> statements;
+    for (const SupportingFact& f : answer->supporting_facts) statements.push_back(f.statement);
+    EXPECT_EQ(statements, c.statements) << c.question;
+    auto retrieved = retrieve_question_facts(kb, c.question, 3);
+    ASSERT_TRUE(retrieved) << c.question;
+    EXPECT_EQ(retrieved->size(), c.statements.size()) << c.question;
+  }
+}
+
+// The demo module's relations carry the words people type, so a question that names a relation
+// brings that relation's facts first rather than the subject's definitions.
+TEST_F(KnowledgeBaseTest, DemoModuleAnswersWithTheRelationTheQuestionNames) {
+  auto demo = writer::load_module_description(TOLVARAN_DEMO_DIR "/herbs-and-nutrients.json");
+  ASSERT_TRUE(demo) << demo.error().message;
+  const KnowledgeBase kb = load({*demo});
+
+  const struct {
+    const char* question;
+    std::vector<std::string> first_statements;
+  } cases[] = {
+      {"Does ginger help with nausea?",
+       {"Ginger may ease nausea and vomiting in early pregnancy.",
+        "Ginger root has long been used to settle nausea after surgery and during travel.",
+        "Ginger can help with indigestion by speeding up the emptying of the stomach."}},
+      {"What does garlic interact with?", {"Garlic supplements can increase the effect of warfarin and the risk of bleeding."}},
+  };
+  for (const auto& c : cases) {
+    auto facts = retrieve_question_facts(kb, c.question, 12);
+    ASSERT_TRUE(facts) << c.question;
+    ASSERT_GE(facts->size(), c.first_statements.size()) << c.question;
+    for (std::size_t i = 0; i < c.first_statements.size(); ++i)
+      EXPECT_EQ((*facts)[i].statement, c.first_statements[i]) << c.question << ", fact " << i;
+  }
 }
 
 // Hits scripted per module index: every fact of the module, best first by fact id.

@@ -9,6 +9,7 @@
 
 #include "src/modules/module_file.h"
 #include "src/modules/module_key.h"
+#include "src/render/answer_layout.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/qem_writer/module_builder.h"
@@ -38,13 +39,41 @@ const writer::FactDescription* find_fact(std::string_view subject, std::string_v
   return found == facts.end() ? nullptr : &*found;
 }
 
+const Dictionary& sample_dictionary() {
+  static const Dictionary dictionary = *load_dictionary(TOLVARAN_WORDNET_SAMPLE_DIR);
+  return dictionary;
+}
+
+// The entity name of the synset at `offset` of part of speech `pos`.
+std::string name_of(char pos, std::uint32_t offset) {
+  const auto& synsets = sample_dictionary().synsets;
+  for (std::size_t i = 0; i < synsets.size(); ++i)
+    if (synsets[i].pos == pos && synsets[i].offset == offset) return sample_description().entities.at(i);
+  return "(no such synset)";
+}
+
 TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
   const auto& entities = sample_description().entities;
-  EXPECT_THAT(entities, Contains("dog"));
-  EXPECT_THAT(entities, Contains("dog (man)"));
   EXPECT_THAT(entities, Contains("Canis familiaris").Times(0));
   EXPECT_THAT(entities, Contains("unable"));
   EXPECT_THAT(entities, Contains("barely"));
+
+  const struct {
+    char pos;
+    std::uint32_t offset;
+    const char* name;
+  } cases[] = {
+      {'n', 2084071, "dog"},         // the index's first sense
+      {'n', 10023039, "dog (man)"},  // another sense, told apart by its broader term
+      // The index lists "whale" as a giant first, but the lemma names the sense it heads.
+      {'n', 2062744, "whale"},
+      {'n', 10129133, "giant"},
+      {'v', 1141956, "whale (verb)"},  // nouns before verbs
+      {'n', 12434775, "garlic"},
+      // The broader term before another word of the synset ("ail").
+      {'n', 7818277, "garlic (flavorer)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
 }
 
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
@@ -55,6 +84,9 @@ TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   EXPECT_THAT(aliases, Contains(Pair("canid", "canine")));
   EXPECT_THAT(aliases, Contains(Pair("doggies", "dog")));
   EXPECT_THAT(aliases, Contains(Pair("men", "man")));
+  EXPECT_THAT(aliases, Contains(Pair("hulk", "giant")));
+  // "whale" is an entity name, so the giant's word "whale" is no surface of the giant.
+  EXPECT_THAT(aliases, Contains(Pair("whale", ::testing::_)).Times(0));
 }
 
 TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
@@ -71,8 +103,8 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
   EXPECT_EQ(find_fact("dog", "HAS_PART", "flag")->statement, "A dog has a flag as a part.");
   ASSERT_NE(find_fact("flag", "PART_OF", "dog"), nullptr);
   ASSERT_NE(find_fact("dog (man)", "IS_A", "man"), nullptr);
-  ASSERT_NE(find_fact("bark", "DERIVED_FROM", "dog"), nullptr);
-  EXPECT_EQ(find_fact("bark", "DERIVED_FROM", "dog")->statement,
+  ASSERT_NE(find_fact("bark", "RELATED_IN_FORM", "dog"), nullptr);
+  EXPECT_EQ(find_fact("bark", "RELATED_IN_FORM", "dog")->statement,
             "The verb bark is related in form to the noun dog.");
   ASSERT_NE(find_fact("able", "ANTONYM_OF", "unable"), nullptr);
   EXPECT_EQ(find_fact("able", "ANTONYM_OF", "unable")->statement, "Able is the opposite of unable.");
@@ -82,6 +114,34 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
                                           [](const writer::RelationDescription& r) { return r.name == "IS_A"; });
   ASSERT_NE(is_a_relation, relations.end());
   EXPECT_THAT(is_a_relation->surfaces, Contains("kind of"));
+}
+
+// Two senses of one word are told apart by their names, never "A garlic has a garlic as a part".
+TEST(WordnetModule, StatementsTellSensesThatReadAlikeApart) {
+  const auto* has_part = find_fact("garlic", "HAS_PART", "garlic (flavorer)");
+  ASSERT_NE(has_part, nullptr);
+  EXPECT_EQ(has_part->statement, "A garlic has a garlic (flavorer) as a part.");
+  const auto* part_of = find_fact("garlic (flavorer)", "PART_OF", "garlic");
+  ASSERT_NE(part_of, nullptr);
+  EXPECT_EQ(part_of->statement, "A garlic (flavorer) is part of a garlic.");
+  // Words that differ keep the words.
+  EXPECT_EQ(find_fact("garlic (flavorer)", "IS_A", "flavorer")->statement, "A garlic is a kind of flavorer.");
+}
+
+// Answers file facts by relation name; a word-form fact is no statement of where a thing is found.
+TEST(WordnetModule, WordFormFactsAreFiledAmongTheNotes) {
+  const auto* fact = find_fact("bark", "RELATED_IN_FORM", "dog");
+  ASSERT_NE(fact, nullptr);
+  CitedFact cited;
+  cited.statement = fact->statement;
+  cited.subject = fact->subject;
+  cited.relation = *fact->relation;
+  cited.object = *fact->object;
+  for (const char* topic : {"bark", "dog"}) {
+    const AnswerLayout layout = layout_answer("What is a dog?", topic, std::span(&cited, 1));
+    ASSERT_EQ(layout.sections.size(), 1u);
+    EXPECT_EQ(layout.sections[0].title, "Also noted") << topic;
+  }
 }
 
 TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
