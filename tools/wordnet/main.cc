@@ -11,12 +11,14 @@
 
 #include <fmt/format.h>
 
+#include "base/platform/console.h"
 #include "base/platform/files.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_key.h"
 #include "src/modules/module_verify.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
+#include "tools/wordnet/build_progress.h"
 #include "tools/wordnet/wordnet_files.h"
 #include "tools/wordnet/wordnet_module.h"
 
@@ -64,24 +66,36 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = positional.size() == 2 ? positional[0] : wordnet::kDefaultDictFolder;
   const std::filesystem::path out = positional.back();
 
+  wordnet::BuildProgress progress(standard_error_is_console());
+  // A failure ends the progress line first so that its message stands on a line of its own.
+  const auto fail = [&](std::string_view message) {
+    progress.abandon();
+    return report(message);
+  };
+  progress.stage("reading the WordNet files", 15);
   auto dictionary = wordnet::load_dictionary(folder);
-  if (!dictionary) return report(dictionary.error().message);
+  if (!dictionary) return fail(dictionary.error().message);
+  progress.stage("assembling the facts", 35);
   const std::time_t now = std::time(nullptr);
   auto description = wordnet::make_module_description(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
-  if (!description) return report(description.error().message);
+  if (!description) return fail(description.error().message);
   description->dictionary = writer::DictionaryMode::kTrained;
   if (seed_file) {
     auto seed = writer::read_seed_file(*seed_file);
-    if (!seed) return report(seed.error().message);
+    if (!seed) return fail(seed.error().message);
     description->signing_seed = *seed;
   }
+  progress.stage("compressing the tables", 85);
   auto built = writer::build_module(*description);
-  if (!built) return report(built.error().message);
-  if (auto written = write_file_atomically(out, built->image); !written) return report(written.error().message);
+  if (!built) return fail(built.error().message);
+  progress.stage("writing the module", 90);
+  if (auto written = write_file_atomically(out, built->image); !written) return fail(written.error().message);
 
+  progress.stage("verifying the module", 100);
   auto module = open_module(out, default_module_key());
-  if (!module) return report(fmt::format("the written module does not open: {}", module.error().message));
+  if (!module) return fail(fmt::format("the written module does not open: {}", module.error().message));
   const ModuleSignatureStatus status = verify_module_file(**module);
+  progress.finish();
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   fmt::print("{}: {} bytes, {} entities, {} facts, {} sources, {} summaries, {} surfaces, {} ({:.1f} s)\n",
              out.string(), built->image.size(), (*module)->entity_count, (*module)->fact_count,
