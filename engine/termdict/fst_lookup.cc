@@ -2,7 +2,7 @@
 
 namespace orvalin {
 
-FstResult<FstLookup> lookup_fst_key(const FstView& fst, tolvaran::Bytes key) {
+DictResult<FstLookup> lookup_fst_key(const FstView& fst, tolvaran::Bytes key) {
   auto node = read_fst_node(fst.bytes, fst.version, fst.root_address);
   if (!node) return std::unexpected(node.error());
   std::uint64_t sum = 0;  // outputs add modulo 2^64, also over damaged bytes

@@ -12,6 +12,6 @@ struct FstLookup {
   std::uint64_t output = 0;  // meaningful only when found
 };
 
-FstResult<FstLookup> lookup_fst_key(const FstView& fst, tolvaran::Bytes key);
+DictResult<FstLookup> lookup_fst_key(const FstView& fst, tolvaran::Bytes key);
 
 }  // namespace orvalin

@@ -31,7 +31,7 @@ std::uint64_t target_of(const FstNode& node, std::uint64_t delta, bool& ok) {
 
 }  // namespace
 
-FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address) {
+DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address) {
   FstNode node;
   node.bytes = bytes;
   node.version = version;
@@ -39,7 +39,7 @@ FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, s
   if (address == 0) return node;  // the empty final node
   // Stored nodes lie between the header and the footer.
   if (bytes.size() < kFstMinSize || address < kFstHeaderSize || address >= bytes.size() - kFstFooterSize) {
-    return fst_invariant_failure(kAddressOutside);
+    return dictionary_corruption(kAddressOutside);
   }
   const std::uint8_t* data = bytes.data();
   node.state = data[address];
@@ -53,7 +53,7 @@ FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, s
       std::uint64_t below = address;  // lowest byte read so far
       if (low_bits == 0) {
         const auto input_at = step_down(address, 1);
-        if (!input_at) return fst_invariant_failure(kNodeOutside);
+        if (!input_at) return dictionary_corruption(kNodeOutside);
         below = *input_at;
         node.single_input = data[below];
       } else {
@@ -64,11 +64,11 @@ FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, s
         return node;
       }
       const auto pack_at = step_down(below, 1);
-      if (!pack_at) return fst_invariant_failure(kNodeOutside);
+      if (!pack_at) return dictionary_corruption(kNodeOutside);
       node.pack_size = data[*pack_at];
-      if (node.tsize() < 1 || node.tsize() > 8 || node.osize() > 8) return fst_invariant_failure(kBadWidth);
+      if (node.tsize() < 1 || node.tsize() > 8 || node.osize() > 8) return dictionary_corruption(kBadWidth);
       const auto start = step_down(*pack_at, std::uint64_t{node.tsize()} + node.osize());
-      if (!start) return fst_invariant_failure(kNodeOutside);
+      if (!start) return dictionary_corruption(kNodeOutside);
       node.start = *start;
       return node;
     }
@@ -78,7 +78,7 @@ FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, s
       std::uint64_t pack_at = address;
       if (low_bits == 0) {
         const auto count_at = step_down(address, 1);
-        if (!count_at) return fst_invariant_failure(kNodeOutside);
+        if (!count_at) return dictionary_corruption(kNodeOutside);
         const std::uint8_t count = data[*count_at];
         node.ntrans = count == 1 ? kFstMaxTransitions : count;
         pack_at = *count_at;
@@ -86,22 +86,22 @@ FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, s
         node.ntrans = low_bits;
       }
       const auto pack = step_down(pack_at, 1);
-      if (!pack) return fst_invariant_failure(kNodeOutside);
+      if (!pack) return dictionary_corruption(kNodeOutside);
       node.pack_size = data[*pack];
       const unsigned tsize = node.tsize();
       const unsigned osize = node.osize();
-      if (tsize > 8 || osize > 8 || (node.ntrans > 0 && tsize == 0)) return fst_invariant_failure(kBadWidth);
+      if (tsize > 8 || osize > 8 || (node.ntrans > 0 && tsize == 0)) return dictionary_corruption(kBadWidth);
       std::uint64_t trans_end = *pack;
       if (version >= 2 && node.ntrans >= kFstIndexTableMinTransitions) {
         const auto table = step_down(trans_end, kFstIndexTableSize);
-        if (!table) return fst_invariant_failure(kNodeOutside);
+        if (!table) return dictionary_corruption(kNodeOutside);
         trans_end = *table;
       }
       node.trans_end = trans_end;
       // ntrans is at most 256 and each width at most 8, so this cannot overflow.
       const std::uint64_t span = node.ntrans * (1 + tsize + osize) + (node.is_final ? osize : 0);
       const auto start = step_down(trans_end, span);
-      if (!start) return fst_invariant_failure(kNodeOutside);
+      if (!start) return dictionary_corruption(kNodeOutside);
       node.start = *start;
       if (node.is_final && osize > 0) node.final_output = unpack(data, node.start, osize);
       return node;
@@ -134,8 +134,8 @@ std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std::uint8
   return std::nullopt;
 }
 
-FstResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i) {
-  if (i >= node.ntrans) return fst_invariant_failure("assertion failed: i < node.ntrans");
+DictResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i) {
+  if (i >= node.ntrans) return dictionary_corruption("assertion failed: i < node.ntrans");
   const std::uint8_t* data = node.bytes.data();
   FstTransition transition;
   bool ok = true;
@@ -163,11 +163,11 @@ FstResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t 
     case FstNodeKind::Empty:
       break;  // ntrans is 0: refused above
   }
-  if (!ok) return fst_invariant_failure(kTargetOutside);
+  if (!ok) return dictionary_corruption(kTargetOutside);
   return transition;
 }
 
-FstResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes) {
+DictResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes) {
   const auto node = read_fst_node(bytes, version, address);
   if (!node) return std::unexpected(node.error());
   return FstFinalState{node->is_final, node->final_output};

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/bytes/byte_reader.h"
-#include "engine/termdict/fst_invariant.h"
+#include "engine/termdict/dictionary_corruption.h"
 
 namespace orvalin {
 
@@ -46,19 +46,19 @@ struct FstTransition {
 
 // Decodes the node at `address`. Every byte of the node must lie between the header and the
 // footer, and its widths must be the format's; otherwise the read fails.
-FstResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address);
+DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address);
 
 // The index of the node's transition for `input`, or none.
 std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std::uint8_t input);
 
 // Transition `i` of the node. The target lies below the node, so every walk ends.
-FstResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i);
+DictResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i);
 
 // Whether the node at `address` is final, and its final output.
 struct FstFinalState {
   bool is_final = false;
   std::uint64_t final_output = 0;
 };
-FstResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes);
+DictResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes);
 
 }  // namespace orvalin

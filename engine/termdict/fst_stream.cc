@@ -38,7 +38,7 @@ FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
   }
 }
 
-FstResult<bool> FstStream::seek_lower(const FstNode& root) {
+DictResult<bool> FstStream::seek_lower(const FstNode& root) {
   const bool from_start = lower_.kind == FstBound::Kind::Unbounded ||
                           (lower_.kind == FstBound::Kind::Included && lower_.key.empty());
   if (from_start) {
@@ -96,14 +96,14 @@ bool FstStream::exceeds_upper(tolvaran::Bytes key) const {
   return false;
 }
 
-FstResult<std::optional<FstStreamEntry>> FstStream::fail(FstInvariantError error) {
+DictResult<std::optional<FstStreamEntry>> FstStream::fail(DictionaryCorruption error) {
   stack_.clear();
   return std::unexpected(error);
 }
 
-FstResult<std::optional<FstStreamEntry>> FstStream::next() {
+DictResult<std::optional<FstStreamEntry>> FstStream::next() {
   if (setup_error_) {
-    const FstInvariantError error = *setup_error_;
+    const DictionaryCorruption error = *setup_error_;
     setup_error_.reset();
     return std::unexpected(error);
   }
@@ -138,7 +138,7 @@ FstResult<std::optional<FstStreamEntry>> FstStream::next() {
   return std::nullopt;
 }
 
-FstResult<std::optional<std::uint64_t>> seek_fst_stream(const FstView& fst, tolvaran::Bytes key) {
+DictResult<std::optional<std::uint64_t>> seek_fst_stream(const FstView& fst, tolvaran::Bytes key) {
   FstStream stream(fst, FstBound::included(key), FstBound::unbounded());
   const auto entry = stream.next();
   if (!entry) return std::unexpected(entry.error());

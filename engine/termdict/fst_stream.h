@@ -41,7 +41,7 @@ class FstStream {
 
   // The next key and its output; none once the range is exhausted (and from then on); an error
   // when the FST bytes are damaged, after which the walk has ended.
-  FstResult<std::optional<FstStreamEntry>> next();
+  DictResult<std::optional<FstStreamEntry>> next();
 
  private:
   struct State {
@@ -49,9 +49,9 @@ class FstStream {
     std::uint64_t next_index = 0;
     std::uint64_t output = 0;
   };
-  FstResult<bool> seek_lower(const FstNode& root);
+  DictResult<bool> seek_lower(const FstNode& root);
   bool exceeds_upper(tolvaran::Bytes key) const;
-  FstResult<std::optional<FstStreamEntry>> fail(FstInvariantError error);
+  DictResult<std::optional<FstStreamEntry>> fail(DictionaryCorruption error);
 
   FstView fst_;
   FstBound lower_;
@@ -59,10 +59,10 @@ class FstStream {
   FstKeyBuffer key_;
   std::vector<State> stack_;
   std::optional<std::uint64_t> empty_key_output_;
-  std::optional<FstInvariantError> setup_error_;
+  std::optional<DictionaryCorruption> setup_error_;
 };
 
 // The output of the first key at or after `key`, or none when every key is smaller.
-FstResult<std::optional<std::uint64_t>> seek_fst_stream(const FstView& fst, tolvaran::Bytes key);
+DictResult<std::optional<std::uint64_t>> seek_fst_stream(const FstView& fst, tolvaran::Bytes key);
 
 }  // namespace orvalin
