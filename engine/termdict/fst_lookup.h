@@ -3,6 +3,7 @@
 // the final output of the node where it ends.
 #include <cstdint>
 
+#include "engine/termdict/fst_map.h"
 #include "engine/termdict/fst_node.h"
 
 namespace orvalin {
@@ -13,5 +14,8 @@ struct FstLookup {
 };
 
 DictResult<FstLookup> lookup_fst_key(const FstView& fst, tolvaran::Bytes key);
+inline DictResult<FstLookup> lookup_fst_key(const FstMap& fst, tolvaran::Bytes key) {
+  return lookup_fst_key(fst.view(), key);
+}
 
 }  // namespace orvalin

@@ -24,6 +24,11 @@ void push_key_byte(FstKeyBuffer& buffer, std::uint8_t byte) {
   buffer.bytes[buffer.count++] = byte;
 }
 
+FstStream::FstStream(const FstMap& fst, FstBound lower, FstBound upper)
+    : FstStream(fst.view(), std::move(lower), std::move(upper)) {
+  keep_alive_ = fst.bytes();
+}
+
 FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
     : fst_(fst), lower_(std::move(lower)), upper_(std::move(upper)) {
   const auto root = read_fst_node(fst_.bytes, fst_.version, fst_.root_address);

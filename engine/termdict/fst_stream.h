@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/termdict/fst_map.h"
 #include "engine/termdict/fst_node.h"
 
 namespace orvalin {
@@ -38,6 +39,8 @@ class FstStream {
   // Positions the walk on the lower bound. A damaged FST met on the way ends the walk with the
   // error at its first step.
   FstStream(const FstView& fst, FstBound lower, FstBound upper);
+  // A walk that keeps the map's bytes alive for as long as it lives.
+  FstStream(const FstMap& fst, FstBound lower, FstBound upper);
 
   // The next key and its output; none once the range is exhausted (and from then on); an error
   // when the FST bytes are damaged, after which the walk has ended.
@@ -53,6 +56,7 @@ class FstStream {
   bool exceeds_upper(tolvaran::Bytes key) const;
   DictResult<std::optional<FstStreamEntry>> fail(DictionaryCorruption error);
 
+  OwnedBytes keep_alive_;
   FstView fst_;
   FstBound lower_;
   FstBound upper_;
@@ -64,5 +68,8 @@ class FstStream {
 
 // The output of the first key at or after `key`, or none when every key is smaller.
 DictResult<std::optional<std::uint64_t>> seek_fst_stream(const FstView& fst, tolvaran::Bytes key);
+inline DictResult<std::optional<std::uint64_t>> seek_fst_stream(const FstMap& fst, tolvaran::Bytes key) {
+  return seek_fst_stream(fst.view(), key);
+}
 
 }  // namespace orvalin

@@ -17,7 +17,7 @@ namespace {
 using testing::collect;
 using testing::Entries;
 using testing::Key;
-using testing::view_of;
+using testing::open_or_fail;
 using Model = std::map<Key, std::uint64_t>;
 
 Key random_key(std::mt19937_64& rng, std::size_t max_length, int alphabet) {
@@ -102,7 +102,7 @@ TEST_P(FstAgainstMap, LookupsStreamsAndSeeksAgree) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     const Model model = random_model(seed * 7919 + version, ordinal_outputs);
     const auto bytes = build(model, version);
-    const FstView fst = view_of(bytes);
+    const FstMap fst = open_or_fail(bytes);
     std::vector<Key> stored;
     for (const auto& entry : model) stored.push_back(entry.first);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/termdict/fst_builder.h"
+#include "engine/termdict/fst_error.h"
 #include "engine/termdict/fst_lookup.h"
 #include "tests/engine/termdict/fst_test_support.h"
 
@@ -11,7 +12,7 @@ using testing::collect;
 using testing::Entries;
 using testing::Key;
 using testing::key_of;
-using testing::view_of;
+using testing::open_or_fail;
 
 std::vector<std::uint8_t> le64(std::uint64_t v) {
   std::vector<std::uint8_t> out;
@@ -32,7 +33,7 @@ TEST(FstBuilderBytes, BuilderWithoutKeysWritesTheThirtyFiveByteFst) {
   const std::vector<std::uint8_t> expected = concat({le64(2), le64(0), {0, 0, 0}, le64(0), le64(18)});
   EXPECT_EQ(*bytes, expected);
 
-  const FstView fst = view_of(*bytes);
+  const FstMap fst = open_or_fail(*bytes);
   for (const auto& key : {Key{}, key_of("a")}) {
     const auto found = lookup_fst_key(fst, key);
     ASSERT_TRUE(found.has_value());
@@ -52,7 +53,7 @@ TEST(FstBuilderBytes, RefusesMoreThan256Transitions) {
 
 TEST(FstReader, ThirtyTwoByteFstHoldsOnlyTheEmptyKey) {
   const auto bytes = concat({le64(2), le64(0), le64(1), le64(0)});
-  const FstView fst = view_of(bytes);
+  const FstMap fst = open_or_fail(bytes);
   EXPECT_TRUE(lookup_fst_key(fst, {}).value().found);
   EXPECT_EQ(lookup_fst_key(fst, {}).value().output, 0u);
   EXPECT_FALSE(lookup_fst_key(fst, key_of("a")).value().found);
@@ -85,11 +86,14 @@ TEST(FstReader, MalformedNodesAreErrors) {
   };
   for (const auto& c : cases) {
     const auto bytes = concat({header, c.nodes, le64(1), le64(c.root)});
-    const FstView fst = view_of(bytes);
-    const auto found = lookup_fst_key(fst, key_of("a"));
-    const auto empty = lookup_fst_key(fst, {});
-    EXPECT_TRUE(!found.has_value() || !empty.has_value()) << c.what;
-    FstStream stream(fst, FstBound::unbounded(), FstBound::unbounded());
+    const auto opened = open_fst(OwnedBytes::from_vector(bytes));
+    if (!opened) {  // a root that does not decode is refused when the FST is opened
+      EXPECT_TRUE(std::holds_alternative<FstFormatError>(opened.error().value)) << c.what;
+      continue;
+    }
+    const auto found = lookup_fst_key(*opened, key_of("a"));
+    EXPECT_FALSE(found.has_value()) << c.what;
+    FstStream stream(*opened, FstBound::unbounded(), FstBound::unbounded());
     bool failed = false;
     for (int i = 0; i < 10 && !failed; ++i) {
       const auto entry = stream.next();
@@ -98,6 +102,66 @@ TEST(FstReader, MalformedNodesAreErrors) {
     }
     EXPECT_TRUE(failed) << c.what;
   }
+  // Node reads refuse the same bytes even when the root was never checked.
+  for (const auto& c : cases) {
+    const auto bytes = concat({header, c.nodes, le64(1), le64(c.root)});
+    const FstView fst{bytes, 2, c.root};
+    EXPECT_FALSE(lookup_fst_key(fst, key_of("a")).has_value()) << c.what;
+  }
+}
+
+TEST(FstOpen, ChecksLengthVersionAndRoot) {
+  const std::string not_an_fst =
+      "Error opening FST: An unknown error occurred. This usually means you're trying\n"
+      "to read data that isn't actually an encoded FST.";
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::string message_start;
+  };
+  const std::vector<Case> cases = {
+      {"31 bytes", std::vector<std::uint8_t>(31, 0), not_an_fst},
+      {"version 0", concat({le64(0), le64(0), le64(0), le64(0)}), "Error opening FST: expected API version 2, got API version 0.\n"},
+      {"version 3", concat({le64(3), le64(0), {0, 0, 0}, le64(0), le64(18)}), "Error opening FST: expected API version 2, got API version 3.\n"},
+      {"root 0 in 35 bytes", concat({le64(2), le64(0), {0, 0, 0}, le64(0), le64(0)}), not_an_fst},
+      {"root inside the footer", concat({le64(2), le64(0), le64(0), le64(20)}), not_an_fst},
+  };
+  for (const auto& c : cases) {
+    const auto opened = open_fst(OwnedBytes::from_vector(c.bytes));
+    ASSERT_FALSE(opened.has_value()) << c.what;
+    EXPECT_EQ(fst_error_message(opened.error()).substr(0, c.message_start.size()), c.message_start) << c.what;
+  }
+  // Any type is accepted, and version 1 is readable.
+  const auto typed = open_fst(OwnedBytes::from_vector(concat({le64(1), le64(77), {0, 0, 0}, le64(0), le64(18)})));
+  ASSERT_TRUE(typed.has_value());
+  EXPECT_EQ(typed->fst_type(), 77u);
+  EXPECT_EQ(typed->version(), 1u);
+}
+
+TEST(FstErrors, MessagesAndDiagnosticForms) {
+  const std::vector<std::pair<FstFormatError, std::string>> cases = {
+      {{FstFormatError::DuplicateKey{"abc"}}, "Error inserting duplicate key: abc."},
+      {{FstFormatError::DuplicateKey{std::string("\xFF\x00", 2)}}, "Error inserting duplicate key: [255, 0]."},
+      {{FstFormatError::OutOfOrderKey{"b", "a"}},
+       "Error inserting out-of-order key: a. (Previous key was b.) Keys must be\ninserted in lexicographic order."},
+      {{FstFormatError::TypeMismatch{1, 2}}, "Error opening FST: expected type 1, got type 2."},
+      {{FstFormatError::InvalidUtf8{"a\xC3", 1, std::nullopt}}, "incomplete utf-8 byte sequence from index 1"},
+      {{FstFormatError::InvalidUtf8{"ab\xFF", 2, 1}}, "invalid utf-8 sequence of 1 bytes from index 2"},
+  };
+  for (const auto& [error, message] : cases) EXPECT_EQ(fmt_fst_error(error), message);
+
+  const FstError not_an_fst{FstFormatError{FstFormatError::NotAnFst{}}};
+  EXPECT_EQ(fmt_fst_error_debug(not_an_fst),
+            "Fst(Error opening FST: An unknown error occurred. This usually means you're trying\n"
+            "to read data that isn't actually an encoded FST.)");
+  EXPECT_EQ(fmt_fst_error_debug(FstError{FstFormatError{FstFormatError::TypeMismatch{1, 2}}}, true),
+            "Fst(\n    Error opening FST: expected type 1, got type 2.,\n)");
+  const FstError io{share(IoError::failed_to_fill_whole_buffer())};
+  EXPECT_EQ(fst_error_message(io), "failed to fill whole buffer");
+  EXPECT_EQ(fmt_fst_error_debug(io).substr(0, 3), "Io(");
+  const IoError wrapped = fst_error_to_io_error(not_an_fst);
+  EXPECT_EQ(wrapped.kind(), IoErrorKind::Other);
+  EXPECT_EQ(wrapped.message(), fst_error_message(not_an_fst));
 }
 
 TEST(FstReader, TransitionIndexBeyondTheCountIsAnError) {
@@ -121,7 +185,7 @@ TEST(FstReader, UnpackReportsFinalStates) {
   ASSERT_TRUE(single.has_value());
   EXPECT_FALSE(single->is_final);
   // The single node 'a' (common index 5) leads to the final node: the key "a" has output 7.
-  EXPECT_EQ(lookup_fst_key(view_of(bytes), key_of("a")).value().output, 7u);
+  EXPECT_EQ(lookup_fst_key(open_or_fail(bytes), key_of("a")).value().output, 7u);
 }
 
 TEST(FstKeyBuffer, GrowsByDoublingWithZeroes) {

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/bytes/byte_reader.h"
+#include "engine/storage/owned_bytes.h"
+#include "engine/termdict/fst_map.h"
 #include "engine/termdict/fst_stream.h"
 
 namespace orvalin::testing {
@@ -16,13 +17,15 @@ using Entries = std::vector<std::pair<Key, std::uint64_t>>;
 
 inline Key key_of(std::string_view text) { return Key(text.begin(), text.end()); }
 
-// A view over FST bytes with the header's version and the footer's root address.
-inline FstView view_of(const std::vector<std::uint8_t>& bytes) {
-  FstView view;
-  view.bytes = tolvaran::Bytes(bytes);
-  view.version = tolvaran::read_u64_le(view.bytes, 0).value_or(0);
-  if (bytes.size() >= 8) view.root_address = *tolvaran::read_u64_le(view.bytes, bytes.size() - 8);
-  return view;
+// The opened FST of kit-built bytes; fails the test when it does not open.
+inline FstMap open_or_fail(const std::vector<std::uint8_t>& bytes) {
+  auto map = open_fst(OwnedBytes::from_vector(bytes));
+  if (!map) {
+    ADD_FAILURE() << "FST does not open: " << fst_error_message(map.error());
+    return *open_fst(OwnedBytes::from_vector({2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  }
+  return *map;
 }
 
 // Every entry of the stream; fails the test on an error.
