@@ -15,8 +15,7 @@ void append_full_lower_case(std::string& out, char32_t code_point) {
   }
   UChar source[2];
   int32_t source_length = 0;
-  UBool unused_error = false;
-  U16_APPEND(source, source_length, 2, static_cast<UChar32>(code_point), unused_error);
+  U16_APPEND_UNSAFE(source, source_length, static_cast<UChar32>(code_point));  // checked above
   // A lone character has no cased neighbours, so no context rule can apply; the root locale
   // has no language rules. Full mappings expand to at most three characters.
   UChar lowered[8];

@@ -73,7 +73,7 @@ DictResult<bool> FstStream::seek_lower(const FstNode& root) {
     const auto transition = read_fst_transition(node, *index);
     if (!transition) return std::unexpected(transition.error());
     stack_.push_back({node, *index + 1, sum});
-    push_key_byte(key_, byte);
+    push_byte(byte);
     sum += transition->output;
     auto target = read_fst_node(fst_.bytes, fst_.version, transition->target);
     if (!target) return std::unexpected(target.error());
@@ -82,7 +82,7 @@ DictResult<bool> FstStream::seek_lower(const FstNode& root) {
   if (lower_.kind == FstBound::Kind::Included) {
     // Take the last transition again at the first step, which reports the bound if stored.
     stack_.back().next_index -= 1;
-    key_.count -= 1;
+    pop_byte();
   } else {
     stack_.push_back({node, 0, sum});
   }
@@ -99,6 +99,33 @@ bool FstStream::exceeds_upper(tolvaran::Bytes key) const {
       return compare_keys(key, upper_.key) >= 0;
   }
   return false;
+}
+
+void FstStream::push_byte(std::uint8_t byte) {
+  if (upper_match_ == key_.count && upper_match_ < upper_.key.size() && upper_.key[upper_match_] == byte) {
+    ++upper_match_;
+  }
+  push_key_byte(key_, byte);
+}
+
+void FstStream::pop_byte() {
+  key_.count -= 1;
+  upper_match_ = std::min(upper_match_, key_.count);
+}
+
+// The same answer as exceeds_upper(key_.key()), from the matched length: the key either is a
+// prefix of the bound (or equal to it), or differs from it at byte upper_match_.
+bool FstStream::current_key_exceeds_upper() const {
+  if (upper_.kind == FstBound::Kind::Unbounded) return false;
+  int order;  // of the key against the bound
+  if (upper_match_ == key_.count) {
+    order = key_.count == upper_.key.size() ? 0 : -1;
+  } else if (upper_match_ == upper_.key.size()) {
+    order = 1;  // the bound is a proper prefix of the key
+  } else {
+    order = key_.bytes[upper_match_] < upper_.key[upper_match_] ? -1 : 1;
+  }
+  return upper_.kind == FstBound::Kind::Included ? order > 0 : order >= 0;
 }
 
 DictResult<std::optional<FstStreamEntry>> FstStream::fail(DictionaryCorruption error) {
@@ -118,23 +145,23 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
     return FstStreamEntry{key_.key().first(0), output};
   }
   while (!stack_.empty()) {
-    const State state = stack_.back();
-    stack_.pop_back();
-    if (state.next_index >= state.node.ntrans) {
-      if (state.node.address != fst_.root_address && key_.count > 0) key_.count -= 1;
+    State& top = stack_.back();
+    if (top.next_index >= top.node.ntrans) {
+      if (top.node.address != fst_.root_address && key_.count > 0) pop_byte();
+      stack_.pop_back();
       continue;
     }
-    const auto transition = read_fst_transition(state.node, state.next_index);
+    const auto transition = read_fst_transition(top.node, top.next_index);
     if (!transition) return fail(transition.error());
     auto target = read_fst_node(fst_.bytes, fst_.version, transition->target);
     if (!target) return fail(target.error());
-    stack_.push_back({state.node, state.next_index + 1, state.output});
-    push_key_byte(key_, transition->input);
-    const std::uint64_t output = state.output + transition->output;
+    top.next_index += 1;
+    const std::uint64_t output = top.output + transition->output;
+    push_byte(transition->input);
     const bool is_final = target->is_final;
     const std::uint64_t final_output = target->final_output;
-    stack_.push_back({std::move(*target), 0, output});
-    if (exceeds_upper(key_.key())) {
+    stack_.push_back({*target, 0, output});  // `top` is not used after this
+    if (current_key_exceeds_upper()) {
       stack_.clear();
       return std::nullopt;
     }

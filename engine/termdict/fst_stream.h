@@ -54,6 +54,9 @@ class FstStream {
   };
   DictResult<bool> seek_lower(const FstNode& root);
   bool exceeds_upper(tolvaran::Bytes key) const;
+  bool current_key_exceeds_upper() const;
+  void push_byte(std::uint8_t byte);
+  void pop_byte();
   DictResult<std::optional<FstStreamEntry>> fail(DictionaryCorruption error);
 
   OwnedBytes keep_alive_;
@@ -61,6 +64,9 @@ class FstStream {
   FstBound lower_;
   FstBound upper_;
   FstKeyBuffer key_;
+  // How many leading bytes of the current key equal the upper bound's, so that the bound is
+  // checked in constant time at every step.
+  std::size_t upper_match_ = 0;
   std::vector<State> stack_;
   std::optional<std::uint64_t> empty_key_output_;
   std::optional<DictionaryCorruption> setup_error_;
