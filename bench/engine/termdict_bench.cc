@@ -102,15 +102,18 @@ void BM_FstExactLookupWithTermInfo(benchmark::State& state) {
 BENCHMARK(BM_FstExactLookupWithTermInfo);
 
 // A walk from one stored term to the term 20,000 places later, as range queries and word
-// widening do; the second form also reads every term's info.
+// widening do. Arguments: whether every term's info is read too, and whether each walk starts
+// at a new random place (cold) or walks the same range again (warm).
 void BM_FstRangeWalk20000(benchmark::State& state) {
   const Fixture& fixture = million();
   const TermDictionary dictionary = open_or_abort(fixture.bytes);
   const bool with_infos = state.range(0) != 0;
+  const bool same_range = state.range(1) != 0;
   std::mt19937_64 rng(3);
+  const std::size_t fixed_start = rng() % (fixture.terms.size() - 20'000);
   std::uint64_t walked = 0;
   for (auto _ : state) {
-    const std::size_t from = rng() % (fixture.terms.size() - 20'000);
+    const std::size_t from = same_range ? fixed_start : rng() % (fixture.terms.size() - 20'000);
     FstStream stream(dictionary.fst(), FstBound::included(fixture.terms[from]),
                      FstBound::excluded(fixture.terms[from + 20'000]));
     std::uint64_t count = 0;
@@ -125,7 +128,10 @@ void BM_FstRangeWalk20000(benchmark::State& state) {
   }
   state.counters["terms"] = static_cast<double>(walked) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FstRangeWalk20000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FstRangeWalk20000)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"infos", "warm"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Opening reads the tail, the store header and the FST root only.
 void BM_OpenTermDictionary(benchmark::State& state) {

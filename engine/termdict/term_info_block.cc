@@ -30,9 +30,15 @@ DictResult<std::uint64_t> read_bits(tolvaran::Bytes packed, std::uint64_t data_o
   if (!first_byte || !tolvaran::range_fits(*first_byte, needed, packed.size())) {
     return dictionary_corruption("term-info bits lie beyond the packed entries");
   }
-  std::uint8_t word[8] = {};
-  std::memcpy(word, packed.data() + *first_byte, std::min<std::uint64_t>(8, packed.size() - *first_byte));
-  const std::uint64_t value = tolvaran::load_u64_le(word) >> (bit % 8);
+  std::uint64_t word;
+  if (packed.size() - *first_byte >= 8) {
+    word = tolvaran::load_u64_le(packed.data() + *first_byte);
+  } else {
+    std::uint8_t tail[8] = {};
+    std::memcpy(tail, packed.data() + *first_byte, packed.size() - *first_byte);
+    word = tolvaran::load_u64_le(tail);
+  }
+  const std::uint64_t value = word >> (bit % 8);
   return value & ((std::uint64_t{1} << width) - 1);
 }
 
