@@ -108,6 +108,8 @@ TEST(TermDictionary, LookupsAndTermInfosAgreeWithTheWrittenTerms) {
         ASSERT_FALSE(info.has_value());
         EXPECT_STREQ(info.error().message, "term ordinal at or beyond the term count");
       }
+      EXPECT_EQ(dictionary_corruption_error(get_term_info(*dictionary, count).error()).message(),
+                "Data corrupted: 'Data corruption: term ordinal at or beyond the term count.'");
     }
   }
 }
