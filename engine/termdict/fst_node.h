@@ -21,14 +21,15 @@ struct FstView {
 
 enum class FstNodeKind : std::uint8_t { SingleNext, Single, Multi, Empty };
 
+// 64 bytes, so that the states of a walk stay small.
 struct FstNode {
   tolvaran::Bytes bytes;
-  std::uint64_t version = 0;
   std::uint64_t address = 0;
   std::uint64_t start = 0;  // S: the node's lowest byte
   std::uint64_t ntrans = 0;
   std::uint64_t final_output = 0;
   FstNodeKind kind = FstNodeKind::Empty;
+  std::uint8_t version = 0;  // 1 or 2; larger versions are kept as 255
   std::uint8_t state = 0;
   std::uint8_t pack_size = 0;
   bool is_final = true;
@@ -39,6 +40,8 @@ struct FstNode {
   std::uint8_t tsize() const { return pack_size >> 4; }
   std::uint8_t osize() const { return pack_size & 0x0F; }
 };
+
+static_assert(sizeof(FstNode) == 64);
 
 struct FstTransition {
   std::uint8_t input = 0;
@@ -98,7 +101,7 @@ inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t ve
   using namespace fst_detail;
   FstNode node;
   node.bytes = bytes;
-  node.version = version;
+  node.version = static_cast<std::uint8_t>(version > 255 ? 255 : version);
   node.address = address;
   if (address == 0) return node;  // the empty final node
   // Stored nodes lie between the header and the footer.
