@@ -4,7 +4,9 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -51,6 +53,11 @@ Result<ZstdDecompressor> ZstdDecompressor::create() {
   auto state = std::make_unique<State>();
   state->context.reset(ZSTD_createDCtx());
   if (!state->context) return fail_code(ZSTD_error_memory_allocation);
+  // Decoding at once accepts any window; decoding in steps must accept the same frames.
+  const ZSTD_bounds windows = ZSTD_dParam_getBounds(ZSTD_d_windowLogMax);
+  if (ZSTD_isError(windows.error)) return fail(ZSTD_getErrorName(windows.error));
+  const std::size_t set = ZSTD_DCtx_setParameter(state->context.get(), ZSTD_d_windowLogMax, windows.upperBound);
+  if (ZSTD_isError(set)) return fail(ZSTD_getErrorName(set));
   return ZstdDecompressor(std::move(state));
 }
 
@@ -60,6 +67,10 @@ Result<ZstdDecompressor> ZstdDecompressor::with_dictionary(Bytes dictionary) {
   // The dictionary object keeps its own copy, so the caller's bytes may go away.
   decompressor->state_->dictionary.reset(ZSTD_createDDict(dictionary.data(), dictionary.size()));
   if (!decompressor->state_->dictionary) return fail_code(ddict_failure(dictionary));
+  // Stepped decoding finds the dictionary on the context.
+  const std::size_t referenced =
+      ZSTD_DCtx_refDDict(decompressor->state_->context.get(), decompressor->state_->dictionary.get());
+  if (ZSTD_isError(referenced)) return fail(ZSTD_getErrorName(referenced));
   return decompressor;
 }
 
@@ -85,6 +96,44 @@ Result<std::vector<std::uint8_t>> ZstdDecompressor::decompress(Bytes frame, std:
           : ZSTD_decompressDCtx(context, out.data(), out.size(), frame.data(), frame.size());
   if (ZSTD_isError(written)) return fail(ZSTD_getErrorName(written));
   out.resize(written);
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> ZstdDecompressor::decompress(Bytes frame, std::size_t max_output, const Watch& watch) {
+  if (frame.empty()) return fail_code(ZSTD_error_srcSize_wrong);
+  const unsigned long long declared = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR && declared <= kWatchStep &&
+      ZSTD_findFrameCompressedSize(frame.data(), frame.size()) == frame.size()) {
+    auto out = decompress(frame, max_output);
+    if (out && watch && !watch(*out)) return fail("decompression stopped");
+    return out;
+  }
+
+  ZSTD_DCtx* context = state_->context.get();
+  const std::size_t reset = ZSTD_DCtx_reset(context, ZSTD_reset_session_only);
+  if (ZSTD_isError(reset)) return fail(ZSTD_getErrorName(reset));
+  // Room for one byte past the bound tells an output that is too large.
+  const std::size_t room_limit = max_output == SIZE_MAX ? max_output : max_output + 1;
+  std::vector<std::uint8_t> out;
+  ZSTD_inBuffer input{frame.data(), frame.size(), 0};
+  std::size_t written = 0;
+  for (;;) {
+    if (written == out.size()) out.resize(std::min(room_limit, std::max(kWatchStep, 2 * out.size())));
+    ZSTD_outBuffer output{out.data(), out.size(), written};
+    const std::size_t consumed_before = input.pos;
+    const std::size_t left = ZSTD_decompressStream(context, &output, &input);
+    if (ZSTD_isError(left)) return fail(ZSTD_getErrorName(left));
+    const bool progressed = output.pos != written || input.pos != consumed_before;
+    if (output.pos != written) {
+      written = output.pos;
+      if (written > max_output) return fail_code(ZSTD_error_dstSize_tooSmall);
+      if (watch && !watch(Bytes(out.data(), written))) return fail("decompression stopped");
+    }
+    if (left == 0 && input.pos == input.size) break;  // the last frame is complete and flushed
+    if (!progressed) return fail_code(ZSTD_error_srcSize_wrong);  // the input ends inside a frame
+  }
+  out.resize(written);
+  out.shrink_to_fit();
   return out;
 }
 

@@ -2,6 +2,7 @@
 // zstd with reusable contexts and bounded output.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,15 @@ class ZstdDecompressor {
   // error text when the output would be larger, when the frame is malformed, and when
   // `frame` is empty (no frame at all). Output shorter than `max_output` is accepted.
   Result<std::vector<std::uint8_t>> decompress(Bytes frame, std::size_t max_output);
+
+  // Sees the output decoded so far each time it grows; answering false stops decompression.
+  using Watch = std::function<bool(Bytes decoded_so_far)>;
+  // The output of a frame larger than kWatchStep, or of unstated size, is decoded in steps
+  // that start at kWatchStep and double, so that `watch` can refuse a frame long before all
+  // of it is in memory; a smaller frame is decoded at once and watched once. Fails as
+  // `decompress` does, and with "decompression stopped" when `watch` refuses.
+  static constexpr std::size_t kWatchStep = std::size_t{1} << 20;
+  Result<std::vector<std::uint8_t>> decompress(Bytes frame, std::size_t max_output, const Watch& watch);
 
   ZstdDecompressor(ZstdDecompressor&&) noexcept;
   ZstdDecompressor& operator=(ZstdDecompressor&&) noexcept;

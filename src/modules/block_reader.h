@@ -10,25 +10,56 @@
 
 namespace tolvaran {
 
-// Deciphers and decompresses block `block_number` of `table`.
+// Deciphers and decompresses block `block_number` of `table`; `watch` sees the output as it
+// grows and may refuse the block before all of it is decoded.
 std::optional<std::vector<std::uint8_t>> decode_block(const ModuleFile& module, const ModuleTable& table,
-                                                      std::uint32_t block_number);
+                                                      std::uint32_t block_number,
+                                                      const ZstdDecompressor::Watch& watch = {});
 
+// A block whose row count is not the one the table's block index gives it is damaged and
+// reads as none, like any other damaged block.
 std::shared_ptr<const StringBlock> load_string_block(const ModuleFile& module, const ModuleTable& table,
                                                      std::uint32_t block_number);
 std::shared_ptr<const FactBlock> load_fact_block(const ModuleFile& module, std::uint32_t block_number);
 
-// Parses decoded block bytes; nullptr when they are malformed.
-std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes);
-std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes);
+// Splits a string block into rows while its decoded bytes arrive, refusing it as soon as it
+// holds more rows than expected.
+class StringRowSplitter {
+ public:
+  explicit StringRowSplitter(std::uint32_t expected_rows) : expected_rows_(expected_rows) {}
+  // Takes the block's decoded bytes so far (a prefix that only grows). False once there are
+  // more rows than expected.
+  bool take(Bytes decoded_so_far) { return split(decoded_so_far, false); }
+  // The whole block; nullptr when a row overruns it or its row count is not the expected one.
+  std::shared_ptr<const StringBlock> finish(std::vector<std::uint8_t> bytes);
+
+ private:
+  bool split(Bytes bytes, bool complete);
+
+  std::uint32_t expected_rows_;
+  std::vector<std::uint32_t> row_offsets_;
+  std::size_t position_ = 0;  // where the next unsplit row begins
+};
+
+// Parses decoded block bytes; nullptr when they are malformed or hold other than
+// `expected_rows` rows.
+std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes, std::uint32_t expected_rows);
+std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes, std::uint32_t expected_rows);
 
 // The n unsigned 32-bit values stored at `position` as four byte planes (least significant first).
 // The caller guarantees that 4 * n bytes are there.
 void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::vector<std::uint32_t>& out);
 
-// Stores a block (cache lock held), evicting the least recently used entry when full.
-// Gives back the block it evicted (or replaced), so that the caller can let it go after
-// releasing the cache lock.
-TableBlock cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number, TableBlock block);
+// The heap bytes a decoded block holds.
+std::size_t block_memory(const StringBlock& block);
+std::size_t block_memory(const FactBlock& block);
+std::size_t block_memory(const TableBlock& block);
+
+// Stores a block (cache lock held), evicting the least recently used entries while the cache
+// is full or over its byte budget; a block larger than the whole budget is not stored. Gives
+// back the blocks it evicted or replaced, so that the caller can let them go after releasing
+// the cache lock.
+std::vector<TableBlock> cache_block(BlockCache& cache, std::uint16_t section_id, std::uint32_t block_number,
+                                    TableBlock block);
 
 }  // namespace tolvaran

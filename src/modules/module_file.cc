@@ -84,7 +84,8 @@ std::string_view ModuleFile::vocabulary_word(std::uint32_t number) const {
 }
 
 std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<const std::uint8_t> framed,
-                                                                      bool with_dictionary) const {
+                                                                      bool with_dictionary,
+                                                                      const ZstdDecompressor::Watch& watch) const {
   std::vector<ZstdDecompressor>& idle = with_dictionary ? idle_dictionary_ : idle_plain_;
   std::optional<ZstdDecompressor> context;
   {
@@ -100,7 +101,7 @@ std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<
     if (!made) return std::nullopt;
     context.emplace(std::move(*made));
   }
-  auto out = decompress_framed(*context, framed);
+  auto out = decompress_framed(*context, framed, watch);
   {
     std::lock_guard lock(decompressor_lock_);
     idle.push_back(std::move(*context));

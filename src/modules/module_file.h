@@ -90,8 +90,9 @@ class ModuleFile {
   // Decompresses a deciphered framed buffer with a plain or a dictionary context. Each caller
   // takes a context of its own from a pool (making one when all are in use), so threads that
   // read one module decompress side by side.
-  std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed,
-                                                            bool with_dictionary) const;
+  // `watch` sees the output as it grows and may stop it (the block then reads as none).
+  std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed, bool with_dictionary,
+                                                            const ZstdDecompressor::Watch& watch = {}) const;
 
   // The cache lock is never held together with the pool lock.
   std::mutex& cache_lock() const { return cache_lock_; }

@@ -32,19 +32,14 @@ int compare_bytes(std::string_view a, std::string_view b) {
 
 std::string_view row_key(std::string_view row) { return row.substr(0, row.find('\0')); }
 
-std::string_view row_view(const StringBlock& block, std::size_t i) {
-  const auto [start, end] = block.rows[i];
-  return {reinterpret_cast<const char*>(block.bytes.data()) + start, end - start};
-}
-
 }  // namespace
 
 std::optional<std::string> read_row_bytes(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id) {
   const auto position = locate_row(table, row_id);
   if (!position) return std::nullopt;
   const auto block = load_string_block(module, table, position->block);
-  if (!block || position->row_in_block >= block->rows.size()) return std::nullopt;
-  return std::string(row_view(*block, position->row_in_block));
+  if (!block || position->row_in_block >= block->row_count()) return std::nullopt;
+  return std::string(block->row(position->row_in_block));
 }
 
 std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const ModuleFile& module, const ModuleTable& table,
@@ -60,10 +55,10 @@ std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const Modul
   const auto block = load_string_block(module, table, block_number);
   if (!block) return std::nullopt;
 
-  std::size_t lo = 0, hi = block->rows.size();
+  std::size_t lo = 0, hi = block->row_count();
   while (lo < hi) {
     const std::size_t mid = (lo + hi) / 2;
-    const std::string_view row = row_view(*block, mid);
+    const std::string_view row = block->row(mid);
     const int c = compare_bytes(row_key(row), key);
     if (c > 0) {
       hi = mid;

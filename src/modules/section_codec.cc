@@ -26,11 +26,14 @@ void apply_keystream(const Key32& section_key, std::uint16_t section_id, std::ui
 }
 
 std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
-                                                                          std::span<const std::uint8_t> buffer) {
+                                                                          std::span<const std::uint8_t> buffer,
+                                                                          const ZstdDecompressor::Watch& watch) {
   if (buffer.size() <= 3) return std::unexpected(FramedFailure{FramedFailure::kNoFrame, {}});
   const std::uint32_t declared = load_u32_le(buffer.data());
   if (declared > qem::kMaxDeclaredSize) return std::unexpected(FramedFailure{FramedFailure::kDamaged, {}});
-  auto out = context.decompress(buffer.subspan(4), std::max<std::size_t>(declared, 1));
+  const Bytes frame = buffer.subspan(4);
+  const std::size_t bound = std::max<std::size_t>(declared, 1);
+  auto out = watch ? context.decompress(frame, bound, watch) : context.decompress(frame, bound);
   if (!out) return std::unexpected(FramedFailure{FramedFailure::kDecompressor, std::move(out.error().message)});
   return std::move(*out);
 }

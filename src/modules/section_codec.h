@@ -27,7 +27,9 @@ struct FramedFailure {
 };
 
 // A deciphered buffer: u32 LE declared size S, then one zstd frame of at most max(S, 1) bytes.
+// `watch` sees the output as it grows and may stop it (a kDecompressor failure).
 std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
-                                                                          std::span<const std::uint8_t> buffer);
+                                                                          std::span<const std::uint8_t> buffer,
+                                                                          const ZstdDecompressor::Watch& watch = {});
 
 }  // namespace tolvaran

@@ -38,9 +38,10 @@ struct Vectors {
 
 const Vectors& vectors() {
   static const Vectors loaded = [] {
-    std::ifstream file(TOLVARAN_TESTDATA_DIR "/blake3/test_vectors.json");
-    const auto json = nlohmann::json::parse(file);
     Vectors v;
+    std::ifstream file(TOLVARAN_FIXTURES_DIR "/blake3/test_vectors.json");
+    if (!file) return v;  // no cases: the vector test reports the missing file
+    const auto json = nlohmann::json::parse(file);
     const auto key = json.at("key").get<std::string>();
     if (key.size() != v.key.size()) std::abort();
     std::copy(key.begin(), key.end(), v.key.begin());
@@ -69,7 +70,7 @@ void update_in_odd_pieces(Blake3Hasher& hasher, Bytes input) {
 }
 
 TEST(Blake3, OfficialVectorsPlainAndKeyed) {
-  ASSERT_FALSE(vectors().cases.empty());
+  ASSERT_FALSE(vectors().cases.empty()) << "no vectors in " TOLVARAN_FIXTURES_DIR "/blake3/test_vectors.json";
   for (const auto& c : vectors().cases) {
     SCOPED_TRACE(c.input_len);
     const auto input = vector_input(c.input_len);

@@ -1,6 +1,8 @@
 // Pure decoding rules of module files: dates, LEB128, relation lists, keystream and framing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "base/bytes/byte_reader.h"
@@ -118,6 +120,55 @@ TEST(DecompressFramed, BoundsAndFailures) {
 
   EXPECT_TRUE(decompress_framed(*context, framed(0x10000000, {7})).has_value());
   EXPECT_EQ(decompress_framed(*context, framed(0x10000001, {7})).error().kind, FramedFailure::kDamaged);
+}
+
+// A frame larger than one watch step is decoded in growing steps that the reader sees and
+// may stop; what comes out is what one-step decoding gives, under the same bound.
+TEST(DecompressFramed, LargeFramesAreWatchedInSteps) {
+  auto context = ZstdDecompressor::create();
+  ASSERT_TRUE(context);
+  std::vector<std::uint8_t> content(3 * ZstdDecompressor::kWatchStep + 123);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>((i * 31) ^ (i >> 9));
+  const auto buffer = framed(static_cast<std::uint32_t>(content.size()), content);
+
+  std::vector<std::size_t> seen;
+  const auto watched = decompress_framed(*context, buffer, [&](Bytes so_far) {
+    seen.push_back(so_far.size());
+    return std::equal(so_far.begin(), so_far.end(), content.begin());
+  });
+  ASSERT_TRUE(watched.has_value());
+  EXPECT_EQ(*watched, content);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.front(), ZstdDecompressor::kWatchStep);
+  EXPECT_EQ(seen.back(), content.size());
+
+  int calls = 0;
+  const auto stopped = decompress_framed(*context, buffer, [&](Bytes) { return ++calls < 1; });
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error().kind, FramedFailure::kDecompressor);
+  EXPECT_EQ(calls, 1);
+
+  const auto accept = [](Bytes) { return true; };
+  // Declared one byte short of the content: refused, as without a watch.
+  EXPECT_FALSE(decompress_framed(*context, framed(static_cast<std::uint32_t>(content.size() - 1), content), accept));
+  // A frame cut short ends inside its content.
+  auto cut = buffer;
+  cut.resize(cut.size() - 20);
+  EXPECT_FALSE(decompress_framed(*context, cut, accept));
+  // Stepped decoding finds a context's dictionary as one-step decoding does.
+  const std::vector<std::uint8_t> dictionary(content.begin(), content.begin() + 4096);
+  auto with_dictionary = ZstdDecompressor::with_dictionary(dictionary);
+  ASSERT_TRUE(with_dictionary);
+  std::vector<std::uint8_t> dict_framed = {buffer.begin(), buffer.begin() + 4};
+  const auto dict_frame = zstd_compress(content, 3, dictionary).value();
+  dict_framed.insert(dict_framed.end(), dict_frame.begin(), dict_frame.end());
+  EXPECT_EQ(decompress_framed(*with_dictionary, dict_framed, accept).value(), content);
+  // A small frame is watched once, whole; the same context serves both ways in turn.
+  seen.clear();
+  EXPECT_EQ(decompress_framed(*context, framed(10, {1, 2}), [&](Bytes b) { seen.push_back(b.size()); return true; }).value(),
+            (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(seen, std::vector<std::size_t>{2});
 }
 
 }  // namespace
