@@ -1,21 +1,18 @@
-// qem-build <description.json> <out.qem> [--sign <seed-hex-file>]
+// qem-build <description.json> <out.qem> [--sign <seed-hex-file>] [--key <hex>] [--context <text>]
 // Builds a module file from a JSON description (see tools/qem_writer/description_json.h).
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "tools/qem_writer/build_arguments.h"
+#include "tools/qem_writer/description_json.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
-#include "tools/qem_writer/description_json.h"
 
 namespace {
-
-int usage() {
-  fmt::print(stderr, "usage: qem-build <description.json> <out.qem> [--sign <seed-hex-file>]\n");
-  return 1;
-}
 
 int report(std::string_view message) {
   fmt::print(stderr, "qem-build: {}\n", message);
@@ -26,19 +23,30 @@ int report(std::string_view message) {
 
 int main(int argc, char** argv) {
   using namespace tolvaran;
-  if (argc != 3 && !(argc == 5 && std::string_view(argv[3]) == "--sign")) return usage();
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  auto parsed = writer::parse_build_arguments(arguments);
+  if (!parsed) {
+    fmt::print(stderr, "qem-build: {}\n{}", parsed.error().message, writer::build_help_text());
+    return 1;
+  }
+  if (parsed->help) {
+    fmt::print("{}", writer::build_help_text());
+    return 0;
+  }
 
-  auto description = writer::load_module_description(argv[1]);
+  auto description = writer::load_module_description(parsed->description_path);
   if (!description) return report(description.error().message);
-  if (argc == 5) {
-    auto seed = writer::read_seed_file(argv[4]);
+  if (parsed->seed_file) {
+    auto seed = writer::read_seed_file(*parsed->seed_file);
     if (!seed) return report(seed.error().message);
     description->signing_seed = *seed;
   }
-  auto built = writer::build_module(*description);
+  auto built = writer::build_module(*description, parsed->key);
   if (!built) return report(built.error().message);
-  if (auto written = write_file_atomically(argv[2], built->image); !written) return report(written.error().message);
-  fmt::print("{}: {} bytes, {} facts, {} entities{}\n", argv[2], built->image.size(), description->facts.size(),
-             built->entity_ids.size(), description->signing_seed ? ", signed" : "");
+  if (auto written = write_file_atomically(parsed->output_path, built->image); !written) {
+    return report(written.error().message);
+  }
+  fmt::print("{}: {} bytes, {} facts, {} entities{}\n", parsed->output_path, built->image.size(),
+             description->facts.size(), built->entity_ids.size(), description->signing_seed ? ", signed" : "");
   return 0;
 }

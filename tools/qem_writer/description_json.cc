@@ -1,6 +1,9 @@
 #include "tools/qem_writer/description_json.h"
 
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -270,7 +273,20 @@ Result<ModuleDescription> parse_module_description(std::string_view json_text, c
   // The loader itself checks every type before reading; the catch covers parse errors and
   // anything the library might still throw.
   try {
-    const Json root = Json::parse(json_text);
+    // A member named twice in one object would otherwise keep only its last value, silently
+    // dropping, say, one of two entities an alias was meant for.
+    std::vector<std::set<std::string>> open_objects;
+    std::optional<std::string> repeated;
+    const Json root = Json::parse(json_text, [&](int, Json::parse_event_t event, Json& parsed) {
+      if (event == Json::parse_event_t::object_start) open_objects.emplace_back();
+      if (event == Json::parse_event_t::object_end) open_objects.pop_back();
+      if (event == Json::parse_event_t::key && !open_objects.back().insert(parsed.get<std::string>()).second &&
+          !repeated) {
+        repeated = parsed.get<std::string>();
+      }
+      return true;
+    });
+    if (repeated) return fail(fmt::format("member {:?} appears twice in one object", *repeated));
     return Loader(base_dir).load(root);
   } catch (const nlohmann::json::exception& error) {
     return fail(error.what());

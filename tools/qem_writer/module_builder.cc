@@ -113,7 +113,11 @@ Result<BuiltModule> build_module(const ModuleDescription& description, const Mod
 
   std::vector<std::string_view> statements;
   statements.reserve(description.facts.size());
-  for (const std::size_t input : ids->fact_order) statements.push_back(description.facts[input].statement);
+  for (const std::size_t input : ids->fact_order) {
+    const std::string& statement = description.facts[input].statement;
+    if (auto ok = check_statement(statement); !ok) return fail(fmt::format("fact {}: {}", input, ok.error().message));
+    statements.push_back(statement);
+  }
   Vocabulary vocabulary = build_vocabulary(statements);
   std::vector<Row> statement_rows;
   statement_rows.reserve(statements.size());

@@ -23,12 +23,11 @@ struct FactDescription {
   std::string subject;                  // entity name
   std::optional<std::string> relation;  // relation name; none is stored as -1
   std::optional<std::string> object;    // entity name
-  double confidence = 1.0;              // 0..1, stored as round(confidence * 255)
+  double confidence = 1.0;              // 0..1, stored as confidence_byte() (table_rows.h)
   std::uint8_t evidence = 1;
   // Source id, written as given (it need not name a row, so tests can point past the table).
   std::optional<std::uint32_t> source;
-  // Split at white space into vocabulary words; see vocabulary.h for how a word that begins
-  // with punctuation reads back ("a (b) c" becomes "a(b)c").
+  // Stored as vocabulary words that read back byte for byte (vocabulary.h); must be UTF-8.
   std::string statement;
 };
 
@@ -89,7 +88,7 @@ struct ModuleDescription {
   std::vector<RelationDescription> relations;
   // Entity names; names used by facts and aliases that are missing here are added.
   std::vector<std::string> entities;
-  std::vector<std::pair<std::string, std::string>> aliases;  // surface text -> entity name
+  std::vector<std::pair<std::string, std::string>> aliases;  // surface text -> entity name; no surface twice
   std::vector<FactDescription> facts;
   std::vector<SourceDescription> sources;
   std::vector<GroupDescription> groups;

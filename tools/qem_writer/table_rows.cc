@@ -15,11 +15,29 @@ namespace {
 
 bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// Key-sorted tables: keys hold no NUL, so ordering whole rows by unsigned bytes orders them by
-// key (a key that is a prefix of another is followed by NUL, the smallest byte).
-void sort_rows(std::vector<Row>& rows) { std::sort(rows.begin(), rows.end()); }
+std::string_view key_text(const Row& row) {
+  const Bytes key = row_key(row);
+  return {reinterpret_cast<const char*>(key.data()), key.size()};
+}
+
+// Key-sorted tables: rows in ascending order of their keys as unsigned bytes, which is how
+// char_traits<char> compares. A lookup by key reaches only one row, so a key may not repeat.
+Result<void> sort_by_key(std::vector<Row>& rows, std::string_view what) {
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return key_text(a) < key_text(b); });
+  const auto repeated = std::adjacent_find(
+      rows.begin(), rows.end(), [](const Row& a, const Row& b) { return key_text(a) == key_text(b); });
+  if (repeated == rows.end()) return {};
+  return fail(fmt::format("{} {:?} is given twice; a lookup could reach only one of its rows", what,
+                          key_text(*repeated)));
+}
 
 }  // namespace
+
+std::uint8_t confidence_byte(double confidence) {
+  // std::lround rounds halves away from zero; the product is one double rounding of the exact
+  // one, which keeps 0.1, 0.3, 0.5, 0.7 and 0.9 exactly on their halves (25.5 ... 229.5).
+  return static_cast<std::uint8_t>(std::lround(confidence * 255.0));
+}
 
 Result<std::vector<FactRecord>> resolve_facts(const ModuleDescription& description, const IdAssignment& ids) {
   // Relation indices are signed 16-bit and -1 means none.
@@ -52,7 +70,7 @@ Result<std::vector<FactRecord>> resolve_facts(const ModuleDescription& descripti
     if (!(fact.confidence >= 0.0 && fact.confidence <= 1.0)) {
       return fail(fmt::format("fact {}: confidence {} is not between 0 and 1", input, fact.confidence));
     }
-    row.confidence = static_cast<std::uint8_t>(std::lround(fact.confidence * 255.0));
+    row.confidence = confidence_byte(fact.confidence);
     if (fact.source) row.source = *fact.source;
     row.evidence = fact.evidence;
     rows.push_back(row);
@@ -105,7 +123,7 @@ Result<std::vector<Row>> surface_rows(const ModuleDescription& description, cons
     append_leb128(row, id->second);
     rows.push_back(std::move(row));
   }
-  sort_rows(rows);
+  if (auto sorted = sort_by_key(rows, "surface"); !sorted) return std::unexpected(sorted.error());
   return rows;
 }
 
@@ -144,7 +162,7 @@ Result<GroupRows> group_rows(const ModuleDescription& description, const IdAssig
     }
     out.groups.push_back(std::move(row));
   }
-  sort_rows(out.keys);
+  if (auto sorted = sort_by_key(out.keys, "group key"); !sorted) return std::unexpected(sorted.error());
   return out;
 }
 
@@ -157,7 +175,7 @@ Result<std::vector<Row>> summary_rows(std::span<const SummaryDescription> summar
     append_text(row, summary.document);
     rows.push_back(std::move(row));
   }
-  sort_rows(rows);
+  if (auto sorted = sort_by_key(rows, "summary key"); !sorted) return std::unexpected(sorted.error());
   return rows;
 }
 

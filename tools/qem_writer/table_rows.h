@@ -14,6 +14,10 @@ namespace tolvaran::writer {
 
 using Row = std::vector<std::uint8_t>;
 
+// The stored confidence byte of a confidence from 0 to 1: round(confidence x 255), halves away
+// from zero (0.1 -> 26, 0.5 -> 128).
+std::uint8_t confidence_byte(double confidence);
+
 // Fact table rows in fact id order: names resolved to ids, confidence scaled to a byte.
 Result<std::vector<FactRecord>> resolve_facts(const ModuleDescription& description, const IdAssignment& ids);
 
@@ -26,7 +30,7 @@ Result<std::vector<Row>> source_rows(std::span<const SourceDescription> sources)
 // Section 8, by entity id: the names.
 std::vector<Row> entity_name_rows(const IdAssignment& ids);
 
-// Section 9, sorted: surface text, NUL, LEB128 entity id.
+// Section 9, sorted: surface text, NUL, LEB128 entity id. A surface given twice is refused.
 Result<std::vector<Row>> surface_rows(const ModuleDescription& description, const IdAssignment& ids);
 
 // Section 10, by entity id: ascending ids of the facts whose object is the entity, as LEB128
@@ -41,7 +45,7 @@ struct GroupRows {
 };
 Result<GroupRows> group_rows(const ModuleDescription& description, const IdAssignment& ids);
 
-// Section 14, sorted: key, NUL, JSON document.
+// Section 14, sorted: key, NUL, JSON document. A key given twice is refused.
 Result<std::vector<Row>> summary_rows(std::span<const SummaryDescription> summaries);
 
 }  // namespace tolvaran::writer

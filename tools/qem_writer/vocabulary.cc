@@ -3,25 +3,57 @@
 #include <algorithm>
 #include <numeric>
 
+#include <fmt/format.h>
+
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/modules/tokenizer.h"
 #include "tools/qem_writer/byte_writer.h"
 
 namespace tolvaran::writer {
+namespace {
+
+// Whether the reader puts a space before `next` when it follows `previous`.
+bool join_adds_space(std::string_view previous, std::string_view next) {
+  return is_ascii_letter_or_digit(previous.front()) && is_ascii_letter_or_digit(next.front());
+}
+
+}  // namespace
 
 std::vector<std::string_view> split_words(std::string_view statement) {
+  // Alternating runs: word characters, then the text up to the next word character. Two runs
+  // of word characters are never adjacent, and a run of other text never begins with an ASCII
+  // letter or digit, so only a lone space between two runs of word characters is left implicit.
   std::vector<std::string_view> words;
   std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < statement.size()) {
+  bool in_word = false;
+  const auto close_run = [&](std::size_t end) {
+    const std::string_view run = statement.substr(start, end - start);
+    if (run.empty()) return;
+    if (!in_word && run == " " && !words.empty() && end < statement.size() &&
+        join_adds_space(words.back(), statement.substr(end))) {
+      return;
+    }
+    words.push_back(run);
+  };
+  for (std::size_t pos = 0; pos < statement.size();) {
     const DecodedChar c = decode_utf8(statement, pos);
-    if (is_white_space(c.code_point)) {
-      if (pos > start) words.push_back(statement.substr(start, pos - start));
-      start = pos + c.length;
+    const bool word_character = is_word_character(c.code_point);
+    if (word_character != in_word) {
+      close_run(pos);
+      start = pos;
+      in_word = word_character;
     }
     pos += c.length;
   }
-  if (statement.size() > start) words.push_back(statement.substr(start));
+  close_run(statement.size());
   return words;
+}
+
+Result<void> check_statement(std::string_view statement) {
+  // Splitting keeps every byte; what the reader changes is invalid UTF-8, which it replaces.
+  if (is_valid_utf8(statement)) return {};
+  return fail(fmt::format("the statement {:?} is not valid UTF-8, so it would not read back as written", statement));
 }
 
 Vocabulary build_vocabulary(std::span<const std::string_view> statements) {

@@ -1,13 +1,11 @@
 #pragma once
 // Statements as vocabulary word numbers (section 3 and the statement table).
 //
-// A statement is split at white space (Unicode White_Space) into words. Reading it back puts
-// one space between two words only when both begin with an ASCII letter or digit. A word that
-// begins with anything else (punctuation, a quote, a bracket) is therefore joined to the word
-// before it, and the word after it is joined to it: "meat , beans" reads back as "meat,beans"
-// and "ginger (fresh) helps" as "ginger(fresh)helps", while "meat, beans" stays as it is.
-// Runs of white space read back as one space. Descriptions should keep punctuation attached
-// to the end of a word.
+// Reading a statement back joins its words, putting one space between two words only when both
+// begin with an ASCII letter or digit. The writer splits a statement so that this gives back
+// every byte: runs of word characters (as the tokenizer sees them) become words, and the text
+// between two runs becomes a word of its own unless it is the single space that the join puts
+// back by itself. "powder (250 mg) eased" is stored as "powder", " (", "250", "mg", ") ", "eased".
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,9 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/error.h"
+
 namespace tolvaran::writer {
 
+// The statement's vocabulary words in order; none of them is empty.
 std::vector<std::string_view> split_words(std::string_view statement);
+
+// Refuses a statement that could not read back byte for byte.
+Result<void> check_statement(std::string_view statement);
 
 struct Vocabulary {
   std::vector<std::string> words;                         // word number n is words[n - 1]

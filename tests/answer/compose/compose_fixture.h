@@ -38,7 +38,7 @@ namespace tolvaran::testing {
 // is stored as none.
 inline void add_facts(writer::ModuleDescription& description, const std::string& subject, std::optional<std::string> relation,
                       std::optional<std::string> object, int times = 1, std::optional<std::uint32_t> source = {}) {
-  for (int i = 0; i < times; ++i) description.facts.push_back({subject, relation, object, 1.0, 1, source, "A stored fact ."});
+  for (int i = 0; i < times; ++i) description.facts.push_back({subject, relation, object, 1.0, 1, source, "A stored fact."});
 }
 
 inline SupportingFact answer_fact(std::string subject, std::string relation, std::string object) {

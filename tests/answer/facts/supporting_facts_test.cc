@@ -58,7 +58,7 @@ class BuildSupportingFactTest : public FactModulesTest {
  protected:
   static writer::ModuleDescription herbs() {
     writer::ModuleDescription description = fact_module("herbs", {
-        {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea, (mostly) ."},
+        {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea,(mostly)."},
         {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol."},
         {"nausea", std::nullopt, std::nullopt, 0.0, 1, 7, "Nausea is common."},
     });

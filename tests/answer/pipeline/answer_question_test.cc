@@ -26,11 +26,11 @@ std::vector<writer::ModuleDescription> herb_modules() {
                                          {{"TREATS_CONDITION", {"treats", "help with"}}, {"CONTAINS", {"contains"}}});
   herbs.sources = {{"Ginger review", "https://example.org/ginger"}, {"Turmeric notes", "https://example.org/turmeric"}};
   herbs.facts = {
-      fact("ginger", "TREATS_CONDITION", "nausea", 0.9, "Ginger may ease nausea ."),
-      fact("ginger", "CONTAINS", "gingerol", 1.0, "Ginger contains gingerol ."),
-      fact("ginger", "TREATS_CONDITION", "nausea", 0.5, "Ginger can relieve nausea ."),
-      fact("turmeric", "TREATS_CONDITION", "inflammation", 0.8, "Turmeric may reduce inflammation .", 1),
-      fact("ginger", "TREATS_CONDITION", "ginger", 1.0, "Ginger is its own remedy ."),
+      fact("ginger", "TREATS_CONDITION", "nausea", 0.9, "Ginger may ease nausea."),
+      fact("ginger", "CONTAINS", "gingerol", 1.0, "Ginger contains gingerol."),
+      fact("ginger", "TREATS_CONDITION", "nausea", 0.5, "Ginger can relieve nausea."),
+      fact("turmeric", "TREATS_CONDITION", "inflammation", 0.8, "Turmeric may reduce inflammation.", 1),
+      fact("ginger", "TREATS_CONDITION", "ginger", 1.0, "Ginger is its own remedy."),
   };
   herbs.groups = {{"Ginger eases nausea .", {0, 2}}};
   const auto sentence = nlohmann::json::array({"Ginger is widely used against nausea.", nlohmann::json::array({0})});
@@ -39,7 +39,7 @@ std::vector<writer::ModuleDescription> herb_modules() {
 
   writer::ModuleDescription remedies = module_description("remedies", {"ginger", "tea"}, {}, {{"USED_IN", {"used in"}}});
   remedies.sources = {{"Kitchen remedies", ""}};
-  remedies.facts = {fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea .")};
+  remedies.facts = {fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea.")};
   return {herbs, remedies};
 }
 

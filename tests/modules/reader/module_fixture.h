@@ -24,9 +24,9 @@ inline writer::ModuleDescription herbs_description() {
   description.aliases = {{"ginger root", "ginger"}};
   description.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}};
   description.facts = {
-      {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea ."},
-      {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol ."},
-      {"nausea", std::nullopt, std::nullopt, 0.0, 1, std::nullopt, "Nausea is common ."},
+      {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea."},
+      {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol."},
+      {"nausea", std::nullopt, std::nullopt, 0.0, 1, std::nullopt, "Nausea is common."},
   };
   description.header.version_major = 1;
   description.header.version_minor = 2;

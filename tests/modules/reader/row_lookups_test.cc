@@ -26,7 +26,7 @@ writer::ModuleDescription many_blocks_description() {
     for (int k = 0; k < i % 4; ++k)
       description.facts.push_back({fmt::format("e{:03}", i), "LINKS_TO", fmt::format("e{:03}", (i + 1) % 100),
                             static_cast<double>(k) / 3.0, static_cast<std::uint8_t>(k), static_cast<std::uint32_t>(i),
-                            fmt::format("fact {} of e{:03} .", k, i)});
+                            fmt::format("fact {} of e{:03}.", k, i)});
   }
   description.aliases = {{"apple\xFF", "apple"}};
   for (std::uint16_t id : {6, 7, 8, 9, 10}) description.blocks.rows_per_block[id] = 3;

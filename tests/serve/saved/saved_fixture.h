@@ -32,10 +32,10 @@ inline std::vector<writer::ModuleDescription> saved_answer_modules() {
                    {"", "https://example.org/anonymous"},
                    {"Kitchen Book", ""}};
   herbs.facts = {
-      saved_fact("turmeric", "TREATS_CONDITION", "inflammation", 0.9, "Turmeric may reduce inflammation .", 0),
-      saved_fact("turmeric", "TREATS_CONDITION", "inflammation", 0.5, "Turmeric may reduce inflammation .", 1),
-      saved_fact("turmeric", "CONTAINS", "curcumin", 0.8, "Turmeric contains curcumin .", 2),
-      saved_fact("turmeric", "USED_IN", "curry", 0.7, "Turmeric is used in curry .", 2),
+      saved_fact("turmeric", "TREATS_CONDITION", "inflammation", 0.9, "Turmeric may reduce inflammation.", 0),
+      saved_fact("turmeric", "TREATS_CONDITION", "inflammation", 0.5, "Turmeric may reduce inflammation.", 1),
+      saved_fact("turmeric", "CONTAINS", "curcumin", 0.8, "Turmeric contains curcumin.", 2),
+      saved_fact("turmeric", "USED_IN", "curry", 0.7, "Turmeric is used in curry.", 2),
   };
   const auto sentence = nlohmann::json::array({"Turmeric is a yellow spice.", nlohmann::json::array({0, 2})});
   herbs.summaries = {{"t\x1Fturmeric\x1F" "does", nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()}};
@@ -44,7 +44,7 @@ inline std::vector<writer::ModuleDescription> saved_answer_modules() {
   spices.metadata = R"({"module_slug": "spices", "module_name": "Spices"})";
   spices.relations = {{"CONTAINS", {"contains"}}};
   spices.sources = {{"Spice atlas", ""}};
-  spices.facts = {saved_fact("pepper", "CONTAINS", "piperine", 0.6, "Pepper contains piperine .", 0)};
+  spices.facts = {saved_fact("pepper", "CONTAINS", "piperine", 0.6, "Pepper contains piperine.", 0)};
   return {herbs, spices};
 }
 

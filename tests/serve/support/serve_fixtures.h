@@ -24,9 +24,9 @@ inline std::vector<writer::ModuleDescription> ginger_modules() {
                          {{"TREATS_CONDITION", {"treats", "help with"}}, {"CONTAINS", {"contains"}}});
   herbs.sources = {{"Kitchen herbs handbook", std::string(kCoveredBookAddress)}, {"Ginger review", ""}};
   herbs.facts = {
-      {"ginger", "TREATS_CONDITION", "nausea", 0.9, 1, 0, "Ginger may ease nausea ."},
-      {"ginger", "CONTAINS", "gingerol", 1.0, 1, 1, "Ginger contains gingerol ."},
-      {"ginger", "TREATS_CONDITION", "nausea", 0.5, 1, 1, "Ginger may ease nausea ."},
+      {"ginger", "TREATS_CONDITION", "nausea", 0.9, 1, 0, "Ginger may ease nausea."},
+      {"ginger", "CONTAINS", "gingerol", 1.0, 1, 1, "Ginger contains gingerol."},
+      {"ginger", "TREATS_CONDITION", "nausea", 0.5, 1, 1, "Ginger may ease nausea."},
   };
   const auto sentence = nlohmann::json::array({"Ginger is widely used against nausea.", nlohmann::json::array({0})});
   herbs.summaries = {{"t\x1Fginger\x1F" "does", nlohmann::json{{"s", nlohmann::json::array({sentence})}}.dump()}};

@@ -175,8 +175,7 @@ TEST_F(AnswerPrinterTest, CutsLongSourcesByCharactersAndStripsControlCharacters)
     CapturedTerminal captured;
     (void)print_answer(base, "What does ginger treat?", 15, 8080, captured.terminal());
     const std::string out = captured.out.str();
-    // The module's vocabulary joins a word that begins with punctuation to the word before it.
-    const std::string block = "1. Ginger[31mtreatsnausea.\n" + c.title_line + c.url_line + "   " + kFull + "  1x\n\n";
+    const std::string block = "1. Ginger [31mtreats nausea.\n" + c.title_line + c.url_line + "   " + kFull + "  1x\n\n";
     EXPECT_NE(out.find(block), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos);

@@ -37,7 +37,7 @@ TEST(DemoModule, BuildsSignedAndReadsBack) {
   std::copy(image.end() - 64, image.end(), signature.begin());
   EXPECT_TRUE(ed25519_verify_strict(ed25519_public_key_from_seed(*seed), image.subspan(96, 32), signature));
 
-  // Every statement reads back exactly: the demo has no words that begin with punctuation.
+  // Every statement reads back exactly.
   const auto words = vocabulary_words(decode_section(image, 3, key, true));
   const auto statements = table_rows(decode_table(image, 5, key, built->dictionary));
   ASSERT_EQ(statements.size(), description->facts.size());

@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDescription{"dictionary_mode", R"({"dictionary": "auto"})", "dictionary: expected"},
         BadDescription{"missing_index_file", R"({"search_index_file": "absent.bin"})", "search_index_file: "},
         BadDescription{"bad_seed_file", R"({"signing_key_file": "absent.hex"})", "signing_key_file: "},
-        BadDescription{"alias_target_type", R"({"aliases": {"x": 1}})", "aliases.x: expected a string"}),
+        BadDescription{"alias_target_type", R"({"aliases": {"x": 1}})", "aliases.x: expected a string"},
+        BadDescription{"member_twice", R"({"aliases": {"cold": "common cold", "cold": "low temperature"}})",
+                       "member \"cold\" appears twice in one object"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DescriptionJson, LoadPrefixesErrorsWithThePath) {

@@ -6,6 +6,7 @@
 #include "tests/tools/module_decoder.h"
 #include "tests/tools/qem_writer/small_module.h"
 #include "tools/qem_writer/module_builder.h"
+#include "tools/qem_writer/table_rows.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -106,6 +107,14 @@ TEST(FactTable, TargetBlockSizeCutsLargeTablesInKeyOrder) {
     const ByteVector& first = surface_rows[surfaces.first_rows[k]];
     EXPECT_EQ(surfaces.first_keys[k], ByteVector(first.begin(), std::find(first.begin(), first.end(), 0)));
   }
+}
+
+TEST(FactTable, ConfidenceRoundsHalvesAwayFromZero) {
+  // 0.1, 0.3, 0.5, 0.7 and 0.9 are the decimals that land exactly on a half; rounding half to
+  // even would give 76 and 178 for 0.3 and 0.7, and 0 for 1/510.
+  const std::pair<double, int> cases[] = {{0.0, 0},   {0.001, 0},   {1.0 / 510, 1}, {0.1, 26},  {0.3, 77},
+                                          {0.5, 128}, {0.7, 179},   {0.9, 230},     {0.998, 254}, {1.0, 255}};
+  for (const auto& [confidence, stored] : cases) EXPECT_EQ(writer::confidence_byte(confidence), stored) << confidence;
 }
 
 TEST(FactTable, EmptyModuleHasEmptyTables) {

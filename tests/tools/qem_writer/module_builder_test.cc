@@ -178,10 +178,12 @@ TEST(ModuleBuilder, WholeSectionsHoldMetadataRelationsVocabularyAndDictionary) {
 
   const auto words = vocabulary_words(decode_section(built.image, 3, key, true));
   EXPECT_EQ(words, built.vocabulary);
-  // Most frequent first: "Ginger", "eases" and "Turmeric" appear twice, every other word once.
+  // Most frequent first: "." ends every statement; "Ginger", "eases", "inflammation" and
+  // "Turmeric" appear twice, every other word once.
+  EXPECT_EQ(words.at(0), ".");
   EXPECT_EQ(std::count(words.begin(), words.end(), "Ginger"), 1);
-  for (const char* frequent : {"Ginger", "eases", "Turmeric"}) {
-    EXPECT_LT(std::find(words.begin(), words.end(), frequent) - words.begin(), 4) << frequent;
+  for (const char* frequent : {"Ginger", "eases", "inflammation", "Turmeric"}) {
+    EXPECT_LT(std::find(words.begin(), words.end(), frequent) - words.begin(), 5) << frequent;
   }
 
   EXPECT_EQ(find_section(built.image, 4)->length, 0u) << "no dictionary asked for";
@@ -198,9 +200,7 @@ TEST(ModuleBuilder, StatementsReadBackThroughTheVocabulary) {
   const auto rows = table_rows(decode_table(built.image, 5, built.section_key, built.dictionary));
   ASSERT_EQ(rows.size(), description.facts.size());
   for (std::size_t input = 0; input < description.facts.size(); ++input) {
-    // "," begins with punctuation, so it joins the words on both sides.
-    const std::string expected = input == 3 ? "Ginger calms inflammation,too." : description.facts[input].statement;
-    EXPECT_EQ(join_statement(rows[built.fact_ids[input]], words), expected);
+    EXPECT_EQ(join_statement(rows[built.fact_ids[input]], words), description.facts[input].statement);
   }
 }
 
@@ -314,6 +314,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"nul_in_surface", [](ModuleDescription& s) { s.aliases.push_back({std::string("x\0", 2), "zinc"}); }, "NUL"},
         RefusalCase{"nul_in_summary_key", [](ModuleDescription& s) { s.summaries[0].key += '\0'; }, "NUL"},
         RefusalCase{"nul_in_source_title", [](ModuleDescription& s) { s.sources[0].title += '\0'; }, "NUL"},
+        RefusalCase{"statement_not_utf8", [](ModuleDescription& s) { s.facts[1].statement = "Ginger \xFF eases."; },
+                    "fact 1: the statement \"Ginger \\xff eases.\" is not valid UTF-8"},
+        RefusalCase{"surface_twice", [](ModuleDescription& s) { s.aliases.push_back({"curcuma", "ginger"}); },
+                    "surface \"curcuma\" is given twice"},
+        RefusalCase{"summary_key_twice", [](ModuleDescription& s) { s.summaries.push_back({"p\x1Fginger\x1Fnausea", "{}"}); },
+                    "summary key \"p\\x1fginger\\x1fnausea\" is given twice"},
         RefusalCase{"group_member_missing", [](ModuleDescription& s) { s.groups[0].members.push_back(5); }, "no fact 5"},
         RefusalCase{"fact_in_two_groups", [](ModuleDescription& s) { s.groups.push_back({"Again.", {3}}); }, "already in a group"},
         RefusalCase{"narrow_directory_entries", [](ModuleDescription& s) { s.header.directory_entry_size = 31; }, "below 32"},
