@@ -248,6 +248,7 @@ struct Runtime {
   RequestQueue queue;
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open_connections{0};
+  std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::thread thread;
 };
@@ -257,7 +258,17 @@ struct Connection : std::enable_shared_from_this<Connection> {
       : runtime(runtime), stream(std::move(socket)), peer_address(std::move(peer)) {
     ++runtime.open_connections;
   }
-  ~Connection() { --runtime.open_connections; }
+  ~Connection() {
+    release_body();
+    --runtime.open_connections;
+  }
+
+  // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
+  void release_body() {
+    runtime.body_bytes -= body_reserved;
+    body_reserved = 0;
+    body = std::string();
+  }
 
   // All of these run on the network thread.
   void read_head();
@@ -284,6 +295,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool body_wanted = false;
   std::string body;
   std::optional<std::string> body_error;
+  std::size_t body_reserved = 0;  // of Runtime::body_bytes
   std::size_t drained = 0;
 };
 
@@ -392,7 +404,7 @@ void Connection::read_head() {
   parser->header_limit(static_cast<std::uint32_t>(kHeadLimit));
   parser->body_limit(boost::none);  // each route reads its body with its own limit
   body_wanted = false;
-  body = std::string();  // the last request's body, should its handler have left it
+  release_body();  // the last request's body, should its handler have left it
   body_error.reset();
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
@@ -449,7 +461,16 @@ void Connection::on_head(const error_code& ec) {
 void Connection::read_body_piece(std::size_t limit) {
   if (parser->is_done() || body.size() >= limit) return hand_over();
   const std::size_t old_size = body.size();
-  const std::size_t room = std::min(limit - old_size, kBodyPiece);
+  std::size_t room = std::min(limit - old_size, kBodyPiece);
+  if (const auto left = parser->content_length_remaining()) room = std::min<std::uint64_t>(room, std::max<std::uint64_t>(*left, 1));
+  // Bodies that clients send slowly must not add up to more memory than the listener allows.
+  if (runtime.body_bytes + room > runtime.options.max_body_bytes) {
+    release_body();
+    runtime.waiting_on_client.erase(this);
+    return refuse(refusal(503, R"({"error":"the server is busy; try again shortly"})"));
+  }
+  runtime.body_bytes += room;
+  body_reserved += room;
   body.resize(old_size + room);
   auto& piece = parser->get().body();
   piece.data = body.data() + old_size;
@@ -461,7 +482,7 @@ void Connection::read_body_piece(std::size_t limit) {
                       self->body.resize(old_size + room - read.size);
                       read.data = nullptr;
                       if (!ec || ec == bhttp::error::need_buffer) return self->read_body_piece(limit);
-                      self->body = std::string();
+                      self->release_body();
                       if (ec == beast::error::timeout)
                         self->body_error = fmt::format("The request body did not arrive within {} ms.",
                                                        self->runtime.options.timeouts.body.count());
@@ -538,6 +559,7 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
   if (connection.body_error) return fail(*connection.body_error);
   if (!connection.body_wanted && !connection.parser->is_done()) return fail("The request body was not read.");
   std::string text = std::move(connection.body);
+  connection.release_body();  // the worker holds it now
   if (text.size() > limit) text.resize(limit);
   return text;
 }

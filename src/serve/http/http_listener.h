@@ -14,6 +14,8 @@
 //   keep-alive connection included) is closed without an answer.
 // - A connection beyond ListenerOptions::max_connections is answered 503 and closed at once.
 // - A response longer than ListenerOptions::max_response_bytes is replaced by a 500.
+// - A body that would take the bodies held beyond ListenerOptions::max_body_bytes is answered
+//   503 and the connection closed.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +53,9 @@ struct ListenerOptions {
   std::size_t max_connections = 1024;
   // The largest response one connection holds for sending; a longer one is replaced by a 500.
   std::size_t max_response_bytes = 1u << 20;
+  // Body bytes held at once for requests not yet taken by a worker; a request whose body would
+  // go beyond is answered 503 and its connection closed.
+  std::size_t max_body_bytes = 64u << 20;
 };
 
 // The largest request head accepted: request line and header fields together.

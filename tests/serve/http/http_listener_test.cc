@@ -487,6 +487,46 @@ TEST_F(PatientListenerTest, TurnsAwayConnectionsBeyondTheCapAtOnce) {
   EXPECT_TRUE(served);
 }
 
+TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
+  ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
+  options.max_body_bytes = 1500;
+  auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
+  ASSERT_TRUE(listener.has_value());
+  std::thread worker([&] {
+    while (auto incoming = (*listener)->receive()) incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
+  });
+  const auto post = [](std::size_t size) {
+    return request("POST /echo/2000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
+  };
+  {
+    RawClient slow((*listener)->port());  // holds 1000 bytes of the budget and sends one
+    ASSERT_TRUE(slow.send(request("POST /echo/2000 HTTP/1.1", {"Content-Length: 1000"}, "{")));
+    std::this_thread::sleep_for(100ms);
+
+    RawClient over((*listener)->port());
+    ASSERT_TRUE(over.send(post(600)));
+    const auto refused = over.read_response();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 503u);
+    EXPECT_EQ(refused->body, R"({"error":"the server is busy; try again shortly"})");
+    EXPECT_TRUE(over.closed_by_server());
+
+    RawClient within((*listener)->port());
+    ASSERT_TRUE(within.send(post(400)));
+    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(400, 'b'));
+  }
+  // The slow client has gone: its share is free again.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient again((*listener)->port());
+    served = again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+  (*listener)->stop();
+  worker.join();
+}
+
 TEST(HttpListener, StopWakesEveryReceiver) {
   auto listener = HttpListener::open("127.0.0.1", 0, test_options());
   ASSERT_TRUE(listener.has_value());
