@@ -158,7 +158,10 @@ std::optional<std::size_t> route_body_limit(const AppState& state, const Request
     return kChatBodyLimit + 1;  // one more, to tell a body over the limit from one at it
   }
   if (is_api_port || !passes_same_page(head, true)) return std::nullopt;
-  if (path == "/api/save") return state.terms_accepted.load() ? std::optional<std::size_t>(kSaveBodyLimit) : std::nullopt;
+  if (path == "/api/save") {
+    if (!state.terms_accepted.load()) return std::nullopt;
+    return kSaveBodyLimit;
+  }
   if (path == "/api/settings") return kSettingsBodyLimit;
   if (path == "/api/modules/download") return kDownloadBodyLimit;
   return std::nullopt;

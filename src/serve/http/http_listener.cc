@@ -462,7 +462,9 @@ void Connection::read_body_piece(std::size_t limit) {
   if (parser->is_done() || body.size() >= limit) return hand_over();
   const std::size_t old_size = body.size();
   std::size_t room = std::min(limit - old_size, kBodyPiece);
-  if (const auto left = parser->content_length_remaining()) room = std::min<std::uint64_t>(room, std::max<std::uint64_t>(*left, 1));
+  // A declared length reserves no more than it announces.
+  if (head.content_length && *head.content_length > old_size)
+    room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *head.content_length - old_size));
   // Bodies that clients send slowly must not add up to more memory than the listener allows.
   if (runtime.body_bytes + room > runtime.options.max_body_bytes) {
     release_body();

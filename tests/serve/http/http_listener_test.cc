@@ -493,7 +493,8 @@ TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
   auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
   ASSERT_TRUE(listener.has_value());
   std::thread worker([&] {
-    while (auto incoming = (*listener)->receive()) incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
+    while (auto incoming = (*listener)->receive())
+      incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
   });
   const auto post = [](std::size_t size) {
     return request("POST /echo/2000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));

@@ -183,7 +183,8 @@ TEST_F(RouteRequestTest, EveryResponseForbidsFramingAndSniffing) {
     EXPECT_EQ(find_header(response.headers, "Content-Security-Policy"), "frame-ancestors 'none'");
     EXPECT_EQ(find_header(response.headers, "X-Content-Type-Options"), "nosniff");
   }
-  const HttpResponse chat = send(page_post("/v1/chat/completions", R"({"messages":[{"role":"user","content":"tea"}]})"), true);
+  const std::string question = R"({"messages":[{"role":"user","content":"tea"}]})";
+  const HttpResponse chat = send(page_post("/v1/chat/completions", question), true);
   EXPECT_EQ(chat.status, 200u);
   EXPECT_EQ(find_header(chat.headers, "X-Frame-Options"), "DENY");
 }

@@ -194,6 +194,10 @@ TEST_F(ServerTest, WildcardHostIsServedWithAWarning) {
   auto server = start();
   EXPECT_NE(server->err().find("warning: listening on 0.0.0.0, which other computers may reach"), std::string::npos)
       << server->err();
+  // It says what stays with this computer, not that everything is open.
+  EXPECT_NE(server->err().find("only this computer can change settings, agree to the terms, save answers"),
+            std::string::npos)
+      << server->err();
   EXPECT_NE(server->out().find("  Web UI      http://0.0.0.0:" + std::to_string(web_port_) + "/\n"), std::string::npos);
   EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
 }
