@@ -1,8 +1,11 @@
 #include "src/serve/chat_completions.h"
 
+#include <fmt/format.h>
+
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
 #include "src/modules/json_members.h"
+#include "src/serve/json_nesting.h"
 
 namespace tolvaran {
 
@@ -11,6 +14,7 @@ namespace {
 constexpr std::string_view kBadJson = "bad json: ";
 constexpr std::string_view kNoUserMessage = "no user message found";
 constexpr std::string_view kQueryFailed = "query failed: ";
+constexpr std::string_view kModelTooLong = "the model name is too long (256 bytes at most)";
 constexpr std::string_view kEventStart = "data: ";
 constexpr std::string_view kEventEnd = "\n\n";
 constexpr std::string_view kStreamDone = "data: [DONE]\n\n";
@@ -129,6 +133,9 @@ HttpResponse completion(std::string_view model, const std::string& content, cons
 }  // namespace
 
 std::expected<Json, HttpResponse> parse_chat_body(std::string_view body) {
+  if (!json_nesting_within(body, kMaxRequestNesting))
+    return std::unexpected(nested_error(400, fmt::format("{}the body nests deeper than {} levels", kBadJson,
+                                                         kMaxRequestNesting)));
   try {
     return Json::parse(body);
   } catch (const Json::exception& error) {
@@ -166,6 +173,8 @@ std::expected<ChatRequest, HttpResponse> read_chat_request(const Json& body, boo
   request.question = last_user_message(body);
   if (request.question.empty()) return std::unexpected(nested_error(400, kNoUserMessage));
   request.model = chat_model(body);
+  // The model text is echoed in every chunk of the reply; a long one only multiplies the reply.
+  if (request.model.size() > kMaxChatModelBytes) return std::unexpected(nested_error(400, kModelTooLong));
   request.stream = wants_stream(body);
   return request;
 }

@@ -2,6 +2,7 @@
 // POST "/v1/chat/completions": an OpenAI-compatible chat API over the knowledge base. The last
 // user message is the question; the reply is one "chat.completion" object or a complete event
 // stream of three chunks and the end marker, built from one answer.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,6 +19,8 @@ namespace tolvaran {
 inline constexpr std::string_view kChatCompletionId = "chatcmpl-qea";
 inline constexpr std::string_view kDefaultChatModel = "qea-knowledge-base";
 inline constexpr std::uint64_t kChatFactLimit = 12;
+// A longer "model" is refused with 400 rather than echoed.
+inline constexpr std::size_t kMaxChatModelBytes = 256;
 
 // Appended to every answer while the endpoint note setting is on: in plain mode whole, after a
 // blank line; in JSON mode without its "### NOTES: " heading, as the document's "notes".
@@ -38,11 +41,11 @@ struct ChatRequest {
 };
 
 // The body text as one JSON value, or 400 with the nested message "bad json: " and the
-// parser's description.
+// parser's description (or, for a body nesting deeper than kMaxRequestNesting, that reason).
 std::expected<Json, HttpResponse> parse_chat_body(std::string_view body);
 
-// The members that matter; 400 "no user message found" when there is no usable question. A
-// body that is not an object has none of them.
+// The members that matter; 400 "no user message found" when there is no usable question, 400
+// when "model" is longer than kMaxChatModelBytes. A body that is not an object has none of them.
 std::expected<ChatRequest, HttpResponse> read_chat_request(const Json& body, bool endpoint_json);
 
 // The text of the last message whose role is "user" (a string, or the string parts and "text"

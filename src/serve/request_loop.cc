@@ -6,6 +6,7 @@
 
 #include "base/platform/console.h"
 #include "src/serve/chat_completions.h"
+#include "src/serve/json_nesting.h"
 #include "src/serve/json_response.h"
 #include "src/serve/page_routes.h"
 #include "src/serve/query_route.h"
@@ -27,10 +28,11 @@ constexpr std::string_view kForeignHost = "requests must be addressed to this co
 
 using Clock = std::chrono::steady_clock;
 
-// A JSON value from a body of at most `limit` bytes; absent when it cannot be read or parsed.
+// A JSON value from a body of at most `limit` bytes; absent when it cannot be read or parsed,
+// or nests too deep.
 std::optional<Json> read_json_body(const BodyReader& read_body, std::size_t limit) {
   const Result<std::string> text = read_body(limit);
-  if (!text) return std::nullopt;
+  if (!text || !json_nesting_within(*text, kMaxRequestNesting)) return std::nullopt;
   Json value = Json::parse(*text, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -42,18 +44,20 @@ bool passes_same_page(const RequestHead& head, bool require_json) {
          is_loopback_peer(head.peer_address) && is_same_site_request(head.headers);
 }
 
-HttpResponse answer_query(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head) {
+HttpResponse answer_query(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head,
+                          bool& logged) {
   if (!state.terms_accepted.load()) return refuse_terms_not_accepted();
   const std::optional<std::string> question = read_query_question(head.target);
   if (!question) return refuse_missing_question();
   const Clock::time_point start = Clock::now();
   HttpResponse response = build_query_json(snapshot, *state.product_catalogue, *question, state.show_products);
   log_request("GET", head.target, start, response.status);
+  logged = true;
   return response;
 }
 
 HttpResponse answer_chat(const AppState& state, const KnowledgeBase& snapshot, const RequestHead& head,
-                         const BodyReader& read_body) {
+                         const BodyReader& read_body, bool& logged) {
   if (!state.terms_accepted.load()) return refuse_terms_not_accepted();
   if (head.content_length && *head.content_length > kChatBodyLimit) return nested_error(413, kChatTooLarge);
   const Result<std::string> text = read_body(kChatBodyLimit + 1);
@@ -68,16 +72,17 @@ HttpResponse answer_chat(const AppState& state, const KnowledgeBase& snapshot, c
   HttpResponse response =
       handle_chat_completions(snapshot, *state.product_catalogue, *body, web_port, note, json_mode);
   log_request(head.method, head.target, start, response.status);
+  logged = true;
   return response;
 }
 
 HttpResponse route_get(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot, const RequestHead& head,
-                       std::string_view path, bool is_api_port) {
+                       std::string_view path, bool is_api_port, bool& logged) {
   if (path == "/v1/models") return send_json(200, build_models_json());
   if (is_api_port) return not_found();
   if (path == "/" || path == "/index.html") return serve_page();
   if (path.starts_with("/cover/")) return serve_cover_route(path);
-  if (path == "/api/query") return answer_query(*state, snapshot, head);
+  if (path == "/api/query") return answer_query(*state, snapshot, head, logged);
   if (path == "/api/modules") return send_json(200, build_modules_json(snapshot));
   if (path == "/api/updates") return handle_updates_get(*state);
   if (path == "/api/settings") return send_json(200, build_settings_json(*state));
@@ -85,8 +90,8 @@ HttpResponse route_get(const std::shared_ptr<AppState>& state, const KnowledgeBa
 }
 
 HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot, const RequestHead& head,
-                        const BodyReader& read_body, std::string_view path, bool is_api_port) {
-  if (path == "/v1/chat/completions") return answer_chat(*state, snapshot, head, read_body);
+                        const BodyReader& read_body, std::string_view path, bool is_api_port, bool& logged) {
+  if (path == "/v1/chat/completions") return answer_chat(*state, snapshot, head, read_body, logged);
   if (is_api_port) return not_found();
   if (path == "/api/save") {
     if (!state->terms_accepted.load()) return refuse_terms_not_accepted();
@@ -120,10 +125,16 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
   return not_found();
 }
 
-}  // namespace
+// Sent with every routed response: no other site may show the page or a JSON answer in a frame
+// (where a click could be stolen), and no browser guesses another content type.
+void add_safety_headers(HttpResponse& response) {
+  response.headers.push_back({"X-Frame-Options", "DENY"});
+  response.headers.push_back({"Content-Security-Policy", "frame-ancestors 'none'"});
+  response.headers.push_back({"X-Content-Type-Options", "nosniff"});
+}
 
-HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,
-                           const RequestHead& head, const BodyReader& read_body, bool is_api_port) {
+HttpResponse route(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot, const RequestHead& head,
+                   const BodyReader& read_body, bool is_api_port, bool& logged) {
   const std::string_view path = target_path(head.target);
   const bool get = head.method == "GET";
   if (!get && head.method != "POST") return not_found();
@@ -132,15 +143,49 @@ HttpResponse route_request(const std::shared_ptr<AppState>& state, const Knowled
   if (!is_local_host(head.headers))
     return path == "/v1/chat/completions" || path == "/v1/models" ? nested_error(403, kForeignHost)
                                                                     : flat_error(403, kForeignHost);
-  return get ? route_get(state, snapshot, head, path, is_api_port)
-             : route_post(state, snapshot, head, read_body, path, is_api_port);
+  return get ? route_get(state, snapshot, head, path, is_api_port, logged)
+             : route_post(state, snapshot, head, read_body, path, is_api_port, logged);
+}
+
+}  // namespace
+
+std::optional<std::size_t> route_body_limit(const AppState& state, const RequestHead& head, bool is_api_port) {
+  if (head.method != "POST" || !is_local_host(head.headers)) return std::nullopt;
+  const std::string_view path = target_path(head.target);
+  if (path == "/v1/chat/completions") {
+    if (!state.terms_accepted.load() || (head.content_length && *head.content_length > kChatBodyLimit))
+      return std::nullopt;
+    return kChatBodyLimit + 1;  // one more, to tell a body over the limit from one at it
+  }
+  if (is_api_port || !passes_same_page(head, true)) return std::nullopt;
+  if (path == "/api/save") {
+    if (!state.terms_accepted.load()) return std::nullopt;
+    return kSaveBodyLimit;
+  }
+  if (path == "/api/settings") return kSettingsBodyLimit;
+  if (path == "/api/modules/download") return kDownloadBodyLimit;
+  return std::nullopt;
+}
+
+HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,
+                           const RequestHead& head, const BodyReader& read_body, bool is_api_port) {
+  bool logged = false;
+  HttpResponse response = route(state, snapshot, head, read_body, is_api_port, logged);
+  add_safety_headers(response);
+  return response;
 }
 
 void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port) {
   while (std::unique_ptr<IncomingRequest> request = listener.receive()) {
+    const Clock::time_point start = Clock::now();
     const std::shared_ptr<const KnowledgeBase> snapshot = state->snapshot();
     const BodyReader read_body = [&request](std::size_t limit) { return request->read_body(limit); };
-    HttpResponse response = route_request(state, *snapshot, request->head(), read_body, is_api_port);
+    const RequestHead& head = request->head();
+    bool logged = false;
+    HttpResponse response = route(state, *snapshot, head, read_body, is_api_port, logged);
+    add_safety_headers(response);
+    // Answers to questions are logged by their routes; refusals of every route are logged here.
+    if (!logged && response.status >= 400) log_request(head.method, head.target, start, response.status);
     request->respond(std::move(response));
   }
 }

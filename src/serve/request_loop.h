@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +19,18 @@ namespace tolvaran {
 // Reads the request body, at most `limit` bytes.
 using BodyReader = std::function<Result<std::string>(std::size_t limit)>;
 
-// The response to one request. `snapshot` is the knowledge base current when it arrived.
+// How much of the body the network side reads for this request before a worker sees it: the
+// route's limit when the route reads a body and its gates let the request through, otherwise
+// none (so the interim "100 Continue" goes only to requests whose body will be read).
+std::optional<std::size_t> route_body_limit(const AppState& state, const RequestHead& head, bool is_api_port);
+
+// The response to one request, with the headers that keep it out of other sites' frames.
+// `snapshot` is the knowledge base current when it arrived.
 HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,
                            const RequestHead& head, const BodyReader& read_body, bool is_api_port);
 
-// Serves requests from `listener` until it stops.
+// Serves requests from `listener` until it stops. Answers to questions and every refusal
+// (status 400 and above) are logged.
 void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port);
 
 // "  [{status}] {method} {path}  {ms} ms" on standard output; the query string is left out.

@@ -1,5 +1,6 @@
 #include "src/serve/run_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "base/platform/console.h"
 #include "base/platform/process.h"
+#include "base/platform/resource_limits.h"
 #include "src/modules/module_listing.h"
 #include "src/serve/app_state.h"
 #include "src/serve/http/http_client.h"
@@ -32,6 +34,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kThreadsPerListener = 4;
+// Connections one listener holds at once, at most; fewer when the open-file limit is low.
+constexpr std::size_t kMaxConnectionsPerListener = 1024;
+// Descriptors kept free of connections for the program's own files: modules, config.md,
+// saved answers, downloads and the browser it starts.
+constexpr std::uint64_t kReservedDescriptors = 64;
 constexpr std::size_t kProbeBodyLimit = 10 * 1024 * 1024;
 
 bool is_wildcard_host(std::string_view host) { return host == "0.0.0.0" || host == "::" || host == "[::]"; }
@@ -85,12 +92,37 @@ std::optional<std::string> unresolvable_host(const std::string& host, std::uint1
   return error ? error.message() : std::string("it has no address");
 }
 
+// Raises the open-file limit as far as allowed and shares what it gives, less a reserve for the
+// program's own files, among the listeners.
+std::size_t connections_per_listener(int listeners) {
+  auto limit = raise_open_file_limit();
+  if (!limit) {
+    write_standard_error(fmt::format("warning: {}\n", limit.error().message));
+    limit = open_file_limit();
+  }
+  if (!limit) return kMaxConnectionsPerListener;
+  const std::uint64_t usable = limit->soft > 2 * kReservedDescriptors ? limit->soft - kReservedDescriptors
+                                                                      : limit->soft / 2;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(kMaxConnectionsPerListener, usable / listeners));
+}
+
+ListenerOptions listener_options(const std::shared_ptr<AppState>& state, std::size_t max_connections,
+                                 bool is_api_port) {
+  ListenerOptions options;
+  options.max_connections = max_connections;
+  options.body_wanted = [state, is_api_port](const RequestHead& head) {
+    return route_body_limit(*state, head, is_api_port);
+  };
+  return options;
+}
+
 // Opens a listener, retrying every 250 ms until `retry_for` has passed.
 Result<std::shared_ptr<HttpListener>> open_listener(const std::string& host, std::uint16_t port,
-                                                    std::chrono::milliseconds retry_for) {
+                                                    std::chrono::milliseconds retry_for,
+                                                    const ListenerOptions& options) {
   const auto deadline = std::chrono::steady_clock::now() + retry_for;
   for (;;) {
-    auto listener = HttpListener::open(host, port);
+    auto listener = HttpListener::open(host, port, options);
     if (listener || std::chrono::steady_clock::now() >= deadline) return listener;
     std::this_thread::sleep_for(250ms);
   }
@@ -183,17 +215,27 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
     return 1;
   }
   if (!is_loopback_host(config.host))
-    write_standard_error(fmt::format("warning: listening on {}, which other computers may reach; questions, settings and saved "
-                            "answers are then open to them.\n",
-                            config.host));
+    write_standard_error(fmt::format(
+        "warning: listening on {}, which other computers may reach: one that addresses this computer by its IP "
+        "address can open the page, ask questions (also through the chat API) and read the settings. Requests that "
+        "name it by another host name are refused, and only this computer can change settings, agree to the terms, "
+        "save answers, download or restart.\n",
+        config.host));
 
-  auto web = open_listener(config.host, config.web_port, config.after_update ? 20000ms : 0ms);
+  // The request gates read the state from the first request on; it is filled in below.
+  auto state = std::make_shared<AppState>();
+  state->terms_accepted = config.terms_accepted;
+  const std::size_t max_connections = connections_per_listener(config.api_enabled ? 2 : 1);
+
+  auto web = open_listener(config.host, config.web_port, config.after_update ? 20000ms : 0ms,
+                           listener_options(state, max_connections, false));
   if (config.after_update) std::this_thread::sleep_for(250ms);
   if (!web) return report_busy_web_port(config, web.error().message);
 
   std::shared_ptr<HttpListener> api;
   if (config.api_enabled) {
-    auto opened = open_listener(config.host, config.api_port, config.after_update ? 10000ms : 0ms);
+    auto opened = open_listener(config.host, config.api_port, config.after_update ? 10000ms : 0ms,
+                                listener_options(state, max_connections, true));
     if (opened) {
       api = std::move(*opened);
     } else {
@@ -208,7 +250,6 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   const std::string api_base_url = fmt::format("http://{}/v1", bind_address(config.host, config.api_port));
   print_banner(config, api != nullptr, web_url, api_base_url);
 
-  auto state = std::make_shared<AppState>();
   state->modules_dir = config.modules_dir;
   state->host = config.host;
   state->config_file = config.config_file;
@@ -223,7 +264,6 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   state->show_products = config.show_products;
   state->endpoint_note = config.endpoint_note;
   state->endpoint_json = config.endpoint_json;
-  state->terms_accepted = config.terms_accepted;
   state->api_enabled = config.api_enabled;
   state->startup_settings = std::move(startup_settings);
   state->program_arguments = std::move(program_arguments);

@@ -4,6 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync, readFileSync, existsSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -187,6 +188,48 @@ describe('with the terms agreed to', () => {
       assert.equal(await page.locator('#question').inputValue(), name);
       assert.equal(new URL(page.url()).searchParams.get('q'), name);
     });
+  });
+
+  test('a product picture that cannot load is hidden, not shown as a broken box', async () => {
+    await withPage({}, async (page) => {
+      // The pictures' shops are out of reach here (withPage aborts every other address).
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      await page.locator('#products').scrollIntoViewIfNeeded();
+      const pictures = page.locator('#products a.product img');
+      assert.ok(await pictures.count() > 0, 'the answer has products with pictures');
+      await page.waitForFunction(() => [...document.querySelectorAll('#products a.product img')].every((img) => img.hidden));
+      assert.equal(await pictures.first().isVisible(), false);
+      assert.ok(await page.locator('#products a.product .ptitle').first().isVisible());
+    });
+  });
+
+  test('a page of another site cannot show the page in a frame', async () => {
+    const framer = createServer((request, response) => {
+      response.setHeader('Content-Type', 'text/html');
+      response.end(`<!doctype html><iframe id="framed" src="${server.base}/" width="800" height="600"></iframe>`);
+    });
+    await new Promise((resolve) => framer.listen(0, '127.0.0.1', resolve));
+    try {
+      await withPage({}, async (page) => {
+        const framed = page.waitForEvent('response', (response) => response.url() === `${server.base}/`);
+        await page.goto(`http://127.0.0.1:${framer.address().port}/`);
+        const response = await framed;
+        assert.equal(response.headers()['x-frame-options'], 'DENY');
+        assert.equal(response.headers()['content-security-policy'], "frame-ancestors 'none'");
+        assert.equal(response.headers()['x-content-type-options'], 'nosniff');
+        // The browser puts its own error page in the frame in place of the refused one.
+        await page.waitForFunction(() => document.getElementById('framed') !== null);
+        const frame = page.frames().find((f) => f !== page.mainFrame());
+        assert.ok(frame, 'the frame exists');
+        for (let i = 0; i < 50 && !frame.url().startsWith('chrome-error:'); i++) await page.waitForTimeout(100);
+        assert.match(frame.url(), /^chrome-error:/);
+        const question = await frame.evaluate(() => document.getElementById('question') !== null).catch(() => false);
+        assert.equal(question, false, 'the page did not load inside the frame');
+      });
+    } finally {
+      framer.close();
+    }
   });
 
   test('saving an answer says where the file went, and the file is there', async () => {

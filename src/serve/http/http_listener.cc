@@ -215,13 +215,14 @@ class RequestQueue {
 // The network thread and everything it drives. Shared by the listener and by every request
 // handed out, so a request can still be answered after the listener object is gone.
 struct Runtime {
-  explicit Runtime(ListenerTimeouts timeouts) : timeouts(timeouts) {}
+  explicit Runtime(ListenerOptions options) : options(std::move(options)) {}
   ~Runtime();
 
   bool bind(const tcp::endpoint& endpoint, error_code& ec);
   void start();
   void stop();
   void accept();
+  void turn_away(tcp::socket& socket);
 
   // Runs `start` on the network thread and waits for the completion it reports.
   template <class Start>
@@ -238,7 +239,7 @@ struct Runtime {
     return result.get();
   }
 
-  const ListenerTimeouts timeouts;
+  const ListenerOptions options;
   // Destroyed last: the handlers it still holds own connections whose sockets need it.
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
@@ -246,17 +247,35 @@ struct Runtime {
   asio::steady_timer accept_retry{io};
   RequestQueue queue;
   std::atomic<bool> stopped{false};
-  std::unordered_set<Connection*> reading_heads;  // network thread only
+  std::atomic<std::size_t> open_connections{0};
+  std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
+  std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::thread thread;
 };
 
 struct Connection : std::enable_shared_from_this<Connection> {
   Connection(Runtime& runtime, tcp::socket socket, std::string peer)
-      : runtime(runtime), stream(std::move(socket)), peer_address(std::move(peer)) {}
+      : runtime(runtime), stream(std::move(socket)), peer_address(std::move(peer)) {
+    ++runtime.open_connections;
+  }
+  ~Connection() {
+    release_body();
+    --runtime.open_connections;
+  }
+
+  // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
+  void release_body() {
+    runtime.body_bytes -= body_reserved;
+    body_reserved = 0;
+    body = std::string();
+  }
 
   // All of these run on the network thread.
   void read_head();
   void on_head(const error_code& ec);
+  void read_body(std::size_t limit);
+  void read_body_piece(std::size_t limit);
+  void hand_over();
   void refuse(std::string wire);
   void close_gracefully();
   void drain();
@@ -272,6 +291,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool http10 = false;
   bool expects_continue = false;
   bool client_keep_alive = false;
+  // The body as read before the hand-over, and why reading it failed, if it did.
+  bool body_wanted = false;
+  std::string body;
+  std::optional<std::string> body_error;
+  std::size_t body_reserved = 0;  // of Runtime::body_bytes
   std::size_t drained = 0;
 };
 
@@ -325,7 +349,7 @@ void Runtime::stop() {
     accept_retry.cancel();
     for (const auto& connection : unclaimed) connection->close_now();
     unclaimed.clear();
-    const std::vector<Connection*> idle(reading_heads.begin(), reading_heads.end());
+    const std::vector<Connection*> idle(waiting_on_client.begin(), waiting_on_client.end());
     for (Connection* connection : idle) connection->close_now();
   };
   if (!thread.joinable()) return close_all();  // the network thread never started
@@ -350,6 +374,10 @@ void Runtime::accept() {
       return;
     }
     keep_out_of_child_processes(socket.native_handle());
+    if (open_connections >= options.max_connections) {
+      turn_away(socket);
+      return accept();
+    }
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     const auto peer = socket.remote_endpoint(ignored);
@@ -359,19 +387,33 @@ void Runtime::accept() {
   });
 }
 
+// One connection too many: told so in one write that never waits, then closed, so that it
+// costs neither a descriptor nor memory beyond this moment.
+void Runtime::turn_away(tcp::socket& socket) {
+  const std::string busy = refusal(503, R"({"error":"too many connections; try again shortly"})");
+  error_code ignored;
+  socket.non_blocking(true, ignored);
+  socket.write_some(asio::buffer(busy), ignored);
+  socket.shutdown(tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
+}
+
 void Connection::read_head() {
   if (runtime.stopped) return close_now();
   parser.emplace();
   parser->header_limit(static_cast<std::uint32_t>(kHeadLimit));
   parser->body_limit(boost::none);  // each route reads its body with its own limit
-  stream.expires_after(runtime.timeouts.head);
-  runtime.reading_heads.insert(this);
+  body_wanted = false;
+  release_body();  // the last request's body, should its handler have left it
+  body_error.reset();
+  stream.expires_after(runtime.options.timeouts.head);
+  runtime.waiting_on_client.insert(this);
   bhttp::async_read_header(stream, buffer, *parser,
                            [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
 }
 
 void Connection::on_head(const error_code& ec) {
-  runtime.reading_heads.erase(this);
+  runtime.waiting_on_client.erase(this);
   if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
   if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
   if (ec) return close_now();  // time-out, or the client went away
@@ -395,11 +437,73 @@ void Connection::on_head(const error_code& ec) {
   expects_continue = !http10 && !parser->is_done() && expect && equals_ignoring_ascii_case(*expect, "100-continue");
   client_keep_alive = parser->keep_alive();
   stream.expires_never();
+  if (parser->is_done()) return hand_over();
+  const std::optional<std::size_t> limit =
+      runtime.options.body_wanted ? runtime.options.body_wanted(head) : std::optional<std::size_t>();
+  if (!limit) return hand_over();  // left unread; the connection closes after the response
+  body_wanted = true;
+  runtime.waiting_on_client.insert(this);
+  stream.expires_after(runtime.options.timeouts.body);
+  if (!expects_continue) return read_body_piece(*limit);
+  // The client waits for this before it sends the body: only a route that reads it asks.
+  asio::async_write(stream, asio::buffer(kContinue.data(), kContinue.size()),
+                    [self = shared_from_this(), limit = *limit](const error_code& write_ec, std::size_t) {
+                      if (write_ec) {
+                        self->body_error = fmt::format("The request body could not be read: {}.", error_text(write_ec));
+                        return self->hand_over();
+                      }
+                      self->read_body_piece(limit);
+                    });
+}
+
+// Reads the next piece of the body into `body`, at most `limit` bytes in all; the time-out set
+// in on_head covers the whole body.
+void Connection::read_body_piece(std::size_t limit) {
+  if (parser->is_done() || body.size() >= limit) return hand_over();
+  const std::size_t old_size = body.size();
+  std::size_t room = std::min(limit - old_size, kBodyPiece);
+  // A declared length reserves no more than it announces.
+  if (head.content_length && *head.content_length > old_size)
+    room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *head.content_length - old_size));
+  // Bodies that clients send slowly must not add up to more memory than the listener allows.
+  if (runtime.body_bytes + room > runtime.options.max_body_bytes) {
+    release_body();
+    runtime.waiting_on_client.erase(this);
+    return refuse(refusal(503, R"({"error":"the server is busy; try again shortly"})"));
+  }
+  runtime.body_bytes += room;
+  body_reserved += room;
+  body.resize(old_size + room);
+  auto& piece = parser->get().body();
+  piece.data = body.data() + old_size;
+  piece.size = room;
+  piece.more = true;
+  bhttp::async_read(stream, buffer, *parser,
+                    [self = shared_from_this(), old_size, room, limit](const error_code& ec, std::size_t) {
+                      auto& read = self->parser->get().body();
+                      self->body.resize(old_size + room - read.size);
+                      read.data = nullptr;
+                      if (!ec || ec == bhttp::error::need_buffer) return self->read_body_piece(limit);
+                      self->release_body();
+                      if (ec == beast::error::timeout)
+                        self->body_error = fmt::format("The request body did not arrive within {} ms.",
+                                                       self->runtime.options.timeouts.body.count());
+                      else if (is_early_close(ec))
+                        self->body_error = "The client closed the connection before the request body was complete.";
+                      else
+                        self->body_error = fmt::format("The request body could not be read: {}.", error_text(ec));
+                      self->hand_over();
+                    });
+}
+
+void Connection::hand_over() {
+  runtime.waiting_on_client.erase(this);
+  stream.expires_never();
   if (!runtime.queue.push(shared_from_this())) close_now();
 }
 
 void Connection::refuse(std::string wire) {
-  stream.expires_after(runtime.timeouts.write);
+  stream.expires_after(runtime.options.timeouts.write);
   auto text = std::make_shared<std::string>(std::move(wire));
   asio::async_write(stream, asio::buffer(*text), [self = shared_from_this(), text](const error_code& ec, std::size_t) {
     if (ec) return self->close_now();
@@ -450,45 +554,15 @@ const RequestHead& IncomingRequest::head() const { return head_; }
 
 Result<std::string> IncomingRequest::read_body(std::size_t limit) {
   if (!connection_) return fail("The request was already answered.");
-  if (body_state_ != BodyState::unread) return fail("The request body was already read.");
+  if (body_taken_) return fail("The request body was already read.");
+  body_taken_ = true;
+  // The network thread is done with the connection until respond() hands it back.
   Connection& connection = *connection_;
-  auto& parser = *connection.parser;
-  body_state_ = BodyState::failed;
-  const auto& timeouts = runtime_->timeouts;
-
-  if (connection.expects_continue) {
-    const error_code ec = runtime_->run_io([&](auto done) {
-      connection.stream.expires_after(timeouts.write);
-      asio::async_write(connection.stream, asio::buffer(kContinue.data(), kContinue.size()),
-                        [done](const error_code& write_ec, std::size_t) { done(write_ec); });
-    });
-    if (ec) return fail(fmt::format("The request body could not be read: {}.", error_text(ec)));
-  }
-
-  std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + timeouts.body;
-  while (!parser.is_done() && text.size() < limit) {
-    const std::size_t old_size = text.size();
-    const std::size_t room = std::min(limit - old_size, kBodyPiece);
-    text.resize(old_size + room);
-    auto& body = parser.get().body();
-    body.data = text.data() + old_size;
-    body.size = room;
-    body.more = true;
-    const error_code ec = runtime_->run_io([&](auto done) {
-      connection.stream.expires_at(deadline);
-      bhttp::async_read(connection.stream, connection.buffer, parser,
-                        [done](const error_code& read_ec, std::size_t) { done(read_ec); });
-    });
-    text.resize(old_size + room - body.size);
-    body.data = nullptr;
-    if (!ec || ec == bhttp::error::need_buffer) continue;
-    if (ec == beast::error::timeout)
-      return fail(fmt::format("The request body did not arrive within {} ms.", timeouts.body.count()));
-    if (is_early_close(ec)) return fail("The client closed the connection before the request body was complete.");
-    return fail(fmt::format("The request body could not be read: {}.", error_text(ec)));
-  }
-  body_state_ = parser.is_done() ? BodyState::whole : BodyState::cut;
+  if (connection.body_error) return fail(*connection.body_error);
+  if (!connection.body_wanted && !connection.parser->is_done()) return fail("The request body was not read.");
+  std::string text = std::move(connection.body);
+  connection.release_body();  // the worker holds it now
+  if (text.size() > limit) text.resize(limit);
   return text;
 }
 
@@ -497,11 +571,19 @@ void IncomingRequest::respond(HttpResponse response) {
   answered_ = true;
   Connection& connection = *connection_;
   // A body left in the stream (unread, cut or broken) would be taken for the next request.
-  const bool keep_alive = connection.client_keep_alive && connection.parser->is_done() &&
-                          body_state_ != BodyState::failed && !runtime_->stopped;
-  auto wire = std::make_shared<const std::string>(serialize_response(
-      response, {.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive}));
-  const auto write_limit = runtime_->timeouts.write;
+  const bool keep_alive = connection.client_keep_alive && connection.parser->is_done() && !connection.body_error &&
+                          !runtime_->stopped;
+  const Framing framing{.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive};
+  auto wire = std::make_shared<const std::string>(serialize_response(response, framing));
+  if (wire->size() > runtime_->options.max_response_bytes) {
+    // A client that never reads would hold it all for the write time-out.
+    wire = std::make_shared<const std::string>(serialize_response(
+        HttpResponse{.status = 500,
+                     .headers = {{"Content-Type", "application/json"}},
+                     .body = R"({"error":"the response is too large to send"})"},
+        framing));
+  }
+  const auto write_limit = runtime_->options.timeouts.write;
   const auto send = [connection = connection_, wire, keep_alive, write_limit](auto done) {
     connection->stream.expires_after(write_limit);
     asio::async_write(connection->stream, asio::buffer(*wire),
@@ -527,9 +609,9 @@ void IncomingRequest::respond(HttpResponse response) {
 }
 
 Result<std::shared_ptr<HttpListener>> HttpListener::open(std::string_view host, std::uint16_t port,
-                                                         ListenerTimeouts timeouts) {
+                                                         ListenerOptions options) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  auto runtime = std::make_shared<Runtime>(timeouts);
+  auto runtime = std::make_shared<Runtime>(std::move(options));
   tcp::resolver resolver(runtime->io);
   error_code ec;
   const auto endpoints = resolver.resolve(std::string(host), std::to_string(port),

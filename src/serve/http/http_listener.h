@@ -1,8 +1,10 @@
 #pragma once
 // The HTTP/1.1 transport of the local service: a listener that accepts connections and reads
-// request heads on its own network thread, and hands each complete head to whichever worker
-// thread calls receive(). The worker then reads the body (if it wants it) and sends exactly
-// one response; the transport frames it and keeps the connection alive when that is safe.
+// requests on its own network thread, and hands each request to whichever worker thread calls
+// receive(). The network thread reads the whole body that the route wants (within its limit
+// and ListenerTimeouts::body) before the request reaches a worker, and writes the response
+// after the worker has handed it over, so a worker never waits on a client. The transport
+// frames the response and keeps the connection alive when that is safe.
 //
 // What the transport does on its own, without a worker:
 // - A malformed head (or a Transfer-Encoding other than chunked) is answered 400 with
@@ -10,10 +12,16 @@
 //   {"error":"request head too large"}; the connection is then closed.
 // - A connection that sends no complete head within ListenerTimeouts::head (an idle
 //   keep-alive connection included) is closed without an answer.
+// - A connection beyond ListenerOptions::max_connections is answered 503 and closed at once.
+// - A response longer than ListenerOptions::max_response_bytes is replaced by a 500.
+// - A body that would take the bodies held beyond ListenerOptions::max_body_bytes is answered
+//   503 and the connection closed.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,8 +38,24 @@ struct Connection;
 
 struct ListenerTimeouts {
   std::chrono::milliseconds head{15000};   // from the first byte awaited to the end of the head
-  std::chrono::milliseconds body{30000};   // one read_body call, start to end
+  std::chrono::milliseconds body{30000};   // one request body, from the end of its head
   std::chrono::milliseconds write{30000};  // one response (or the interim 100 Continue)
+};
+
+// How much of a request's body its route reads: at most this many bytes, or nothing (the body
+// stays unread, and the connection is closed after the response).
+using BodyWanted = std::function<std::optional<std::size_t>(const RequestHead&)>;
+
+struct ListenerOptions {
+  ListenerTimeouts timeouts;
+  BodyWanted body_wanted;  // empty: no route reads a body
+  // Connections open at once; one more is answered 503 and closed without being read.
+  std::size_t max_connections = 1024;
+  // The largest response one connection holds for sending; a longer one is replaced by a 500.
+  std::size_t max_response_bytes = 1u << 20;
+  // Body bytes held at once for requests not yet taken by a worker; a request whose body would
+  // go beyond is answered 503 and its connection closed.
+  std::size_t max_body_bytes = 64u << 20;
 };
 
 // The largest request head accepted: request line and header fields together.
@@ -51,10 +75,11 @@ class IncomingRequest {
 
   const RequestHead& head() const;
 
-  // Reads the body, at most `limit` bytes; bytes beyond are left unread and the text is cut
-  // there. Sends the interim "100 Continue" first when the client asked for it. A request
-  // without a body gives an empty text. Errors: a read failure, a client that closed early,
-  // ListenerTimeouts::body passing, a second call, or a call after respond().
+  // The body as the network thread read it (the interim "100 Continue" went out first when the
+  // client asked for it), cut at `limit` bytes. A request without a body gives an empty text.
+  // Never waits on the client. Errors: a read failure, a client that closed early,
+  // ListenerTimeouts::body passing, a body that the route did not want (ListenerOptions::
+  // body_wanted), a second call, or a call after respond().
   Result<std::string> read_body(std::size_t limit);
 
   // Sends the response: "Server", "Date", then the handler's headers in order, then the framing
@@ -72,11 +97,10 @@ class IncomingRequest {
   friend class HttpListener;
   IncomingRequest(std::shared_ptr<http_detail::Runtime> runtime, std::shared_ptr<http_detail::Connection> connection);
 
-  enum class BodyState { unread, whole, cut, failed };
   std::shared_ptr<http_detail::Runtime> runtime_;
   std::shared_ptr<http_detail::Connection> connection_;  // handed back to the network thread by respond()
   RequestHead head_;
-  BodyState body_state_ = BodyState::unread;
+  bool body_taken_ = false;
   bool answered_ = false;
 };
 
@@ -86,7 +110,7 @@ class HttpListener {
   // turn), an IPv4 or an IPv6 literal (with or without brackets). Port 0 picks a free port. The
   // error is a readable system text such as "Address already in use (os error 98)".
   static Result<std::shared_ptr<HttpListener>> open(std::string_view host, std::uint16_t port,
-                                                    ListenerTimeouts timeouts = {});
+                                                    ListenerOptions options = {});
 
   HttpListener(const HttpListener&) = delete;
   HttpListener& operator=(const HttpListener&) = delete;

@@ -71,6 +71,14 @@ TEST(ChatRequest, ModelAndStreamMembers) {
     EXPECT_EQ(request->model, model) << text;
     EXPECT_EQ(request->stream, stream) << text;
   }
+
+  // The model is echoed up to 256 bytes; a longer one is refused rather than multiplied.
+  EXPECT_EQ(read_chat_request(body("{" + messages + R"(,"model":")" + std::string(256, 'm') + "\"}"), false)->model,
+            std::string(256, 'm'));
+  const auto refused = read_chat_request(body("{" + messages + R"(,"model":")" + std::string(257, 'm') + "\"}"), false);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().status, 400u);
+  EXPECT_EQ(refused.error().body, R"x({"error":{"message":"the model name is too long (256 bytes at most)"}})x");
 }
 
 TEST(ChatRequest, JsonModeFromTheSettingAndTheResponseFormat) {
@@ -223,12 +231,19 @@ TEST(ParseChatBody, RefusesTextThatIsNotJson) {
   }
   EXPECT_EQ(parse_chat_body("[]").value(), Json::array());
 
-  // A body of 2 MiB nested as deep as it can go parses and is refused without exhausting the
-  // stack.
-  const std::size_t depth = 1024 * 1024;
-  const auto nested = parse_chat_body(std::string(depth, '[') + std::string(depth, ']'));
-  ASSERT_TRUE(nested.has_value());
-  EXPECT_FALSE(read_chat_request(*nested, true).has_value());
+  // Nesting is bounded before parsing: 64 levels parse, one more (or 4 MiB of "[", which would
+  // cost hundreds of megabytes parsed) is refused; brackets inside strings do not count.
+  const auto nested = [](std::size_t depth, std::string_view inside = "") {
+    return std::string(depth, '[') + std::string(inside) + std::string(depth, ']');
+  };
+  EXPECT_TRUE(parse_chat_body(nested(64)).has_value());
+  EXPECT_TRUE(parse_chat_body(nested(64, R"("[[[{{{\"[")")).has_value());
+  for (const std::string& text : {nested(65), std::string(4u << 20, '['), "{\"a\":" + nested(64) + "}"}) {
+    const auto refused = parse_chat_body(text);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().status, 400u);
+    EXPECT_EQ(refused.error().body, R"({"error":{"message":"bad json: the body nests deeper than 64 levels"}})");
+  }
   EXPECT_EQ(parse_chat_body(R"({"b":1,"a":2})").value().dump(), R"({"b":1,"a":2})");
 }
 

@@ -28,16 +28,32 @@ constexpr ListenerTimeouts kShortTimeouts{.head = 600ms, .body = 600ms, .write =
 // A number at the end of a path such as "/size/10".
 std::size_t trailing_number(std::string_view path) { return std::stoul(std::string(path.substr(path.rfind('/') + 1))); }
 
+// The short time-outs, and the route of /echo/N that reads N bytes of body.
+ListenerOptions test_options(ListenerTimeouts timeouts = kShortTimeouts) {
+  ListenerOptions options;
+  options.timeouts = timeouts;
+  options.max_response_bytes = 300000;
+  options.body_wanted = [](const RequestHead& head) -> std::optional<std::size_t> {
+    const std::string_view path = target_path(head.target);
+    if (path.starts_with("/echo/")) return trailing_number(path);
+    return std::nullopt;
+  };
+  return options;
+}
+
 // A listener on a free port with two workers that answer by path:
 //   /size/N    N bytes of 'x' with three headers of the handler's own
-//   /echo/N    the body read with limit N (400 with the error text when reading fails)
+//   /echo/N    the body, which the route reads up to N bytes (400 with the error text when
+//              reading failed)
 //   /inject    headers a careless handler might set
 //   /drop      no answer at all
 //   anything else: 200 "ignored", the body left unread
 class ListenerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto opened = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+  void SetUp() override { start(test_options()); }
+
+  void start(ListenerOptions options) {
+    auto opened = HttpListener::open("127.0.0.1", 0, std::move(options));
     ASSERT_TRUE(opened.has_value()) << opened.error().message;
     listener_ = *opened;
     for (int i = 0; i < 2; ++i)
@@ -404,8 +420,116 @@ TEST_F(ListenerTest, KeepsServingThroughManyConnectionsOpenedAndDropped) {
   EXPECT_EQ(answered, 200);
 }
 
+TEST_F(ListenerTest, ReplacesAResponseTooLargeToHoldWith500) {
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("GET /size/300001 HTTP/1.1")));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status, 500u);
+  EXPECT_EQ(response->body, R"({"error":"the response is too large to send"})");
+  expect_still_serving(connection);
+}
+
+// Time-outs long enough that a client waiting on them would show.
+class PatientListenerTest : public ListenerTest {
+ protected:
+  static constexpr ListenerTimeouts kLong{.head = 20s, .body = 20s, .write = 20s};
+  void SetUp() override {
+    ListenerOptions options = test_options(kLong);
+    options.max_connections = 6;
+    start(std::move(options));
+  }
+};
+
+TEST_F(PatientListenerTest, StalledBodiesHoldNoWorker) {
+  // More stalled bodies than workers: each announces 1000 bytes and sends one.
+  std::vector<RawClient> stalled;
+  for (int i = 0; i < 4; ++i) {
+    stalled.emplace_back(listener_->port());
+    ASSERT_TRUE(stalled.back().send(request("POST /echo/1000 HTTP/1.1", {"Content-Length: 1000"}, "{")));
+  }
+  std::this_thread::sleep_for(100ms);
+  const auto start = std::chrono::steady_clock::now();
+  RawClient connection = client();
+  ASSERT_TRUE(connection.send(request("POST /echo/100 HTTP/1.1", {"Content-Length: 5"}, "hello")));
+  const auto response = connection.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, "hello");
+  expect_still_serving(connection);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // the stalled bodies wait 20 s
+  EXPECT_EQ(heads().size(), 2u);                            // none of the stalled requests reached a worker
+}
+
+TEST_F(PatientListenerTest, TurnsAwayConnectionsBeyondTheCapAtOnce) {
+  std::vector<RawClient> held;
+  for (int i = 0; i < 6; ++i) {
+    RawClient& connection = held.emplace_back(listener_->port());
+    expect_still_serving(connection);  // accepted and kept alive
+  }
+  const auto start = std::chrono::steady_clock::now();
+  RawClient extra = client();
+  extra.send(request("GET /size/1 HTTP/1.1"));
+  // Either the refusal is read before the close, or the close came first.
+  if (const auto response = extra.read_response()) {
+    EXPECT_EQ(response->status, 503u);
+    EXPECT_EQ(response->body, R"({"error":"too many connections; try again shortly"})");
+  }
+  EXPECT_TRUE(extra.closed_by_server());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the 20 s head time-out
+
+  held.pop_back();  // one leaves: a new connection is served again
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient next = client();
+    served = next.send(request("GET /size/2 HTTP/1.1")) && next.read_response().value_or(RawResponse{}).body == "xx";
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
+  ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
+  options.max_body_bytes = 1500;
+  auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
+  ASSERT_TRUE(listener.has_value());
+  std::thread worker([&] {
+    while (auto incoming = (*listener)->receive())
+      incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
+  });
+  const auto post = [](std::size_t size) {
+    return request("POST /echo/2000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
+  };
+  {
+    RawClient slow((*listener)->port());  // holds 1000 bytes of the budget and sends one
+    ASSERT_TRUE(slow.send(request("POST /echo/2000 HTTP/1.1", {"Content-Length: 1000"}, "{")));
+    std::this_thread::sleep_for(100ms);
+
+    RawClient over((*listener)->port());
+    ASSERT_TRUE(over.send(post(600)));
+    const auto refused = over.read_response();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 503u);
+    EXPECT_EQ(refused->body, R"({"error":"the server is busy; try again shortly"})");
+    EXPECT_TRUE(over.closed_by_server());
+
+    RawClient within((*listener)->port());
+    ASSERT_TRUE(within.send(post(400)));
+    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(400, 'b'));
+  }
+  // The slow client has gone: its share is free again.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    RawClient again((*listener)->port());
+    served = again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
+    if (!served) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(served);
+  (*listener)->stop();
+  worker.join();
+}
+
 TEST(HttpListener, StopWakesEveryReceiver) {
-  auto listener = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+  auto listener = HttpListener::open("127.0.0.1", 0, test_options());
   ASSERT_TRUE(listener.has_value());
   std::vector<std::thread> receivers;
   std::atomic<int> woken = 0;
@@ -422,7 +546,7 @@ TEST(HttpListener, StopWakesEveryReceiver) {
 }
 
 TEST(HttpListener, AnswersARequestAfterTheListenerIsGone) {
-  auto listener = HttpListener::open("127.0.0.1", 0, kShortTimeouts);
+  auto listener = HttpListener::open("127.0.0.1", 0, test_options());
   ASSERT_TRUE(listener.has_value());
   RawClient connection((*listener)->port());
   ASSERT_TRUE(connection.send(request("GET / HTTP/1.1")));

@@ -67,13 +67,18 @@ class AppStateTest : public TempFolderTest {
     return request;
   }
 
-  HttpResponse send(const Request& request, bool is_api_port = false) {
+  static RequestHead head_of(const Request& request) {
     RequestHead head;
     head.method = request.method;
     head.target = request.target;
     head.headers = request.headers;
     head.peer_address = request.peer;
     head.content_length = request.content_length;
+    return head;
+  }
+
+  HttpResponse send(const Request& request, bool is_api_port = false) {
+    const RequestHead head = head_of(request);
     body_reads_ = 0;
     const BodyReader reader = [&](std::size_t limit) -> Result<std::string> {
       ++body_reads_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/serve/page_routes.h"
+#include "src/serve/request_loop.h"
 #include "tests/serve/routes/app_state_fixture.h"
 
 namespace tolvaran::testing {
@@ -165,6 +166,76 @@ TEST_F(RouteRequestTest, ChatBodyLimits) {
   const HttpResponse bad_json = send(page_post("/v1/chat/completions", "{"));
   EXPECT_EQ(bad_json.status, 400u);
   EXPECT_TRUE(json_of(bad_json)["error"]["message"].get<std::string>().starts_with("bad json: "));
+}
+
+TEST_F(RouteRequestTest, EveryResponseForbidsFramingAndSniffing) {
+  Request page;
+  Request query;
+  query.target = "/api/query?q=tea";
+  Request missing;
+  missing.target = "/nowhere";
+  Request foreign;
+  foreign.headers = {{"Host", "evil.example"}};
+  for (const Request* request : {&page, &query, &missing, &foreign}) {
+    const HttpResponse response = send(*request);
+    SCOPED_TRACE(request->target);
+    EXPECT_EQ(find_header(response.headers, "X-Frame-Options"), "DENY");
+    EXPECT_EQ(find_header(response.headers, "Content-Security-Policy"), "frame-ancestors 'none'");
+    EXPECT_EQ(find_header(response.headers, "X-Content-Type-Options"), "nosniff");
+  }
+  const std::string question = R"({"messages":[{"role":"user","content":"tea"}]})";
+  const HttpResponse chat = send(page_post("/v1/chat/completions", question), true);
+  EXPECT_EQ(chat.status, 200u);
+  EXPECT_EQ(find_header(chat.headers, "X-Frame-Options"), "DENY");
+}
+
+// The body is read by the network side before a worker sees the request, and only for a
+// route that reads one and whose gates the request passes.
+TEST_F(RouteRequestTest, BodyLimitFollowsTheRouteAndItsGates) {
+  struct Case {
+    const char* what;
+    Request request;
+    bool api_port;
+    std::optional<std::size_t> limit;
+  };
+  Request plain_settings = page_post("/api/settings");
+  plain_settings.headers[1].value = "text/plain";
+  Request remote_save = page_post("/api/save");
+  remote_save.peer = "192.168.1.7";
+  Request foreign_chat = page_post("/v1/chat/completions");
+  foreign_chat.headers[0].value = "evil.example";
+  Request huge_chat = page_post("/v1/chat/completions");
+  huge_chat.content_length = 4'194'305;
+  Request get_settings;
+  get_settings.target = "/api/settings";
+  const Case cases[] = {
+      {"chat", page_post("/v1/chat/completions"), true, 4'194'305},
+      {"chat on the web port", page_post("/v1/chat/completions"), false, 4'194'305},
+      {"chat, declared too large", huge_chat, true, std::nullopt},
+      {"chat, foreign host", foreign_chat, true, std::nullopt},
+      {"save", page_post("/api/save"), false, 16'384},
+      {"save from another computer", remote_save, false, std::nullopt},
+      {"settings", page_post("/api/settings"), false, 65'536},
+      {"settings, not JSON", plain_settings, false, std::nullopt},
+      {"settings on the API port", page_post("/api/settings"), true, std::nullopt},
+      {"module download", page_post("/api/modules/download"), false, 4'096},
+      {"terms, no body read", page_post("/api/terms/accept"), false, std::nullopt},
+      {"a GET", get_settings, false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(route_body_limit(*state_, head_of(c.request), c.api_port), c.limit) << c.what;
+  state_->terms_accepted = false;
+  EXPECT_EQ(route_body_limit(*state_, head_of(page_post("/v1/chat/completions")), true), std::nullopt);
+  EXPECT_EQ(route_body_limit(*state_, head_of(page_post("/api/save")), false), std::nullopt);
+}
+
+TEST_F(RouteRequestTest, BodiesNestingTooDeepAreTheRoutesBadRequest) {
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  const HttpResponse settings = send(page_post("/api/settings", R"({"endpoint_note":)" + deep + "}"));
+  EXPECT_EQ(settings.status, 400u);
+  EXPECT_EQ(settings.body, R"({"error":"the settings could not be read"})");
+  const HttpResponse chat = send(page_post("/v1/chat/completions", std::string(4'000'000, '[')), true);
+  EXPECT_EQ(chat.status, 400u);
+  EXPECT_EQ(chat.body, R"({"error":{"message":"bad json: the body nests deeper than 64 levels"}})");
 }
 
 TEST_F(RouteRequestTest, QueryNeedsAQuestion) {

@@ -42,6 +42,7 @@ class ServerProcess {
   int wait_for_exit(std::chrono::milliseconds limit);
   void stop();
   bool running();
+  int pid() const { return pid_; }
 
   std::string out() const;
   std::string err() const;

@@ -101,6 +101,10 @@ TEST_F(ServerTest, ServesBothListenersWithTheTermsGate) {
   auto refused = get("/api/query?q=ginger", web_port_);
   EXPECT_EQ(refused->status, 403u);
   EXPECT_EQ(Json::parse(refused->body)["error"]["type"], "terms_not_accepted");
+  EXPECT_EQ(refused->header("X-Frame-Options"), "DENY");
+  // Refusals are logged with their status.
+  EXPECT_NE(server->out().find("  [403] GET /api/query  "), std::string::npos) << server->out();
+  EXPECT_NE(server->out().find("  [404] HEAD /  "), std::string::npos) << server->out();
   auto accepted = exchange(web_port_, page_request("POST", "/api/terms/accept", web_port_));
   EXPECT_EQ(accepted->body, R"({"terms_accepted":true,"saved":true})");
   EXPECT_NE(config_text().find("terms_accepted_on"), std::string::npos);
@@ -189,6 +193,10 @@ TEST_F(ServerTest, WildcardHostIsServedWithAWarning) {
   write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
   auto server = start();
   EXPECT_NE(server->err().find("warning: listening on 0.0.0.0, which other computers may reach"), std::string::npos)
+      << server->err();
+  // It says what stays with this computer, not that everything is open.
+  EXPECT_NE(server->err().find("only this computer can change settings, agree to the terms, save answers"),
+            std::string::npos)
       << server->err();
   EXPECT_NE(server->out().find("  Web UI      http://0.0.0.0:" + std::to_string(web_port_) + "/\n"), std::string::npos);
   EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
@@ -299,6 +307,7 @@ TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {
   auto too_large = exchange(api_port_, request("POST /v1/chat/completions HTTP/1.1",
                                                {"Host: localhost", "Content-Length: 4194305"}));
   EXPECT_EQ(too_large->status, 413u);
+  EXPECT_NE(server->out().find("  [413] POST /v1/chat/completions  "), std::string::npos) << server->out();
 
   {  // A body cut short: the client goes away, the server carries on.
     RawClient truncated(api_port_);
@@ -318,6 +327,94 @@ TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {
   EXPECT_EQ(answer->status, 200u);
   EXPECT_EQ(Json::parse(answer->body)["object"], "chat.completion");
   EXPECT_TRUE(server->running());
+}
+
+// The value of "Max open files" in /proc/PID/limits: the soft and the hard limit as text.
+std::pair<std::string, std::string> open_file_limits_of(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("Max open files")) continue;
+    std::istringstream fields(line.substr(std::string_view("Max open files").size()));
+    std::pair<std::string, std::string> limits;
+    fields >> limits.first >> limits.second;
+    return limits;
+  }
+  return {};
+}
+
+TEST_F(ServerTest, StalledBodiesDelayNoOtherClient) {
+  auto server = start({"--accept-terms"});
+  const auto stalled = [](std::string_view target, std::uint16_t port) {
+    return request("POST " + std::string(target) + " HTTP/1.1",
+                   {"Host: 127.0.0.1:" + std::to_string(port), "Content-Type: application/json",
+                    "Origin: http://127.0.0.1:" + std::to_string(port), "Content-Length: 1000"},
+                   "{");
+  };
+  // Four bodies that never arrive on each route of each port: as many as a port has workers.
+  std::vector<RawClient> holders;
+  for (const auto& [target, port] : {std::pair<std::string_view, std::uint16_t>{"/v1/chat/completions", api_port_},
+                                     {"/v1/chat/completions", web_port_},
+                                     {"/api/settings", web_port_}})
+    for (int i = 0; i < 4; ++i) {
+      holders.emplace_back(port);
+      ASSERT_TRUE(holders.back().send(stalled(target, port)));
+    }
+  std::this_thread::sleep_for(200ms);
+
+  const auto start_time = std::chrono::steady_clock::now();
+  const std::string chat = R"({"messages":[{"role":"user","content":"What is ginger?"}]})";
+  for (const std::uint16_t port : {api_port_, web_port_}) {
+    auto answer = exchange(port, page_request("POST", "/v1/chat/completions", port, chat));
+    ASSERT_TRUE(answer) << port;
+    EXPECT_EQ(answer->status, 200u);
+  }
+  auto query = get("/api/query?q=What+is+ginger%3F", web_port_);
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->status, 200u);
+  // The stalled bodies' time-out is 30 s; the answers do not wait for it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 10s);
+}
+
+TEST_F(ServerTest, RaisesTheOpenFileLimitAndCapsConnections) {
+  std::vector<std::string> arguments = {"--nofile=200:1024", program_.string()};
+  for (const std::string& argument : ports()) arguments.push_back(argument);
+  {
+    ServerProcess server("/usr/bin/prlimit", arguments, folder_, "raised");
+    ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+    EXPECT_EQ(open_file_limits_of(server.pid()), std::make_pair(std::string("1024"), std::string("1024")));
+  }
+
+  // At a hard limit of 200, each of the two listeners holds (200 - 64) / 2 = 68 connections.
+  arguments[0] = "--nofile=200:200";
+  ServerProcess server("/usr/bin/prlimit", arguments, folder_, "capped");
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+  std::this_thread::sleep_for(200ms);  // the probe connection of wait_until_listening has gone
+  std::vector<RawClient> idle;
+  for (int i = 0; i < 68; ++i) {
+    idle.emplace_back(web_port_);
+    ASSERT_TRUE(idle.back().send("GET /api/modules HTTP/1.1\r\nHost: loc"));
+  }
+  std::this_thread::sleep_for(200ms);
+  const auto start_time = std::chrono::steady_clock::now();
+  RawClient extra(web_port_);
+  extra.send(request("GET /v1/models HTTP/1.1", {"Host: 127.0.0.1"}));
+  if (const auto response = extra.read_response()) {
+    EXPECT_EQ(response->status, 503u);
+  }
+  EXPECT_TRUE(extra.closed_by_server());
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 3s);  // not the 15 s head time-out
+  EXPECT_EQ(get("/v1/models", api_port_)->status, 200u);         // the other listener has its own share
+
+  idle.clear();
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    const auto models = get("/v1/models", web_port_);
+    served = models && models->status == 200u;
+    if (!served) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(server.running());
 }
 
 }  // namespace

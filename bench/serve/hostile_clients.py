@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Hostile clients beside a normal one, against a release build of the program on loopback.
+
+  hostile_clients.py PROGRAM mixed [SECONDS]
+      Stalled bodies, greedy streams and idle half-sent heads for SECONDS (60 by default) while a
+      normal client asks questions on both ports one after another; prints the normal client's
+      latency (median, 99th percentile, worst) and the server's peak memory.
+  hostile_clients.py PROGRAM memory
+      Each memory attack against a fresh server, with the server's peak memory after it: four
+      4 MB chat bodies of "[" at once, and 200 clients that never read, each asking for a stream
+      with a 2 MB model name.
+
+Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
+in time and count, and the server is stopped at the end.
+"""
+import asyncio
+import http.client
+import json
+import multiprocessing
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+WEB_PORT = 18490
+API_PORT = 18491
+QUESTION = "What is ginger?"
+
+
+class Server:
+    """The program in a folder of its own, with the modules beside PROGRAM."""
+
+    def __init__(self, program):
+        self.folder = tempfile.mkdtemp(prefix="tolvaran-hostile-")
+        shutil.copy(program, os.path.join(self.folder, "tolvaran"))
+        source = os.path.dirname(os.path.abspath(program))
+        for name in os.listdir(source):
+            if name.endswith(".qem"):
+                os.symlink(os.path.join(source, name), os.path.join(self.folder, name))
+        self.log = open(os.path.join(self.folder, "server.out"), "w")
+        env = dict(os.environ, TOLVARAN_NO_HANDOFF="1")
+        self.process = subprocess.Popen(
+            [os.path.join(self.folder, "tolvaran"), "--no-open", "--accept-terms", "--no-update-check",
+             "--port", str(WEB_PORT), "--api-port", str(API_PORT)],
+            cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", API_PORT), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.1)
+        raise SystemExit("the server did not start")
+
+    def memory(self):
+        """Resident and peak resident memory in MB, from /proc."""
+        fields = {}
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                name, _, value = line.partition(":")
+                if name in ("VmRSS", "VmHWM"):
+                    fields[name] = int(value.split()[0]) / 1024
+        return fields.get("VmRSS", 0.0), fields.get("VmHWM", 0.0)
+
+    def logged(self, text):
+        """How many lines of the server's output contain `text`."""
+        self.log.flush()
+        with open(os.path.join(self.folder, "server.out")) as out:
+            return sum(text in line for line in out)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def chat_body(stream=False, model=None, content=QUESTION):
+    body = {"messages": [{"role": "user", "content": content}]}
+    if stream:
+        body["stream"] = True
+    if model is not None:
+        body["model"] = model
+    return json.dumps(body).encode()
+
+
+def post_head(path, port, length, extra=""):
+    return (f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Type: application/json\r\n"
+            f"Origin: http://127.0.0.1:{port}\r\n{extra}Content-Length: {length}\r\n\r\n").encode()
+
+
+# ---------------------------------------------------------------------------------------------
+# Attackers (asyncio, all bounded by `deadline`)
+# ---------------------------------------------------------------------------------------------
+async def stalled_body(path, port, deadline):
+    """Announces 1000 bytes, sends one, waits; starts again when the server gives up."""
+    while time.monotonic() < deadline:
+        try:
+            reader, writer = await asyncio.open_connection("127.0.0.1", port)
+            writer.write(post_head(path, port, 1000) + b"{")
+            await writer.drain()
+            await asyncio.wait_for(reader.read(), max(0.1, deadline - time.monotonic()))
+        except (OSError, asyncio.TimeoutError):
+            await asyncio.sleep(0.1)
+        finally:
+            try:
+                writer.close()
+            except Exception:
+                pass
+
+
+async def idle_head(port, deadline):
+    """Half a request head, then silence; starts again when the server closes it."""
+    while time.monotonic() < deadline:
+        try:
+            reader, writer = await asyncio.open_connection("127.0.0.1", port)
+            writer.write(f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Wait: ".encode())
+            await writer.drain()
+            await asyncio.wait_for(reader.read(), max(0.1, deadline - time.monotonic()))
+        except (OSError, asyncio.TimeoutError):
+            await asyncio.sleep(0.1)
+        finally:
+            try:
+                writer.close()
+            except Exception:
+                pass
+
+
+async def greedy_stream(port, deadline, requests, model):
+    """Pipelines streamed chats and never reads an answer, so the server's output backs up."""
+    while time.monotonic() < deadline:
+        try:
+            reader, writer = await asyncio.open_connection("127.0.0.1", port)
+            body = chat_body(stream=True, model=model)
+            for _ in range(requests):
+                writer.write(post_head("/v1/chat/completions", port, len(body)) + body)
+            await asyncio.wait_for(writer.drain(), max(0.1, deadline - time.monotonic()))
+            await asyncio.sleep(max(0.0, deadline - time.monotonic()))
+        except (OSError, asyncio.TimeoutError):
+            await asyncio.sleep(0.1)
+        finally:
+            try:
+                writer.transport.abort()
+            except Exception:
+                pass
+
+
+# ---------------------------------------------------------------------------------------------
+# The normal client: its own process, so that the attackers' event loop does not slow it
+# ---------------------------------------------------------------------------------------------
+def normal_client(seconds, results):
+    latencies, failures = [], 0
+    web = http.client.HTTPConnection("127.0.0.1", WEB_PORT, timeout=35)
+    api = http.client.HTTPConnection("127.0.0.1", API_PORT, timeout=35)
+    body = chat_body()
+    deadline = time.monotonic() + seconds
+    turn = 0
+    while time.monotonic() < deadline:
+        turn += 1
+        start = time.perf_counter()
+        try:
+            if turn % 2:
+                web.request("GET", "/api/query?q=What+is+ginger%3F")
+                response = web.getresponse()
+            else:
+                api.request("POST", "/v1/chat/completions", body, {"Content-Type": "application/json"})
+                response = api.getresponse()
+            response.read()
+            if response.status != 200:
+                failures += 1
+        except (OSError, http.client.HTTPException):
+            failures += 1
+            web.close()
+            api.close()
+        latencies.append((time.perf_counter() - start) * 1000)
+        time.sleep(0.01)
+    results.put((latencies, failures))
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+async def mixed(server, seconds):
+    deadline = time.monotonic() + seconds
+    tasks = []
+    for path, port in (("/v1/chat/completions", API_PORT), ("/v1/chat/completions", WEB_PORT),
+                       ("/api/settings", WEB_PORT)):
+        tasks += [asyncio.create_task(stalled_body(path, port, deadline)) for _ in range(8)]
+    tasks += [asyncio.create_task(greedy_stream(port, deadline, 50, "m" * 200))
+              for port in (API_PORT, WEB_PORT) for _ in range(50)]
+    tasks += [asyncio.create_task(idle_head(port, deadline)) for port in (API_PORT, WEB_PORT) for _ in range(300)]
+    await asyncio.sleep(1)  # the attack is in place before the normal client starts
+
+    results = multiprocessing.Queue()
+    client = multiprocessing.Process(target=normal_client, args=(max(1, seconds - 2), results))
+    client.start()
+    while client.is_alive():
+        await asyncio.sleep(0.5)
+    latencies, failures = results.get()
+    await asyncio.gather(*tasks)
+    _, peak = server.memory()
+    print(f"attack: 24 stalled bodies, 100 greedy stream pipelines of 50 requests, 600 idle heads; {seconds} s")
+    print(f"normal client: {len(latencies)} requests, {failures} failed; "
+          f"median {percentile(latencies, 0.5):.1f} ms, 99th percentile {percentile(latencies, 0.99):.1f} ms, "
+          f"worst {max(latencies):.1f} ms")
+    print(f"server peak memory: {peak:.0f} MB")
+
+
+async def deep_bodies(server):
+    body = b"[" * (4 * 1024 * 1024)
+
+    async def one():
+        reader, writer = await asyncio.open_connection("127.0.0.1", API_PORT)
+        writer.write(post_head("/v1/chat/completions", API_PORT, len(body)) + body)
+        await writer.drain()
+        status = await asyncio.wait_for(reader.readline(), 60)
+        writer.close()
+        return status.decode().strip()
+
+    statuses = await asyncio.gather(*(one() for _ in range(4)))
+    await asyncio.sleep(0.5)
+    rss, peak = server.memory()
+    print(f"four 4 MB chat bodies of '[' at once: answered {statuses[0]!r}; "
+          f"peak memory {peak:.0f} MB, resident after {rss:.0f} MB")
+
+
+async def greedy_models(server):
+    body = chat_body(stream=True, model="m" * (2 * 1024 * 1024))
+    writers = []
+    for _ in range(200):
+        _, writer = await asyncio.open_connection("127.0.0.1", API_PORT)
+        writer.write(post_head("/v1/chat/completions", API_PORT, len(body)) + body)
+        writers.append(writer)
+    await asyncio.gather(*(w.drain() for w in writers))
+    # Until all 200 are answered (each answer is logged), within 45 s.
+    for _ in range(45):
+        await asyncio.sleep(1)
+        if server.logged("POST /v1/chat/completions") >= 200:
+            break
+    await asyncio.sleep(1)
+    rss, peak = server.memory()
+    for writer in writers:
+        writer.transport.abort()
+    print(f"200 non-reading clients streaming with a 2 MB model: peak memory {peak:.0f} MB, "
+          f"resident while they wait {rss:.0f} MB")
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory"):
+        raise SystemExit(__doc__)
+    program, mode = sys.argv[1], sys.argv[2]
+    if mode == "mixed":
+        server = Server(program)
+        try:
+            _, start_peak = server.memory()
+            print(f"server memory at start: {start_peak:.0f} MB")
+            asyncio.run(mixed(server, int(sys.argv[3]) if len(sys.argv) > 3 else 60))
+        finally:
+            server.stop()
+        return
+    for attack in (deep_bodies, greedy_models):
+        server = Server(program)
+        try:
+            time.sleep(0.5)
+            asyncio.run(attack(server))
+        finally:
+            server.stop()
+
+
+if __name__ == "__main__":
+    main()
