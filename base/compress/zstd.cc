@@ -88,6 +88,18 @@ Result<std::vector<std::uint8_t>> ZstdDecompressor::decompress(Bytes frame, std:
     capacity = static_cast<std::size_t>(declared);
   }
   std::vector<std::uint8_t> out(capacity);
+  auto written = decompress_to(frame, out);
+  if (!written) return std::unexpected(std::move(written.error()));
+  out.resize(*written);
+  return out;
+}
+
+Result<std::size_t> ZstdDecompressor::decompress_to(Bytes frame, std::span<std::uint8_t> out) {
+  if (frame.empty()) return fail_code(ZSTD_error_srcSize_wrong);
+  const unsigned long long declared = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR && declared > out.size()) {
+    return fail_code(ZSTD_error_dstSize_tooSmall);
+  }
   ZSTD_DCtx* context = state_->context.get();
   const std::size_t written =
       state_->dictionary
@@ -95,8 +107,19 @@ Result<std::vector<std::uint8_t>> ZstdDecompressor::decompress(Bytes frame, std:
                                        state_->dictionary.get())
           : ZSTD_decompressDCtx(context, out.data(), out.size(), frame.data(), frame.size());
   if (ZSTD_isError(written)) return fail(ZSTD_getErrorName(written));
-  out.resize(written);
-  return out;
+  return written;
+}
+
+Result<std::optional<std::uint64_t>> zstd_frame_content_size(Bytes frame) {
+  const unsigned long long declared = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  if (declared == ZSTD_CONTENTSIZE_UNKNOWN) return std::nullopt;
+  if (declared == ZSTD_CONTENTSIZE_ERROR) {
+    // The size query gives no reason; the frame-size query reads the same header and names it.
+    const std::size_t found = ZSTD_findFrameCompressedSize(frame.data(), frame.size());
+    if (ZSTD_isError(found)) return fail(ZSTD_getErrorName(found));
+    return fail_code(ZSTD_error_frameParameter_unsupported);
+  }
+  return static_cast<std::uint64_t>(declared);
 }
 
 Result<std::vector<std::uint8_t>> ZstdDecompressor::decompress(Bytes frame, std::size_t max_output, const Watch& watch) {

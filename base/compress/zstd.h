@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
@@ -23,6 +25,9 @@ class ZstdDecompressor {
   // error text when the output would be larger, when the frame is malformed, and when
   // `frame` is empty (no frame at all). Output shorter than `max_output` is accepted.
   Result<std::vector<std::uint8_t>> decompress(Bytes frame, std::size_t max_output);
+  // Decompresses `frame` into the caller's buffer and gives the number of bytes written. A
+  // frame that states a size larger than `out` fails before any work; so does an empty one.
+  Result<std::size_t> decompress_to(Bytes frame, std::span<std::uint8_t> out);
 
   // Sees the output decoded so far each time it grows; answering false stops decompression.
   using Watch = std::function<bool(Bytes decoded_so_far)>;
@@ -42,6 +47,11 @@ class ZstdDecompressor {
   explicit ZstdDecompressor(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
+
+// The decompressed size that the frame's header states, none when it states none, or the
+// decompressor's error text when the header cannot be read. Lets a caller bound its buffer
+// before allocating it.
+Result<std::optional<std::uint64_t>> zstd_frame_content_size(Bytes frame);
 
 // Compression, for the module writer and tests.
 Result<std::vector<std::uint8_t>> zstd_compress(Bytes input, int level, Bytes dictionary = {});

@@ -191,5 +191,30 @@ TEST(Zstd, DictionaryAndTrainingErrorsCarryZstdText) {
   EXPECT_FALSE(too_few.error().message.empty());
 }
 
+TEST(Zstd, StatedSizeBoundsTheCallersBufferBeforeAnyWork) {
+  const Buffer input = random_bytes(3000, 9);
+  const Buffer frame = compress(input);
+  auto stated = zstd_frame_content_size(frame);
+  ASSERT_TRUE(stated.has_value());
+  EXPECT_EQ(*stated, std::optional<std::uint64_t>(3000));
+
+  auto context = ZstdDecompressor::create();
+  ASSERT_TRUE(context.has_value());
+  Buffer out(4000);
+  auto written = context->decompress_to(frame, out);
+  ASSERT_TRUE(written.has_value()) << written.error().message;
+  EXPECT_EQ(Buffer(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*written)), input);
+  auto small = context->decompress_to(frame, std::span(out).first(2999));
+  ASSERT_FALSE(small.has_value());
+  EXPECT_EQ(small.error().message, error_text(ZSTD_error_dstSize_tooSmall));
+
+  // A header that cannot be read is named, not sized.
+  auto junk = zstd_frame_content_size(text("not a frame"));
+  ASSERT_FALSE(junk.has_value());
+  EXPECT_EQ(junk.error().message, error_text(ZSTD_error_prefix_unknown));
+  auto cut = zstd_frame_content_size(Bytes(frame).first(3));
+  EXPECT_FALSE(cut.has_value());
+}
+
 }  // namespace
 }  // namespace tolvaran
