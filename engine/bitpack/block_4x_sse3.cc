@@ -36,7 +36,10 @@ struct SseDecoder {
         words = load_group(input + 16 * (word + 1));
         values = _mm_or_si128(values, _mm_slli_epi32(words, 32 - shift));
       }
-      if constexpr (W < 32) values = _mm_and_si128(values, _mm_set1_epi32(static_cast<int>(detail::kValueMask<W>)));
+      // A value that ends at the top of its word needs no mask: the shift brought in zeros.
+      if constexpr (W < 32 && shift + W != 32) {
+        values = _mm_and_si128(values, _mm_set1_epi32(static_cast<int>(detail::kValueMask<W>)));
+      }
       return values;
     }
   }
