@@ -137,8 +137,8 @@ TEST(BlockExamplesTest, StrictBlocksAddOneToEveryGap) {
   // Width 27: slot 4 (value 1 of lane 0) joins the top 5 bits of word 0 of lane 0 with the low
   // 22 bits of word 1 of lane 0, 16 bytes further on.
   Bytes input(16 * 27, 0);
-  const Bytes word0 = le_words({0xF8000000});            // bits 27..31 set: gap 0 of lane 0 is 0
-  const Bytes word4 = le_words({0x00200001});            // bits 0 and 21
+  const Bytes word0 = le_words({0xF8000000});  // bits 27..31 set: gap 0 of lane 0 is 0
+  const Bytes word4 = le_words({0x00200001});  // bits 0 and 21
   std::copy(word0.begin(), word0.end(), input.begin());
   std::copy(word4.begin(), word4.end(), input.begin() + 16);
   const std::uint32_t gap4 = 0x1F | (0x00200001u << 5);  // 5 high bits, then 22 low bits

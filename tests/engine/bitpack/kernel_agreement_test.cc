@@ -39,9 +39,15 @@ Block reference_decode(Decoding decoding, const Bytes& input, std::uint32_t init
   std::uint32_t running = initial;
   for (std::size_t i = 0; i < out.size(); ++i) {
     switch (decoding) {
-      case Decoding::Plain: out[i] = values[i]; break;
-      case Decoding::Sorted: out[i] = running += values[i]; break;
-      case Decoding::Strict: out[i] = running += values[i] + 1; break;
+      case Decoding::Plain:
+        out[i] = values[i];
+        break;
+      case Decoding::Sorted:
+        out[i] = running += values[i];
+        break;
+      case Decoding::Strict:
+        out[i] = running += values[i] + 1;
+        break;
     }
   }
   return out;

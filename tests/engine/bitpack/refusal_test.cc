@@ -31,8 +31,8 @@ TEST(RefusalTest, FourLaneKernelsRefuseAShortInputAtEveryWidthAndLeaveTheOutput)
       const Bytes input(16 * w - 1, 0xFF);
       Block out;
       out.fill(0xA5A5A5A5);
-      const std::string expected = "Compressed array seems too small. (" + std::to_string(16 * w - 1) + " < " +
-                                   std::to_string(16 * w) + ") ";
+      const std::string expected =
+          "Compressed array seems too small. (" + std::to_string(16 * w - 1) + " < " + std::to_string(16 * w) + ") ";
       EXPECT_EQ(refusal_text([&] { kernel.run(input, 3, out, static_cast<std::uint8_t>(w)); }), expected)
           << kernel.name;
       EXPECT_EQ(out, [] {
@@ -64,7 +64,8 @@ TEST(RefusalTest, OneLaneKernelChecksOutputThenWidthThenInput) {
 
   std::vector<std::uint32_t> out(32, 7);
   EXPECT_EQ(refusal_text([&] { unpack_block_1x(Bytes(200, 0), out, 33); }), "Num bits must be <= 32. Was 33.");
-  EXPECT_EQ(refusal_text([&] { unpack_block_1x(Bytes(19, 0), out, 5); }), "Compressed array seems too small. (19 < 20) ");
+  EXPECT_EQ(refusal_text([&] { unpack_block_1x(Bytes(19, 0), out, 5); }),
+            "Compressed array seems too small. (19 < 20) ");
   EXPECT_EQ(out, std::vector<std::uint32_t>(32, 7));
 }
 

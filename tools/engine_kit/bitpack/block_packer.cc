@@ -81,8 +81,7 @@ PackResult pack_sorted_block_1x(std::span<const std::uint32_t, 32> values, std::
   return pack_lanes(sorted_gaps(values, initial), 1, width);
 }
 
-PackResult pack_sorted_block_4x(std::span<const std::uint32_t, 128> values, std::uint32_t initial,
-                                std::uint8_t width) {
+PackResult pack_sorted_block_4x(std::span<const std::uint32_t, 128> values, std::uint32_t initial, std::uint8_t width) {
   return pack_lanes(sorted_gaps(values, initial), 4, width);
 }
 
