@@ -146,9 +146,9 @@ IoResult<void> RamDirectory::sync_directory() const {
   return {};
 }
 
-std::expected<LockGuard, LockError> RamDirectory::acquire_lock(const LockSpec& spec) const {
+std::expected<LockGuard, LockError> RamDirectory::acquire_lock(const LockSpec& wanted) const {
   std::lock_guard lock(state_->mutex);
-  const std::string name = spec.path.native();
+  const std::string name = wanted.path.native();
   if (!state_->locks.insert(name).second) return std::unexpected(LockError{LockError::LockBusy{}});
   auto state = state_;
   return LockGuard(std::make_unique<RamLock>([state, name] {
