@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,11 +149,10 @@ TEST_F(ListenerTest, WritesServerAndDateBeforeTheHandlersHeaders) {
   ASSERT_EQ(response->headers.size(), 6u);
   EXPECT_EQ(response->headers[0], (std::pair<std::string, std::string>("Server", "Tolvaran")));
   EXPECT_EQ(response->headers[1].first, "Date");
-  EXPECT_TRUE(std::regex_match(response->headers[1].second,
-                               std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d )"
-                                          R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} )"
-                                          R"(\d\d:\d\d:\d\d GMT)")))
-      << response->headers[1].second;
+  EXPECT_THAT(response->headers[1].second,
+              ::testing::MatchesRegex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} "
+                                      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+                                      "[0-9]{2}:[0-9]{2}:[0-9]{2} GMT"));
   EXPECT_EQ(response->headers[2].first, "Content-Type");
   EXPECT_EQ(response->headers[3].first, "X-One");
   EXPECT_EQ(response->headers[4].first, "X-Two");
