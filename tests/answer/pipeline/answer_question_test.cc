@@ -116,16 +116,16 @@ TEST_F(KnowledgeBaseTest, SetAsideWordsDoNotTakeOverTheEntityRoad) {
       {{"IS_A", {}}, {"CONTAINS", {}}});
   words.sources = {{"Dictionary", ""}};
   words.facts = {
-      fact("benefit", "IS_A", "payment", 1.0, "A benefit is a kind of payment ."),
-      fact("benefit", std::nullopt, std::nullopt, 1.0, "A death benefit is a benefit ."),
-      fact("benefit", std::nullopt, std::nullopt, 1.0, "A fringe benefit is a benefit ."),
-      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a quality ."),
-      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a number ."),
-      fact("between", std::nullopt, std::nullopt, 1.0, "Between means in the interval ."),
-      fact("curcumin", std::nullopt, std::nullopt, 0.5, "Curcumin may ease joint pain ."),
-      fact("turmeric", "CONTAINS", "curcumin", 0.5, "Turmeric contains curcumin ."),
-      fact("cat", "IS_A", "feline", 0.5, "A cat is a feline ."),
-      fact("lion", "IS_A", "feline", 0.5, "A lion is a big feline ."),
+      fact("benefit", "IS_A", "payment", 1.0, "A benefit is a kind of payment."),
+      fact("benefit", std::nullopt, std::nullopt, 1.0, "A death benefit is a benefit."),
+      fact("benefit", std::nullopt, std::nullopt, 1.0, "A fringe benefit is a benefit."),
+      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a quality."),
+      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a number."),
+      fact("between", std::nullopt, std::nullopt, 1.0, "Between means in the interval."),
+      fact("curcumin", std::nullopt, std::nullopt, 0.5, "Curcumin may ease joint pain."),
+      fact("turmeric", "CONTAINS", "curcumin", 0.5, "Turmeric contains curcumin."),
+      fact("cat", "IS_A", "feline", 0.5, "A cat is a feline."),
+      fact("lion", "IS_A", "feline", 0.5, "A lion is a big feline."),
   };
   const KnowledgeBase kb = load({words});
 
