@@ -13,6 +13,7 @@
 
 #include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
+#include "base/platform/write_all.h"
 
 namespace tolvaran {
 namespace {
@@ -20,19 +21,6 @@ namespace {
 // Read-side errors of read_whole_file name the file.
 std::unexpected<Error> fail_path(const std::filesystem::path& path, int error_number) {
   return fail(fmt::format("{}: {}", path.string(), system_error_text(error_number)));
-}
-
-// Writes every byte, resuming after short writes and signals.
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // Creates a new file beside `path` that no other writer can have: the process id keeps
@@ -103,25 +91,10 @@ Result<std::uint64_t> read_file_size(const std::filesystem::path& path) {
 }
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
-  auto file = ReadFile::open(path);
-  if (!file) return fail(fmt::format("{}: {}", path.string(), file.error().message));
-  const auto too_large = [&] { return fail(fmt::format("{}: larger than {} bytes", path.string(), max_bytes)); };
-
-  // Read to the end rather than trusting the size: the file may change while being read. One
-  // byte past the limit is enough to know the file is too large.
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::vector<std::uint8_t> bytes;
-  for (;;) {
-    const std::size_t used = bytes.size();
-    if (used > max_bytes) return too_large();
-    const std::uint64_t room = max_bytes - used;
-    const std::size_t piece = room < kPiece ? static_cast<std::size_t>(room) + 1 : kPiece;
-    bytes.resize(used + piece);
-    auto n = file->read(std::span(bytes).subspan(used));
-    if (!n) return fail(fmt::format("{}: {}", path.string(), n.error().message));
-    bytes.resize(used + *n);
-    if (*n == 0) return bytes;
-  }
+  auto bytes = platform::read_regular_file(path, max_bytes);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error() == EFBIG) return fail(fmt::format("{}: larger than {} bytes", path.string(), max_bytes));
+  return fail(fmt::format("{}: {}", path.string(), platform::regular_file_error_text(bytes.error())));
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -134,7 +107,8 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::span<
   if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
       ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
     error_number = errno;
-  if (error_number == 0 && (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0)) error_number = errno;
+  if (error_number == 0) error_number = platform::write_all(fd.get(), bytes);
+  if (error_number == 0 && ::fsync(fd.get()) != 0) error_number = errno;
   // close() can report a deferred write error; it counts as a failed write.
   if (fd.reset() != 0 && error_number == 0) error_number = errno;
   if (error_number == 0 && ::rename(name.c_str(), path.c_str()) != 0) error_number = errno;

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 #include "base/platform/files.h"
+#include "base/platform/write_all.h"
 
 namespace tolvaran {
 
@@ -22,16 +25,9 @@ std::expected<NewFile, NewFileError> NewFile::create(const std::filesystem::path
 
 Result<void> NewFile::write_all(std::string_view bytes) {
   if (fd_ < 0) return fail(system_error_text(EBADF));
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(system_error_text(errno));
-    }
-    // A regular file that takes nothing would loop for ever; the device is not accepting data.
-    if (n == 0) return fail(system_error_text(EIO));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const int error_number =
+      platform::write_all(fd_, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (error_number != 0) return fail(system_error_text(error_number));
   return {};
 }
 

@@ -4,16 +4,16 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 #include <utility>
 
+#include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
+#include "base/platform/write_all.h"
 
 namespace tolvaran::os {
 namespace {
@@ -28,20 +28,14 @@ OsResult<platform::UniqueFd> open_retrying(const std::filesystem::path& path, in
   }
 }
 
-bool write_fully(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
+// The error number of a name that the regular-file opener refused: a folder keeps the number
+// that opening it as a file gives, anything else (a pipe, a device) the one mmap gives a file
+// it cannot map.
+int os_error_number(int error_number, const std::filesystem::path& path) {
+  if (error_number != platform::kNotRegularFile) return error_number;
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return EISDIR;
+  return ENODEV;
 }
 
 }  // namespace
@@ -70,26 +64,9 @@ OsResult<bool> entry_exists(const std::filesystem::path& path) {
 }
 
 OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path) {
-  auto fd = open_retrying(path, O_RDONLY);
-  if (!fd) return std::unexpected(fd.error());
-  struct stat info;
-  if (::fstat(fd->get(), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return std::unexpected(EISDIR);
-  std::vector<std::uint8_t> bytes;
-  // The size only sizes the first reservation; the file is read to its end whatever it says.
-  constexpr std::size_t kFirstReservationCap = 64u << 20;
-  bytes.reserve(
-      std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kFirstReservationCap));
-  std::uint8_t buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd->get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    if (n == 0) return bytes;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
+  auto bytes = platform::read_regular_file(path, UINT64_MAX);
+  if (!bytes) return std::unexpected(os_error_number(bytes.error(), path));
+  return std::move(*bytes);
 }
 
 OsResult<void> remove_file(const std::filesystem::path& path) {
@@ -97,22 +74,11 @@ OsResult<void> remove_file(const std::filesystem::path& path) {
   return {};
 }
 
-ReadOnlyMapping::~ReadOnlyMapping() { ::munmap(const_cast<std::uint8_t*>(data_), size_); }
-
-OsResult<std::shared_ptr<const ReadOnlyMapping>> map_file_read_only(const std::filesystem::path& path) {
-  auto fd = open_retrying(path, O_RDONLY);
-  if (!fd) return std::unexpected(fd.error());
-  struct stat info;
-  if (::fstat(fd->get(), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return std::unexpected(EISDIR);
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > static_cast<std::uint64_t>(PTRDIFF_MAX)) {
-    return std::unexpected(EOVERFLOW);
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
-  if (size == 0) return std::shared_ptr<const ReadOnlyMapping>();
-  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd->get(), 0);
-  if (data == MAP_FAILED) return last_error();
-  return std::shared_ptr<const ReadOnlyMapping>(new ReadOnlyMapping(static_cast<const std::uint8_t*>(data), size));
+OsResult<std::shared_ptr<const MappedFile>> map_file_read_only(const std::filesystem::path& path) {
+  auto mapped = MappedFile::map(path);
+  if (!mapped) return std::unexpected(os_error_number(mapped.error().error_number, path));
+  if ((*mapped)->size() == 0) return std::shared_ptr<const MappedFile>();
+  return std::move(*mapped);
 }
 
 OsResult<CreatedFile> CreatedFile::create_new(const std::filesystem::path& path) {
@@ -159,8 +125,8 @@ std::expected<void, ReplaceFailure> replace_file_contents(const std::filesystem:
   platform::UniqueFd fd(raw_fd);
   const std::filesystem::path temporary(name);
 
-  int error_number = 0;
-  if (!write_fully(fd.get(), bytes) || ::fdatasync(fd.get()) != 0) error_number = errno;
+  int error_number = platform::write_all(fd.get(), bytes);
+  if (error_number == 0 && ::fdatasync(fd.get()) != 0) error_number = errno;
   if (fd.reset() != 0 && error_number == 0) error_number = errno;
   if (error_number == 0 && ::rename(name.c_str(), path.c_str()) != 0) error_number = errno;
   if (error_number != 0) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/platform/mapped_file.h"
+
 namespace tolvaran::os {
 
 // A failure is the system's error number (errno).
@@ -31,31 +33,16 @@ OsResult<std::filesystem::path> canonical_path(const std::filesystem::path& path
 // Whether a file, folder or anything else of that name exists (a dangling link does not).
 OsResult<bool> entry_exists(const std::filesystem::path& path);
 
-// The whole file, read to its end.
+// The whole file, read to its end; opened as map_file_read_only opens it, with its errors.
 OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path);
 
 OsResult<void> remove_file(const std::filesystem::path& path);
 
-// A read-only mapping of a whole non-empty file; unmapped when the last reference goes. The
-// mapping stays valid after the file is closed or removed.
-class ReadOnlyMapping {
- public:
-  std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-
-  ReadOnlyMapping(const ReadOnlyMapping&) = delete;
-  ReadOnlyMapping& operator=(const ReadOnlyMapping&) = delete;
-  ~ReadOnlyMapping();
-
- private:
-  friend OsResult<std::shared_ptr<const ReadOnlyMapping>> map_file_read_only(const std::filesystem::path&);
-  ReadOnlyMapping(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
-
-// Maps the file read-only, or gives nullptr for an empty file (which nothing can map). A size
-// beyond what the address space can hold fails with EOVERFLOW; a folder with EISDIR.
-OsResult<std::shared_ptr<const ReadOnlyMapping>> map_file_read_only(const std::filesystem::path& path);
+// Maps the whole file read-only, or gives nullptr for an empty file (which nothing can map). The
+// mapping stays valid after the file is removed. Only a regular file is opened, and opening
+// never waits: a folder fails with EISDIR, a pipe or device with ENODEV; a size beyond what
+// the address space can hold fails with EOVERFLOW.
+OsResult<std::shared_ptr<const MappedFile>> map_file_read_only(const std::filesystem::path& path);
 
 // A file this process has just created for writing; closed when dropped.
 class CreatedFile {

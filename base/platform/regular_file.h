@@ -6,7 +6,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/platform/unique_fd.h"
 
@@ -28,5 +30,10 @@ struct RegularFile {
 // and the open descriptor again, so a name swapped in between is still caught; the open itself
 // never waits. Errors: an errno value or kNotRegularFile.
 std::expected<RegularFile, int> open_regular_file(const std::filesystem::path& path);
+
+// The whole of the file that open_regular_file opens, read to its end whatever size it claims.
+// Errors: those of open_regular_file, a read's errno, or EFBIG when it holds more than `max_bytes`.
+std::expected<std::vector<std::uint8_t>, int> read_regular_file(const std::filesystem::path& path,
+                                                                std::uint64_t max_bytes);
 
 }  // namespace tolvaran::platform

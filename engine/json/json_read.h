@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,5 +54,35 @@ using ReadField = std::function<JsonResult<void>(std::size_t field, const JsonVa
 // - any other value fails with "invalid type: {value}, expected struct {name}".
 // Fields not present keep whatever the caller gave them beforehand.
 JsonResult<void> read_record(const JsonValue& value, const RecordShape& shape, const ReadField& read_field);
+
+// Stores a successful read into `target`, or passes the failure on.
+template <class T, class U>
+JsonResult<void> assign(JsonResult<T> read, U& target) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  target = std::move(*read);
+  return {};
+}
+
+// null stands for an absent value; anything else goes through `read`.
+template <class Read>
+auto read_nullable(const JsonValue& value, Read&& read)
+    -> JsonResult<std::optional<typename std::invoke_result_t<Read&, const JsonValue&>::value_type>> {
+  using Value = typename std::invoke_result_t<Read&, const JsonValue&>::value_type;
+  if (value.is_null()) return std::optional<Value>();
+  auto read_value = read(value);
+  if (!read_value) return std::unexpected(std::move(read_value.error()));
+  return std::optional<Value>(std::move(*read_value));
+}
+
+// Reads a record into a fresh `T`: `read_field(record, field, value)` fills in one field.
+template <class T, class ReadInto>
+JsonResult<T> read_record_as(const JsonValue& value, const RecordShape& shape, ReadInto&& read_field) {
+  T record{};
+  auto read = read_record(value, shape, [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
+    return read_field(record, field, v);
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return record;
+}
 
 }  // namespace orvalin::json

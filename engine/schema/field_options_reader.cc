@@ -8,6 +8,7 @@
 
 namespace orvalin {
 
+using json::assign;
 using json::JsonResult;
 using json::JsonValue;
 using json::Presence;
@@ -18,14 +19,6 @@ namespace {
 
 constexpr Presence kOptional = Presence::Optional;
 constexpr Presence kRequired = Presence::Required;
-
-// Stores the read value into `target` or passes the failure on.
-template <class T, class U>
-JsonResult<void> assign(JsonResult<T> read, U& target) {
-  if (!read) return std::unexpected(read.error());
-  target = std::move(*read);
-  return {};
-}
 
 // A unit enumeration: a stored name as a string, or an object with that name as its one key
 // and null or an empty object as its value.
@@ -55,10 +48,7 @@ JsonResult<std::size_t> read_unit_variant(const JsonValue& value, std::span<cons
 }
 
 JsonResult<std::optional<TextFieldIndexing>> read_optional_indexing(const JsonValue& value) {
-  if (value.is_null()) return std::optional<TextFieldIndexing>();
-  auto indexing = read_text_field_indexing(value);
-  if (!indexing) return std::unexpected(indexing.error());
-  return std::optional<TextFieldIndexing>(std::move(*indexing));
+  return json::read_nullable(value, read_text_field_indexing);
 }
 
 constexpr RecordField kTextOptionsFields[] = {
@@ -107,10 +97,7 @@ constexpr std::string_view kDatePrecisionNames[] = {"seconds", "milliseconds", "
 }  // namespace
 
 JsonResult<std::optional<bool>> read_optional_bool(const JsonValue& value) {
-  if (value.is_null()) return std::optional<bool>();
-  auto flag = json::read_bool(value);
-  if (!flag) return std::unexpected(flag.error());
-  return std::optional<bool>(*flag);
+  return json::read_nullable(value, json::read_bool);
 }
 
 JsonResult<TokenizerName> read_tokenizer_name(const JsonValue& value) {
@@ -159,122 +146,108 @@ JsonResult<FastFieldTextOptions> read_fast_field_text_options(const JsonValue& v
 }
 
 JsonResult<TextFieldIndexing> read_text_field_indexing(const JsonValue& value) {
-  TextFieldIndexing indexing;
-  auto r = json::read_record(value, RecordShape{"TextFieldIndexing", kTextFieldIndexingFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(read_record_option(v), indexing.record);
-                                 case 1: return assign(json::read_bool(v), indexing.fieldnorms);
-                                 default: return assign(read_tokenizer_name(v), indexing.tokenizer);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return indexing;
+  return json::read_record_as<TextFieldIndexing>(
+      value, RecordShape{"TextFieldIndexing", kTextFieldIndexingFields},
+      [](TextFieldIndexing& indexing, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(read_record_option(v), indexing.record);
+          case 1: return assign(json::read_bool(v), indexing.fieldnorms);
+          default: return assign(read_tokenizer_name(v), indexing.tokenizer);
+        }
+      });
 }
 
 JsonResult<TextOptions> read_text_options(const JsonValue& value) {
-  TextOptions options;
-  auto r = json::read_record(value, RecordShape{"TextOptions", kTextOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(read_optional_indexing(v), options.indexing);
-                                 case 1: return assign(json::read_bool(v), options.stored);
-                                 case 2: return assign(read_fast_field_text_options(v), options.fast);
-                                 default: return assign(json::read_bool(v), options.coerce);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return options;
+  return json::read_record_as<TextOptions>(
+      value, RecordShape{"TextOptions", kTextOptionsFields},
+      [](TextOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(read_optional_indexing(v), options.indexing);
+          case 1: return assign(json::read_bool(v), options.stored);
+          case 2: return assign(read_fast_field_text_options(v), options.fast);
+          default: return assign(json::read_bool(v), options.coerce);
+        }
+      });
 }
 
 JsonResult<NumericOptions> read_numeric_options(const JsonValue& value) {
-  NumericOptions options;
   std::optional<bool> fieldnorms;
-  auto r = json::read_record(value, RecordShape{"NumericOptionsDeser", kNumericOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(json::read_bool(v), options.indexed);
-                                 case 1: return assign(read_optional_bool(v), fieldnorms);
-                                 case 2: return assign(json::read_bool(v), options.fast);
-                                 case 3: return assign(json::read_bool(v), options.stored);
-                                 default: return assign(json::read_bool(v), options.coerce);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
+  auto read = json::read_record_as<NumericOptions>(
+      value, RecordShape{"NumericOptionsDeser", kNumericOptionsFields},
+      [&](NumericOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(json::read_bool(v), options.indexed);
+          case 1: return assign(read_optional_bool(v), fieldnorms);
+          case 2: return assign(json::read_bool(v), options.fast);
+          case 3: return assign(json::read_bool(v), options.stored);
+          default: return assign(json::read_bool(v), options.coerce);
+        }
+      });
   // Field norms follow indexing unless set.
-  options.fieldnorms = fieldnorms.value_or(options.indexed);
-  return options;
+  if (read) read->fieldnorms = fieldnorms.value_or(read->indexed);
+  return read;
 }
 
 JsonResult<DateOptions> read_date_options(const JsonValue& value) {
-  DateOptions options;
-  auto r = json::read_record(value, RecordShape{"DateOptions", kDateOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(json::read_bool(v), options.indexed);
-                                 case 1: return assign(json::read_bool(v), options.fieldnorms);
-                                 case 2: return assign(json::read_bool(v), options.fast);
-                                 case 3: return assign(json::read_bool(v), options.stored);
-                                 default: return assign(read_date_precision(v), options.precision);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return options;
+  return json::read_record_as<DateOptions>(
+      value, RecordShape{"DateOptions", kDateOptionsFields},
+      [](DateOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(json::read_bool(v), options.indexed);
+          case 1: return assign(json::read_bool(v), options.fieldnorms);
+          case 2: return assign(json::read_bool(v), options.fast);
+          case 3: return assign(json::read_bool(v), options.stored);
+          default: return assign(read_date_precision(v), options.precision);
+        }
+      });
 }
 
 JsonResult<FacetOptions> read_facet_options(const JsonValue& value) {
-  FacetOptions options;
-  auto r = json::read_record(value, RecordShape{"FacetOptions", kFacetOptionsFields},
-                             [&](std::size_t, const JsonValue& v) { return assign(json::read_bool(v), options.stored); });
-  if (!r) return std::unexpected(r.error());
-  return options;
+  return json::read_record_as<FacetOptions>(
+      value, RecordShape{"FacetOptions", kFacetOptionsFields},
+      [](FacetOptions& options, std::size_t, const JsonValue& v) { return assign(json::read_bool(v), options.stored); });
 }
 
 JsonResult<BytesOptions> read_bytes_options(const JsonValue& value) {
-  BytesOptions options;
   std::optional<bool> fieldnorms;
-  auto r = json::read_record(value, RecordShape{"BytesOptionsDeser", kBytesOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(json::read_bool(v), options.indexed);
-                                 case 1: return assign(read_optional_bool(v), fieldnorms);
-                                 case 2: return assign(json::read_bool(v), options.fast);
-                                 default: return assign(json::read_bool(v), options.stored);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  options.fieldnorms = fieldnorms.value_or(options.indexed);
-  return options;
+  auto read = json::read_record_as<BytesOptions>(
+      value, RecordShape{"BytesOptionsDeser", kBytesOptionsFields},
+      [&](BytesOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(json::read_bool(v), options.indexed);
+          case 1: return assign(read_optional_bool(v), fieldnorms);
+          case 2: return assign(json::read_bool(v), options.fast);
+          default: return assign(json::read_bool(v), options.stored);
+        }
+      });
+  if (read) read->fieldnorms = fieldnorms.value_or(read->indexed);
+  return read;
 }
 
 JsonResult<JsonObjectOptions> read_json_object_options(const JsonValue& value) {
-  JsonObjectOptions options;
-  auto r = json::read_record(value, RecordShape{"JsonObjectOptions", kJsonObjectOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(json::read_bool(v), options.stored);
-                                 case 1: return assign(read_optional_indexing(v), options.indexing);
-                                 case 2: return assign(read_fast_field_text_options(v), options.fast);
-                                 default: return assign(json::read_bool(v), options.expand_dots_enabled);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return options;
+  return json::read_record_as<JsonObjectOptions>(
+      value, RecordShape{"JsonObjectOptions", kJsonObjectOptionsFields},
+      [](JsonObjectOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(json::read_bool(v), options.stored);
+          case 1: return assign(read_optional_indexing(v), options.indexing);
+          case 2: return assign(read_fast_field_text_options(v), options.fast);
+          default: return assign(json::read_bool(v), options.expand_dots_enabled);
+        }
+      });
 }
 
 JsonResult<IpAddrOptions> read_ip_addr_options(const JsonValue& value) {
-  IpAddrOptions options;
-  auto r = json::read_record(value, RecordShape{"IpAddrOptions", kIpAddrOptionsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(json::read_bool(v), options.fast);
-                                 case 1: return assign(json::read_bool(v), options.stored);
-                                 case 2: return assign(json::read_bool(v), options.indexed);
-                                 default: return assign(json::read_bool(v), options.fieldnorms);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return options;
+  return json::read_record_as<IpAddrOptions>(
+      value, RecordShape{"IpAddrOptions", kIpAddrOptionsFields},
+      [](IpAddrOptions& options, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(json::read_bool(v), options.fast);
+          case 1: return assign(json::read_bool(v), options.stored);
+          case 2: return assign(json::read_bool(v), options.indexed);
+          default: return assign(json::read_bool(v), options.fieldnorms);
+        }
+      });
 }
 
 JsonResult<FieldType> read_field_options(FieldTypeTag tag, const JsonValue& options) {

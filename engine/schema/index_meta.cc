@@ -10,6 +10,7 @@
 
 namespace orvalin {
 
+using json::assign;
 using json::JsonResult;
 using json::JsonValue;
 using json::Presence;
@@ -42,13 +43,6 @@ constexpr RecordField kSettingsFields[] = {
     {"docstore_blocksize", kOptional, kOptional},
 };
 
-template <class T, class U>
-JsonResult<void> assign(JsonResult<T> read, U& target) {
-  if (!read) return std::unexpected(read.error());
-  target = std::move(*read);
-  return {};
-}
-
 JsonResult<DocStoreCompressor> read_compressor(const JsonValue& value) {
   auto name = json::read_string(value);
   if (!name) return std::unexpected(name.error());
@@ -63,17 +57,15 @@ JsonResult<DocStoreCompressor> read_compressor(const JsonValue& value) {
 }
 
 JsonResult<IndexSettings> read_settings(const JsonValue& value) {
-  IndexSettings settings;
-  auto r = json::read_record(value, RecordShape{"IndexSettings", kSettingsFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(read_compressor(v), settings.docstore_compression);
-                                 case 1: return assign(json::read_bool(v), settings.docstore_compress_dedicated_thread);
-                                 default: return assign(json::read_usize(v), settings.docstore_blocksize);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return settings;
+  return json::read_record_as<IndexSettings>(
+      value, RecordShape{"IndexSettings", kSettingsFields},
+      [](IndexSettings& settings, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(read_compressor(v), settings.docstore_compression);
+          case 1: return assign(json::read_bool(v), settings.docstore_compress_dedicated_thread);
+          default: return assign(json::read_usize(v), settings.docstore_blocksize);
+        }
+      });
 }
 
 JsonResult<SegmentId> read_segment_id(const JsonValue& value) {
@@ -83,30 +75,29 @@ JsonResult<SegmentId> read_segment_id(const JsonValue& value) {
   return *id;
 }
 
+JsonResult<DeleteMeta> read_delete_meta(const JsonValue& value) {
+  return json::read_record_as<DeleteMeta>(
+      value, RecordShape{"DeleteMeta", kDeleteFields},
+      [](DeleteMeta& deletes, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        if (field == 0) return assign(json::read_u32(v), deletes.num_deleted_docs);
+        return assign(json::read_u64(v), deletes.opstamp);
+      });
+}
+
 JsonResult<std::optional<DeleteMeta>> read_deletes(const JsonValue& value) {
-  if (value.is_null()) return std::optional<DeleteMeta>();
-  DeleteMeta deletes;
-  auto r = json::read_record(value, RecordShape{"DeleteMeta", kDeleteFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               if (field == 0) return assign(json::read_u32(v), deletes.num_deleted_docs);
-                               return assign(json::read_u64(v), deletes.opstamp);
-                             });
-  if (!r) return std::unexpected(r.error());
-  return std::optional<DeleteMeta>(deletes);
+  return json::read_nullable(value, read_delete_meta);
 }
 
 JsonResult<InnerSegmentMeta> read_segment(const JsonValue& value) {
-  InnerSegmentMeta segment;
-  auto r = json::read_record(value, RecordShape{"InnerSegmentMeta", kSegmentFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(read_segment_id(v), segment.segment_id);
-                                 case 1: return assign(json::read_u32(v), segment.max_doc);
-                                 default: return assign(read_deletes(v), segment.deletes);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return segment;
+  return json::read_record_as<InnerSegmentMeta>(
+      value, RecordShape{"InnerSegmentMeta", kSegmentFields},
+      [](InnerSegmentMeta& segment, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(read_segment_id(v), segment.segment_id);
+          case 1: return assign(json::read_u32(v), segment.max_doc);
+          default: return assign(read_deletes(v), segment.deletes);
+        }
+      });
 }
 
 JsonResult<std::vector<InnerSegmentMeta>> read_segments(const JsonValue& value) {
@@ -123,10 +114,7 @@ JsonResult<std::vector<InnerSegmentMeta>> read_segments(const JsonValue& value) 
 }
 
 JsonResult<std::optional<std::string>> read_payload(const JsonValue& value) {
-  if (value.is_null()) return std::optional<std::string>();
-  auto text = json::read_string(value);
-  if (!text) return std::unexpected(text.error());
-  return std::optional<std::string>(std::move(*text));
+  return json::read_nullable(value, json::read_string);
 }
 
 std::string json_error_debug(const json::JsonError& error) {
@@ -142,19 +130,17 @@ std::string_view docstore_compressor_name(DocStoreCompressor compressor) {
 JsonResult<UntrackedIndexMeta> parse_untracked_index_meta(std::string_view text) {
   auto document = json::parse_json(text);
   if (!document) return std::unexpected(document.error());
-  UntrackedIndexMeta meta;
-  auto r = json::read_record(*document, RecordShape{"UntrackedIndexMeta", kIndexMetaFields},
-                             [&](std::size_t field, const JsonValue& v) -> JsonResult<void> {
-                               switch (field) {
-                                 case 0: return assign(read_segments(v), meta.segments);
-                                 case 1: return assign(read_settings(v), meta.index_settings);
-                                 case 2: return assign(deserialize_schema(v), meta.schema);
-                                 case 3: return assign(json::read_u64(v), meta.opstamp);
-                                 default: return assign(read_payload(v), meta.payload);
-                               }
-                             });
-  if (!r) return std::unexpected(r.error());
-  return meta;
+  return json::read_record_as<UntrackedIndexMeta>(
+      *document, RecordShape{"UntrackedIndexMeta", kIndexMetaFields},
+      [](UntrackedIndexMeta& meta, std::size_t field, const JsonValue& v) -> JsonResult<void> {
+        switch (field) {
+          case 0: return assign(read_segments(v), meta.segments);
+          case 1: return assign(read_settings(v), meta.index_settings);
+          case 2: return assign(deserialize_schema(v), meta.schema);
+          case 3: return assign(json::read_u64(v), meta.opstamp);
+          default: return assign(read_payload(v), meta.payload);
+        }
+      });
 }
 
 EngineResult<IndexMeta> load_index_meta(std::span<const std::uint8_t> bytes, SegmentMetaInventory& inventory) {

@@ -30,6 +30,21 @@ std::string capped_comment(const std::string& comment) {
   return fmt::format("{}... ({} more bytes)", std::string_view(comment).substr(0, cut), comment.size() - cut);
 }
 
+// Debug texts of the cases that several file errors share.
+std::string case_debug(const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); }
+std::string case_debug(const FileIoError& e) {
+  return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error), debug_quoted(e.filepath));
+}
+std::string case_debug(const OpenWriteError::FileAlreadyExists& e) {
+  return fmt::format("FileAlreadyExists({})", debug_quoted(e.path));
+}
+std::string case_debug(const Incompatibility& e) { return fmt::format("IncompatibleIndex({})", e.message()); }
+
+template <class Variant>
+std::string variant_debug(const Variant& value) {
+  return std::visit([](const auto& e) { return case_debug(e); }, value);
+}
+
 }  // namespace
 
 std::string OpenDirectoryError::debug() const {
@@ -67,42 +82,11 @@ std::string Incompatibility::message() const {
       value);
 }
 
-std::string OpenReadError::debug() const {
-  return std::visit(
-      Overloaded{
-          [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
-          [](const IoError& e) {
-            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                               debug_quoted(e.filepath));
-          },
-          [](const Incompatibility& e) { return fmt::format("IncompatibleIndex({})", e.message()); },
-      },
-      value);
-}
+std::string OpenReadError::debug() const { return variant_debug(value); }
 
-std::string OpenWriteError::debug() const {
-  return std::visit(
-      Overloaded{
-          [](const FileAlreadyExists& e) { return fmt::format("FileAlreadyExists({})", debug_quoted(e.path)); },
-          [](const IoError& e) {
-            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                               debug_quoted(e.filepath));
-          },
-      },
-      value);
-}
+std::string OpenWriteError::debug() const { return variant_debug(value); }
 
-std::string DeleteError::debug() const {
-  return std::visit(
-      Overloaded{
-          [](const FileDoesNotExist& e) { return fmt::format("FileDoesNotExist({})", debug_quoted(e.path)); },
-          [](const IoError& e) {
-            return fmt::format("IoError {{ io_error: {}, filepath: {} }}", io_debug(e.io_error),
-                               debug_quoted(e.filepath));
-          },
-      },
-      value);
-}
+std::string DeleteError::debug() const { return variant_debug(value); }
 
 std::string LockError::debug() const {
   return std::visit(Overloaded{

@@ -52,14 +52,18 @@ struct Incompatibility {
   std::string message() const;
 };
 
+// The cases that the errors of opening, writing and deleting a file have in common.
+struct FileDoesNotExist {
+  Path path;
+};
+struct FileIoError {
+  SharedIoError io_error;
+  Path filepath;
+};
+
 struct OpenReadError {
-  struct FileDoesNotExist {
-    Path path;
-  };
-  struct IoError {
-    SharedIoError io_error;
-    Path filepath;
-  };
+  using FileDoesNotExist = orvalin::FileDoesNotExist;
+  using IoError = FileIoError;
   std::variant<FileDoesNotExist, IoError, Incompatibility> value;
 
   static OpenReadError file_does_not_exist(Path path) { return {FileDoesNotExist{std::move(path)}}; }
@@ -73,10 +77,7 @@ struct OpenWriteError {
   struct FileAlreadyExists {
     Path path;
   };
-  struct IoError {
-    SharedIoError io_error;
-    Path filepath;
-  };
+  using IoError = FileIoError;
   std::variant<FileAlreadyExists, IoError> value;
 
   std::string debug() const;
@@ -84,13 +85,8 @@ struct OpenWriteError {
 
 // The failures of deleting a file: the same two cases as opening one.
 struct DeleteError {
-  struct FileDoesNotExist {
-    Path path;
-  };
-  struct IoError {
-    SharedIoError io_error;
-    Path filepath;
-  };
+  using FileDoesNotExist = orvalin::FileDoesNotExist;
+  using IoError = FileIoError;
   std::variant<FileDoesNotExist, IoError> value;
 
   std::string debug() const;

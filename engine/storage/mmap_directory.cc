@@ -14,11 +14,11 @@ namespace os = tolvaran::os;
 // The mapping of one file, the owner of its bytes; unmapped with the last reference.
 class MappedFileOwner final : public BytesOwner {
  public:
-  explicit MappedFileOwner(std::shared_ptr<const os::ReadOnlyMapping> mapping) : mapping_(std::move(mapping)) {}
+  explicit MappedFileOwner(std::shared_ptr<const tolvaran::MappedFile> mapping) : mapping_(std::move(mapping)) {}
   std::span<const std::uint8_t> bytes() const override { return mapping_->bytes(); }
 
  private:
-  std::shared_ptr<const os::ReadOnlyMapping> mapping_;
+  std::shared_ptr<const tolvaran::MappedFile> mapping_;
 };
 
 struct MmapDirectory::State {

@@ -1,22 +1,22 @@
 #include "engine/tokenizer/long_token_filter.h"
 
+#include "engine/tokenizer/filter_stream.h"
+
 namespace orvalin {
 namespace {
 
-class LongTokenStream final : public TokenStream {
+class LongTokenStream final : public FilterStream {
  public:
-  LongTokenStream(std::unique_ptr<TokenStream> inner, std::uint64_t limit) : inner_(std::move(inner)), limit_(limit) {}
+  LongTokenStream(std::unique_ptr<TokenStream> inner, std::uint64_t limit)
+      : FilterStream(std::move(inner)), limit_(limit) {}
   bool advance() override {
     while (inner_->advance()) {
       if (inner_->token().text.size() < limit_) return true;
     }
     return false;
   }
-  const Token& token() const override { return inner_->token(); }
-  Token& token_mut() override { return inner_->token_mut(); }
 
  private:
-  std::unique_ptr<TokenStream> inner_;
   std::uint64_t limit_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "base/text/char_case.h"
 #include "base/text/unicode.h"
+#include "engine/tokenizer/filter_stream.h"
 
 namespace orvalin {
 namespace {
@@ -26,9 +27,10 @@ bool is_all_ascii(const std::string& text) {
   return true;
 }
 
-class LowerCaserStream final : public TokenStream {
+class LowerCaserStream final : public FilterStream {
  public:
-  LowerCaserStream(std::unique_ptr<TokenStream> inner, std::string& spare) : inner_(std::move(inner)), spare_(spare) {}
+  LowerCaserStream(std::unique_ptr<TokenStream> inner, std::string& spare)
+      : FilterStream(std::move(inner)), spare_(spare) {}
 
   bool advance() override {
     if (!inner_->advance()) return false;
@@ -49,11 +51,8 @@ class LowerCaserStream final : public TokenStream {
     text.swap(spare_);
     return true;
   }
-  const Token& token() const override { return inner_->token(); }
-  Token& token_mut() override { return inner_->token_mut(); }
 
  private:
-  std::unique_ptr<TokenStream> inner_;
   std::string& spare_;
 };
 

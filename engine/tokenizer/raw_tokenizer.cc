@@ -29,6 +29,4 @@ std::unique_ptr<TokenStream> RawTokenizer::token_stream(std::string_view text) {
   return std::make_unique<RawTokenStream>(token_);
 }
 
-std::unique_ptr<Tokenizer> RawTokenizer::box_clone() const { return std::make_unique<RawTokenizer>(*this); }
-
 }  // namespace orvalin

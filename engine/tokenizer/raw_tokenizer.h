@@ -1,16 +1,12 @@
 #pragma once
 // The whole text as one token, also when the text is empty.
-#include "engine/tokenizer/token.h"
+#include "engine/tokenizer/token_owning_tokenizer.h"
 
 namespace orvalin {
 
-class RawTokenizer final : public Tokenizer {
+class RawTokenizer final : public TokenOwningTokenizer<RawTokenizer> {
  public:
   std::unique_ptr<TokenStream> token_stream(std::string_view text) override;
-  std::unique_ptr<Tokenizer> box_clone() const override;
-
- private:
-  Token token_;
 };
 
 }  // namespace orvalin

@@ -23,6 +23,4 @@ std::unique_ptr<TokenStream> SimpleTokenizer::token_stream(std::string_view text
   return std::make_unique<CharRunStream<IsSimpleTokenChar>>(text, token_);
 }
 
-std::unique_ptr<Tokenizer> SimpleTokenizer::box_clone() const { return std::make_unique<SimpleTokenizer>(*this); }
-
 }  // namespace orvalin

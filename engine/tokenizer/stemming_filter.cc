@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text/snowball_stemmer.h"
+#include "engine/tokenizer/filter_stream.h"
 
 namespace orvalin {
 namespace {
@@ -18,9 +19,9 @@ StemRoutine stem_routine(StemmerLanguage language) {
   return &tolvaran::snowball_english_stem;
 }
 
-class StemmingStream final : public TokenStream {
+class StemmingStream final : public FilterStream {
  public:
-  StemmingStream(std::unique_ptr<TokenStream> inner, StemRoutine stem) : inner_(std::move(inner)), stem_(stem) {}
+  StemmingStream(std::unique_ptr<TokenStream> inner, StemRoutine stem) : FilterStream(std::move(inner)), stem_(stem) {}
 
   bool advance() override {
     if (!inner_->advance()) return false;
@@ -33,11 +34,8 @@ class StemmingStream final : public TokenStream {
     }
     return true;
   }
-  const Token& token() const override { return inner_->token(); }
-  Token& token_mut() override { return inner_->token_mut(); }
 
  private:
-  std::unique_ptr<TokenStream> inner_;
   StemRoutine stem_;
   std::string spare_;
 };

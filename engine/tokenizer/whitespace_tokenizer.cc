@@ -22,8 +22,4 @@ std::unique_ptr<TokenStream> WhitespaceTokenizer::token_stream(std::string_view 
   return std::make_unique<CharRunStream<IsWhitespaceTokenChar>>(text, token_);
 }
 
-std::unique_ptr<Tokenizer> WhitespaceTokenizer::box_clone() const {
-  return std::make_unique<WhitespaceTokenizer>(*this);
-}
-
 }  // namespace orvalin

@@ -1,16 +1,12 @@
 #pragma once
 // Splits text at ASCII space, tab, line feed, form feed and carriage return only.
-#include "engine/tokenizer/token.h"
+#include "engine/tokenizer/token_owning_tokenizer.h"
 
 namespace orvalin {
 
-class WhitespaceTokenizer final : public Tokenizer {
+class WhitespaceTokenizer final : public TokenOwningTokenizer<WhitespaceTokenizer> {
  public:
   std::unique_ptr<TokenStream> token_stream(std::string_view text) override;
-  std::unique_ptr<Tokenizer> box_clone() const override;
-
- private:
-  Token token_;
 };
 
 }  // namespace orvalin

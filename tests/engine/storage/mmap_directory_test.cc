@@ -1,6 +1,7 @@
 #include "engine/storage/mmap_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -86,6 +87,20 @@ TEST_F(MmapDirectoryTest, MissingFilesAndNamesInErrors) {
   EXPECT_EQ(std::get<OpenReadError::FileDoesNotExist>(directory.atomic_read("none.idx").error().value).path,
             "none.idx");
   EXPECT_EQ(std::get<DeleteError::FileDoesNotExist>(directory.delete_file("none.idx").error().value).path, "none.idx");
+}
+
+// A pipe under a file's name would hold a reader until some writer came; a folder is no file.
+TEST_F(MmapDirectoryTest, OnlyRegularFilesAreMappedOrRead) {
+  ASSERT_EQ(::mkfifo((folder_ / "pipe.idx").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder_ / "sub.idx");
+  const auto directory = open();
+  const auto kind_of = [](const OpenReadError& error) {
+    return std::get<OpenReadError::IoError>(error.value).io_error->kind();
+  };
+  EXPECT_EQ(kind_of(directory.get_file_handle("pipe.idx").error()), IoErrorKind::Other);
+  EXPECT_EQ(kind_of(directory.atomic_read("pipe.idx").error()), IoErrorKind::Other);
+  EXPECT_EQ(kind_of(directory.get_file_handle("sub.idx").error()), IoErrorKind::IsADirectory);
+  EXPECT_EQ(kind_of(directory.atomic_read("sub.idx").error()), IoErrorKind::IsADirectory);
 }
 
 TEST_F(MmapDirectoryTest, ExistsSeesFilesAndFolders) {
