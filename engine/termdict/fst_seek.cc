@@ -6,9 +6,10 @@ namespace orvalin {
 namespace {
 
 // Where the walk goes on when the key's own path leads only to smaller keys: the deepest node
-// on the path with a transition above the key's byte there.
+// on the path with a transition above the key's byte there. The node is decoded again from
+// its address when needed (it decoded once already, so it does again).
 struct Fallback {
-  FstNode node;
+  std::uint64_t address = 0;
   std::uint64_t index = 0;
   std::uint64_t sum = 0;
   bool set = false;
@@ -18,21 +19,17 @@ enum class Walk : std::uint8_t { Found, NoKey, Unusual };
 
 // Follows transition `index` of `node` and then first transitions down to the first final
 // node: the smallest key below that transition. Unusual on damaged bytes and on a node that
-// is neither final nor has a transition, which only a walk with backtracking settles.
-Walk smallest_below(const FstView& fst, const FstNode& from, std::uint64_t index, std::uint64_t& sum) {
-  const FstNode* node = &from;
-  FstNode next;
+// is neither final nor has a transition, which only a walk with backtracking settles. Each
+// node is decoded in place over the one before.
+Walk smallest_below(const FstView& fst, FstNode& node, std::uint64_t index, std::uint64_t& sum) {
   for (;;) {
-    if (index >= node->ntrans) return Walk::Unusual;
-    const auto transition = read_fst_transition(*node, index);
+    if (index >= node.ntrans) return Walk::Unusual;
+    const auto transition = read_fst_transition(node, index);
     if (!transition) return Walk::Unusual;
-    auto target = read_fst_node(fst.bytes, fst.version, transition->target);
-    if (!target) return Walk::Unusual;
+    if (decode_fst_node(node, fst.bytes, fst.version, transition->target) != nullptr) return Walk::Unusual;
     sum += transition->output;
-    next = *target;
-    node = &next;
-    if (node->is_final) {
-      sum += node->final_output;
+    if (node.is_final) {
+      sum += node.final_output;
       return Walk::Found;
     }
     index = 0;
@@ -40,15 +37,15 @@ Walk smallest_below(const FstView& fst, const FstNode& from, std::uint64_t index
 }
 
 Walk walk_lower_bound(const FstView& fst, tolvaran::Bytes key, std::uint64_t& result) {
-  auto root = read_fst_node(fst.bytes, fst.version, fst.root_address);
-  if (!root) return Walk::Unusual;
-  FstNode node = *root;
+  FstNode node;
+  if (decode_fst_node(node, fst.bytes, fst.version, fst.root_address) != nullptr) return Walk::Unusual;
   std::uint64_t sum = 0;
   Fallback fallback;
   const auto fall_back = [&]() {
     if (!fallback.set) return Walk::NoKey;
+    if (decode_fst_node(node, fst.bytes, fst.version, fallback.address) != nullptr) return Walk::Unusual;
     result = fallback.sum;
-    return smallest_below(fst, fallback.node, fallback.index, result);
+    return smallest_below(fst, node, fallback.index, result);
   };
   if (key.empty() && node.is_final) {
     result = node.final_output;
@@ -72,11 +69,11 @@ Walk walk_lower_bound(const FstView& fst, tolvaran::Bytes key, std::uint64_t& re
     }
     const auto transition = read_fst_transition(node, *index);
     if (!transition) return Walk::Unusual;
-    auto target = read_fst_node(fst.bytes, fst.version, transition->target);
-    if (!target) return Walk::Unusual;
-    if (*index + 1 < node.ntrans) fallback = {node, *index + 1, sum, true};
+    const std::uint64_t address = node.address;
+    const bool more_above = *index + 1 < node.ntrans;
+    if (decode_fst_node(node, fst.bytes, fst.version, transition->target) != nullptr) return Walk::Unusual;
+    if (more_above) fallback = {address, *index + 1, sum, true};
     sum += transition->output;
-    node = *target;
   }
   if (!key.empty() && node.is_final) {
     result = sum + node.final_output;
