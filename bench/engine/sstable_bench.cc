@@ -90,16 +90,18 @@ void BM_SSTableExactLookupV3(benchmark::State& state) {
 BENCHMARK(BM_SSTableExactLookupV3)->ArgNames({"numbered", "zstd", "probes"})->ArgsProduct({{0, 1}, {0, 1}, {1024, 65536}});
 
 // The index step alone (the FST seek), to tell its share of a lookup from the block scan's.
+// With 65,536 probes the probe keys themselves mostly miss the caches.
 void BM_SSTableBlockNumberV3(benchmark::State& state) {
   const Fixture& f = fixture(state.range(0) != 0, false);
+  const std::size_t mask = static_cast<std::size_t>(state.range(1)) - 1;
   std::size_t i = 0;
   for (auto _ : state) {
-    const auto block = find_sstable_block_number(f.dictionary->index(), f.probes[i++ & 65535]);
+    const auto block = find_sstable_block_number(f.dictionary->index(), f.probes[i++ & mask]);
     if (!block || !*block) state.SkipWithError("no block");
     benchmark::DoNotOptimize(block);
   }
 }
-BENCHMARK(BM_SSTableBlockNumberV3)->ArgName("numbered")->Arg(0)->Arg(1);
+BENCHMARK(BM_SSTableBlockNumberV3)->ArgNames({"numbered", "probes"})->ArgsProduct({{0, 1}, {1024, 65536}});
 
 }  // namespace
 }  // namespace orvalin

@@ -28,7 +28,13 @@ std::optional<KeyEntry> read_escaped_key_entry(tolvaran::Bytes payload, std::siz
 inline std::optional<KeyEntry> read_key_entry(tolvaran::Bytes payload, std::size_t& pos, std::size_t previous_length) {
   if (pos >= payload.size()) return std::nullopt;
   const std::uint8_t header = payload[pos];
-  if (header == kKeyEntryEscape) return read_escaped_key_entry(payload, pos, previous_length);
+  if (header == kKeyEntryEscape) [[unlikely]] {
+    // Through a copy, so that the caller's position can stay in a register.
+    std::size_t at = pos;
+    auto entry = read_escaped_key_entry(payload, at, previous_length);
+    pos = at;
+    return entry;
+  }
   const std::size_t prefix = header & 0x0F;
   const std::size_t suffix = header >> 4;
   if (prefix > previous_length || suffix > payload.size() - pos - 1) return std::nullopt;

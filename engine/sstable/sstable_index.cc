@@ -4,7 +4,7 @@
 
 #include "engine/sstable/sstable_error.h"
 #include "engine/sstable/streamer.h"
-#include "engine/termdict/fst_stream.h"
+#include "engine/termdict/fst_seek.h"
 
 namespace orvalin {
 namespace {
@@ -37,7 +37,7 @@ IoResult<std::optional<std::uint64_t>> find_sstable_block_number(const SSTableIn
       return static_cast<std::uint64_t>(found - list.blocks.begin());
     }
     IoResult<std::optional<std::uint64_t>> operator()(const SSTableIndex::V3& v3) const {
-      const auto block = seek_fst_stream(*v3.fst, key);
+      const auto block = seek_fst_lower_bound(*v3.fst, key);
       if (!block) return sstable_corruption_failure();
       return *block;
     }

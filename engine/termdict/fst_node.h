@@ -97,16 +97,19 @@ inline std::uint64_t target_of(const FstNode& node, std::uint64_t delta, bool& o
 
 }  // namespace fst_detail
 
-inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address) {
+// decode_fst_node: read_fst_node into a node the caller holds (a walk's own stack entry), so
+// that nothing is copied; the error text, or null.
+inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::uint64_t version,
+                                   std::uint64_t address) {
   using namespace fst_detail;
-  FstNode node;
+  node = FstNode{};
   node.bytes = bytes;
   node.version = static_cast<std::uint8_t>(version > 255 ? 255 : version);
   node.address = address;
-  if (address == 0) return node;  // the empty final node
+  if (address == 0) return nullptr;  // the empty final node
   // Stored nodes lie between the header and the footer.
   if (bytes.size() < kFstMinSize || address < kFstHeaderSize || address >= bytes.size() - kFstFooterSize) {
-    return dictionary_corruption(kAddressOutside);
+    return kAddressOutside;
   }
   const std::uint8_t* data = bytes.data();
   node.state = data[address];
@@ -120,7 +123,7 @@ inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t ve
       std::uint64_t below = address;  // lowest byte read so far
       if (low_bits == 0) {
         const auto input_at = step_down(address, 1);
-        if (!input_at) return dictionary_corruption(kNodeOutside);
+        if (!input_at) return kNodeOutside;
         below = *input_at;
         node.single_input = data[below];
       } else {
@@ -128,16 +131,16 @@ inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t ve
       }
       if (node.kind == FstNodeKind::SingleNext) {
         node.start = below;
-        return node;
+        return nullptr;
       }
       const auto pack_at = step_down(below, 1);
-      if (!pack_at) return dictionary_corruption(kNodeOutside);
+      if (!pack_at) return kNodeOutside;
       node.pack_size = data[*pack_at];
-      if (node.tsize() < 1 || node.tsize() > 8 || node.osize() > 8) return dictionary_corruption(kBadWidth);
+      if (node.tsize() < 1 || node.tsize() > 8 || node.osize() > 8) return kBadWidth;
       const auto start = step_down(*pack_at, std::uint64_t{node.tsize()} + node.osize());
-      if (!start) return dictionary_corruption(kNodeOutside);
+      if (!start) return kNodeOutside;
       node.start = *start;
-      return node;
+      return nullptr;
     }
     default: {
       node.kind = FstNodeKind::Multi;
@@ -145,7 +148,7 @@ inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t ve
       std::uint64_t pack_at = address;
       if (low_bits == 0) {
         const auto count_at = step_down(address, 1);
-        if (!count_at) return dictionary_corruption(kNodeOutside);
+        if (!count_at) return kNodeOutside;
         const std::uint8_t count = data[*count_at];
         node.ntrans = count == 1 ? kFstMaxTransitions : count;
         pack_at = *count_at;
@@ -153,27 +156,33 @@ inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t ve
         node.ntrans = low_bits;
       }
       const auto pack = step_down(pack_at, 1);
-      if (!pack) return dictionary_corruption(kNodeOutside);
+      if (!pack) return kNodeOutside;
       node.pack_size = data[*pack];
       const unsigned tsize = node.tsize();
       const unsigned osize = node.osize();
-      if (tsize > 8 || osize > 8 || (node.ntrans > 0 && tsize == 0)) return dictionary_corruption(kBadWidth);
+      if (tsize > 8 || osize > 8 || (node.ntrans > 0 && tsize == 0)) return kBadWidth;
       std::uint64_t trans_end = *pack;
       if (version >= 2 && node.ntrans >= kFstIndexTableMinTransitions) {
         const auto table = step_down(trans_end, kFstIndexTableSize);
-        if (!table) return dictionary_corruption(kNodeOutside);
+        if (!table) return kNodeOutside;
         trans_end = *table;
       }
       node.trans_end = trans_end;
       // ntrans is at most 256 and each width at most 8, so this cannot overflow.
       const std::uint64_t span = node.ntrans * (1 + tsize + osize) + (node.is_final ? osize : 0);
       const auto start = step_down(trans_end, span);
-      if (!start) return dictionary_corruption(kNodeOutside);
+      if (!start) return kNodeOutside;
       node.start = *start;
       if (node.is_final && osize > 0) node.final_output = unpack(bytes, node.start, osize);
-      return node;
+      return nullptr;
     }
   }
+}
+
+inline DictResult<FstNode> read_fst_node(tolvaran::Bytes bytes, std::uint64_t version, std::uint64_t address) {
+  FstNode node;
+  if (const char* error = decode_fst_node(node, bytes, version, address)) return dictionary_corruption(error);
+  return node;
 }
 
 inline std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std::uint8_t input) {
@@ -233,6 +242,21 @@ inline DictResult<FstTransition> read_fst_transition(const FstNode& node, std::u
   }
   if (!ok) return dictionary_corruption(kTargetOutside);
   return transition;
+}
+
+// Asks the processor to fetch the state bytes of a node's later targets while the walk is
+// still below its first transition: in a walk these loads would otherwise wait one after
+// another. Only a hint: nothing is read, and addresses outside the node bytes are skipped.
+inline void prefetch_fst_targets(const FstNode& node) {
+  if (node.kind != FstNodeKind::Multi) return;
+  constexpr std::uint64_t kMaxPrefetched = 16;
+  const unsigned tsize = node.tsize();
+  const std::uint64_t n = node.ntrans;
+  const std::uint64_t last = n < kMaxPrefetched ? n : kMaxPrefetched;
+  for (std::uint64_t i = 1; i < last; ++i) {
+    const std::uint64_t delta = fst_detail::unpack(node.bytes, node.trans_end - n - (i + 1) * tsize, tsize);
+    if (delta != 0 && delta <= node.start) __builtin_prefetch(node.bytes.data() + (node.start - delta));
+  }
 }
 
 inline DictResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes) {

@@ -6,6 +6,9 @@
 namespace orvalin {
 namespace {
 
+// Enough for the keys of most dictionaries, so that a walk rarely grows its stack.
+constexpr std::size_t kReservedDepth = 24;
+
 // Byte order: unsigned bytes over the common length, then the shorter key first.
 int compare_keys(tolvaran::Bytes a, tolvaran::Bytes b) {
   const std::size_t common = std::min(a.size(), b.size());
@@ -31,6 +34,7 @@ FstStream::FstStream(const FstMap& fst, FstBound lower, FstBound upper)
 
 FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
     : fst_(fst), lower_(std::move(lower)), upper_(std::move(upper)) {
+  stack_.reserve(kReservedDepth);
   const auto root = read_fst_node(fst_.bytes, fst_.version, fst_.root_address);
   if (!root) {
     setup_error_ = root.error();
@@ -153,19 +157,21 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
     }
     const auto transition = read_fst_transition(top.node, top.next_index);
     if (!transition) return fail(transition.error());
-    auto target = read_fst_node(fst_.bytes, fst_.version, transition->target);
-    if (!target) return fail(target.error());
     top.next_index += 1;
     const std::uint64_t output = top.output + transition->output;
+    // The target is decoded in its own stack entry; `top` is not used after this.
+    State& pushed = stack_.emplace_back();
+    if (const char* error = decode_fst_node(pushed.node, fst_.bytes, fst_.version, transition->target)) {
+      return fail({error});
+    }
+    pushed.output = output;
+    prefetch_fst_targets(pushed.node);
     push_byte(transition->input);
-    const bool is_final = target->is_final;
-    const std::uint64_t final_output = target->final_output;
-    stack_.push_back({*target, 0, output});  // `top` is not used after this
     if (current_key_exceeds_upper()) {
       stack_.clear();
       return std::nullopt;
     }
-    if (is_final) return FstStreamEntry{key_.key(), output + final_output};
+    if (pushed.node.is_final) return FstStreamEntry{key_.key(), output + pushed.node.final_output};
   }
   return std::nullopt;
 }

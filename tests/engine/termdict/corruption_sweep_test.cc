@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/termdict/fst_lookup.h"
+#include "engine/termdict/fst_seek.h"
 #include "engine/termdict/term_dictionary.h"
 #include "tests/engine/termdict/fst_test_support.h"
 #include "tools/engine_kit/termdict/term_info_store_writer.h"
@@ -44,7 +45,15 @@ void exercise(const std::vector<std::uint8_t>& bytes, const std::vector<Key>& pr
   for (const auto& key : probes) {
     const auto found = lookup_fst_key(dictionary->fst(), key);
     if (found && found->found) (void)get_term_info(*dictionary, found->output);
-    (void)seek_fst_stream(dictionary->fst(), key);
+    // The direct seek answers as the walk does, damaged bytes included.
+    const auto walked = seek_fst_stream(dictionary->fst(), key);
+    const auto sought = seek_fst_lower_bound(dictionary->fst(), key);
+    ASSERT_EQ(walked.has_value(), sought.has_value());
+    if (walked) {
+      ASSERT_EQ(*walked, *sought);
+    } else {
+      ASSERT_STREQ(walked.error().message, sought.error().message);
+    }
   }
   FstStream stream(dictionary->fst(), FstBound::unbounded(), FstBound::unbounded());
   for (int steps = 0; steps < 10000; ++steps) {

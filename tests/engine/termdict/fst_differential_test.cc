@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/termdict/fst_lookup.h"
+#include "engine/termdict/fst_seek.h"
 #include "tests/engine/termdict/fst_test_support.h"
 #include "tools/engine_kit/termdict/fst_key_compiler.h"
 
@@ -137,12 +138,13 @@ TEST_P(FstAgainstMap, LookupsStreamsAndSeeksAgree) {
 
       const Key probe = i % 2 == 0 ? random_key(rng, 8, 5) : stored[rng() % stored.size()];
       const auto at_or_after = model.lower_bound(probe);
-      const auto seek = seek_fst_stream(fst, probe);
-      ASSERT_TRUE(seek.has_value());
-      if (at_or_after == model.end()) {
-        ASSERT_FALSE(seek->has_value());
-      } else {
-        ASSERT_EQ(seek->value_or(~0ULL), at_or_after->second);
+      for (const auto& seek : {seek_fst_stream(fst, probe), seek_fst_lower_bound(fst, probe)}) {
+        ASSERT_TRUE(seek.has_value());
+        if (at_or_after == model.end()) {
+          ASSERT_FALSE(seek->has_value());
+        } else {
+          ASSERT_EQ(seek->value_or(~0ULL), at_or_after->second);
+        }
       }
     }
   }
