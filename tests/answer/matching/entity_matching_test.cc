@@ -36,7 +36,7 @@ class EntityMatchingTest : public KnowledgeBaseTest {
     std::vector<std::string> out;
     for (const EntityMatch& match : matches) {
       std::string text = fmt::format("{}+{}", match.start, match.length);
-      for (const EntityRef& ref : match.refs) text += " " + ref_text(ref);
+      for (const EntityRef& ref : match.refs) text.append(" ").append(ref_text(ref));
       out.push_back(std::move(text));
     }
     return out;

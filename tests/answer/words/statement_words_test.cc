@@ -81,8 +81,8 @@ TEST(IsSameStatement, ComparesStatementTexts) {
 // A set of `shared` common words plus `own` words of its own, named by `tag`.
 WordSet make_set(int shared, int own, char tag) {
   WordSet set;
-  for (int i = 0; i < shared; ++i) set.insert("w" + std::to_string(i));
-  for (int i = 0; i < own; ++i) set.insert(std::string(1, tag) + std::to_string(i));
+  for (int i = 0; i < shared; ++i) set.insert(std::string("w").append(std::to_string(i)));
+  for (int i = 0; i < own; ++i) set.insert(std::string(1, tag).append(std::to_string(i)));
   return set;
 }
 

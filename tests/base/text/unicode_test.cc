@@ -32,17 +32,17 @@ TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
        "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"replacement character itself", R, std::string(R)},
       {"largest scalar value", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
-      {"truncated three-byte then letter", "\xE2\x82" "A", rep(1) + "A"},
-      {"truncated four-byte at end", "a\xF0\x9F\x98", "a" + rep(1)},
-      {"lead then lead", "\xC3\xC3\xA4", rep(1) + "\xC3\xA4"},
+      {"truncated three-byte then letter", "\xE2\x82" "A", rep(1).append("A")},
+      {"truncated four-byte at end", "a\xF0\x9F\x98", std::string("a").append(rep(1))},
+      {"lead then lead", "\xC3\xC3\xA4", rep(1).append("\xC3\xA4")},
       {"F0 cannot take 80", "\xF0\x80\x80", rep(3)},
       {"overlong two-byte", "\xC0\xAF", rep(2)},
       {"overlong three-byte", "\xE0\x80\xAF", rep(3)},
       {"surrogate", "\xED\xA0\x80", rep(3)},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", rep(4)},
       {"F5 and above", "\xF5\x80\xFE\xFF", rep(4)},
-      {"lone continuations", "x\x80\xBFy", "x" + rep(2) + "y"},
-      {"truncated then valid", "\xF1\x80\x80\xE2\x82\xAC", rep(1) + "\xE2\x82\xAC"},
+      {"lone continuations", "x\x80\xBFy", std::string("x").append(rep(2)).append("y")},
+      {"truncated then valid", "\xF1\x80\x80\xE2\x82\xAC", rep(1).append("\xE2\x82\xAC")},
   };
   for (const LossyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,7 +50,7 @@ TEST(Utf8Lossy, ReplacesEachMaximalSubpart) {
     EXPECT_EQ(is_valid_utf8(c.input), c.expected == c.input);
   }
   const std::array<std::uint8_t, 3> bytes = {'o', 0xFF, 'k'};
-  EXPECT_EQ(utf8_lossy(std::span<const std::uint8_t>(bytes)), "o" + rep(1) + "k");
+  EXPECT_EQ(utf8_lossy(std::span<const std::uint8_t>(bytes)), std::string("o").append(rep(1)).append("k"));
 }
 
 TEST(Utf8Decode, ReportsCodePointAndLength) {

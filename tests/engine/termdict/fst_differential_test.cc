@@ -1,4 +1,7 @@
 // The FST reader against std::map over random key sets built by the kit's compiler.
+// GCC 12 at -O3 sees an impossible length in the inlined comparison of the one-byte keys of a
+// std::map below; the warning is issued in the library header, so it is silenced for the file.
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 #include <gtest/gtest.h>
 
 #include <algorithm>

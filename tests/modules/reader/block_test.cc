@@ -1,6 +1,7 @@
 // Parsing decoded blocks and the least-recently-used block cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ TEST(StringBlock, SplitsRowsAsTheBytesArrive) {
 }
 
 std::vector<std::uint8_t> fact_block_bytes(std::uint32_t n, std::vector<std::uint8_t> subjects, std::size_t column_bytes) {
-  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(n), 0, 0, 0};
-  out.insert(out.end(), subjects.begin(), subjects.end());
-  out.resize(out.size() + column_bytes);
+  std::vector<std::uint8_t> out(4 + subjects.size() + column_bytes, 0);
+  out[0] = static_cast<std::uint8_t>(n);
+  std::copy(subjects.begin(), subjects.end(), out.begin() + 4);
   return out;
 }
 

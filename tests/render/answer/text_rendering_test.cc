@@ -126,7 +126,7 @@ TEST(FormatSources, CutsTheListAtTheCallersLimit) {
 
   const auto with_sources = [](int count) {
     SummarySentence sentence{"S.", {}};
-    for (int i = 1; i <= count; ++i) sentence.sources.push_back({"T" + std::to_string(i), ""});
+    for (int i = 1; i <= count; ++i) sentence.sources.push_back({std::string("T").append(std::to_string(i)), ""});
     return std::vector<SummarySection>{section("H", {sentence})};
   };
   const auto entries = [](int from, int to) {

@@ -46,10 +46,11 @@ class StartupHandoffTest : public CopyFolderTest {
   // Runs the program with standard input empty. `environment` holds "NAME=value" settings for
   // the program (and so for the copy); TOLVARAN_NO_HANDOFF is removed unless set there.
   ProgramRun run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
-    std::string command = "env -u TOLVARAN_NO_HANDOFF HANDOFF_STAND_IN_ARGUMENTS=" + shell_quoted(recorded_.string());
-    for (const std::string& setting : environment) command += " " + shell_quoted(setting);
-    command += " " + shell_quoted(program_.string());
-    for (const std::string& a : arguments) command += " " + shell_quoted(a);
+    std::string command = "env -u TOLVARAN_NO_HANDOFF HANDOFF_STAND_IN_ARGUMENTS=";
+    command.append(shell_quoted(recorded_.string()));
+    for (const std::string& setting : environment) command.append(" ").append(shell_quoted(setting));
+    command.append(" ").append(shell_quoted(program_.string()));
+    for (const std::string& a : arguments) command.append(" ").append(shell_quoted(a));
     const auto out = folder_ / "out.txt", err = folder_ / "err.txt";
     command += " </dev/null >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
     const int status = std::system(command.c_str());
