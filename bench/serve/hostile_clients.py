@@ -97,38 +97,30 @@ def post_head(path, port, length, extra=""):
 # ---------------------------------------------------------------------------------------------
 # Attackers (asyncio, all bounded by `deadline`)
 # ---------------------------------------------------------------------------------------------
-async def stalled_body(path, port, deadline):
-    """Announces 1000 bytes, sends one, waits; starts again when the server gives up."""
+async def send_and_hold(port, deadline, opening):
+    """Sends `opening` and waits for the server to give up; starts again until the deadline."""
     while time.monotonic() < deadline:
+        writer = None
         try:
             reader, writer = await asyncio.open_connection("127.0.0.1", port)
-            writer.write(post_head(path, port, 1000) + b"{")
+            writer.write(opening)
             await writer.drain()
             await asyncio.wait_for(reader.read(), max(0.1, deadline - time.monotonic()))
         except (OSError, asyncio.TimeoutError):
             await asyncio.sleep(0.1)
         finally:
-            try:
+            if writer is not None:
                 writer.close()
-            except Exception:
-                pass
+
+
+async def stalled_body(path, port, deadline):
+    """Announces 1000 bytes, sends one, waits."""
+    await send_and_hold(port, deadline, post_head(path, port, 1000) + b"{")
 
 
 async def idle_head(port, deadline):
-    """Half a request head, then silence; starts again when the server closes it."""
-    while time.monotonic() < deadline:
-        try:
-            reader, writer = await asyncio.open_connection("127.0.0.1", port)
-            writer.write(f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Wait: ".encode())
-            await writer.drain()
-            await asyncio.wait_for(reader.read(), max(0.1, deadline - time.monotonic()))
-        except (OSError, asyncio.TimeoutError):
-            await asyncio.sleep(0.1)
-        finally:
-            try:
-                writer.close()
-            except Exception:
-                pass
+    """Half a request head, then silence."""
+    await send_and_hold(port, deadline, f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nX-Wait: ".encode())
 
 
 async def greedy_stream(port, deadline, requests, model):
