@@ -29,6 +29,9 @@ JsonResult<std::span<const JsonValue>> read_sequence(const JsonValue& value,
                                                      std::string_view expected = "a sequence");
 
 enum class Presence : std::uint8_t { Optional, Required };
+// Short names for the field tables of record readers.
+inline constexpr Presence kOptional = Presence::Optional;
+inline constexpr Presence kRequired = Presence::Required;
 
 struct RecordField {
   std::string_view key;

@@ -11,14 +11,13 @@ namespace orvalin {
 using json::assign;
 using json::JsonResult;
 using json::JsonValue;
-using json::Presence;
+using json::kOptional;
+using json::kRequired;
 using json::RecordField;
 using json::RecordShape;
 
 namespace {
 
-constexpr Presence kOptional = Presence::Optional;
-constexpr Presence kRequired = Presence::Required;
 
 // A unit enumeration: a stored name as a string, or an object with that name as its one key
 // and null or an empty object as its value.

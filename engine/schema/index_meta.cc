@@ -13,14 +13,13 @@ namespace orvalin {
 using json::assign;
 using json::JsonResult;
 using json::JsonValue;
-using json::Presence;
+using json::kOptional;
+using json::kRequired;
 using json::RecordField;
 using json::RecordShape;
 
 namespace {
 
-constexpr Presence kOptional = Presence::Optional;
-constexpr Presence kRequired = Presence::Required;
 
 // The array form lists segments before index_settings; payload and deletes may be left out of
 // an object but not of an array.
