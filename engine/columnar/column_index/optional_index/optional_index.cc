@@ -101,7 +101,10 @@ std::optional<std::uint32_t> OptionalIndex::value_row_of_doc(std::uint32_t doc) 
   if (meta.kind == SetBlockKind::Dense) {
     const auto rank = DenseBlockView(block_bytes(meta)).rank_if_exists(row);
     if (!rank) return std::nullopt;
-    return meta.non_null_rows_before_block + *rank;
+    // Damaged group ranks must not point past the values.
+    const std::uint64_t value_row = std::uint64_t{meta.non_null_rows_before_block} + *rank;
+    if (value_row >= num_non_null_rows_) return std::nullopt;
+    return static_cast<std::uint32_t>(value_row);
   }
   if (meta.num_vals == 0) return std::nullopt;
   const auto rank = SparseBlockView(block_bytes(meta), meta.num_vals).rank_if_exists(row);
@@ -113,7 +116,10 @@ std::uint32_t OptionalIndex::rank_of_doc(std::uint32_t doc) const {
   if (doc >= num_rows_) return num_non_null_rows_;
   const SetBlockMeta& meta = (*block_metas_)[doc / kRowsPerSetBlock];
   const auto row = static_cast<std::uint16_t>(doc % kRowsPerSetBlock);
-  if (meta.kind == SetBlockKind::Dense) return meta.non_null_rows_before_block + DenseBlockView(block_bytes(meta)).rank(row);
+  if (meta.kind == SetBlockKind::Dense) {
+    const std::uint64_t rank = std::uint64_t{meta.non_null_rows_before_block} + DenseBlockView(block_bytes(meta)).rank(row);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(rank, num_non_null_rows_));
+  }
   if (meta.num_vals == 0) return meta.non_null_rows_before_block;
   return meta.non_null_rows_before_block + SparseBlockView(block_bytes(meta), meta.num_vals).rank(row);
 }

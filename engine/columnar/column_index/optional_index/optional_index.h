@@ -27,6 +27,8 @@ struct SetBlockMeta {
   std::uint32_t start_byte_offset = 0;  // into the block data
 };
 
+// Whatever the blocks hold, value rows stay below num_non_null_rows and ranks at most that, and
+// nothing is read outside a block.
 class OptionalIndex {
  public:
   OptionalIndex(OwnedBytes block_data, std::shared_ptr<const std::vector<SetBlockMeta>> block_metas,
