@@ -68,4 +68,11 @@ ByteVector write_u64_column(const ByteVector& index, const ByteVector& values) {
   return out;
 }
 
+ByteVector write_bytes_column(const ByteVector& dictionary, const ByteVector& ordinal_column) {
+  ByteVector out = dictionary;
+  out.insert(out.end(), ordinal_column.begin(), ordinal_column.end());
+  append_u32_le(out, static_cast<std::uint32_t>(dictionary.size()));
+  return out;
+}
+
 }  // namespace orvalin::kit

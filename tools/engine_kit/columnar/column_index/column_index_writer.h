@@ -30,4 +30,7 @@ ByteVector write_multivalued_column_index(const std::vector<std::uint32_t>& valu
 // index | values | the index's length (u32).
 ByteVector write_u64_column(const ByteVector& index, const ByteVector& values);
 
+// A bytes or string column: dictionary | ordinal column (a u64 column) | the dictionary's length (u32).
+ByteVector write_bytes_column(const ByteVector& dictionary, const ByteVector& ordinal_column);
+
 }  // namespace orvalin::kit
