@@ -145,6 +145,21 @@ TEST(OptionalIndex, ValuesOfDroppedBlocksAreNotCounted) {
   EXPECT_EQ(cut.rank_of_doc(100000), 1u);
 }
 
+TEST(OptionalIndex, DamagedGroupRanksStayInsideTheValues) {
+  // One dense block of 6,000 docs (0 to 5,999); group 1's stored rank raised to 65,000.
+  auto bytes = kit::write_optional_index(65536, range(0, 6000));
+  const std::size_t group_1_rank = 3 + 10 + 8;  // after the 3-byte row count and group 0
+  bytes[group_1_rank] = 0xE8;
+  bytes[group_1_rank + 1] = 0xFD;
+  const auto index = open_or_fail(bytes);
+  EXPECT_EQ(index.value_row_of_doc(63), 63u);
+  EXPECT_EQ(index.value_row_of_doc(64), std::nullopt);
+  EXPECT_EQ(index.rank_of_doc(100), 6000u);
+  EXPECT_EQ(index.rank_of_doc(6000), 6000u);
+  // Selecting past a group's bits lands inside the block, never outside it.
+  EXPECT_LT(index.doc_of_value_row(5999), 65536u + 64);
+}
+
 TEST(OptionalIndex, DamagedStructureIsRefusedAtOpening) {
   struct Refusal {
     const char* name;
