@@ -19,16 +19,13 @@ std::size_t stored_block_bytes(SetBlockKind kind, std::uint32_t num_values) {
   return kind == SetBlockKind::Dense ? kDenseBlockBytes : sparse_block_bytes(num_values);
 }
 
-// The block list in the making, with each block's exact number of values beside it (a full dense
-// block's 65,536 does not fit the stored u16).
-struct BlockList {
-  std::vector<SetBlockMeta> metas;
-  std::vector<std::uint32_t> counts;
-
-  void resize(std::size_t size, std::uint32_t empty_offset) {
-    metas.resize(size, SetBlockMeta{SetBlockKind::Sparse, 0, 0, empty_offset});
-    counts.resize(size, 0);
-  }
+// A stored block that is still kept, with its exact number of values (a full dense block's
+// 65,536 does not fit the stored u16).
+struct StoredBlock {
+  std::uint32_t block = 0;
+  std::uint32_t count = 0;
+  SetBlockKind kind = SetBlockKind::Sparse;
+  std::uint64_t byte_offset = 0;
 };
 
 }  // namespace
@@ -52,44 +49,50 @@ IoResult<OptionalIndex> open_optional_index(OwnedBytes bytes) {
   const std::size_t data_len = body_len - data_start - metas_len;
   const std::uint8_t* stored = bytes.data() + data_start + data_len;
 
-  // The stored metas, in order. A meta for a block at or below the last one cuts the list back
-  // to that block; the bytes of the blocks it drops still precede the later blocks' data.
-  BlockList blocks;
+  // The stored metas, in order. A meta for a block at or below an earlier one drops that earlier
+  // block and every block after it; the bytes of the dropped blocks still precede the later
+  // blocks' data.
+  std::vector<StoredBlock> kept;
   std::uint64_t byte_offset = 0;
   for (std::size_t i = 0; i < stored_metas; ++i) {
     const std::uint32_t word = tolvaran::load_u32_le(stored + kBlockMetaBytes * i);
-    const std::uint32_t block = word & 0xFFFF;
-    const std::uint32_t count = (word >> 16) + 1;
-    blocks.resize(block, static_cast<std::uint32_t>(byte_offset));
-    const SetBlockKind kind = count >= kDenseBlockMinValues ? SetBlockKind::Dense : SetBlockKind::Sparse;
-    blocks.metas.push_back(
-        SetBlockMeta{kind, static_cast<std::uint16_t>(count), 0, static_cast<std::uint32_t>(byte_offset)});
-    blocks.counts.push_back(count);
-    byte_offset += stored_block_bytes(kind, count);
+    const StoredBlock next{word & 0xFFFF, (word >> 16) + 1,
+                           (word >> 16) + 1 >= kDenseBlockMinValues ? SetBlockKind::Dense : SetBlockKind::Sparse,
+                           byte_offset};
+    while (!kept.empty() && kept.back().block >= next.block) kept.pop_back();
+    kept.push_back(next);
+    byte_offset += stored_block_bytes(next.kind, next.count);
   }
-  const std::size_t block_count = (std::uint64_t{num_rows} + kRowsPerSetBlock - 1) / kRowsPerSetBlock;
-  blocks.resize(block_count, static_cast<std::uint32_t>(byte_offset));
 
-  // Value rows are numbered over the kept blocks alone: a dropped block's values belong to no doc.
+  // One meta per block of the rows, blocks without a kept meta empty. Value rows are numbered over
+  // the kept blocks alone: a dropped block's values belong to no doc.
+  const std::size_t block_count = (std::uint64_t{num_rows} + kRowsPerSetBlock - 1) / kRowsPerSetBlock;
+  std::vector<SetBlockMeta> metas;
+  metas.reserve(block_count);
   std::uint64_t values = 0;
-  for (std::size_t b = 0; b < block_count; ++b) {
-    SetBlockMeta& meta = blocks.metas[b];
-    const std::uint32_t count = blocks.counts[b];
-    if (count > 0 && !tolvaran::range_fits(meta.start_byte_offset, stored_block_bytes(meta.kind, count), data_len)) {
+  for (const StoredBlock& block : kept) {
+    if (block.block >= block_count) break;
+    const std::size_t size = stored_block_bytes(block.kind, block.count);
+    if (!tolvaran::range_fits(block.byte_offset, size, data_len)) {
       return io_failure(IoError::invalid_data(
-          fmt::format("block {} of the optional index needs bytes {} to {}, past its {} bytes of block data", b,
-                      meta.start_byte_offset, meta.start_byte_offset + stored_block_bytes(meta.kind, count), data_len)));
+          fmt::format("block {} of the optional index needs bytes {} to {}, past its {} bytes of block data",
+                      block.block, block.byte_offset, block.byte_offset + size, data_len)));
     }
-    meta.non_null_rows_before_block = static_cast<std::uint32_t>(values);
-    values += count;
+    const auto offset = static_cast<std::uint32_t>(block.byte_offset);
+    metas.resize(block.block, SetBlockMeta{SetBlockKind::Sparse, 0, static_cast<std::uint32_t>(values), offset});
+    metas.push_back(SetBlockMeta{block.kind, static_cast<std::uint16_t>(block.count), static_cast<std::uint32_t>(values),
+                                 offset});
+    values += block.count;
     if (values > num_rows) {
       return io_failure(IoError::invalid_data(
           fmt::format("optional index of {} rows holds at least {} values", num_rows, values)));
     }
   }
+  metas.resize(block_count,
+               SetBlockMeta{SetBlockKind::Sparse, 0, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(byte_offset)});
 
   return OptionalIndex(bytes.read_owned_bytes_range(data_start, data_start + data_len),
-                       std::make_shared<const std::vector<SetBlockMeta>>(std::move(blocks.metas)), num_rows,
+                       std::make_shared<const std::vector<SetBlockMeta>>(std::move(metas)), num_rows,
                        static_cast<std::uint32_t>(values));
 }
 
