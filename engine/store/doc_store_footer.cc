@@ -30,7 +30,7 @@ IoResult<DocStoreFooter> read_doc_store_footer(tolvaran::Bytes bytes) {
       id != static_cast<std::uint8_t>(DocStoreCompressor::Lz4)) {
     return io_failure(IoError::invalid_data(fmt::format("Unknown doc store compressor id {}", id)));
   }
-  footer.decompressor = static_cast<DocStoreCompressor>(id);
+  footer.decompressor_id = static_cast<DocStoreCompressor>(id);
   std::copy_n(bytes.begin() + kReservedAt, footer.reserved.size(), footer.reserved.begin());
   return footer;
 }

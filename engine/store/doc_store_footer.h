@@ -19,7 +19,7 @@ inline constexpr std::size_t kDocStoreFooterSize = 28;
 struct DocStoreFooter {
   std::uint32_t doc_store_version = 0;
   std::uint64_t data_len = 0;
-  DocStoreCompressor decompressor = DocStoreCompressor::Uncompressed;
+  DocStoreCompressor decompressor_id = DocStoreCompressor::Uncompressed;
   std::array<std::uint8_t, 15> reserved{};
 };
 

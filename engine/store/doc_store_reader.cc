@@ -35,7 +35,7 @@ IoResult<DocStoreReader> open_doc_store(FileSlice file, std::size_t cache_blocks
       .skip_index = std::make_shared<const SkipIndex>(std::move(*skip_index)),
       .data_len = footer->data_len,
       .skip_index_len = skip_index_len,
-      .decompressor = footer->decompressor,
+      .decompressor_id = footer->decompressor_id,
       .doc_store_version = static_cast<std::uint8_t>(footer->doc_store_version),
   };
   return reader;

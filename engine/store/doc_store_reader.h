@@ -24,7 +24,7 @@ struct DocStoreReader {
   SharedSkipIndex skip_index;
   std::uint64_t data_len = 0;
   std::uint64_t skip_index_len = 0;
-  DocStoreCompressor decompressor = DocStoreCompressor::Uncompressed;
+  DocStoreCompressor decompressor_id = DocStoreCompressor::Uncompressed;
   std::uint8_t doc_store_version = 0;
 };
 

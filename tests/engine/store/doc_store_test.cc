@@ -35,7 +35,7 @@ TEST(DocStore, OpensVersionsAndCompressorsWithLayerViews) {
       const auto opened = open_doc_store(FileSlice(owned), kDocStoreCacheBlocks);
       ASSERT_TRUE(opened.has_value()) << opened.error().message();
       EXPECT_EQ(opened->doc_store_version, version);
-      EXPECT_EQ(static_cast<int>(opened->decompressor), id);
+      EXPECT_EQ(static_cast<int>(opened->decompressor_id), id);
       EXPECT_EQ(opened->data_len, 17u);
       EXPECT_EQ(opened->data.len(), 17u);
       // Count, three ends, 20 layer bytes and the 7 ignored ones.
