@@ -140,9 +140,11 @@ TEST(DocStoreSweep, CutsAndFlippedBytesNeverReadOutside) {
   input.layers = {bytes_of("first layer"), bytes_of("second")};
   input.after_layers = bytes_of("xy");
   const Bytes store = kit::write_doc_store(input);
-  const auto check = [](const Bytes& bytes) {
+  std::size_t opened_after_flips = 0;
+  const auto check = [&opened_after_flips](const Bytes& bytes) {
     const auto opened = open_bytes(bytes);
     if (!opened) return;
+    ++opened_after_flips;
     EXPECT_LE(opened->data_len + opened->skip_index_len + kDocStoreFooterSize, bytes.size());
     for (const auto& layer : opened->skip_index->layers) {
       std::size_t sum = 0;
@@ -160,6 +162,8 @@ TEST(DocStoreSweep, CutsAndFlippedBytesNeverReadOutside) {
       check(damaged);
     }
   }
+  // Flips in the blocks and the layers' bytes leave the store openable.
+  EXPECT_GT(opened_after_flips, 0u);
 }
 
 }  // namespace

@@ -11,18 +11,22 @@ namespace {
 using testing::Bytes;
 using testing::bytes_of;
 
-void exercise(const Bytes& bytes) {
+// Returns the number of columns listed, so that the sweep can tell it reached the listing.
+std::size_t exercise(const Bytes& bytes) {
   const auto opened = testing::open_bytes(bytes);
-  if (!opened) return;
+  if (!opened) return 0;
+  std::size_t listed_columns = 0;
   for (const char* name : {"", "a", "ab", "b", "bb", "zz"}) {
     const auto listed = list_columns(*opened->columnar, name);
     if (!listed) continue;
+    listed_columns += listed->size();
     for (const auto& handle : *listed) {
       const auto column = handle.file_slice.read_bytes();
-      ASSERT_TRUE(column.has_value());
+      EXPECT_TRUE(column.has_value());
       EXPECT_LE(handle.file_slice.end(), bytes.size());
     }
   }
+  return listed_columns;
 }
 
 TEST(ColumnarSweep, CutsAndFlippedBytesNeverReadOutside) {
@@ -40,13 +44,16 @@ TEST(ColumnarSweep, CutsAndFlippedBytesNeverReadOutside) {
       for (std::size_t length = 0; length < file.size(); ++length) {
         exercise(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
       }
+      std::size_t listed_after_flips = 0;
       for (std::size_t at = 0; at < file.size(); ++at) {
         for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
           Bytes damaged = file;
           damaged[at] ^= flip;
-          exercise(damaged);
+          listed_after_flips += exercise(damaged);
         }
       }
+      // Flips in the column data leave the file readable, so listings ran over damaged files.
+      EXPECT_GT(listed_after_flips, 0u);
     }
   }
 }

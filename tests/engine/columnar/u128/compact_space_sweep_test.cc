@@ -11,9 +11,10 @@ namespace {
 using columnar::u128;
 using testing::address;
 
-void exercise(const std::vector<std::uint8_t>& bytes) {
+// True when the column opened, so that the sweep can tell it reached the reads.
+bool exercise(const std::vector<std::uint8_t>& bytes) {
   auto column = testing::open_values(bytes);
-  if (!column) return;
+  if (!column) return false;
   auto shared = std::make_shared<const columnar::CompactSpaceColumn>(std::move(*column));
   const columnar::CompactAddressColumn addresses(shared);
   const columnar::CompactCodeColumn codes(shared);
@@ -31,6 +32,7 @@ void exercise(const std::vector<std::uint8_t>& bytes) {
   for (const auto& [low, high] : {std::pair<std::uint64_t, std::uint64_t>{0, ~std::uint64_t{0}}, {2, 4}, {7, 9}}) {
     codes.row_ids_in_value_range({low, high}, {0, 1000}, positions);
   }
+  return true;
 }
 
 TEST(CompactSpaceSweep, CutsAndFlippedBytesNeverReadOutside) {
@@ -43,13 +45,15 @@ TEST(CompactSpaceSweep, CutsAndFlippedBytesNeverReadOutside) {
     for (std::size_t length = 0; length < bytes.size(); ++length) {
       exercise(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
     }
+    std::size_t opened_after_flips = 0;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
       for (const std::uint8_t flip : {0xFF, 0x01, 0x80, 0x40}) {
         auto damaged = bytes;
         damaged[at] ^= flip;
-        exercise(damaged);
+        opened_after_flips += exercise(damaged) ? 1 : 0;
       }
     }
+    EXPECT_GT(opened_after_flips, 0u);
   }
 }
 
