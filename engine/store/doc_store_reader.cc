@@ -19,8 +19,8 @@ IoResult<DocStoreReader> open_doc_store(FileSlice file, std::size_t cache_blocks
   if (!footer) return io_failure(footer.error());
 
   if (footer->data_len > body.len()) {
-    return io_failure(IoError::invalid_data(fmt::format(
-        "Doc store data length {} exceeds the {} bytes before the footer", footer->data_len, body.len())));
+    return io_failure(IoError::invalid_data(
+        fmt::format("Doc store data length {} exceeds the {} bytes before the footer", footer->data_len, body.len())));
   }
   auto [data, skip_slice] = split_file_slice(std::move(body), static_cast<std::size_t>(footer->data_len));
   auto skip_bytes = skip_slice.read_bytes();

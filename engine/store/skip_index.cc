@@ -27,10 +27,11 @@ IoResult<SkipIndex> read_skip_index(OwnedBytes bytes) {
   std::uint64_t start = 0;
   for (const std::uint64_t end : ends) {
     if (end < start || end > bytes.len()) {
-      return io_failure(IoError::invalid_data(fmt::format(
-          "Doc store skip index layer [{}, {}) does not lie in its {} bytes", start, end, bytes.len())));
+      return io_failure(IoError::invalid_data(
+          fmt::format("Doc store skip index layer [{}, {}) does not lie in its {} bytes", start, end, bytes.len())));
     }
-    index.layers.push_back(bytes.read_owned_bytes_range(static_cast<std::size_t>(start), static_cast<std::size_t>(end)));
+    index.layers.push_back(
+        bytes.read_owned_bytes_range(static_cast<std::size_t>(start), static_cast<std::size_t>(end)));
     start = end;
   }
   return index;

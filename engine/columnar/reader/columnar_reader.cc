@@ -43,9 +43,9 @@ IoResult<FastFieldReaders> open_columnar_reader(FileSlice file, SchemaHandle sch
     return io_failure(IoError::invalid_data("Invalid data"));
   }
   if (footer.directory_length > body.len()) {
-    return io_failure(IoError::invalid_data(fmt::format(
-        "Column directory of {} bytes does not fit in the {} bytes before the footer", footer.directory_length,
-        body.len())));
+    return io_failure(
+        IoError::invalid_data(fmt::format("Column directory of {} bytes does not fit in the {} bytes before the footer",
+                                          footer.directory_length, body.len())));
   }
   const std::size_t data_length = body.len() - static_cast<std::size_t>(footer.directory_length);
   auto [column_data, directory_slice] = split_file_slice(std::move(body), data_length);

@@ -92,8 +92,9 @@ IoResult<std::vector<ColumnHandle>> list_columns(const ColumnarReader& reader, s
     if (!type) return io_failure(unknown_column_code(key.back()));
     const ByteRange& bytes_of_column = streamer.value();
     if (bytes_of_column.start > bytes_of_column.end || bytes_of_column.end > column_data.len()) {
-      return io_failure(IoError::invalid_data(fmt::format("Column byte range [{}, {}) lies outside the {} bytes of column data",
-                                                          bytes_of_column.start, bytes_of_column.end, column_data.len())));
+      return io_failure(
+          IoError::invalid_data(fmt::format("Column byte range [{}, {}) lies outside the {} bytes of column data",
+                                            bytes_of_column.start, bytes_of_column.end, column_data.len())));
     }
     handles.push_back({slice_file_slice(column_data, static_cast<std::size_t>(bytes_of_column.start),
                                         static_cast<std::size_t>(bytes_of_column.end)),

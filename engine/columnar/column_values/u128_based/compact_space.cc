@@ -19,8 +19,9 @@ ValuePlace CompactSpace::place_of(u128 value) const {
 
 u128 CompactSpace::value_of(std::uint32_t code) const {
   if (ranges_.empty()) return 0;
-  const auto above = std::upper_bound(ranges_.begin(), ranges_.end(), code,
-                                      [](std::uint32_t c, const CompactRange& range) { return c < range.compact_start; });
+  const auto above =
+      std::upper_bound(ranges_.begin(), ranges_.end(), code,
+                       [](std::uint32_t c, const CompactRange& range) { return c < range.compact_start; });
   // Code 0 lies below every range: the first range's start stands for it.
   if (above == ranges_.begin()) return ranges_.front().start;
   const CompactRange& range = *(above - 1);

@@ -95,8 +95,8 @@ IoResult<CompactSpaceColumn> open_compact_space_column(OwnedBytes body) {
   const std::uint32_t rows = static_cast<std::uint32_t>(*num_vals);
   const std::uint64_t bits = std::uint64_t{rows} * num_bits;
   if ((bits + 7) / 8 > codes_length) {
-    return invalid(fmt::format("Compact space codes of {} rows at {} bits do not fit in {} bytes", rows, num_bits,
-                               codes_length));
+    return invalid(
+        fmt::format("Compact space codes of {} rows at {} bits do not fit in {} bytes", rows, num_bits, codes_length));
   }
   return CompactSpaceColumn{
       .data = std::move(body),

@@ -20,10 +20,10 @@ constexpr std::uint8_t kI64 = 0, kU64 = 1, kF64 = 2, kStr = 4, kBool = 5, kIp = 
 // Given out of key order on purpose: the file stores them by key.
 std::vector<kit::ColumnInput> sample_columns() {
   std::vector<kit::ColumnInput> columns = {
-      {"a", kStr, bytes_of("a-str")},       {"ab", kI64, bytes_of("ab-i64")},
-      {"a", kU64, bytes_of("a-u64")},       {"fact_id", kU64, bytes_of("facts")},
-      {"b", kIp, bytes_of("b-ip")},         {"b", kBool, bytes_of("b-bool")},
-      {"attrs\x01k", kF64, bytes_of("k")},  {"", kDate, bytes_of("nameless")},
+      {"a", kStr, bytes_of("a-str")},      {"ab", kI64, bytes_of("ab-i64")},
+      {"a", kU64, bytes_of("a-u64")},      {"fact_id", kU64, bytes_of("facts")},
+      {"b", kIp, bytes_of("b-ip")},        {"b", kBool, bytes_of("b-bool")},
+      {"attrs\x01k", kF64, bytes_of("k")}, {"", kDate, bytes_of("nameless")},
       {"a", kDate, bytes_of("")},  // an empty column
   };
   // Enough further names that small blocks put the interesting keys in different blocks.
@@ -81,8 +81,8 @@ TEST(ColumnarReader, ListsEveryColumnOfANameInTypeOrder) {
     EXPECT_EQ(reader.column_directory().num_terms(), input.columns.size());
     for (const auto& [name, columns] : expected) {
       EXPECT_EQ(describe(list_columns(reader, name)), columns)
-          << "name '" << name << "', index form " << static_cast<int>(options.index) << ", zstd "
-          << options.zstd_blocks << ", block size " << options.block_size;
+          << "name '" << name << "', index form " << static_cast<int>(options.index) << ", zstd " << options.zstd_blocks
+          << ", block size " << options.block_size;
     }
   }
 }
@@ -172,7 +172,9 @@ TEST(ColumnarReader, FooterAndDirectoryRefusals) {
 
 TEST(ColumnarReader, UnknownTypeCodeFailsOnlyItsName) {
   kit::ColumnarFileInput input;
-  input.columns = {{"bad", 8, bytes_of("?")}, {"bad", kU64, bytes_of("1")}, {"good", kU64, bytes_of("2")},
+  input.columns = {{"bad", 8, bytes_of("?")},
+                   {"bad", kU64, bytes_of("1")},
+                   {"good", kU64, bytes_of("2")},
                    {"worse", 0xFF, bytes_of("?")}};
   const auto opened = testing::open_bytes(testing::write_or_fail(input));
   ASSERT_TRUE(opened.has_value());

@@ -31,7 +31,7 @@ std::size_t exercise(const Bytes& bytes) {
 
 TEST(ColumnarSweep, CutsAndFlippedBytesNeverReadOutside) {
   kit::ColumnarFileInput input;
-  input.columns = {{"a", 1, bytes_of("a1")}, {"a", 4, bytes_of("a4")}, {"ab", 0, bytes_of("ab0")},
+  input.columns = {{"a", 1, bytes_of("a1")}, {"a", 4, bytes_of("a4")},   {"ab", 0, bytes_of("ab0")},
                    {"b", 6, bytes_of("b6")}, {"bb", 5, bytes_of("bb5")}, {"c", 7, bytes_of("")}};
   input.num_rows = 3;
   for (const auto index : {kit::SSTableIndexForm::SingleBlock, kit::SSTableIndexForm::V2, kit::SSTableIndexForm::V3}) {

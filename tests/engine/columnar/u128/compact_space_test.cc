@@ -50,11 +50,19 @@ TEST(CompactSpace, WorkedColumnValueRanges) {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> codes;  // none: nothing selected
   };
   const std::vector<Case> cases = {
-      {11, 33, {{2, 5}}}, {5, 12, {{1, 3}}}, {12, 20, {{3, 4}}}, {14, 40, {{5, 5}}}, {10, 13, {{1, 4}}},
+      {11, 33, {{2, 5}}},
+      {5, 12, {{1, 3}}},
+      {12, 20, {{3, 4}}},
+      {14, 40, {{5, 5}}},
+      {10, 13, {{1, 4}}},
       // Both bounds in one gap, both below the first range, both above the last, reversed.
-      {14, 20, {}}, {0, 9, {}}, {40, 50, {}}, {33, 11, {}},
+      {14, 20, {}},
+      {0, 9, {}},
+      {40, 50, {}},
+      {33, 11, {}},
       // A lower bound above the last range, up to the largest value.
-      {34, ~u128{0}, {}}, {~u128{0}, ~u128{0}, {}},
+      {34, ~u128{0}, {}},
+      {~u128{0}, ~u128{0}, {}},
       // Below the first range to above the last.
       {0, ~u128{0}, {{1, 5}}},
   };
@@ -85,10 +93,15 @@ TEST(CompactSpace, WorkedColumnCodeRanges) {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> codes;
   };
   const std::vector<Case> cases = {
-      {2, 5, {{2, 5}}}, {1, 100, {{1, 5}}}, {3, 3, {{3, 3}}}, {5, 2, {}},
-      {0, 2, {{1, 2}}}, {6, 9, {}},
+      {2, 5, {{2, 5}}},
+      {1, 100, {{1, 5}}},
+      {3, 3, {{3, 3}}},
+      {5, 2, {}},
+      {0, 2, {{1, 2}}},
+      {6, 9, {}},
       // Bounds past 32 bits are clamped: cut to their low bits they would read [2, 3] and [1, 5].
-      {2, k2to32 + 3, {{2, 5}}}, {k2to32 + 1, k2to32 + 5, {}},
+      {2, k2to32 + 3, {{2, 5}}},
+      {k2to32 + 1, k2to32 + 5, {}},
   };
   for (const auto& c : cases) {
     Rows positions = kUntouched;
@@ -140,11 +153,11 @@ TEST(CompactSpace, BoundsAcrossSeveralRanges) {
     Rows rows;
   };
   const std::vector<Case> cases = {
-      {12, 25, {2, 3, 4, 5, 6}},     // inside one range to a gap two ranges on
-      {15, 30, {4, 5, 6}},           // gap to gap around one range
-      {0, 21, {0, 1, 2, 3, 4, 5}},   // from below the first range
-      {21, 100, {5, 6, 7}},          // to above the last range
-      {13, 20, {3, 4}},              // range edges
+      {12, 25, {2, 3, 4, 5, 6}},    // inside one range to a gap two ranges on
+      {15, 30, {4, 5, 6}},          // gap to gap around one range
+      {0, 21, {0, 1, 2, 3, 4, 5}},  // from below the first range
+      {21, 100, {5, 6, 7}},         // to above the last range
+      {13, 20, {3, 4}},             // range edges
   };
   for (const auto& c : cases) {
     Rows positions;
@@ -196,7 +209,8 @@ TEST(CompactSpace, RandomColumnsAgreeWithTheirValues) {
       u128 low = random() % static_cast<std::uint64_t>(next + 10);
       u128 high = random() % static_cast<std::uint64_t>(next + 10);
       if (query % 5 == 0) std::swap(low, high);
-      const RowRange row_range{static_cast<std::uint32_t>(random() % (rows + 1)), static_cast<std::uint32_t>(random() % (rows + 20))};
+      const RowRange row_range{static_cast<std::uint32_t>(random() % (rows + 1)),
+                               static_cast<std::uint32_t>(random() % (rows + 20))};
       Rows expected;
       for (std::uint32_t row = row_range.start; row < std::min(row_range.end, rows); ++row) {
         if (low <= input.values[row] && input.values[row] <= high) expected.push_back(row);
@@ -289,8 +303,7 @@ TEST(CompactSpace, BodyRefusals) {
       {"min cut", with_footer(footer_with({0x01})), IoErrorKind::InvalidData, "Reach end of buffer while reading VInt"},
       {"no width byte", with_footer(footer_with(vint128_bytes({1, 2, 3}))), IoErrorKind::UnexpectedEof,
        "failed to fill whole buffer"},
-      {"range entry cut", body_of(cut_entry), IoErrorKind::InvalidData,
-       "Reach end of buffer while reading VInt"},
+      {"range entry cut", body_of(cut_entry), IoErrorKind::InvalidData, "Reach end of buffer while reading VInt"},
       {"range count beyond the bytes", body_of(ranges_with({u128{1} << 40})), IoErrorKind::InvalidData,
        "Compact space claims 1099511627776 ranges in 0 bytes"},
       {"codes past 32 bits in one range", body_of(ranges_with({1, 0, k2to32 - 1})), IoErrorKind::InvalidData,
@@ -310,7 +323,8 @@ TEST(CompactSpace, BodyRefusals) {
     EXPECT_EQ(column.error().message(), c.message) << c.label;
   }
   // The largest codes that fit: one range of 2^32 − 1 codes.
-  const auto widest = columnar::open_compact_space_column(OwnedBytes::from_vector(body_of(ranges_with({1, 0, k2to32 - 2}))));
+  const auto widest =
+      columnar::open_compact_space_column(OwnedBytes::from_vector(body_of(ranges_with({1, 0, k2to32 - 2}))));
   ASSERT_TRUE(widest.has_value()) << widest.error().message();
   EXPECT_EQ(widest->compact_space.last_code(), 0xFFFF'FFFFu);
 }

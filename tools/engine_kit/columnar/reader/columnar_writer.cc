@@ -22,9 +22,7 @@ Key column_key(const std::string& name, std::uint8_t type_code) {
 std::expected<WrittenColumnarFile, std::string> write_columnar_file(const ColumnarFileInput& input) {
   std::vector<std::size_t> order(input.columns.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto key_of = [&input](std::size_t i) {
-    return column_key(input.columns[i].name, input.columns[i].type_code);
-  };
+  const auto key_of = [&input](std::size_t i) { return column_key(input.columns[i].name, input.columns[i].type_code); };
   std::ranges::sort(order, [&key_of](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
 
   WrittenColumnarFile written;

@@ -15,9 +15,9 @@ struct CompactSpaceInput {
   std::vector<std::pair<u128, u128>> ranges;  // inclusive, ascending, apart
   std::vector<u128> values;                   // one per row, each inside a range
   std::uint8_t codec = 1;
-  std::optional<u128> min_value;  // else the smallest value (0 without values)
-  std::optional<u128> max_value;  // else the largest value
-  std::optional<u128> num_vals;   // else the number of values
+  std::optional<u128> min_value;         // else the smallest value (0 without values)
+  std::optional<u128> max_value;         // else the largest value
+  std::optional<u128> num_vals;          // else the number of values
   std::optional<std::uint8_t> num_bits;  // else the width of the largest code
   // Written in place of the range count and the (gap, length) entries.
   std::optional<std::vector<std::uint8_t>> raw_ranges;
