@@ -76,7 +76,8 @@ TEST(CompactSpace, WorkedColumnValueRanges) {
   Rows positions;
   views->addresses->row_ids_in_value_range({address(12), address(33)}, {3, 6}, positions);
   EXPECT_EQ(positions, (Rows{3, 4, 5}));
-  views->addresses->row_ids_in_value_range({address(12), address(33)}, {9, 100}, positions);
+  // A start past the end, far enough that reading from it would leave the codes.
+  views->addresses->row_ids_in_value_range({address(12), address(33)}, {1000000, 2000000}, positions);
   EXPECT_EQ(positions, Rows{});
 }
 
