@@ -27,7 +27,8 @@ constexpr std::string_view kSchema = R"([
   {"name": "mixed", "type": "i64", "options": {"indexed": false, "stored": false, "fast": true}},
   {"name": "when", "type": "date", "options": {"indexed": false, "fieldnorms": false, "stored": false, "fast": true}},
   {"name": "title", "type": "text", "options": {"fast": true}},
-  {"name": "addr", "type": "ip_addr", "options": {"fast": true, "stored": false, "indexed": false, "fieldnorms": false}},
+  {"name": "addr", "type": "ip_addr",
+   "options": {"fast": true, "stored": false, "indexed": false, "fieldnorms": false}},
   {"name": "attrs", "type": "json_object", "options": {"stored": false, "fast": true}},
   {"name": "dotted", "type": "json_object", "options": {"stored": false, "fast": true, "expand_dots_enabled": true}},
   {"name": "a.b", "type": "json_object", "options": {"stored": false, "fast": true}},
@@ -62,7 +63,8 @@ kit::ColumnarFileInput sample_file() {
       code_column("dotted\x01" "size\x01" "max", ColumnType::U64, {{13}}),
       code_column("a.b\x01" "c", ColumnType::U64, {{14}}),
       code_column("slow", ColumnType::U64, {{15}}),
-      {"broken", static_cast<std::uint8_t>(ColumnType::U64), kit::write_u64_column(kit::write_full_column_index(), {3})},
+      {"broken", static_cast<std::uint8_t>(ColumnType::U64),
+       kit::write_u64_column(kit::write_full_column_index(), {3})},
       {"listed_badly", 8, {}},
   };
   return input;
@@ -97,8 +99,9 @@ TEST(FastFieldColumns, TheFactIdOfEveryHitIsReadFromItsDoc) {
   }
 
   // A segment whose schema has no fact_id field yields no column, and so no hit.
-  const FastFieldReaders without = testing::open_file(
-      sample_file(), testing::schema_of(R"([{"name": "other", "type": "u64", "options": {"indexed": true, "stored": false}}])"));
+  const SchemaHandle no_fact_id =
+      testing::schema_of(R"([{"name": "other", "type": "u64", "options": {"indexed": true, "stored": false}}])");
+  const FastFieldReaders without = testing::open_file(sample_file(), no_fact_id);
   auto none = find_fast_field_columns(without, "fact_id", ColumnType::U64);
   ASSERT_TRUE(none) << none.error().message();
   EXPECT_FALSE(*none);

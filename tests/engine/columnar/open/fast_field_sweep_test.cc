@@ -73,7 +73,8 @@ TEST(FastFieldSweep, ColumnarFilesCutAndFlipped) {
   const SchemaHandle schema = testing::schema_of(R"([
     {"name": "n", "type": "i64", "options": {"indexed": false, "stored": false, "fast": true}},
     {"name": "t", "type": "text", "options": {"fast": true}},
-    {"name": "ip", "type": "ip_addr", "options": {"fast": true, "stored": false, "indexed": false, "fieldnorms": false}},
+    {"name": "ip", "type": "ip_addr",
+     "options": {"fast": true, "stored": false, "indexed": false, "fieldnorms": false}},
     {"name": "j", "type": "json_object", "options": {"stored": false, "fast": true}}
   ])");
   kit::ColumnarFileInput input;
