@@ -8,8 +8,8 @@
 namespace orvalin {
 namespace {
 
-template <DynamicColumnKind K, class Column>
-IoResult<DynamicColumn> as_dynamic(IoResult<Column> column) {
+template <DynamicColumnKind K, class Opened>
+IoResult<DynamicColumn> as_dynamic(IoResult<Opened> column) {
   if (!column) return io_failure(std::move(column.error()));
   return DynamicColumn::of<K>(std::move(*column));
 }
