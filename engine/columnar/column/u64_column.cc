@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "base/bytes/byte_reader.h"
-#include "engine/columnar/column_values/u64_based/load_column_values.h"
 
 namespace orvalin {
 namespace {
@@ -12,7 +11,7 @@ inline constexpr std::size_t kIndexLengthBytes = 4;
 
 }  // namespace
 
-IoResult<Column<std::uint64_t>> open_u64_column(OwnedBytes bytes, std::uint32_t format_version) {
+IoResult<ColumnParts> open_column_parts(OwnedBytes bytes, std::uint32_t format_version) {
   if (bytes.len() < kIndexLengthBytes) {
     return io_failure(IoError::invalid_data(
         fmt::format("column of {} bytes has no room for its 4-byte index length", bytes.len())));
@@ -25,15 +24,16 @@ IoResult<Column<std::uint64_t>> open_u64_column(OwnedBytes bytes, std::uint32_t 
   }
   auto index = open_column_index(bytes.read_owned_bytes_range(0, index_len), format_version);
   if (!index) return io_failure(std::move(index.error()));
-  auto values = columnar::load_column_values<std::uint64_t>(bytes.read_owned_bytes_range(index_len, body_len));
-  if (!values) return io_failure(std::move(values.error()));
-  const std::uint32_t num_values = (*values)->num_values();
-  const std::uint32_t needed = index->num_value_rows(num_values);
+  return ColumnParts{std::move(*index), bytes.read_owned_bytes_range(index_len, body_len)};
+}
+
+IoResult<void> check_index_fits_values(const ColumnIndex& index, std::uint32_t num_values) {
+  const std::uint32_t needed = index.num_value_rows(num_values);
   if (needed > num_values) {
     return io_failure(IoError::invalid_data(fmt::format(
         "column index refers to {} value rows, but the column holds {} values", needed, num_values)));
   }
-  return Column<std::uint64_t>{std::move(*index), std::move(*values)};
+  return {};
 }
 
 }  // namespace orvalin
