@@ -189,11 +189,8 @@ void load_postings_block(BlockPostings& postings) {
 }
 
 void skip_to_block(BlockPostings& postings, DocId target) {
-  SkipReader& reader = postings.skip_reader;
-  if (reader.block_last_doc >= target) return;
-  // The tail's last doc is TERMINATED, which ends the walk for every target a caller passes;
-  // an exhausted reader ends it whatever the target.
-  while (reader.block_last_doc < target && reader.block_offset != kPastTheEnd) advance_skip_reader(reader);
+  if (postings.skip_reader.block_last_doc >= target) return;
+  advance_skip_reader_to(postings.skip_reader, target);
   leave_block(postings);
 }
 
@@ -214,6 +211,7 @@ std::size_t seek_block_postings(BlockPostings& postings, DocId target) {
 void drop_block_postings(BlockPostings& postings) {
   postings.data = OwnedBytes();
   postings.skip_reader.skip_data = OwnedBytes();
+  postings.skip_reader.skip_pos = 0;
 }
 
 BlockMaxBound block_max_bound(BlockPostings& postings) {

@@ -14,7 +14,9 @@ namespace orvalin {
 inline constexpr std::uint64_t kPastTheEnd = std::numeric_limits<std::uint64_t>::max();
 
 struct SkipReader {
-  OwnedBytes skip_data;                 // skip entries not yet read
+  OwnedBytes skip_data;                 // all skip entries of the list
+  std::size_t skip_pos = 0;             // the first entry not yet read; moving it keeps the
+                                        // owner's reference count untouched
   std::uint64_t block_offset = 0;       // of the current block inside the postings' data
   std::uint64_t positions_offset = 0;   // sum of tf_sum over the full blocks passed
   DocId block_last_doc = 0;             // TERMINATED in the tail
@@ -28,5 +30,9 @@ struct SkipReader {
 void read_skip_entry(SkipReader& reader);
 // Moves past the current block; past the tail it stays exhausted.
 void advance_skip_reader(SkipReader& reader);
+// Moves past blocks until the current block's last doc is at least target, as repeated
+// advance_skip_reader calls do; the tail's TERMINATED ends the walk for every target callers
+// pass, and an exhausted reader ends it whatever the target.
+void advance_skip_reader_to(SkipReader& reader, DocId target);
 
 }  // namespace orvalin
