@@ -135,6 +135,47 @@ TEST(PostingsBlocks, SeekWithinTheLoadedBlockAndToTheEnd) {
   EXPECT_EQ(postings.docs[seek_block_postings(postings, TERMINATED)], TERMINATED);
 }
 
+// Skipping to a block in one walk leaves the skip reader where block-by-block steps leave it:
+// offsets, the positions offset, the last docs and the entry.
+TEST(PostingsBlocks, SkipWalkMatchesSteps) {
+  const auto docs = make_docs(1100, 3, -40);
+  for (const auto option : {RecordOption::Basic, RecordOption::WithFreqs, RecordOption::WithFreqsAndPositions}) {
+    SCOPED_TRACE(static_cast<int>(option));
+    const auto written =
+        testing::write_term({docs, testing::make_freqs(docs.size()), {}}, option, kit::StrictBlocks::Alternate);
+    auto stepped = open_or_fail(written, option, false);
+    for (std::size_t block = 1; block <= 8; ++block) {  // 8 full blocks, then the tail
+      advance_block_postings(stepped);
+      const DocId target = block < 8 ? docs[block * 128 + 5] : TERMINATED;
+      auto walked = open_or_fail(written, option, false);
+      skip_to_block(walked, target);
+      EXPECT_FALSE(walked.loaded);
+      const SkipReader& a = stepped.skip_reader;
+      const SkipReader& b = walked.skip_reader;
+      EXPECT_EQ(a.block_offset, b.block_offset);
+      EXPECT_EQ(a.positions_offset, b.positions_offset);
+      EXPECT_EQ(a.block_last_doc, b.block_last_doc);
+      EXPECT_EQ(a.prev_block_last_doc, b.prev_block_last_doc);
+      EXPECT_EQ(a.docs_left, b.docs_left);
+      EXPECT_EQ(a.skip_pos, b.skip_pos);
+      EXPECT_EQ(a.block_info.index(), b.block_info.index());
+      if (const auto* full = std::get_if<FullBlock>(&a.block_info)) {
+        const auto& other = std::get<FullBlock>(b.block_info);
+        EXPECT_EQ(full->tf_sum, other.tf_sum);
+        EXPECT_EQ(full->doc_width, other.doc_width);
+        EXPECT_EQ(full->tf_width, other.tf_width);
+        EXPECT_EQ(full->strict, other.strict);
+        EXPECT_EQ(full->max_term_freq, other.max_term_freq);
+      }
+      load_postings_block(walked);
+      EXPECT_EQ(walked.docs, stepped.docs);
+    }
+    if (option == RecordOption::WithFreqsAndPositions) {
+      EXPECT_GT(stepped.skip_reader.positions_offset, 1024u);  // the tf sums of 8 full blocks
+    }
+  }
+}
+
 TEST(PostingsBlocks, BatchesOfSixtyFour) {
   const auto docs = make_docs(200, 5, 1);
   auto postings = open_or_fail(testing::write_term({docs, {}, {}}, RecordOption::Basic), RecordOption::Basic, false);
