@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/bitpack/unpack_block_4x.h"
+#include "engine/bitpack/unpack_block_4x_avx2.h"
 #include "engine/postings/postings_check.h"
 #include "engine/storage/vint.h"
 
@@ -45,10 +46,10 @@ void load_full_block(BlockPostings& postings, const FullBlock& block) {
   if (block.strict) {
     const std::uint32_t initial = prev == 0 ? kStrictStartBeforeZero : prev;
     consumed = portable ? bitpack::unpack_strict_sorted_block_4x_scalar(input, initial, docs, block.doc_width)
-                        : bitpack::unpack_strict_sorted_block_4x_sse3(input, initial, docs, block.doc_width);
+                        : bitpack::unpack_strict_sorted_block_4x_simd(input, initial, docs, block.doc_width);
   } else {
     consumed = portable ? bitpack::unpack_sorted_block_4x_scalar(input, prev, docs, block.doc_width)
-                        : bitpack::unpack_sorted_block_4x_sse3(input, prev, docs, block.doc_width);
+                        : bitpack::unpack_sorted_block_4x_simd(input, prev, docs, block.doc_width);
   }
   postings.doc_count = kBlockDocs;
   if (postings.freq_mode != FreqMode::Decoded) return;

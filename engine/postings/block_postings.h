@@ -30,7 +30,8 @@ enum class FreqMode : std::uint8_t {
   Decoded = 2,  // they are decoded into term_freqs
 };
 
-// Kernel selector value of the portable decoders; any other value selects the SSE forms.
+// Kernel selector value of the portable decoders; any other value selects the vector forms (the
+// doc decoders' AVX2 forms where the processor has them, else SSE).
 inline constexpr std::uint8_t kPortableKernels = 1;
 
 struct BlockPostings {
