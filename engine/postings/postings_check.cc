@@ -35,9 +35,8 @@ BlocksSpan sum_full_blocks(const std::uint8_t* entries, std::size_t count) {
   BlocksSpan span;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = entries + i * kSize;
-    const unsigned tf_width = Option == RecordOption::Basic ? 0 : entry[5];
-    span.bytes += 16 * static_cast<std::uint64_t>((entry[4] & 0x1F) + tf_width);
-    span.max_tf_width = std::max(span.max_tf_width, tf_width);
+    span.bytes += entry_block_bytes<Option>(entry);
+    span.max_tf_width = std::max(span.max_tf_width, entry_tf_width<Option>(entry));
   }
   return span;
 }

@@ -43,6 +43,29 @@ constexpr std::size_t full_block_bytes(const FullBlock& block) {
   return 16 * (std::size_t{block.doc_width} + std::size_t{block.tf_width});
 }
 
+// Byte 4 of an entry: the doc width in bits 0 to 4 and the strict flag in bit 6; bits 5 and 7
+// mean nothing.
+inline constexpr std::uint8_t kDocWidthBits = 0x1F;
+inline constexpr std::uint8_t kStrictBit = 0x40;
+
+// What a walk past a block needs of its entry, read without decoding the rest: the widths and
+// so the block's packed bytes, and the term-frequency sum.
+template <RecordOption Option>
+constexpr unsigned entry_tf_width(const std::uint8_t* entry) {
+  return Option == RecordOption::Basic ? 0 : entry[5];
+}
+template <RecordOption Option>
+constexpr std::uint64_t entry_block_bytes(const std::uint8_t* entry) {
+  return 16 * static_cast<std::uint64_t>((entry[4] & kDocWidthBits) + entry_tf_width<Option>(entry));
+}
+constexpr std::uint32_t read_entry_u32(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+}
+template <RecordOption Option>
+constexpr std::uint32_t entry_tf_sum(const std::uint8_t* entry) {
+  return Option == RecordOption::WithFreqsAndPositions ? read_entry_u32(entry + 6) : 0;
+}
+
 // Decodes the entry at `entry`, which holds at least skip_entry_size(option) bytes.
 FullBlock decode_skip_entry(const std::uint8_t* entry, RecordOption option, std::uint32_t& last_doc);
 

@@ -3,35 +3,6 @@
 #include "engine/storage/invariant.h"
 
 namespace orvalin {
-namespace {
-
-std::uint32_t read_u32(const std::uint8_t* at) {
-  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
-
-constexpr std::uint8_t kDocWidthBits = 0x1F;
-constexpr std::uint8_t kStrictBit = 0x40;
-// A block-max term frequency too large for its byte.
-constexpr std::uint8_t kUnknownMaxTermFreq = 255;
-
-}  // namespace
-
-FullBlock decode_skip_entry(const std::uint8_t* entry, RecordOption option, std::uint32_t& last_doc) {
-  last_doc = read_u32(entry);
-  FullBlock block;
-  block.doc_width = entry[4] & kDocWidthBits;
-  block.strict = (entry[4] & kStrictBit) != 0;
-  if (option == RecordOption::Basic) return block;
-  block.tf_width = entry[5];
-  std::size_t at = 6;
-  if (option == RecordOption::WithFreqsAndPositions) {
-    block.tf_sum = read_u32(entry + 6);
-    at = 10;
-  }
-  block.max_fieldnorm_id = entry[at];
-  block.max_term_freq = entry[at + 1] == kUnknownMaxTermFreq ? 0xFFFFFFFF : entry[at + 1];
-  return block;
-}
 
 void read_skip_entry(SkipReader& reader) {
   const std::size_t size = skip_entry_size(reader.record_option);
@@ -75,14 +46,13 @@ void walk_full_blocks(SkipReader& reader, DocId target) {
     if (entries_len - pos < kSize) invariant_failed("skip entry cut short");
     const std::uint8_t* entry = entries + pos;
     pos += kSize;
-    last_doc = read_u32(entry);
+    last_doc = read_entry_u32(entry);
     if (last_doc >= target) {
       reader.block_info = decode_skip_entry(entry, Option, last_doc);
       break;
     }
-    const unsigned tf_width = Option == RecordOption::Basic ? 0 : entry[5];
-    block_bytes = 16 * static_cast<std::uint64_t>((entry[4] & kDocWidthBits) + tf_width);
-    tf_sum = Option == RecordOption::WithFreqsAndPositions ? read_u32(entry + 6) : 0;
+    block_bytes = entry_block_bytes<Option>(entry);
+    tf_sum = entry_tf_sum<Option>(entry);
   }
   reader.skip_pos = pos;
   reader.docs_left = docs_left;
