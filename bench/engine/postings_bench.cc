@@ -80,9 +80,24 @@ void BM_PostingsIterateBatches(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.docs.size()));
 }
 
+// Puts opened postings back on their first block, not yet decoded, without copying buffers or
+// touching the shared bytes' reference count.
+void rewind(BlockPostings& postings, const BlockPostings& opened) {
+  SkipReader& reader = postings.skip_reader;
+  const SkipReader& start = opened.skip_reader;
+  reader.skip_pos = start.skip_pos;
+  reader.block_offset = start.block_offset;
+  reader.positions_offset = start.positions_offset;
+  reader.block_last_doc = start.block_last_doc;
+  reader.prev_block_last_doc = start.prev_block_last_doc;
+  reader.docs_left = start.docs_left;
+  reader.block_info = start.block_info;
+  postings.loaded = false;
+}
+
 // Random targets across a 10,000-doc list: the argument is the number of seeks that one
-// opening serves in ascending order (1: every seek starts at the list's first block). Each
-// round restores the opened postings by a copy, which the time includes.
+// opening serves in ascending order (1: every seek starts at the list's first block, which it
+// decodes again when the target lies there). Each round rewinds the postings first.
 void BM_PostingsSeek10k(benchmark::State& state) {
   const auto list = make_list(10'000, 64, RecordOption::WithFreqs);
   const FileSlice field(OwnedBytes::from_vector(list.bytes));
@@ -99,7 +114,7 @@ void BM_PostingsSeek10k(benchmark::State& state) {
   BlockPostings postings = opened;
   std::size_t round = 0;
   for (auto _ : state) {
-    postings = opened;
+    rewind(postings, opened);
     const std::uint32_t* round_targets = targets.data() + round * per_open;
     for (std::size_t i = 0; i < per_open; ++i) {
       benchmark::DoNotOptimize(seek_block_postings(postings, round_targets[i]));
@@ -107,19 +122,6 @@ void BM_PostingsSeek10k(benchmark::State& state) {
     round = (round + 1) % kRounds;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * per_open));
-}
-
-// The copy that restores the opened postings in each round above, alone.
-void BM_PostingsRestoreCopy(benchmark::State& state) {
-  const auto list = make_list(10'000, 64, RecordOption::WithFreqs);
-  const FileSlice field(OwnedBytes::from_vector(list.bytes));
-  const BlockPostings opened = open_list(field, list, false);
-  BlockPostings postings = opened;
-  for (auto _ : state) {
-    postings = opened;
-    benchmark::DoNotOptimize(postings.docs.data());
-    benchmark::ClobberMemory();
-  }
 }
 
 // The same seeks with the list opened (and its layout checked) before each one.
@@ -142,7 +144,6 @@ void BM_PostingsOpenAndSeek10k(benchmark::State& state) {
 BENCHMARK(BM_PostingsIterateBlocks)->ArgsProduct({{1, 2, 8, 64}, {0, 1}});
 BENCHMARK(BM_PostingsIterateBatches)->ArgsProduct({{1, 2, 8, 64}, {0, 1}});
 BENCHMARK(BM_PostingsSeek10k)->Arg(1)->Arg(16)->Arg(256);
-BENCHMARK(BM_PostingsRestoreCopy);
 BENCHMARK(BM_PostingsOpenAndSeek10k);
 
 }  // namespace
