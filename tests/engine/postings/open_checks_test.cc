@@ -97,6 +97,28 @@ TEST(PostingsOpenChecks, DamagedListsAreRefused) {
   }
 }
 
+// A file whose reads fail: the read error comes back as it is.
+class UnreadableFile final : public FileHandle {
+ public:
+  std::size_t len() const override { return 1000; }
+  std::string fmt() const override { return "UnreadableFile"; }
+  IoResult<OwnedBytes> read_bytes(std::size_t, std::size_t) const override {
+    return io_failure(IoError::unexpected_eof("disk went away"));
+  }
+  DeferredRead read_bytes_async(std::size_t from, std::size_t to) const override {
+    return DeferredRead([this, from, to] { return read_bytes(from, to); });
+  }
+};
+
+TEST(PostingsOpenChecks, ReadErrorsPassThrough) {
+  const FileSlice field(std::make_shared<const UnreadableFile>());
+  const TermInfo info{300, {10, 400}, {}};
+  const auto postings = open_block_postings(field, kBasic, info, false);
+  ASSERT_FALSE(postings.has_value());
+  EXPECT_EQ(postings.error().kind(), IoErrorKind::UnexpectedEof);
+  EXPECT_EQ(postings.error().message(), "disk went away");
+}
+
 // Frequencies that are stepped over are never read, so a cut in them does not matter.
 TEST(PostingsOpenChecks, SkippedTailFrequenciesAreNotRead) {
   auto written = testing::write_term({make_docs(20, 3, 5), {}, {}}, kFreqs);
