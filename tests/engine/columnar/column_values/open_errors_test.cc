@@ -2,6 +2,7 @@
 // valid column either is refused or opens and reads all its rows inside its bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,20 +92,35 @@ TEST(OpenErrorsTest, StatsWhoseLargestCodeOverflowsAreRefused) {
   EXPECT_EQ((*edge)->max_value(), ~0ull);
 }
 
-TEST(OpenErrorsTest, EveryCutOfAValidColumnIsRefusedOrReadsInsideItsBytes) {
+// Reads every row (up to a bound: a damaged row count of width 0 needs no bytes) and searches
+// them, so the sanitizer sees any read outside the column's bytes.
+void read_everything(const Bytes& bytes) {
+  const auto opened = load_column_values<std::uint64_t>(owned(bytes));
+  if (!opened) return;
+  const auto& column = *opened;
+  const std::uint32_t rows = std::min<std::uint32_t>(column->num_values(), 5000);
+  for (std::uint32_t r = 0; r < rows; ++r) column->get_val(r);
+  std::vector<std::uint32_t> positions;
+  column->row_ids_in_value_range({0, ~0ull}, {0, rows}, positions);
+  EXPECT_LE(positions.size(), rows);
+}
+
+TEST(OpenErrorsTest, EveryCutOrDamagedByteIsRefusedOrReadsInsideItsBytes) {
   std::mt19937_64 rng(3);
   Values values(1100);
   for (auto& v : values) v = 1'000'000 + (rng() % 4096) * 3;
   for (const auto& codec : testing::codec_writers()) {
+    SCOPED_TRACE(codec.name);
     const Bytes full = codec.write(values);
-    for (std::size_t len = 0; len < full.size(); ++len) {
-      // A copy of exactly len bytes, so the sanitizer sees any read past the cut.
-      const auto opened = load_column_values<std::uint64_t>(owned(Bytes(full.begin(), full.begin() + len)));
-      if (!opened) continue;
-      const auto& column = *opened;
-      for (std::uint32_t r = 0; r < column->num_values(); ++r) column->get_val(r);
-      std::vector<std::uint32_t> positions;
-      column->row_ids_in_value_range({0, ~0ull}, {0, column->num_values()}, positions);
+    // Copies of exactly len bytes, so nothing lies beyond the cut.
+    for (std::size_t len = 0; len < full.size(); ++len) read_everything(Bytes(full.begin(), full.begin() + len));
+    // Each header and meta byte flipped, and bytes spread over the packed data.
+    for (std::size_t at = 0; at < full.size(); at += (at < 40 || at + 40 > full.size()) ? 1 : 97) {
+      for (const std::uint8_t flip : {0x01, 0x80, 0xFF}) {
+        Bytes damaged = full;
+        damaged[at] ^= flip;
+        read_everything(damaged);
+      }
     }
   }
 }
