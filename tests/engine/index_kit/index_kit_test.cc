@@ -1,9 +1,12 @@
 // Whole indexes written by the kit, read back through the engine's readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/columnar/column/u64_column.h"
 #include "engine/columnar/reader/columnar_reader.h"
 #include "engine/columnar/reader/list_columns.h"
+#include "engine/schema/term.h"
 #include "engine/storage/mmap_directory.h"
 #include "engine/store/doc_store_reader.h"
 #include "tests/engine/index_kit/index_kit_test_support.h"
@@ -147,6 +150,18 @@ void expect_module_like_index(const Directory& directory) {
   ASSERT_TRUE(store.has_value());
   EXPECT_EQ(store->decompressor_id, DocStoreCompressor::Uncompressed);
   EXPECT_EQ(store->doc_store_version, 2);
+  // One uncompressed block: the stored "note" of doc 0 is in it, the texts of fields that are
+  // not stored are not. One checkpoint layer covers docs 0 to 3 and the whole block.
+  const auto blocks = bytes_of(store->data);
+  const auto holds = [&blocks](std::string_view text) {
+    return std::search(blocks.begin(), blocks.end(), text.begin(), text.end()) != blocks.end();
+  };
+  EXPECT_TRUE(holds("kept"));
+  EXPECT_FALSE(holds("cat"));
+  ASSERT_EQ(store->skip_index->layers.size(), 1u);
+  const auto layer = store->skip_index->layers[0].as_slice();
+  EXPECT_EQ(std::vector<std::uint8_t>(layer.begin(), layer.end()),
+            (std::vector<std::uint8_t>{0x80, 0x83, 0x80, static_cast<std::uint8_t>(0x80 | blocks.size())}));
 
   // The second segment: its own doc ids from 0.
   const SegmentMeta& other = meta->segments[1];
@@ -293,6 +308,75 @@ TEST(IndexKitTest, DeletedDocsBecomeAnAliveBitsetNamedWithTheDeleteOpstamp) {
                               open_composite(directory, segment, SegmentFileKind::Postings), kStatement);
   ASSERT_TRUE(statement);
   EXPECT_EQ(read_postings(*statement, RecordOption::WithFreqs, "cat"), (Postings{{0, 1}}));
+}
+
+// Indexed values of the other kinds are keyed by their order-preserving key bytes; their field
+// norms count values.
+TEST(IndexKitTest, IndexedNonTextValuesAreKeyedByTheirKeyBytes) {
+  SchemaBuilder builder;
+  NumericOptions indexed;
+  indexed.indexed = true;
+  indexed.fieldnorms = true;
+  DateOptions date;
+  date.indexed = true;
+  BytesOptions bytes;
+  bytes.indexed = true;
+  ASSERT_TRUE(builder.add_field({"year", FieldType::u64(indexed)}));
+  ASSERT_TRUE(builder.add_field({"delta", FieldType::i64(indexed)}));
+  ASSERT_TRUE(builder.add_field({"ratio", FieldType::f64(indexed)}));
+  ASSERT_TRUE(builder.add_field({"flag", FieldType::boolean(indexed)}));
+  ASSERT_TRUE(builder.add_field({"when", FieldType::date(date)}));
+  ASSERT_TRUE(builder.add_field({"blob", FieldType::bytes(bytes)}));
+  IndexInput input;
+  input.schema = builder.build();
+  SegmentInput& segment = input.segments.emplace_back();
+  segment.documents.push_back(Document()
+                                  .add_u64(0, 1999)
+                                  .add_u64(0, 2024)
+                                  .add_i64(1, -3)
+                                  .add_f64(2, 0.5)
+                                  .add_bool(3, true)
+                                  .add_date(4, DateTime{-7})
+                                  .add_bytes(5, {0, 1}));
+  segment.documents.push_back(Document().add_u64(0, 2024).add_i64(1, -3).add_bool(3, true));
+  auto files = build_index_files(input);
+  ASSERT_TRUE(files.has_value()) << files.error();
+  RamDirectory directory;
+  ASSERT_TRUE(write_index_files(directory, *files));
+  auto inventory = SegmentMetaInventory::create();
+  auto meta = read_index_meta(directory, *inventory);
+  ASSERT_TRUE(meta.has_value());
+  const SegmentMeta& segment_meta = meta->segments[0];
+  const CompositeFile terms = open_composite(directory, segment_meta, SegmentFileKind::Terms);
+  const CompositeFile postings = open_composite(directory, segment_meta, SegmentFileKind::Postings);
+  const auto key = [](const KeyBytes8& bytes) { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); };
+
+  struct Case {
+    Field field;
+    std::vector<std::uint8_t> key;
+    Postings expected;
+  };
+  const Case cases[] = {
+      {0, key(encode_u64_key(1999)), {{0, 1}}},
+      {0, key(encode_u64_key(2024)), {{0, 1}, {1, 1}}},
+      {1, key(encode_i64_key(-3)), {{0, 1}, {1, 1}}},
+      {2, key(encode_f64_key(0.5)), {{0, 1}}},
+      {3, key(encode_u64_key(1)), {{0, 1}, {1, 1}}},
+      {4, key(encode_i64_key(-7)), {{0, 1}}},
+      {5, {0, 1}, {{0, 1}}},
+  };
+  for (const Case& c : cases) {
+    auto field = open_field(terms, postings, c.field);
+    ASSERT_TRUE(field) << c.field;
+    EXPECT_EQ(read_postings(*field, RecordOption::Basic, c.key), c.expected) << c.field;
+  }
+  auto year = open_field(terms, postings, 0);
+  EXPECT_EQ(year->total_tokens, 3u);
+  const CompositeFile norms = open_composite(directory, segment_meta, SegmentFileKind::FieldNorms);
+  auto year_norms = norms.open_composite_field(0);
+  ASSERT_TRUE(year_norms);
+  EXPECT_EQ(bytes_of(*year_norms), (std::vector<std::uint8_t>{2, 1}));
+  EXPECT_FALSE(norms.open_composite_field(4));  // indexed without norms
 }
 
 TEST(IndexKitTest, PositionRecordingFieldsGetAnEmptyPositionListPerTerm) {

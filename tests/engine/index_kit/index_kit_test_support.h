@@ -65,8 +65,7 @@ inline std::optional<FieldIndex> open_field(const CompositeFile& terms, const Co
 
 // Every (doc, term frequency) of a term, read block by block; nothing when the term is absent.
 inline std::optional<std::vector<ReadPosting>> read_postings(const FieldIndex& field, RecordOption record,
-                                                             std::string_view term) {
-  const std::vector<std::uint8_t> key(term.begin(), term.end());
+                                                             std::span<const std::uint8_t> key) {
   auto found = lookup_fst_key(field.dictionary.fst(), key);
   if (!found || !found->found) return std::nullopt;
   auto info = get_term_info(field.dictionary, found->output);
@@ -85,6 +84,12 @@ inline std::optional<std::vector<ReadPosting>> read_postings(const FieldIndex& f
   }
   EXPECT_EQ(out.size(), info->doc_freq);
   return out;
+}
+
+inline std::optional<std::vector<ReadPosting>> read_postings(const FieldIndex& field, RecordOption record,
+                                                             std::string_view term) {
+  const std::vector<std::uint8_t> key(term.begin(), term.end());
+  return read_postings(field, record, key);
 }
 
 }  // namespace orvalin::kit::testing

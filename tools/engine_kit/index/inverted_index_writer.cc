@@ -90,11 +90,14 @@ std::expected<void, std::string> InvertedIndexWriter::add_value(Field field, con
     add_token(field, value_key(value));
     return {};
   }
-  const std::string& tokenizer_name = options->indexing->tokenizer.name;
-  auto analyzer = tokenizers_.get(tokenizer_name);
+  std::unique_ptr<Tokenizer>& analyzer = analyzers_[field];
   if (!analyzer) {
-    return std::unexpected(fmt::format("field '{}' names the tokenizer '{}', which is not registered", entry.name,
-                                       tokenizer_name));
+    const std::string& tokenizer_name = options->indexing->tokenizer.name;
+    analyzer = tokenizers_.get(tokenizer_name);
+    if (!analyzer) {
+      return std::unexpected(fmt::format("field '{}' names the tokenizer '{}', which is not registered",
+                                         entry.name, tokenizer_name));
+    }
   }
   auto stream = analyzer->token_stream(*text);
   while (stream->advance()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class InvertedIndexWriter {
   const Schema& schema_;
   const TokenizerManager& tokenizers_;
   std::map<Field, FieldInversion> fields_;  // indexed fields only
+  // Each field's analyzer, taken from the registry on the field's first text.
+  std::map<Field, std::unique_ptr<Tokenizer>> analyzers_;
   std::uint32_t doc_count_ = 0;
 };
 
