@@ -12,6 +12,7 @@
 #include "tests/engine/index_kit/index_kit_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "tools/engine_kit/index/fieldnorm_code.h"
+#include "tools/engine_kit/index/module_index_schema.h"
 #include "tools/engine_kit/storage/ram_directory.h"
 
 namespace orvalin::kit::testing {
@@ -232,6 +233,52 @@ TEST(IndexKitTest, AnIndexWithoutSegmentsAndAnEmptySegmentOpen) {
   EXPECT_EQ(no_segments->files.size(), 1u);
 }
 
+TEST(IndexKitTest, AModuleIndexHasItsSevenFieldsAndAnalyzers) {
+  IndexInput input;
+  input.schema = module_index_schema();
+  input.segments.emplace_back().documents.push_back(Document()
+                                                        .add_text(kModuleStatementField, "Paris is the capital")
+                                                        .add_text(kModuleSubjectField, "PARIS")
+                                                        .add_text(kModuleObjectField, "France")
+                                                        .add_text(kModuleRelationField, "Capital Of")
+                                                        .add_text(kModuleKindField, "fact")
+                                                        .add_text(kModuleTopicField, "\xC3\x9C" "ber Cities")
+                                                        .add_u64(kModuleFactIdField, 42));
+  auto files = build_index_files(input);
+  ASSERT_TRUE(files.has_value()) << files.error();
+  RamDirectory directory;
+  ASSERT_TRUE(write_index_files(directory, *files));
+  auto inventory = SegmentMetaInventory::create();
+  auto meta = read_index_meta(directory, *inventory);
+  ASSERT_TRUE(meta.has_value());
+  const char* names[] = {"statement", "subject", "object", "relation", "kind", "topic", "fact_id"};
+  ASSERT_EQ(meta->schema->num_fields(), 7u);
+  for (Field field = 0; field < 7; ++field) EXPECT_EQ(meta->schema->get_field_name(field), names[field]);
+  EXPECT_TRUE(field_is_fast(meta->schema->get_field_entry(kModuleFactIdField).field_type));
+  EXPECT_FALSE(field_is_indexed(meta->schema->get_field_entry(kModuleFactIdField).field_type));
+
+  const SegmentMeta& segment = meta->segments[0];
+  const CompositeFile terms = open_composite(directory, segment, SegmentFileKind::Terms);
+  const CompositeFile postings = open_composite(directory, segment, SegmentFileKind::Postings);
+  const CompositeFile norms = open_composite(directory, segment, SegmentFileKind::FieldNorms);
+  struct Case {
+    Field field;
+    const char* term;
+    bool with_norms;
+  };
+  const Case cases[] = {
+      {kModuleStatementField, "capital", true}, {kModuleSubjectField, "paris", true},
+      {kModuleObjectField, "france", true},     {kModuleRelationField, "Capital Of", false},
+      {kModuleKindField, "fact", false},        {kModuleTopicField, "\xC3\xBC" "ber", false},
+  };
+  for (const Case& c : cases) {
+    auto field = open_field(terms, postings, c.field);
+    ASSERT_TRUE(field) << c.field;
+    EXPECT_EQ(read_postings(*field, RecordOption::Basic, c.term), (Postings{{0, 1}})) << c.field;
+    EXPECT_EQ(norms.open_composite_field(c.field).has_value(), c.with_norms) << c.field;
+  }
+}
+
 // Terms in more than one full block: the postings round-trip, and each block's skip entry
 // bounds every doc of the block, the shortest field with the highest frequency.
 TEST(IndexKitTest, FullBlocksReadBackAndTheirSkipEntriesBoundEveryDoc) {
@@ -381,7 +428,8 @@ TEST(IndexKitTest, IndexedNonTextValuesAreKeyedByTheirKeyBytes) {
 
 TEST(IndexKitTest, PositionRecordingFieldsGetAnEmptyPositionListPerTerm) {
   SchemaBuilder builder;
-  ASSERT_TRUE(builder.add_field({"body", FieldType::str(text_field(RecordOption::WithFreqsAndPositions, true, "default"))}));
+  const auto options = text_field(RecordOption::WithFreqsAndPositions, true, "default");
+  ASSERT_TRUE(builder.add_field({"body", FieldType::str(options)}));
   IndexInput input;
   input.schema = builder.build();
   input.segments.emplace_back().documents.push_back(Document().add_text(0, "b a b"));

@@ -72,9 +72,11 @@ std::string index_meta_text(const Schema& schema, const std::vector<InnerSegment
     builder.add_field(field.name, std::string(field_type_schema_name(field.field_type.tag())),
                       field_options_json(field.field_type));
   }
-  builder.settings(MetaSettings{.docstore_compression = std::string(docstore_compressor_name(settings.docstore_compression)),
-                                .docstore_compress_dedicated_thread = settings.docstore_compress_dedicated_thread,
-                                .docstore_blocksize = settings.docstore_blocksize});
+  MetaSettings meta_settings;
+  meta_settings.docstore_compression = docstore_compressor_name(settings.docstore_compression);
+  meta_settings.docstore_compress_dedicated_thread = settings.docstore_compress_dedicated_thread;
+  meta_settings.docstore_blocksize = settings.docstore_blocksize;
+  builder.settings(std::move(meta_settings));
   builder.opstamp(opstamp);
   if (payload) builder.payload(*payload);
   return builder.object_form();
