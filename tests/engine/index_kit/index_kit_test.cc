@@ -209,6 +209,52 @@ TEST_F(IndexKitFolderTest, AMissingFolderIsRefused) {
   EXPECT_NE(written.error().find("could not open the folder"), std::string::npos);
 }
 
+// Options that differ from the defaults in every field type, so a key left out or misnamed in
+// "meta.json" shows as a different schema read back.
+TEST(IndexKitTest, EveryFieldTypeKeepsItsOptionsInMetaJson) {
+  TextOptions text = text_field(RecordOption::WithFreqsAndPositions, false, "en_stem");
+  text.stored = true;
+  text.coerce = true;
+  text.fast.value = FastFieldEnabledWithTokenizer{TokenizerName("raw")};
+  NumericOptions numeric{.indexed = true, .fieldnorms = false, .fast = true, .stored = true, .coerce = true};
+  DateOptions date{.indexed = true, .fieldnorms = true, .fast = false, .stored = true,
+                   .precision = DatePrecision::Microseconds};
+  BytesOptions bytes{.indexed = false, .fieldnorms = true, .fast = true, .stored = false};
+  JsonObjectOptions json;
+  json.stored = true;
+  json.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("whitespace")};
+  json.fast.value = FastFieldIsEnabled{true};
+  json.expand_dots_enabled = true;
+  IpAddrOptions ip{.fast = true, .stored = false, .indexed = true, .fieldnorms = true};
+  SchemaBuilder builder;
+  ASSERT_TRUE(builder.add_field({"text", FieldType::str(text)}));
+  ASSERT_TRUE(builder.add_field({"plain", FieldType::str(TextOptions{})}));
+  ASSERT_TRUE(builder.add_field({"u", FieldType::u64(numeric)}));
+  ASSERT_TRUE(builder.add_field({"i", FieldType::i64(numeric)}));
+  ASSERT_TRUE(builder.add_field({"f", FieldType::f64(numeric)}));
+  ASSERT_TRUE(builder.add_field({"b", FieldType::boolean(numeric)}));
+  ASSERT_TRUE(builder.add_field({"d", FieldType::date(date)}));
+  ASSERT_TRUE(builder.add_field({"h", FieldType::facet(FacetOptions{.stored = true})}));
+  ASSERT_TRUE(builder.add_field({"y", FieldType::bytes(bytes)}));
+  ASSERT_TRUE(builder.add_field({"j", FieldType::json_object(json)}));
+  ASSERT_TRUE(builder.add_field({"p", FieldType::ip_addr(ip)}));
+  IndexInput input;
+  input.schema = builder.build();
+  input.payload = "built by a test";
+  auto files = build_index_files(input);
+  ASSERT_TRUE(files.has_value()) << files.error();
+  RamDirectory directory;
+  ASSERT_TRUE(write_index_files(directory, *files));
+  auto inventory = SegmentMetaInventory::create();
+  auto meta = read_index_meta(directory, *inventory);
+  ASSERT_TRUE(meta.has_value()) << meta.error().message();
+  ASSERT_EQ(meta->schema->num_fields(), input.schema->num_fields());
+  for (Field field = 0; field < input.schema->num_fields(); ++field) {
+    EXPECT_EQ(meta->schema->get_field_entry(field), input.schema->get_field_entry(field)) << field;
+  }
+  EXPECT_EQ(meta->payload, "built by a test");
+}
+
 TEST(IndexKitTest, AnIndexWithoutSegmentsAndAnEmptySegmentOpen) {
   IndexInput input;
   input.schema = module_like_schema();
