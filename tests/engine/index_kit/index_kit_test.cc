@@ -290,6 +290,8 @@ TEST(IndexKitTest, AModuleIndexHasItsSevenFieldsAndAnalyzers) {
                                                         .add_text(kModuleKindField, "fact")
                                                         .add_text(kModuleTopicField, "\xC3\x9C" "ber Cities")
                                                         .add_u64(kModuleFactIdField, 42));
+  // The raw analyzer makes one empty token of an empty text, which is a term like any other.
+  input.segments[0].documents.push_back(Document().add_text(kModuleKindField, "").add_u64(kModuleFactIdField, 43));
   auto files = build_index_files(input);
   ASSERT_TRUE(files.has_value()) << files.error();
   RamDirectory directory;
@@ -323,6 +325,9 @@ TEST(IndexKitTest, AModuleIndexHasItsSevenFieldsAndAnalyzers) {
     EXPECT_EQ(read_postings(*field, RecordOption::Basic, c.term), (Postings{{0, 1}})) << c.field;
     EXPECT_EQ(norms.open_composite_field(c.field).has_value(), c.with_norms) << c.field;
   }
+  auto kind = open_field(terms, postings, kModuleKindField);
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(read_postings(*kind, RecordOption::Basic, ""), (Postings{{1, 1}}));
 }
 
 // Terms in more than one full block: the postings round-trip, and each block's skip entry
