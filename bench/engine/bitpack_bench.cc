@@ -10,6 +10,7 @@
 
 #include "engine/bitpack/unpack_block_1x.h"
 #include "engine/bitpack/unpack_block_4x.h"
+#include "engine/bitpack/unpack_block_4x_avx2.h"
 #include "tools/engine_kit/bitpack/block_packer.h"
 
 namespace orvalin::bitpack {
@@ -90,6 +91,15 @@ void BM_UnpackStrict4xScalar(benchmark::State& state) {
   four_lane<&unpack_strict_sorted_block_4x_scalar>(state, Gaps::Strict);
 }
 
+void BM_UnpackSorted4xAvx2(benchmark::State& state) {
+  if (!four_lane_avx2_supported()) return state.SkipWithError("no AVX2 on this processor");
+  four_lane<&unpack_sorted_block_4x_avx2>(state, Gaps::Sorted);
+}
+void BM_UnpackStrict4xAvx2(benchmark::State& state) {
+  if (!four_lane_avx2_supported()) return state.SkipWithError("no AVX2 on this processor");
+  four_lane<&unpack_strict_sorted_block_4x_avx2>(state, Gaps::Strict);
+}
+
 void BM_Unpack1x(benchmark::State& state) {
   const std::uint8_t width = width_of(state);
   const PackedBlocks packed = make_blocks(32, width, Gaps::Plain);
@@ -127,6 +137,8 @@ BENCHMARK(BM_UnpackSorted4xSse3)->DenseRange(0, 32);
 BENCHMARK(BM_UnpackSorted4xScalar)->DenseRange(0, 32);
 BENCHMARK(BM_UnpackStrict4xSse3)->DenseRange(0, 32);
 BENCHMARK(BM_UnpackStrict4xScalar)->DenseRange(0, 32);
+BENCHMARK(BM_UnpackSorted4xAvx2)->DenseRange(0, 32);
+BENCHMARK(BM_UnpackStrict4xAvx2)->DenseRange(0, 32);
 BENCHMARK(BM_Memcpy4xBlock)->DenseRange(0, 32);
 BENCHMARK(BM_Unpack1x)->DenseRange(0, 32);
 BENCHMARK(BM_Memcpy1xBlock)->DenseRange(0, 32);
