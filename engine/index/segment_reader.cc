@@ -2,14 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "engine/storage/footer.h"
 
 namespace orvalin {
 
 namespace {
 
 EngineResult<FileSlice> open_component(const Segment& segment, SegmentFileKind kind) {
-  auto body = open_read_with_footer(segment.index.directory(), segment_file_name(segment.meta, kind));
+  auto body = segment.index.directory().open_read(segment_file_name(segment.meta, kind));
   if (!body) return engine_failure(EngineError(std::move(body.error())));
   return std::move(*body);
 }
@@ -25,7 +24,7 @@ EngineResult<std::shared_ptr<const CompositeFile>> open_composite_component(cons
 
 // A missing or unreadable ".pos" file means the segment keeps no positions.
 EngineResult<std::shared_ptr<const CompositeFile>> open_positions(const Segment& segment) {
-  auto body = open_read_with_footer(segment.index.directory(), segment_file_name(segment.meta, SegmentFileKind::Positions));
+  auto body = segment.index.directory().open_read(segment_file_name(segment.meta, SegmentFileKind::Positions));
   if (!body) return std::make_shared<const CompositeFile>();
   auto composite = open_composite_file(*body);
   if (!composite) return engine_failure(EngineError(std::move(composite.error())));
@@ -52,7 +51,7 @@ EngineResult<std::optional<AliveBitSet>> open_stored_alive_bitset(const Segment&
   const auto& deletes = segment.meta.deletes();
   if (!deletes || deletes->num_deleted_docs == 0) return std::optional<AliveBitSet>();
   const Path path = segment_file_name(segment.meta, SegmentFileKind::Delete);
-  auto body = open_read_with_footer(segment.index.directory(), path);
+  auto body = segment.index.directory().open_read(path);
   if (!body) return engine_failure(EngineError(std::move(body.error())));
   auto bytes = body->read_bytes();
   if (!bytes) return engine_failure(EngineError(std::move(bytes.error())));
