@@ -54,6 +54,15 @@ TEST(SegmentReader, CountsAliveDocumentsFromTheBitsetNotTheMeta) {
   EXPECT_EQ(reader->delete_opstamp(), 17u);
   ASSERT_TRUE(reader->alive_bitset().has_value());
   EXPECT_EQ(alive_docs(*reader), (std::vector<DocId>{0, 2, 4, 5, 6, 7, 8}));
+
+  // A bitset covering more doc ids than the segment: the alive bits past max_doc never count.
+  auto wide = testing::sample_segment(kId, 6);
+  wide.deleted = {2};
+  wide.bitset_max_value = 8;
+  const auto wide_reader = testing::open_first_segment(testing::write_index({wide}));
+  ASSERT_TRUE(wide_reader.has_value()) << wide_reader.error().message();
+  EXPECT_EQ(wide_reader->num_docs(), 5u);
+  EXPECT_EQ(alive_docs(*wide_reader), (std::vector<DocId>{0, 1, 3, 4, 5}));
 }
 
 TEST(SegmentReader, DeletesOfZeroDocumentsReadNoFile) {
