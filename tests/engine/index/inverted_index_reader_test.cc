@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/index/segment_reader.h"
 #include "engine/termdict/fst_lookup.h"
 #include "tests/engine/index/index_fixture.h"
@@ -179,6 +181,25 @@ TEST(InvertedIndexReader, TermRangesBeyondTheFieldsBytesAreErrors) {
     EXPECT_EQ(positions.error().kind(), EngineError::Kind::DataCorruption);
   }
   EXPECT_EQ(body->read_positions_bytes(TermInfo{}).value().len(), 0u);
+}
+
+TEST(InvertedIndexReader, ThreadsAskingForOneFieldAtOnceAllGetAReader) {
+  const auto reader = testing::open_first_segment(testing::write_index({testing::sample_segment(kId, 20)}));
+  ASSERT_TRUE(reader.has_value());
+  std::vector<SharedInvertedIndexReader> got(4);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      threads.emplace_back([&, i] { got[i] = reader->inverted_index(testing::kBody).value_or(nullptr); });
+    }
+  }
+  for (const auto& field : got) {
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->total_num_tokens(), 60u);
+  }
+  // Whichever insert came last is the one every later request gets.
+  const auto cached = *reader->inverted_index(testing::kBody);
+  EXPECT_EQ(*reader->inverted_index(testing::kBody), cached);
 }
 
 }  // namespace
