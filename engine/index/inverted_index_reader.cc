@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "base/bytes/byte_reader.h"
 #include "engine/index/segment_reader.h"
@@ -24,8 +25,6 @@ const TermDictionary& empty_term_dictionary() {
   }();
   return dictionary;
 }
-
-std::string quoted(const std::string& name) { return debug_quoted(name); }
 
 SharedInvertedIndexReader cache_insert(const SegmentReader& reader, Field field, InvertedIndexReader built) {
   auto shared = std::make_shared<const InvertedIndexReader>(std::move(built));
@@ -78,17 +77,19 @@ EngineResult<SharedInvertedIndexReader> open_inverted_index(const SegmentReader&
   if (!term_part) {
     return engine_failure(EngineError::data_corruption(
         fmt::format("Failed to open field {}'s term dictionary in the composite file. Has the schema been modified?",
-                    quoted(entry.name))));
+                    debug_quoted(entry.name))));
   }
   auto positions_part = reader.positions_composite().open_composite_field(field);
   if (!positions_part) {
-    return engine_failure(EngineError::data_corruption(fmt::format(
-        "Failed to open field {}'s positions in the composite file. Has the schema been modified?", quoted(entry.name))));
+    return engine_failure(EngineError::data_corruption(
+        fmt::format("Failed to open field {}'s positions in the composite file. Has the schema been modified?",
+                    debug_quoted(entry.name))));
   }
 
   if (term_part->len() < kDictionaryKindSize) {
-    return engine_failure(EngineError::data_corruption(fmt::format(
-        "field {}'s term dictionary holds {} bytes, fewer than its 4-byte kind", quoted(entry.name), term_part->len())));
+    return engine_failure(EngineError::data_corruption(
+        fmt::format("field {}'s term dictionary holds {} bytes, fewer than its 4-byte kind", debug_quoted(entry.name),
+                    term_part->len())));
   }
   auto dictionary_slice = check_dictionary_kind(std::move(*term_part));
   if (!dictionary_slice) return engine_failure(EngineError(std::move(dictionary_slice.error())));
@@ -97,7 +98,7 @@ EngineResult<SharedInvertedIndexReader> open_inverted_index(const SegmentReader&
 
   if (postings_part->len() < kTokenCountBytes) {
     return engine_failure(EngineError::data_corruption(fmt::format(
-        "field {}'s postings hold {} bytes, fewer than their 8-byte token count", quoted(entry.name),
+        "field {}'s postings hold {} bytes, fewer than their 8-byte token count", debug_quoted(entry.name),
         postings_part->len())));
   }
   auto [count_slice, postings_data] = std::move(*postings_part).split_file_slice(kTokenCountBytes);

@@ -98,7 +98,9 @@ EngineResult<SegmentReader> open_segment_reader(const Segment& segment, const st
 
   auto fieldnorms = open_composite_component(segment, SegmentFileKind::FieldNorms);
   if (!fieldnorms) return engine_failure(std::move(fieldnorms.error()));
-  if (auto checked = check_fieldnorms(segment, **fieldnorms); !checked) return engine_failure(std::move(checked.error()));
+  if (auto checked = check_fieldnorms(segment, **fieldnorms); !checked) {
+    return engine_failure(std::move(checked.error()));
+  }
   reader.fieldnorms_.data = std::move(*fieldnorms);
 
   auto stored_alive = open_stored_alive_bitset(segment);

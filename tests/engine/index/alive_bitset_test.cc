@@ -44,8 +44,10 @@ TEST(AliveBitSet, DamagedBodiesAreDataCorruption) {
     const char* comment;
   } cases[] = {
       {"short", {1, 0, 0}, "the deletes file holds 3 bytes, fewer than its 4-byte document count"},
-      {"partial word", body(8, Bytes(7, 0xFF)), "the deletes file's bitset of 7 bytes is not a whole number of 64-bit words"},
-      {"max past bits", body(65, Bytes(8, 0xFF)), "the deletes file covers 65 documents but its bitset holds only 64 bits"},
+      {"partial word", body(8, Bytes(7, 0xFF)),
+       "the deletes file's bitset of 7 bytes is not a whole number of 64-bit words"},
+      {"max past bits", body(65, Bytes(8, 0xFF)),
+       "the deletes file covers 65 documents but its bitset holds only 64 bits"},
       {"no words", body(1, {}), "the deletes file covers 1 documents but its bitset holds only 0 bits"},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,8 @@ TEST(InvertedIndexReader, ReadsAFieldsDictionaryPostingsAndTokenCount) {
   EXPECT_EQ((*body)->terms().num_terms(), 2u);
 
   const std::string_view beta = "beta";
-  const auto lookup = lookup_fst_key((*body)->terms().fst(), tolvaran::Bytes(reinterpret_cast<const std::uint8_t*>(beta.data()), beta.size()));
+  const auto lookup = lookup_fst_key((*body)->terms().fst(),
+                                     tolvaran::Bytes(reinterpret_cast<const std::uint8_t*>(beta.data()), beta.size()));
   ASSERT_TRUE(lookup.has_value() && lookup->found);
   const auto info = get_term_info((*body)->terms(), lookup->output);
   ASSERT_TRUE(info.has_value());
@@ -125,7 +126,8 @@ TEST(InvertedIndexReader, DamagedPartsAreRefusedWithTheirMessages) {
        "the schema been modified?.'"},
       {"sstable kind", with_body_part(".term", {9, 9, 2, 0, 0, 0}),
        "An IO error occurred: 'Unsupported dictionary type, compiled orvalin with Fst, but got SSTable'"},
-      {"unknown kind", with_body_part(".term", {7, 0, 0, 0}), "An IO error occurred: 'Unsupported dictionary type, found 7'"},
+      {"unknown kind", with_body_part(".term", {7, 0, 0, 0}),
+       "An IO error occurred: 'Unsupported dictionary type, found 7'"},
       {"short term part", with_body_part(".term", {1, 0, 0}),
        "Data corrupted: 'Data corruption: field \"body\"'s term dictionary holds 3 bytes, fewer than its 4-byte "
        "kind.'"},
