@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/schema/index_meta.h"
 #include "tools/engine_kit/schema/meta_json_builder.h"
 #include "tools/engine_kit/storage/index_file_kit.h"
 #include "tools/engine_kit/store/doc_store_writer.h"
@@ -134,12 +135,6 @@ SegmentSpec sample_segment(std::string id, std::uint32_t max_doc) {
   segment.fields[kTitle] = {{{"gamma", gamma}}, 2};
   return segment;
 }
-
-}  // namespace orvalin::testing
-
-#include "engine/schema/index_meta.h"
-
-namespace orvalin::testing {
 
 EngineResult<Index> open_ram_index(const IndexFiles& files) {
   kit::RamDirectory ram;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/index/index.h"
+#include "engine/index/segment_reader.h"
 #include "engine/schema/field_options.h"
 #include "tools/engine_kit/postings/postings_writer.h"
 #include "tools/engine_kit/storage/ram_directory.h"
@@ -61,13 +63,6 @@ SegmentSpec sample_segment(std::string id, std::uint32_t max_doc);
 
 // 32 hexadecimal digits ending in the number.
 std::string segment_id(std::uint32_t n);
-
-}  // namespace orvalin::testing
-
-#include "engine/index/index.h"
-#include "engine/index/segment_reader.h"
-
-namespace orvalin::testing {
 
 // The index over an in-memory directory holding the files.
 EngineResult<Index> open_ram_index(const IndexFiles& files);
