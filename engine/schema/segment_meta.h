@@ -85,9 +85,6 @@ class SegmentMetaInventory : public std::enable_shared_from_this<SegmentMetaInve
   std::uint64_t live_count_ = 0;
 };
 
-// The same registry under the name the index's readers use for it.
-using LiveObjectInventory = SegmentMetaInventory;
-
 // The component files of a segment, by code.
 enum class SegmentFileKind : std::uint8_t {
   Postings = 0,    // ".idx"
