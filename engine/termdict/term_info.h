@@ -2,14 +2,9 @@
 // What the term dictionary records of one term of one field in one segment.
 #include <cstdint>
 
-namespace orvalin {
+#include "engine/storage/byte_range.h"
 
-// A half-open byte range [start, end).
-struct ByteRange {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  bool operator==(const ByteRange&) const = default;
-};
+namespace orvalin {
 
 struct TermInfo {
   std::uint32_t doc_freq = 0;   // documents that contain the term

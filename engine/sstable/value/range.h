@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
+#include "engine/storage/byte_range.h"
 
 namespace orvalin {
-
-struct ByteRange {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-
-  friend bool operator==(const ByteRange&, const ByteRange&) = default;
-};
 
 // Decodes the value section at `pos` into `out` (replacing its contents) and moves `pos` past
 // it. False when a number is cut or oversized.
