@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/serve/routes/app_state_fixture.h"
 
 namespace tolvaran::testing {
@@ -17,26 +20,36 @@ TEST_F(UpdateRoutesTest, ReportWithNothingToOffer) {
             R"("app":{"status":"pending","detail":"Not checked yet.","current":"0.5.4","update_available":false},)"
             R"("modules":{"status":"pending","detail":"Not checked yet.","updates":[],"available":[]},)"
             R"("settings":{"check_app_updates":true,"check_new_modules":true,"check_module_updates":true},)"
-            R"("sources":{"app_url":"https://updates.test/versions.json","modules_url":"https://updates.test/modules.json"}})");
+            R"("sources":{"app_url":"http://127.0.0.1:9/versions.json","modules_url":"http://127.0.0.1:9/modules.json"}})");
   EXPECT_TRUE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
 }
 
-TEST_F(UpdateRoutesTest, SwitchesResetTheirRecords) {
+TEST_F(UpdateRoutesTest, SwitchesResetTheirRecordsAndStartACheck) {
   ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":false,"check_new_modules":false,"check_module_updates":false})"))
                 .status,
             200u);
   Request request;
   request.target = "/api/updates";
   auto body = json_of(send(request));
-  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":"This check is switched off in Settings."})");
+  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":"This check is switched off in Settings.",)"
+                                R"("current":"0.5.4","update_available":false})");
   EXPECT_EQ(body["modules"]["status"], "disabled");
   EXPECT_FALSE(body["enabled"].get<bool>());
   EXPECT_FALSE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
 
+  // Switched back on, the records start over and the check that the save starts ends with
+  // the publisher's address refusing connections.
   ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":true,"check_new_modules":true})")).status, 200u);
   body = json_of(send(request));
-  EXPECT_EQ(body["app"].dump(), R"({"status":"pending","detail":"Not checked yet."})");
-  EXPECT_EQ(body["modules"]["status"], "pending");
+  EXPECT_NE(body["app"]["status"], "disabled");
+  EXPECT_NE(body["modules"]["status"], "disabled");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((body["checking"].get<bool>() || body["checked_at"] == 0) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    body = json_of(send(request));
+  }
+  EXPECT_EQ(body["app"]["status"], "unavailable");
+  EXPECT_EQ(body["modules"]["detail"], "The update server could not be reached (offline?).");
 }
 
 TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {
