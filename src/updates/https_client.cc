@@ -218,6 +218,7 @@ HttpsOutcome https_get(std::string_view address, const HttpsTimeouts& timeouts, 
       current = next;
       continue;
     }
+    if (code == CURLE_PARTIAL_FILE && hop.head_done && !hop.silent_too_long) return HttpsOutcome::kEndedEarly;
     if (code != CURLE_OK) return hop.head_done ? HttpsOutcome::kReadFailed : HttpsOutcome::kNoResponse;
     if (!hop.head_done) {  // a finished answer whose head the callbacks did not see
       long status = 0;

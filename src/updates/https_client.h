@@ -49,7 +49,8 @@ class HttpsReceiver {
 enum class HttpsOutcome {
   kComplete,    // the final answer arrived whole
   kNoResponse,  // no final answer: connection, name, TLS, time-out, a refused or third redirect
-  kReadFailed,  // the final answer's head arrived, its body did not arrive whole
+  kReadFailed,  // the final answer's head arrived, then reading its body failed
+  kEndedEarly,  // the connection closed before the body reached its announced length
   kStopped,     // the receiver stopped the transfer
 };
 

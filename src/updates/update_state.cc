@@ -204,6 +204,14 @@ bool is_download_running(const UpdateState& state) {
   return false;
 }
 
+void fail_unfinished_download(UpdateState& state, std::string_view key, std::string_view detail) {
+  std::lock_guard lock(state.downloads_lock_);
+  const auto entry = state.downloads_.find(std::string(key));
+  if (entry == state.downloads_.end() || !is_running_status(entry->second)) return;
+  entry->second["status"] = "failed";
+  entry->second["detail"] = std::string(detail);
+}
+
 void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed) {
   {
     std::lock_guard lock(state.installed_lock_);

@@ -59,6 +59,7 @@ class UpdateState {
   friend void set_download_status(UpdateState&, std::string_view, std::string_view, std::uint64_t, std::uint64_t,
                                   std::string_view);
   friend bool is_download_running(const UpdateState&);
+  friend void fail_unfinished_download(UpdateState&, std::string_view, std::string_view);
   friend void refresh_module_status(UpdateState&, std::vector<InstalledModule>);
 
   const std::string update_url_;
@@ -101,6 +102,8 @@ bool begin_download(UpdateState& state, const DownloadJob& job);
 void set_download_status(UpdateState& state, std::string_view key, std::string_view status, std::uint64_t received,
                          std::uint64_t total, std::string_view detail);
 bool is_download_running(const UpdateState& state);
+// Sets the key's entry to "failed" with the detail when it still has a running status.
+void fail_unfinished_download(UpdateState& state, std::string_view key, std::string_view detail);
 // Takes over a fresh installed-module list after the live module set changed and compares the
 // last catalogue with it again.
 void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed);
