@@ -26,10 +26,11 @@ struct CurlText {
 };
 using CurlString = std::unique_ptr<char, CurlText>;
 
-bool global_setup_done() {
-  static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return done;
-}
+// The library's global set-up runs while the program loads, on the main thread and before
+// any thread of ours exists, as the library asks; the TLS library's own state is made there too.
+const bool kGlobalSetupDone = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+
+bool global_setup_done() { return kGlobalSetupDone; }
 
 std::string lower_ascii(std::string text) {
   for (char& c : text) c = ascii_lower(c);

@@ -68,9 +68,16 @@ describe('a program without modules and a publisher that lists one', () => {
       await download.waitFor({ timeout: 30000 });
       assert.match(await page.locator('#no-modules').textContent(), /Herbs and Nutrients/);
       await download.click();
-      await page.locator('#module-chips').getByText('Herbs and Nutrients').first().waitFor({ timeout: 30000 });
-      const updates = await (await page.request.get(server.base + '/api/updates')).json();
-      const entry = updates.downloads.find((d) => d.slug === 'herbs-and-nutrients');
+      // Once the module is loaded the page leaves the no-modules screen by itself.
+      await page.locator('#no-modules').waitFor({ state: 'detached', timeout: 30000 });
+      let updates;
+      let entry;
+      for (let i = 0; i < 300; i++) {
+        updates = await (await page.request.get(server.base + '/api/updates')).json();
+        entry = updates.downloads.find((d) => d.slug === 'herbs-and-nutrients');
+        if (!['downloading', 'checking', 'loading'].includes(entry.status)) break;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
       assert.equal(entry.status, 'done');
       assert.equal(entry.received, entry.total);
       assert.deepEqual(updates.modules.available, []);

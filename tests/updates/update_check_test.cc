@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/shell/program_copies.h"
+#include "tests/shell/copies/copy_fixture.h"
 #include "tests/updates/test_publisher.h"
 
 namespace tolvaran::testing {
@@ -138,6 +140,37 @@ TEST(DownloadTable, EntriesAndTheirStatuses) {
   EXPECT_EQ(downloads[1]["slug"], "@program");
   EXPECT_EQ(downloads[2].dump(),
             R"({"slug":"herbs","name":"Herbs","version":"1.1.0","status":"downloading","received":0,"total":10,"detail":""})");
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
+
+namespace tolvaran::testing {
+namespace {
+
+// A verified copy of the listed version beside the executable (here, the test program) is
+// reported "ready"; one whose signature file is missing is not.
+TEST(UpdatesReport, ReadyCopyBesideTheExecutable) {
+  TestPublisher publisher;
+  publisher.set("/m.json", Reply(platform_manifest("9.0.1").dump()));
+  UpdateState state(publisher.url("/m.json"), publisher.url("/m.json"), {true, false, false}, {});
+  run_update_check(state);
+  const std::filesystem::path folder = find_exe_dir().value();
+  const std::filesystem::path copy = folder / program_copy_file_name("9.0.1");
+  const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+  {
+    std::ofstream(copy, std::ios::binary).write("new", 3);
+  }
+  EXPECT_FALSE(build_updates_json(state)["app"].contains("ready"));
+  {
+    std::ofstream(make_sig2_path(copy)) << sign_v2(bytes, "9.0.1");
+  }
+  const Json app = build_updates_json(state)["app"];
+  std::filesystem::remove(copy);
+  std::filesystem::remove(make_sig2_path(copy));
+  EXPECT_EQ(app["ready"], "Tolvaran-9.0.1");
+  EXPECT_EQ(app.items().begin().key(), "status");
+  EXPECT_EQ((--app.end()).key(), "ready");
 }
 
 }  // namespace
