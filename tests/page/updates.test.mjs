@@ -3,7 +3,9 @@
 // asked about, and "Check now" against a publisher that is not there.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { createPrivateKey, sign } from 'node:crypto';
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,6 +13,16 @@ import { chromium } from 'playwright-core';
 import { buildModule, freePortOtherThan, startProgram } from '../support/program_server.mjs';
 
 const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
+
+// The second-scheme signature of a program copy: Ed25519 by the development key over the
+// BLAKE3 digest of the context, the version and the file.
+function signProgram(bytes, version) {
+  const message = Buffer.concat([Buffer.from(`tolvaran-program-v2\0${version}\0`), bytes]);
+  const digest = execFileSync('b3sum', ['--raw'], { input: message });
+  const seed = Buffer.from(readFileSync(process.env.TOLVARAN_SIGNING_KEY, 'utf8').trim(), 'hex');
+  const pkcs8 = Buffer.concat([Buffer.from('302e020100300506032b657004220420', 'hex'), seed]);
+  return sign(null, digest, createPrivateKey({ key: pkcs8, format: 'der', type: 'pkcs8' })).toString('hex');
+}
 
 // Serves `routes` (path -> {status, body}) on 127.0.0.1; counts requests per path.
 function startPublisher(routes) {
@@ -117,6 +129,46 @@ describe('a program whose publisher cannot be reached', () => {
       const after = (await (await page.request.get(server.base + '/api/updates')).json());
       assert.equal(after.checking, false);
       assert.ok(after.checked_at >= before);
+    });
+  });
+});
+
+describe('a program with a verified newer copy beside it', () => {
+  let publisher;
+  let server;
+  before(async () => {
+    const routes = {};
+    publisher = await startPublisher(routes);
+    server = await startProgram({ modules: {}, extraArguments: ['--accept-terms'], prefix: 'tolvaran-updates-',
+      updateUrl: `${publisher.base}/m.json` });
+    // The copy is this same program under a newer version's name, signed for that version.
+    const copy = join(server.folder, 'Tolvaran-9.0.0');
+    copyFileSync(join(server.folder, 'tolvaran'), copy);
+    chmodSync(copy, 0o755);
+    const signature = signProgram(readFileSync(copy), '9.0.0');
+    writeFileSync(copy + '.sig2', signature);
+    routes['/m.json'] = { body: Buffer.from(JSON.stringify({ program: { platforms: { linux: {
+      latest: '9.0.0', url: `${publisher.base}/Tolvaran-9.0.0`, signature2: signature } } } })) };
+  });
+  after(() => { server?.stop(); publisher?.close(); });
+
+  test('"Restart into" switches to the copy, and the page waits for it', async () => {
+    await withPage(async (page) => {
+      await page.goto(server.base + '/');
+      await page.locator('#modules-btn').click();
+      await page.locator('#check-now:not([disabled])').click({ timeout: 30000 });
+      const notice = page.locator('#notice-text');
+      await page.waitForFunction(() => document.querySelector('#notice-text').textContent ===
+        'Tolvaran 9.0.0 is ready: restart', null, { timeout: 30000 });
+      assert.equal(await notice.textContent(), 'Tolvaran 9.0.0 is ready: restart');
+      const restart = page.locator('#restart-program');
+      assert.equal(await restart.textContent(), 'Restart into 9.0.0');
+      await restart.click();
+      // The copy reports the same version as this build, so the page keeps waiting and counts.
+      await page.waitForFunction(() => /^Restarting… \d+s$/.test(document.querySelector('#restart-program').textContent),
+        null, { timeout: 30000 });
+      const answer = await (await page.request.get(server.base + '/api/updates')).json();
+      assert.equal(answer.app.ready, 'Tolvaran-9.0.0');
     });
   });
 });
