@@ -130,6 +130,14 @@ TEST(DownloadTable, EntriesAndTheirStatuses) {
   EXPECT_EQ(build_updates_json(state)["downloads"][0].dump(),
             R"({"slug":"herbs","name":"Herbs","version":"1.1.0","status":"failed","received":7,"total":10,"detail":"broken"})");
   ASSERT_TRUE(begin_download(state, job));
+  // A download thread that ends without a verdict leaves its entry failed, never running; a
+  // verdict already given stays.
+  fail_unfinished_download(state, "herbs", "stopped");
+  EXPECT_EQ(build_updates_json(state)["downloads"][0]["status"], "failed");
+  set_download_status(state, "herbs", "done", 0, 0, "");
+  fail_unfinished_download(state, "herbs", "stopped");
+  EXPECT_EQ(build_updates_json(state)["downloads"][0]["status"], "done");
+  ASSERT_TRUE(begin_download(state, job));
   for (const char* key : {"@program", "1st"}) {
     DownloadJob other;
     other.key = key;
