@@ -25,6 +25,7 @@
 #include "src/serve/request_gates.h"
 #include "src/serve/request_loop.h"
 #include "src/updates/module_recheck.h"
+#include "src/updates/update_check.h"
 #include "src/updates/update_state.h"
 
 namespace tolvaran {
@@ -206,6 +207,12 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
       config.update_url, config.modules_url,
       UpdateSwitches{config.check_app_updates, config.check_new_modules, config.check_module_updates},
       list_module_infos(*knowledge));
+  try {
+    std::thread(run_update_thread, updates).detach();
+  } catch (const std::system_error& failure) {
+    write_standard_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    return 1;
+  }
 
   if (const auto reason = unresolvable_host(config.host, config.web_port)) {
     write_standard_error(fmt::format("error: the host {} cannot be resolved ({}), so the server cannot listen on it.\n"

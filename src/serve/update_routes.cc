@@ -11,6 +11,8 @@
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_start.h"
+#include "src/updates/module_install.h"
+#include "src/updates/program_download.h"
 
 namespace tolvaran {
 
@@ -19,6 +21,18 @@ namespace {
 std::string requested_slug(const std::optional<Json>& body) {
   const std::string* slug = body ? string_member(*body, "slug") : nullptr;
   return slug ? std::string(trim_white_space(*slug)) : std::string();
+}
+
+// A thread that cannot be started leaves no entry "downloading" for ever; the request itself
+// then fails as any request whose thread cannot start.
+template <class Body>
+void start_download_thread(UpdateState& updates, const std::string& key, Body body) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (...) {
+    fail_unfinished_download(updates, key, "The download could not be started. Try again.");
+    throw;
+  }
 }
 
 }  // namespace
@@ -35,15 +49,17 @@ HttpResponse handle_update_check(AppState& state) {
 HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, const std::optional<Json>& body) {
   const std::optional<DownloadJob> job = make_module_download_job(*state->updates, requested_slug(body));
   if (!job) return flat_error(404, "That module is not available for download.");
-  // No downloader is part of this build, so no job is ever offered and nothing starts here.
-  begin_download(*state->updates, *job);
+  if (begin_download(*state->updates, *job))
+    start_download_thread(*state->updates, job->key, [job = *job, state] { run_module_download(job, state); });
   return send_json(200, build_updates_json(*state->updates));
 }
 
 HttpResponse handle_program_download(const std::shared_ptr<AppState>& state) {
   const std::optional<DownloadJob> job = make_program_download_job(*state->updates);
   if (!job) return flat_error(404, "No newer program is available for download.");
-  begin_download(*state->updates, *job);
+  if (begin_download(*state->updates, *job))
+    start_download_thread(*state->updates, job->key,
+                          [job = *job, updates = state->updates] { run_program_download(job, updates); });
   return send_json(200, build_updates_json(*state->updates));
 }
 

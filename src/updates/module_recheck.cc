@@ -10,6 +10,7 @@
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
 #include "src/serve/app_state.h"
+#include "src/shell/console_style.h"
 
 namespace tolvaran {
 
@@ -42,7 +43,7 @@ void recheck_modules(AppState& state) {
       const ModuleSignatureStatus status = verify_module_file(module);
       if (status == ModuleSignatureStatus::kVerified) continue;
       const std::string name = i < snapshot->display_names.size() ? snapshot->display_names[i] : std::string();
-      write_standard_output(fmt::format("  module \"{}\": {}\n", name, signature_status_text(status)));
+      write_standard_output(fmt::format("  module \"{}\": {}\n", printable_text(name), signature_status_text(status)));
       if (status == ModuleSignatureStatus::kModifiedOrDamaged) damaged.push_back(module.path);
     }
     if (damaged.empty()) return;
@@ -73,7 +74,7 @@ void recheck_modules(AppState& state) {
     if (!rebuilt) return;
     for (const std::filesystem::path& path : selected)
       write_standard_output(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
-                             path.filename().string()));
+                             printable_text(path.filename().string())));
     auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
     refresh_module_status(*state.updates, list_module_infos(*next));
     state.replace_knowledge(std::move(next));

@@ -1,7 +1,12 @@
 #include "src/updates/update_state.h"
 
 #include "src/modules/json_members.h"
+#include "src/modules/module_names.h"
+#include "src/serve/json_response.h"
+#include "src/shell/program_copies.h"
 #include "src/shell/program_version.h"
+#include "src/updates/module_catalogue.h"
+#include "src/updates/update_rules.h"
 
 namespace tolvaran {
 
@@ -15,10 +20,8 @@ constexpr std::string_view kDisabled = "disabled";
 constexpr std::string_view kSwitchedOff = "This check is switched off in Settings.";
 
 bool is_running_status(const Json& entry) {
-  const auto status = entry.find("status");
-  if (status == entry.end() || !status->is_string()) return false;
-  const std::string& text = status->get_ref<const std::string&>();
-  return text == "downloading" || text == "checking" || text == "loading";
+  const std::string* status = string_member(entry, "status");
+  return status && (*status == "downloading" || *status == "checking" || *status == "loading");
 }
 
 std::string text_member(const Json& object, const char* key) {
@@ -26,15 +29,13 @@ std::string text_member(const Json& object, const char* key) {
   return text ? *text : std::string();
 }
 
-std::uint64_t size_member(const Json& object, const char* key) {
-  const Json* member = object_member(object, key);
-  if (!member) return 0;
-  if (member->is_number_unsigned()) return member->get<std::uint64_t>();
-  if (member->is_number_integer() && member->get<std::int64_t>() >= 0) return member->get<std::uint64_t>();
-  return 0;
-}
-
 bool flag_member(const Json& object, const char* key) { return boolean_member(object, key, false); }
+
+// Empties the lists of the kinds of module check that are switched off.
+void drop_switched_off_lists(Json& module_status, bool new_modules, bool module_updates) {
+  if (!new_modules) module_status["available"] = Json::array();
+  if (!module_updates) module_status["updates"] = Json::array();
+}
 
 }  // namespace
 
@@ -82,9 +83,9 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches) {
 
   std::lock_guard lock(state.status_lock_);
   if (!switches.check_app_updates) {
-    state.program_status_ = Json::object({{"status", kDisabled}, {"detail", kSwitchedOff}});
+    state.program_status_ = build_program_status(kDisabled, kSwitchedOff);
   } else if (!app_was_on) {
-    state.program_status_ = Json::object({{"status", kPending}, {"detail", kNotChecked}});
+    state.program_status_ = build_program_status(kPending, kNotChecked);
   }
   if (!switches.check_new_modules && !switches.check_module_updates) {
     state.module_status_ = build_module_status(kDisabled, kSwitchedOff);
@@ -94,26 +95,40 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches) {
                            (switches.check_module_updates && !updates_was_on);
   if (switched_on && text_member(state.module_status_, "status") != "ok")
     state.module_status_ = build_module_status(kPending, kNotChecked);
-  if (!switches.check_new_modules) state.module_status_["available"] = Json::array();
-  if (!switches.check_module_updates) state.module_status_["updates"] = Json::array();
+  drop_switched_off_lists(state.module_status_, switches.check_new_modules, switches.check_module_updates);
 }
 
-void spawn_update_check(const std::shared_ptr<UpdateState>&) {}
-
 Json build_updates_json(const UpdateState& state) {
-  const UpdateSwitches switches = state.switches();
-  Json body = Json::object();
+  Json app, modules;
+  std::uint64_t checked_at = 0;
   {
     std::lock_guard lock(state.status_lock_);
-    Json downloads = Json::array();
-    for (const auto& [key, entry] : state.downloads_) downloads.push_back(entry);
-    body["downloads"] = std::move(downloads);
-    body["enabled"] = switches.any();
-    body["checking"] = state.checking_.load();
-    body["checked_at"] = state.checked_at_;
-    body["app"] = state.program_status_;
-    body["modules"] = state.module_status_;
+    app = state.program_status_;
+    modules = state.module_status_;
+    checked_at = state.checked_at_;
   }
+  if (flag_member(app, "update_available")) {
+    const std::string version = text_member(app, "latest");
+    if (const std::optional<std::filesystem::path> folder = find_exe_dir()) {
+      if (const auto copy = find_verified_program_copy(*folder, version)) {
+        const std::filesystem::path name = copy->path.filename();
+        app["ready"] = name.empty() ? Json(nullptr) : Json(lossy_utf8_string(name.string()));
+      }
+    }
+  }
+  const UpdateSwitches switches = state.switches();
+  Json downloads = Json::array();
+  {
+    std::lock_guard lock(state.downloads_lock_);
+    for (const auto& [key, entry] : state.downloads_) downloads.push_back(entry);
+  }
+  Json body = Json::object();
+  body["downloads"] = std::move(downloads);
+  body["enabled"] = switches.any();
+  body["checking"] = state.checking_.load();
+  body["checked_at"] = checked_at;
+  body["app"] = std::move(app);
+  body["modules"] = std::move(modules);
   body["settings"] = Json::object({{"check_app_updates", switches.check_app_updates},
                                    {"check_new_modules", switches.check_new_modules},
                                    {"check_module_updates", switches.check_module_updates}});
@@ -127,14 +142,15 @@ std::optional<DownloadJob> make_module_download_job(const UpdateState& state, st
     const Json* entries = object_member(state.module_status_, list);
     if (!entries || !entries->is_array()) continue;
     for (const Json& entry : *entries) {
-      if (!entry.is_object() || text_member(entry, "slug") != slug || !flag_member(entry, "downloadable")) continue;
+      const std::string* entry_slug = string_member(entry, "slug");
+      if (!entry_slug || *entry_slug != slug || !flag_member(entry, "downloadable")) continue;
       const std::string* name = string_member(entry, "name");
       DownloadJob job;
       job.key = std::string(slug);
-      job.name = name ? *name : std::string(slug);
+      job.name = display_module_name(slug, name ? *name : slug);
       job.version = text_member(entry, "version");
       job.url = text_member(entry, "url");
-      job.size_bytes = size_member(entry, "size_bytes");
+      job.size_bytes = get_json_count(entry, "size_bytes");
       return job;
     }
   }
@@ -145,17 +161,17 @@ std::optional<DownloadJob> make_program_download_job(const UpdateState& state) {
   std::lock_guard lock(state.status_lock_);
   const Json& status = state.program_status_;
   if (!flag_member(status, "downloadable")) return std::nullopt;
-  return DownloadJob{.key = "@program",
+  return DownloadJob{.key = std::string(kProgramDownloadKey),
                      .name = "Tolvaran",
                      .version = text_member(status, "latest"),
                      .url = text_member(status, "file_url"),
-                     .size_bytes = size_member(status, "size_bytes"),
+                     .size_bytes = get_json_count(status, "size_bytes"),
                      .signature = text_member(status, "signature"),
                      .signature_v1 = text_member(status, "signature_v1")};
 }
 
 bool begin_download(UpdateState& state, const DownloadJob& job) {
-  std::lock_guard lock(state.status_lock_);
+  std::lock_guard lock(state.downloads_lock_);
   const auto existing = state.downloads_.find(job.key);
   if (existing != state.downloads_.end() && is_running_status(existing->second)) return false;
   Json entry = Json::object();
@@ -170,16 +186,43 @@ bool begin_download(UpdateState& state, const DownloadJob& job) {
   return true;
 }
 
+void set_download_status(UpdateState& state, std::string_view key, std::string_view status, std::uint64_t received,
+                         std::uint64_t total, std::string_view detail) {
+  std::lock_guard lock(state.downloads_lock_);
+  const auto entry = state.downloads_.find(std::string(key));
+  if (entry == state.downloads_.end()) return;
+  entry->second["status"] = std::string(status);
+  entry->second["detail"] = std::string(detail);
+  if (received > 0) entry->second["received"] = received;
+  if (total > 0) entry->second["total"] = total;
+}
+
 bool is_download_running(const UpdateState& state) {
-  std::lock_guard lock(state.status_lock_);
+  std::lock_guard lock(state.downloads_lock_);
   for (const auto& [key, entry] : state.downloads_)
     if (is_running_status(entry)) return true;
   return false;
 }
 
+void fail_unfinished_download(UpdateState& state, std::string_view key, std::string_view detail) {
+  std::lock_guard lock(state.downloads_lock_);
+  const auto entry = state.downloads_.find(std::string(key));
+  if (entry == state.downloads_.end() || !is_running_status(entry->second)) return;
+  entry->second["status"] = "failed";
+  entry->second["detail"] = std::string(detail);
+}
+
 void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed) {
-  std::lock_guard lock(state.installed_lock_);
-  state.installed_ = std::move(installed);
+  {
+    std::lock_guard lock(state.installed_lock_);
+    state.installed_ = installed;
+  }
+  const bool new_modules = state.check_new_modules_.load();
+  const bool module_updates = state.check_module_updates_.load();
+  std::lock_guard lock(state.status_lock_);
+  if (!state.last_manifest_ || (!new_modules && !module_updates)) return;
+  state.module_status_ = check_module_catalogue(*state.last_manifest_, installed);
+  drop_switched_off_lists(state.module_status_, new_modules, module_updates);
 }
 
 }  // namespace tolvaran

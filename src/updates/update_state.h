@@ -1,10 +1,8 @@
 #pragma once
-// The shared update state: the three update switches, the program and module status records,
-// the download table and the installed-module list, each under its own lock. Handlers and
-// background threads reach it only through the functions below.
-//
-// This build carries no update check or download: the records keep their start-up values,
-// no job is ever offered, and the endpoints answer as for a program with nothing to offer.
+// The shared update state: the manifest addresses, the three update switches, the program and
+// module status records with the last catalogue and the time of the last check, the download
+// table and the installed-module list. Three locks guard it (installed, status, downloads),
+// never two at once. Handlers and background threads reach it only through the functions below.
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -38,6 +36,8 @@ struct DownloadJob {
   std::string signature_v1;
 };
 
+inline constexpr std::string_view kProgramDownloadKey = "@program";
+
 class UpdateState {
  public:
   UpdateState(std::string update_url, std::string modules_url, UpdateSwitches switches,
@@ -46,14 +46,20 @@ class UpdateState {
   UpdateSwitches switches() const;
   const std::string& update_url() const { return update_url_; }
   const std::string& modules_url() const { return modules_url_; }
+  bool checking() const { return checking_.load(); }
 
  private:
+  friend void run_update_check(UpdateState&);
+  friend std::vector<std::string> update_notices(const UpdateState&);
   friend void apply_update_switches(UpdateState&, UpdateSwitches);
   friend nlohmann::ordered_json build_updates_json(const UpdateState&);
   friend std::optional<DownloadJob> make_module_download_job(const UpdateState&, std::string_view);
   friend std::optional<DownloadJob> make_program_download_job(const UpdateState&);
   friend bool begin_download(UpdateState&, const DownloadJob&);
+  friend void set_download_status(UpdateState&, std::string_view, std::string_view, std::uint64_t, std::uint64_t,
+                                  std::string_view);
   friend bool is_download_running(const UpdateState&);
+  friend void fail_unfinished_download(UpdateState&, std::string_view, std::string_view);
   friend void refresh_module_status(UpdateState&, std::vector<InstalledModule>);
 
   const std::string update_url_;
@@ -69,7 +75,10 @@ class UpdateState {
   mutable std::mutex status_lock_;
   nlohmann::ordered_json program_status_;
   nlohmann::ordered_json module_status_;
+  std::optional<nlohmann::ordered_json> last_manifest_;
   std::uint64_t checked_at_ = 0;
+
+  mutable std::mutex downloads_lock_;
   std::map<std::string, nlohmann::ordered_json> downloads_;  // byte-wise key order
 };
 
@@ -80,16 +89,23 @@ nlohmann::ordered_json build_module_status(std::string_view status, std::string_
 
 // Stores the switches and resets the records of checks that were switched off or back on.
 void apply_update_switches(UpdateState& state, UpdateSwitches switches);
-// Starts a background check when a switch is on. This build has no check to run.
+// Starts a one-shot check on a detached thread when a switch is on; returns at once. Throws
+// std::system_error when no thread can be started.
 void spawn_update_check(const std::shared_ptr<UpdateState>& state);
-// The body of GET /api/updates.
+// The body of GET /api/updates; marks a verified copy of a newer program as "ready".
 nlohmann::ordered_json build_updates_json(const UpdateState& state);
 std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug);
 std::optional<DownloadJob> make_program_download_job(const UpdateState& state);
 // Marks the job's key "downloading"; false when that key is already downloading, checking or loading.
 bool begin_download(UpdateState& state, const DownloadJob& job);
+// Changes an existing entry's status and detail, and its counts where they are not 0.
+void set_download_status(UpdateState& state, std::string_view key, std::string_view status, std::uint64_t received,
+                         std::uint64_t total, std::string_view detail);
 bool is_download_running(const UpdateState& state);
-// Takes over a fresh installed-module list after the live module set changed.
+// Sets the key's entry to "failed" with the detail when it still has a running status.
+void fail_unfinished_download(UpdateState& state, std::string_view key, std::string_view detail);
+// Takes over a fresh installed-module list after the live module set changed and compares the
+// last catalogue with it again.
 void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed);
 
 }  // namespace tolvaran

@@ -46,14 +46,21 @@ async function waitForPort(port, child) {
 }
 
 // `modules` maps module file names to description files; `extraArguments` follow the ports.
-export async function startProgram({ modules, extraArguments = [], prefix = 'tolvaran-test-' }) {
+// Update checks are off unless `updateUrl` names a manifest (for programs and modules alike).
+// Builds one signed module file from a description file.
+export function buildModule(description, target) {
+  execFileSync(moduleBuilder, [description, target, '--sign', signingKey]);
+}
+
+export async function startProgram({ modules, extraArguments = [], prefix = 'tolvaran-test-', updateUrl }) {
   const folder = mkdtempSync(join(tmpdir(), prefix));
   copyFileSync(program, join(folder, 'tolvaran'));
   for (const [name, description] of Object.entries(modules))
     execFileSync(moduleBuilder, [description, join(folder, name), '--sign', signingKey]);
   const webPort = await freePort();
   const apiPort = await freePortOtherThan(webPort);
-  const args = ['--no-open', '--no-update-check', '--web-port', String(webPort), '--api-port', String(apiPort),
+  const updates = updateUrl ? ['--update-url', updateUrl, '--modules-url', updateUrl] : ['--no-update-check'];
+  const args = ['--no-open', ...updates, '--web-port', String(webPort), '--api-port', String(apiPort),
     ...extraArguments];
   const child = spawn(join(folder, 'tolvaran'), args,
     { env: { ...process.env, TOLVARAN_NO_HANDOFF: '1' }, stdio: ['ignore', 'ignore', 'inherit'] });

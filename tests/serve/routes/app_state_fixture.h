@@ -30,7 +30,7 @@ class AppStateTest : public TempFolderTest {
     state->host = "127.0.0.1";
     state->product_catalogue = &built_in_product_catalogue();
     state->updates = std::make_shared<UpdateState>(
-        "https://updates.test/versions.json", "https://updates.test/modules.json",
+        "http://127.0.0.1:9/versions.json", "http://127.0.0.1:9/modules.json",
         UpdateSwitches{s.check_app_updates, s.check_new_modules, s.check_module_updates},
         std::vector<InstalledModule>{});
     state->knowledge = std::make_shared<const KnowledgeBase>();

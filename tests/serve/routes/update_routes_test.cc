@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "src/modules/module_key.h"
+#include "src/updates/update_check.h"
+#include "tests/modules/reader/module_fixture.h"
 #include "tests/serve/routes/app_state_fixture.h"
+#include "tests/updates/test_publisher.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -17,26 +24,36 @@ TEST_F(UpdateRoutesTest, ReportWithNothingToOffer) {
             R"("app":{"status":"pending","detail":"Not checked yet.","current":"0.5.4","update_available":false},)"
             R"("modules":{"status":"pending","detail":"Not checked yet.","updates":[],"available":[]},)"
             R"("settings":{"check_app_updates":true,"check_new_modules":true,"check_module_updates":true},)"
-            R"("sources":{"app_url":"https://updates.test/versions.json","modules_url":"https://updates.test/modules.json"}})");
+            R"("sources":{"app_url":"http://127.0.0.1:9/versions.json","modules_url":"http://127.0.0.1:9/modules.json"}})");
   EXPECT_TRUE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
 }
 
-TEST_F(UpdateRoutesTest, SwitchesResetTheirRecords) {
+TEST_F(UpdateRoutesTest, SwitchesResetTheirRecordsAndStartACheck) {
   ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":false,"check_new_modules":false,"check_module_updates":false})"))
                 .status,
             200u);
   Request request;
   request.target = "/api/updates";
   auto body = json_of(send(request));
-  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":"This check is switched off in Settings."})");
+  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":"This check is switched off in Settings.",)"
+                                R"("current":"0.5.4","update_available":false})");
   EXPECT_EQ(body["modules"]["status"], "disabled");
   EXPECT_FALSE(body["enabled"].get<bool>());
   EXPECT_FALSE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
 
+  // Switched back on, the records start over and the check that the save starts ends with
+  // the publisher's address refusing connections.
   ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":true,"check_new_modules":true})")).status, 200u);
   body = json_of(send(request));
-  EXPECT_EQ(body["app"].dump(), R"({"status":"pending","detail":"Not checked yet."})");
-  EXPECT_EQ(body["modules"]["status"], "pending");
+  EXPECT_NE(body["app"]["status"], "disabled");
+  EXPECT_NE(body["modules"]["status"], "disabled");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((body["checking"].get<bool>() || body["checked_at"] == 0) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    body = json_of(send(request));
+  }
+  EXPECT_EQ(body["app"]["status"], "unavailable");
+  EXPECT_EQ(body["modules"]["detail"], "The update server could not be reached (offline?).");
 }
 
 TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {
@@ -51,6 +68,44 @@ TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {
   const HttpResponse restart = send(page_post("/api/program/restart"));
   EXPECT_EQ(restart.status, 409u);
   EXPECT_EQ(json_of(restart)["error"], "There is no newer program in the folder to switch to.");
+}
+
+TEST_F(UpdateRoutesTest, ModuleDownloadFromTheCatalogueIsInstalledWhileServing) {
+  TestPublisher publisher;
+  writer::ModuleDescription description = herbs_description();
+  description.signing_seed = development_seed();
+  const std::vector<std::uint8_t> image = build_image(description);
+  // A slow answer keeps the first download running while the second request arrives.
+  publisher.set("/herbs.qem", Reply(std::string(image.begin(), image.end())).paused(std::chrono::milliseconds(300)));
+  const nlohmann::ordered_json manifest = {
+      {"modules", {{{"slug", "herbs"}, {"version", "1.2.0"}, {"url", publisher.url("/herbs.qem")}, {"size_bytes", image.size()}}}}};
+  publisher.set("/m.json", Reply(manifest.dump()));
+  state_->updates = std::make_shared<UpdateState>(publisher.url("/m.json"), publisher.url("/m.json"), UpdateSwitches{},
+                                                  std::vector<InstalledModule>{});
+  state_->module_key = default_module_key();
+  run_update_check(*state_->updates);
+
+  for (int i = 0; i < 2; ++i) {
+    const HttpResponse started = send(page_post("/api/modules/download", R"({"slug":"  herbs  "})"));
+    ASSERT_EQ(started.status, 200u);
+    const auto downloads = json_of(started)["downloads"];
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0]["status"], "downloading");
+  }
+  Request request;
+  request.target = "/api/updates";
+  auto body = json_of(send(request));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (is_download_running(*state_->updates) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  body = json_of(send(request));
+  EXPECT_EQ(body["downloads"][0]["status"], "done");
+  EXPECT_EQ(body["downloads"][0]["received"], image.size());
+  EXPECT_TRUE(body["modules"]["available"].empty());
+  EXPECT_EQ(publisher.requests("/herbs.qem"), 1);
+  Request modules;
+  modules.target = "/api/modules";
+  EXPECT_NE(send(modules).body.find("\"herbs\""), std::string::npos);
 }
 
 TEST(DownloadTable, OneRunningDownloadPerKey) {

@@ -1,0 +1,178 @@
+// Installing modules from a publisher on loopback into a live module set, and the re-check
+// that leaves out a module file damaged on disk.
+#include "src/updates/module_install.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "src/modules/module_key.h"
+#include "src/serve/app_state.h"
+#include "src/updates/module_recheck.h"
+#include "tests/modules/reader/module_fixture.h"
+#include "tests/updates/test_publisher.h"
+#include "tools/qem_writer/image_patch.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using Image = std::vector<std::uint8_t>;
+using Json = nlohmann::ordered_json;
+
+writer::ModuleDescription module_description(const std::string& slug, std::uint16_t minor, bool signed_module = true) {
+  writer::ModuleDescription description = herbs_description();
+  description.metadata = Json{{"module_slug", slug}, {"module_name", slug}, {"built_at", "2026-01-02"}}.dump();
+  description.header.version_minor = minor;
+  if (signed_module) description.signing_seed = development_seed();
+  return description;
+}
+
+class ModuleInstallTest : public TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    modules_ = folder_ / "modules";
+    std::filesystem::create_directories(modules_);
+    app_ = std::make_shared<AppState>();
+    app_->modules_dir = modules_;
+    app_->module_key = default_module_key();
+    reload();
+  }
+
+  void reload() {
+    auto base = load_modules(modules_, true, {}, app_->module_key, [](std::string_view) {});
+    ASSERT_TRUE(base);
+    auto knowledge = std::make_shared<const KnowledgeBase>(std::move(*base));
+    app_->updates = std::make_shared<UpdateState>("", "", UpdateSwitches{}, list_module_infos(*knowledge));
+    app_->knowledge = std::move(knowledge);
+  }
+
+  // Publishes the image and runs the download of `key` at `version` to its end.
+  Json install(const std::string& key, const std::string& version, const Image& image) {
+    const std::string path = "/" + key + "-" + version + ".qem";
+    publisher_.set(path, Reply(std::string(image.begin(), image.end())));
+    DownloadJob job;
+    job.key = key;
+    job.name = key;
+    job.version = version;
+    job.url = publisher_.url(path);
+    job.size_bytes = image.size();
+    EXPECT_TRUE(begin_download(*app_->updates, job));
+    run_module_download(job, app_);
+    return entry(key);
+  }
+
+  Json entry(const std::string& key) {
+    const Json report = build_updates_json(*app_->updates);
+    for (const Json& download : report["downloads"])
+      if (download["slug"] == key) return download;
+    return nullptr;
+  }
+
+  std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(modules_)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TestPublisher publisher_;
+  std::filesystem::path modules_;
+  std::shared_ptr<AppState> app_;
+};
+
+TEST_F(ModuleInstallTest, VerifiedModuleIsInstalledWhileRequestsKeepTheirSet) {
+  const std::shared_ptr<const KnowledgeBase> before = app_->snapshot();
+  const Json done = install("herbs", "1.2.0", build_image(module_description("Herbs", 2)));
+  EXPECT_EQ(done["status"], "done");
+  EXPECT_EQ(done["detail"], "");
+  EXPECT_EQ(done["received"], done["total"]);
+  EXPECT_EQ(files(), (std::vector<std::string>{"herbs-1.2.0.qem"}));
+  EXPECT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_TRUE(before->modules.empty());  // a request that began earlier keeps its own set
+  EXPECT_EQ(install("herbs", "1.2.0", build_image(module_description("herbs", 2)))["detail"],
+            "A file with this module's name and version is already in the modules folder.");
+}
+
+TEST_F(ModuleInstallTest, RefusalsLeaveTheFolderAsItWas) {
+  const Image good = build_image(module_description("herbs", 2));
+  Image forged = good;
+  forged[forged.size() / 2] ^= 0x01;
+  Image foreign = good;
+  Ed25519Seed other_seed = development_seed();
+  other_seed[0] ^= 1;
+  ASSERT_TRUE(writer::resign(foreign, other_seed));
+  writer::ModuleDescription unnumbered = module_description("herbs", 0);
+  unnumbered.header.version_major = 0;
+  const std::string html = "<html>not a module</html>";
+
+  const struct {
+    const char* what;
+    std::string version;
+    Image image;
+    std::string detail;
+  } cases[] = {
+      {"unsigned", "1.2.0", build_image(module_description("herbs", 2, false)),
+       "What arrived is not the publisher's signed, unmodified file. Nothing was installed."},
+      {"forged", "1.2.0", forged, "What arrived is not the publisher's signed, unmodified file. Nothing was installed."},
+      {"foreign-signed", "1.2.0", foreign,
+       "What arrived is not the publisher's signed, unmodified file. Nothing was installed."},
+      {"not a module", "1.2.0", Image(html.begin(), html.end()),
+       "What arrived is not a Tolvaran module. Nothing was installed."},
+      {"another module", "1.2.0", build_image(module_description("herbs2", 2)),
+       "What arrived is a different module. Nothing was installed."},
+      {"another version", "1.3.0", good, "What arrived is version 1.2.0 of this module, not 1.3.0. Nothing was installed."},
+      {"no version", "1.0.0", build_image(unnumbered),
+       "What arrived is version an unnumbered of this module, not 1.0.0. Nothing was installed."},
+  };
+  for (const auto& c : cases) {
+    const Json failed = install("herbs", c.version, c.image);
+    EXPECT_EQ(failed["status"], "failed") << c.what;
+    EXPECT_EQ(failed["detail"], c.detail) << c.what;
+    EXPECT_TRUE(files().empty()) << c.what;
+  }
+  EXPECT_TRUE(app_->snapshot()->modules.empty());
+}
+
+TEST_F(ModuleInstallTest, TwoInstallsAtOnceBothLand) {
+  const Image herbs = build_image(module_description("herbs", 2));
+  const Image mint = build_image(module_description("mint", 1));
+  std::thread first([&] { install("herbs", "1.2.0", herbs); });
+  std::thread second([&] { install("mint", "1.1.0", mint); });
+  first.join();
+  second.join();
+  EXPECT_EQ(entry("herbs")["status"], "done");
+  EXPECT_EQ(entry("mint")["status"], "done");
+  EXPECT_EQ(app_->snapshot()->modules.size(), 2u);
+  EXPECT_FALSE(is_download_running(*app_->updates));
+}
+
+TEST_F(ModuleInstallTest, RecheckLeavesOutAModifiedFileThatHidesAnOlderCopy) {
+  const Image older = build_image(module_description("herbs", 0));
+  Image newer = build_image(module_description("herbs", 1));
+  write("modules/herbs-1.0.qem", older);
+  write("modules/herbs-1.1.qem", newer);
+  reload();
+  const std::shared_ptr<const KnowledgeBase> before = app_->snapshot();
+  ASSERT_EQ(before->modules.size(), 1u);
+  ASSERT_EQ(before->modules[0]->version_text, "1.1.0");
+
+  newer[newer.size() / 2] ^= 0x01;
+  write("modules/herbs-1.1.qem", newer);
+  recheck_modules(*app_);
+  ASSERT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(app_->snapshot()->modules[0]->version_text, "1.0.0");
+  EXPECT_EQ(files(), (std::vector<std::string>{"herbs-1.0.qem", "herbs-1.1.qem"}));
+  EXPECT_EQ(before->modules[0]->version_text, "1.1.0");  // requests in flight keep answering from theirs
+
+  // An install during a later re-check waits for the skip list and keeps the damaged file out.
+  std::thread install_thread([&] { install("mint", "1.1.0", build_image(module_description("mint", 1))); });
+  recheck_modules(*app_);
+  install_thread.join();
+  std::vector<std::string> loaded;
+  for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.0.qem"}));
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
