@@ -45,6 +45,21 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
+// Asks until the server accepts the connection, so a program that is handing over its port to
+// another copy is given time to come back.
+async function getJsonOnceListening(page, url, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      return await (await page.request.get(url)).json();
+    } catch (error) {
+      if (error.code !== 'ECONNREFUSED' && !/ECONNREFUSED|ECONNRESET/.test(String(error.message))) throw error;
+      if (Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+  }
+}
+
 async function withPage(body) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await context.route(/^(?!http:\/\/127\.0\.0\.1[:/])/, (route) => route.abort());
@@ -167,7 +182,8 @@ describe('a program with a verified newer copy beside it', () => {
       // The copy reports the same version as this build, so the page keeps waiting and counts.
       await page.waitForFunction(() => /^Restarting… \d+s$/.test(document.querySelector('#restart-program').textContent),
         null, { timeout: 30000 });
-      const answer = await (await page.request.get(server.base + '/api/updates')).json();
+      // The copy takes over the port once it has started, which takes a while on a busy machine.
+      const answer = await getJsonOnceListening(page, server.base + '/api/updates', 30000);
       assert.equal(answer.app.ready, 'Tolvaran-9.0.0');
     });
   });
