@@ -14,12 +14,6 @@ namespace {
 constexpr std::size_t kMinModuleSize = 128;
 constexpr std::uint32_t kMaxDirectoryEntries = 1024;
 constexpr std::uint32_t kMinDirectoryEntrySize = 32;
-constexpr std::array<std::uint8_t, 4> kIndexMagic = {'Q', 'E', 'I', 'X'};
-
-bool plain_file_name(std::string_view name) {
-  return !name.empty() && is_valid_utf8(name) && name.find('/') == std::string_view::npos &&
-         name.find('\\') == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -54,7 +48,7 @@ Result<std::optional<QemFileTable>> find_embedded_index(Bytes file) {
 
 Result<QemFileTable> read_embedded_index_table(Bytes section, std::uint64_t section_offset) {
   if (section.size() < kEmbeddedIndexHeaderSize) return fail("the index table is shorter than its header");
-  if (!std::equal(kIndexMagic.begin(), kIndexMagic.end(), section.begin())) return fail("the index table has no QEIX magic");
+  if (!std::equal(kEmbeddedIndexMagic.begin(), kEmbeddedIndexMagic.end(), section.begin())) return fail("the index table has no QEIX magic");
   const std::uint32_t version = load_u32_le(section.data() + 4);
   const std::uint32_t file_count = load_u32_le(section.data() + 8);
   const std::uint32_t table_length = load_u32_le(section.data() + 12);
@@ -73,7 +67,7 @@ Result<QemFileTable> read_embedded_index_table(Bytes section, std::uint64_t sect
       return fail(fmt::format("index table entry {} lies outside its section", i));
     }
     const std::string_view name(reinterpret_cast<const char*>(section.data() + at + 2), *name_length);
-    if (!plain_file_name(name)) return fail(fmt::format("index table entry {} has no plain file name", i));
+    if (!is_plain_index_file_name(name)) return fail(fmt::format("index table entry {} has no plain file name", i));
     const auto offset = read_u64_le(section, at + 2 + *name_length);
     const auto length = read_u64_le(section, at + 10 + *name_length);
     if (!offset || !length) return fail(fmt::format("index table entry {} lies outside its section", i));
@@ -81,7 +75,7 @@ Result<QemFileTable> read_embedded_index_table(Bytes section, std::uint64_t sect
       return fail(fmt::format("index file {} lies outside its section", utf8_lossy(name)));
     }
     files.insert_or_assign(std::string(name), QemFileRange{section_offset + *offset, *length});
-    at += 18 + std::uint64_t{*name_length};
+    at += kEmbeddedIndexEntryFixedSize + std::uint64_t{*name_length};
   }
   if (!files.contains("meta.json")) return fail("the index table does not name meta.json");
   return files;

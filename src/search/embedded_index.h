@@ -1,6 +1,7 @@
 #pragma once
 // Finds the search index that a module file carries in section 11 and reads its table of
 // index files straight from the mapping; no index file is read or copied here.
+#include <array>
 #include <optional>
 
 #include "base/bytes/byte_reader.h"
@@ -9,10 +10,14 @@
 
 namespace tolvaran {
 
+// Section 11: "QEIX", version, file count, table length (each unsigned 32-bit little-endian),
+// then per file: name length (16-bit), name, offset from the section's start and length (64-bit).
 inline constexpr std::uint16_t kEmbeddedIndexSectionId = 11;
+inline constexpr std::array<std::uint8_t, 4> kEmbeddedIndexMagic = {'Q', 'E', 'I', 'X'};
 inline constexpr std::uint32_t kEmbeddedIndexVersion = 1;
 inline constexpr std::uint32_t kEmbeddedIndexMaxFiles = 4096;
 inline constexpr std::size_t kEmbeddedIndexHeaderSize = 16;
+inline constexpr std::size_t kEmbeddedIndexEntryFixedSize = 18;  // name length, offset, length
 
 // The table of the module file's section 11: none when the file carries no search index (too
 // short, not a module file, no section 11). A damaged directory or table is an error that says

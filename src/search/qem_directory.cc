@@ -16,20 +16,20 @@ IoError read_only_error(std::string_view operation) {
                                ::fmt::format("the search index inside a module is read-only ({})", operation));
 }
 
-bool is_single_component(const std::string& name) {
-  return !name.empty() && is_valid_utf8(name) && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos;
-}
-
 }  // namespace
+
+bool is_plain_index_file_name(std::string_view name) {
+  return !name.empty() && is_valid_utf8(name) && name.find('/') == std::string_view::npos &&
+         name.find('\\') == std::string_view::npos;
+}
 
 Result<QemDirectory> QemDirectory::make(std::filesystem::path module_path, std::shared_ptr<const MappedFile> mapping,
                                         QemFileTable files) {
   const std::string shown = module_path.string();
   if (!mapping) return fail(::fmt::format("{}: the search index has no mapping", shown));
   for (const auto& [name, range] : files) {
-    if (!is_single_component(name)) {
-      return fail(::fmt::format("{}: the search index names a file \"{}\" that is not a plain file name", shown, name));
+    if (!is_plain_index_file_name(name)) {
+      return fail(::fmt::format("{}: the search index names a file \"{}\" that is not a plain file name", shown, utf8_lossy(name)));
     }
     if (!range_fits(range.start, range.length, mapping->size())) {
       return fail(::fmt::format("{}: the search index file {} lies outside the module file", shown, name));

@@ -22,6 +22,9 @@ struct QemFileRange {
   std::uint64_t length = 0;
 };
 
+// A non-empty UTF-8 name without '/' or '\\': one component, so lookups compare plain bytes.
+bool is_plain_index_file_name(std::string_view name);
+
 // File name -> range; hashed with a per-process random key, as the names come from the file.
 using QemFileTable = KeyedTextMap<QemFileRange>;
 

@@ -77,5 +77,22 @@ TEST(EmbeddedIndex, DamagedDirectoriesAndTablesAreErrors) {
   }
 }
 
+TEST(EmbeddedIndex, CutOrFlippedTablesNeverReadOutsideTheFile) {
+  const auto section = sample_table().bytes();
+  // The last file ends the section, so every shorter section breaks a rule.
+  for (std::size_t cut = 0; cut < section.size(); ++cut) {
+    const std::vector<std::uint8_t> prefix(section.begin(), section.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_FALSE(find_embedded_index(HandModule{.section = prefix}.bytes()).has_value()) << cut;
+  }
+  for (std::size_t at = 0; at < section.size(); ++at) {
+    auto flipped = section;
+    flipped[at] ^= 0x80;
+    const auto file = HandModule{.section = flipped}.bytes();
+    const auto found = find_embedded_index(file);
+    if (!found || !found->has_value()) continue;
+    for (const auto& [name, range] : **found) EXPECT_TRUE(range_fits(range.start, range.length, file.size())) << at;
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "src/search/embedded_index.h"
 #include "tools/engine_kit/index/module_index_schema.h"
 #include "tools/qem_writer/byte_writer.h"
 
@@ -42,23 +43,24 @@ Result<kit::IndexFiles> build_fact_index(const ModuleDescription& description, c
 }
 
 Result<std::vector<std::uint8_t>> encode_index_section(const kit::IndexFiles& files) {
-  constexpr std::size_t kHeaderSize = 16;
-  if (files.files.size() > 4096) return fail(fmt::format("search index: {} files, at most 4096 fit", files.files.size()));
+  if (files.files.size() > kEmbeddedIndexMaxFiles) {
+    return fail(fmt::format("search index: {} files, at most {} fit", files.files.size(), kEmbeddedIndexMaxFiles));
+  }
   std::uint64_t table_length = 0;
   for (const kit::IndexFile& file : files.files) {
     if (file.name.size() > std::numeric_limits<std::uint16_t>::max()) {
       return fail(fmt::format("search index: the file name {} is too long", file.name));
     }
-    table_length += 18 + file.name.size();
+    table_length += kEmbeddedIndexEntryFixedSize + file.name.size();
   }
   if (table_length > std::numeric_limits<std::uint32_t>::max()) return fail("search index: the file table is too long");
 
   ByteVector out;
-  append_text(out, "QEIX");
-  append_u32_le(out, 1);
+  append_bytes(out, kEmbeddedIndexMagic);
+  append_u32_le(out, kEmbeddedIndexVersion);
   append_u32_le(out, static_cast<std::uint32_t>(files.files.size()));
   append_u32_le(out, static_cast<std::uint32_t>(table_length));
-  std::uint64_t offset = kHeaderSize + table_length;
+  std::uint64_t offset = kEmbeddedIndexHeaderSize + table_length;
   for (const kit::IndexFile& file : files.files) {
     append_u16_le(out, static_cast<std::uint16_t>(file.name.size()));
     append_text(out, file.name);
