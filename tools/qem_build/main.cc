@@ -1,4 +1,5 @@
 // qem-build <description.json> <out.qem> [--sign <seed-hex-file>] [--key <hex>] [--context <text>]
+//           [--no-index] [--index-folder]
 // Builds a module file from a JSON description (see tools/qem_writer/description_json.h).
 #include <cstdio>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "base/platform/files.h"
 #include "tools/qem_writer/build_arguments.h"
 #include "tools/qem_writer/description_json.h"
+#include "tools/qem_writer/fact_index.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
 
@@ -41,12 +43,19 @@ int main(int argc, char** argv) {
     if (!seed) return report(seed.error().message);
     description->signing_seed = *seed;
   }
+  // A description that supplies its own section 11 keeps it.
+  description->index_facts = parsed->index;
   auto built = writer::build_module(*description, parsed->key);
   if (!built) return report(built.error().message);
   if (auto written = write_file_atomically(parsed->output_path, built->image); !written) {
     return report(written.error().message);
   }
-  fmt::print("{}: {} bytes, {} facts, {} entities{}\n", parsed->output_path, built->image.size(),
-             description->facts.size(), built->entity_ids.size(), description->signing_seed ? ", signed" : "");
+  if (parsed->index_folder && built->index) {
+    const auto folder = writer::index_folder_for(parsed->output_path);
+    if (auto written = writer::write_index_folder(folder, *built->index); !written) return report(written.error().message);
+  }
+  fmt::print("{}: {} bytes, {} facts, {} entities{}{}\n", parsed->output_path, built->image.size(),
+             description->facts.size(), built->entity_ids.size(), built->index ? ", indexed" : "",
+             description->signing_seed ? ", signed" : "");
   return 0;
 }

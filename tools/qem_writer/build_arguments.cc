@@ -18,6 +18,7 @@ bool is_ascii(std::string_view text) {
 
 std::string_view build_help_text() {
   return "usage: qem-build <description.json> <out.qem> [--sign <seed-hex-file>] [--key <hex>] [--context <text>]\n"
+         "                 [--no-index] [--index-folder]\n"
          "\n"
          "Builds a module file from a JSON description.\n"
          "\n"
@@ -26,6 +27,8 @@ std::string_view build_help_text() {
          "                          default: the built-in constant\n"
          "  --context <text>        module key context, 13 ASCII characters (the module_key_context\n"
          "                          setting); default: the built-in context\n"
+         "  --no-index              leave the search index (section 11) out\n"
+         "  --index-folder          also write the search index into <out stem>.index beside the module\n"
          "  --help                  show this text\n"
          "\n"
          "A module built with --key or --context opens only where the program has the same settings.\n"
@@ -44,6 +47,14 @@ Result<BuildArguments> parse_build_arguments(std::span<const std::string_view> a
     }
     if (!argument.starts_with("--")) {
       positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--no-index") {
+      parsed.index = false;
+      continue;
+    }
+    if (argument == "--index-folder") {
+      parsed.index_folder = true;
       continue;
     }
     if (argument != "--sign" && argument != "--key" && argument != "--context") {
@@ -65,6 +76,7 @@ Result<BuildArguments> parse_build_arguments(std::span<const std::string_view> a
   if (positional.size() != 2) return fail("expected a description file and an output file");
   parsed.description_path = std::string(positional[0]);
   parsed.output_path = std::string(positional[1]);
+  if (!parsed.index && parsed.index_folder) return fail("--index-folder and --no-index exclude each other");
   return parsed;
 }
 

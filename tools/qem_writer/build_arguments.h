@@ -15,6 +15,8 @@ struct BuildArguments {
   std::string description_path;
   std::string output_path;
   std::optional<std::string> seed_file;  // --sign
+  bool index = true;          // --no-index leaves the search index out
+  bool index_folder = false;  // --index-folder also writes <stem>.index beside the module
   // --key and --context replace the built-in constant and context one by one.
   ModuleKey key = default_module_key();
 };

@@ -10,6 +10,7 @@
 #include "tools/qem_writer/byte_writer.h"
 #include "tools/qem_writer/dictionary.h"
 #include "tools/qem_writer/fact_block.h"
+#include "tools/qem_writer/fact_index.h"
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/qem_writer/section_encoding.h"
 #include "tools/qem_writer/table_rows.h"
@@ -151,7 +152,16 @@ Result<BuiltModule> build_module(const ModuleDescription& description, const Mod
   if (step) step = list.add_string_table(qem::kEntityNameSection, entity_name_rows(*ids), true);
   if (step) step = list.add_string_table(qem::kSurfaceSection, *surfaces, true);
   if (step) step = list.add_string_table(qem::kIdListSection, id_list_rows(*facts, ids->entity_names.size()), false);
-  if (description.search_index) list.add_plain(qem::kSearchIndexSection, *description.search_index);
+  if (description.search_index) {
+    list.add_plain(qem::kSearchIndexSection, *description.search_index);
+  } else if (step && description.index_facts) {
+    auto index = build_fact_index(description, *ids);
+    if (!index) return std::unexpected(index.error());
+    auto section = encode_index_section(*index);
+    if (!section) return std::unexpected(section.error());
+    list.add_plain(qem::kSearchIndexSection, std::move(*section));
+    built.index = std::move(*index);
+  }
   if (step && (!description.groups.empty() || description.always_write_optional_tables)) {
     step = list.add_string_table(qem::kGroupKeySection, groups->keys, true);
     if (step) step = list.add_string_table(qem::kGroupSection, groups->groups, false);

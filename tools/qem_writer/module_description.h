@@ -101,6 +101,8 @@ struct ModuleDescription {
   std::vector<std::uint8_t> dictionary_bytes;  // for DictionaryMode::kGiven
 
   std::optional<std::vector<std::uint8_t>> search_index;  // section 11, stored plain
+  // Builds section 11 from the facts (one search document per fact) unless search_index gives it.
+  bool index_facts = false;
 
   HeaderDescription header;
   BlockSizing blocks;

@@ -1,4 +1,4 @@
-// wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>]
+// wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>] [--no-index] [--index-folder]
 // Builds a knowledge module from the WordNet database files (Debian's wordnet-base installs
 // them in /usr/share/wordnet), then opens and verifies the written file.
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "src/modules/module_file.h"
 #include "src/modules/module_key.h"
 #include "src/modules/module_verify.h"
+#include "tools/qem_writer/fact_index.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
 #include "tools/wordnet/build_progress.h"
@@ -25,7 +26,8 @@
 namespace {
 
 int usage() {
-  fmt::print(stderr, "usage: wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>]\n"
+  fmt::print(stderr, "usage: wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>] [--no-index]\n"
+                     "                     [--index-folder]\n"
                      "  the folder defaults to {}\n",
              tolvaran::wordnet::kDefaultDictFolder);
   return 1;
@@ -53,16 +55,22 @@ int main(int argc, char** argv) {
 
   std::vector<std::string_view> positional;
   std::optional<std::string_view> seed_file;
+  bool index = true;
+  bool index_folder = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--sign") {
+    if (arg == "--no-index") {
+      index = false;
+    } else if (arg == "--index-folder") {
+      index_folder = true;
+    } else if (arg == "--sign") {
       if (i + 1 >= argc || seed_file) return usage();
       seed_file = argv[++i];
     } else {
       positional.push_back(arg);
     }
   }
-  if (positional.empty() || positional.size() > 2) return usage();
+  if (positional.empty() || positional.size() > 2 || (index_folder && !index)) return usage();
   const std::filesystem::path folder = positional.size() == 2 ? positional[0] : wordnet::kDefaultDictFolder;
   const std::filesystem::path out = positional.back();
 
@@ -80,6 +88,7 @@ int main(int argc, char** argv) {
   auto description = wordnet::make_module_description(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
   if (!description) return fail(description.error().message);
   description->dictionary = writer::DictionaryMode::kTrained;
+  description->index_facts = index;
   if (seed_file) {
     auto seed = writer::read_seed_file(*seed_file);
     if (!seed) return fail(seed.error().message);
@@ -90,6 +99,11 @@ int main(int argc, char** argv) {
   if (!built) return fail(built.error().message);
   progress.stage("writing the module", 90);
   if (auto written = write_file_atomically(out, built->image); !written) return fail(written.error().message);
+  if (index_folder && built->index) {
+    if (auto written = writer::write_index_folder(writer::index_folder_for(out), *built->index); !written) {
+      return fail(written.error().message);
+    }
+  }
 
   progress.stage("verifying the module", 100);
   auto module = open_module(out, default_module_key());
@@ -97,8 +111,8 @@ int main(int argc, char** argv) {
   const ModuleSignatureStatus status = verify_module_file(**module);
   progress.finish();
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  fmt::print("{}: {} bytes, {} entities, {} facts, {} sources, {} summaries, {} surfaces, {} ({:.1f} s)\n",
-             out.string(), built->image.size(), (*module)->entity_count, (*module)->fact_count,
+  fmt::print("{}: {} bytes{}, {} entities, {} facts, {} sources, {} summaries, {} surfaces, {} ({:.1f} s)\n",
+             out.string(), built->image.size(), built->index ? " with its search index" : "", (*module)->entity_count, (*module)->fact_count,
              (*module)->source_count, description->summaries.size(), description->aliases.size(), signature_status_text(status),
              seconds);
   const bool damaged = status == ModuleSignatureStatus::kModifiedOrDamaged || status == ModuleSignatureStatus::kUnchecked;
