@@ -146,7 +146,11 @@ inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::ui
   switch (state >> 6) {
     case kFstStateSingleNext:
     case kFstStateSingle: {
-      node.kind = (state >> 6) == kFstStateSingleNext ? FstNodeKind::SingleNext : FstNodeKind::Single;
+      // Both kinds decode along one path, selected rather than branched on: a walk meets them
+      // in no order a predictor could learn. A SingleNext node reads as a Single node whose
+      // pack-size byte says a 1-byte delta and no output, with the delta 1 of kDeltaOne.
+      const bool next_kind = (state >> 6) == kFstStateSingleNext;
+      node.kind = next_kind ? FstNodeKind::SingleNext : FstNodeKind::Single;
       node.ntrans = 1;
       if (low_bits == 0) {
         if (room < 1) return kNodeOutside;
@@ -155,24 +159,20 @@ inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::ui
       } else {
         node.inputs = &kFstCommonInputBytes[low_bits];
       }
-      if (node.kind == FstNodeKind::SingleNext) {
-        node.start = address - used;
-        node.tsize = 1;  // the delta 1 of kDeltaOne
-        return nullptr;
-      }
-      if (room < used + 1) return kNodeOutside;
-      used += 1;
-      const std::uint8_t pack_size = below(used);
+      const std::uint64_t pack_bytes = next_kind ? 0 : 1;
+      if (room < used + pack_bytes) return kNodeOutside;
+      const std::uint8_t pack_size = next_kind ? std::uint8_t{0x10} : below(used + 1);
+      used += pack_bytes;
       const unsigned tsize = pack_size >> 4;
       const unsigned osize = pack_size & 0x0F;
       if (tsize < 1 || tsize > 8 || osize > 8) return kBadWidth;
-      used += tsize + osize;
+      used += next_kind ? 0 : tsize + osize;
       if (room < used) return kNodeOutside;
       node.tsize = static_cast<std::uint8_t>(tsize);
       node.osize = static_cast<std::uint8_t>(osize);
       node.start = address - used;
-      node.outputs = data + node.start;
-      node.deltas = data + node.start + osize;
+      node.outputs = next_kind ? kDeltaOne : data + node.start;
+      node.deltas = next_kind ? kDeltaOne : data + node.start + osize;
       return nullptr;
     }
     default: {
@@ -256,20 +256,6 @@ inline DictResult<FstTransition> read_fst_transition(const FstNode& node, std::u
   if (delta > node.start) return dictionary_corruption(kTargetOutside);
   transition.target = delta == 0 ? 0 : node.start - delta;
   return transition;
-}
-
-// Asks the processor to fetch the state bytes of a node's later targets while the walk is
-// still below its first transition: in a walk these loads would otherwise wait one after
-// another. Only a hint: nothing is read, and addresses outside the node bytes are skipped.
-inline void prefetch_fst_targets(const FstNode& node) {
-  if (node.kind != FstNodeKind::Multi) return;
-  constexpr std::uint64_t kMaxPrefetched = 16;
-  const std::uint64_t n = node.ntrans;
-  const std::uint64_t last = n < kMaxPrefetched ? n : kMaxPrefetched;
-  for (std::uint64_t i = 1; i < last; ++i) {
-    const std::uint64_t delta = fst_detail::unpack(node.deltas - i * node.tsize, node.tsize);
-    if (delta != 0 && delta <= node.start) __builtin_prefetch(node.data + (node.start - delta));
-  }
 }
 
 inline DictResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes) {

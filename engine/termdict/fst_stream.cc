@@ -67,7 +67,8 @@ void FstStream::grow_stack() { stack_.resize(std::max(stack_.size() * 2, kReserv
 void FstStream::push_state(const FstNode& node, std::uint64_t next_index, std::uint64_t output) {
   State& state = push_state();
   state.node = node;
-  state.next_index = next_index;
+  state.next_index = static_cast<std::uint32_t>(next_index);
+  state.key_bytes = 1;
   state.output = output;
 }
 
@@ -179,20 +180,20 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
   while (depth > 0) {
     State& top = stack[depth - 1];
     if (top.next_index >= top.node.ntrans) {
-      if (top.node.address != root && count > 0) {
-        count -= 1;
+      if (top.node.address != root) {
+        count -= std::min<std::size_t>(top.key_bytes, count);
         match = std::min(match, count);
       }
       --depth;
       continue;
     }
-    const auto transition = read_fst_transition(top.node, top.next_index);
+    auto transition = read_fst_transition(top.node, top.next_index);
     if (!transition) {
       save();
       return fail(transition.error());
     }
     top.next_index += 1;
-    const std::uint64_t output = top.output + transition->output;
+    std::uint64_t output = top.output;
     // The target is decoded in its own stack slot; `top` is not used after this.
     if (depth == capacity) [[unlikely]] {
       save();
@@ -202,24 +203,36 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
     }
     State& pushed = stack[depth++];
     pushed.next_index = 0;
+    pushed.key_bytes = 0;
+    // Through the target and on through single-transition nodes, in the order of a walk that
+    // stepped into each of them: decode, append the byte, check the bound, read the transition.
+    for (;;) {
+      output += transition->output;
+      if (const char* error = decode_fst_node(pushed.node, bytes, version, transition->target)) {
+        save();
+        return fail({error});
+      }
+      const std::uint8_t input = transition->input;
+      if (match == count && match < bound_size && bound[match] == input) ++match;
+      if (count == key_.bytes.size()) [[unlikely]] {
+        grow_key_buffer(key_);
+        key = key_.bytes.data();
+      }
+      key[count++] = input;
+      pushed.key_bytes += 1;
+      if (key_exceeds_bound(bound_kind, {key, count}, {bound, bound_size}, match)) {
+        save();
+        depth_ = 0;
+        return std::nullopt;
+      }
+      if (pushed.node.kind != FstNodeKind::SingleNext && pushed.node.kind != FstNodeKind::Single) break;
+      transition = read_fst_transition(pushed.node, 0);
+      if (!transition) {
+        save();
+        return fail(transition.error());
+      }
+    }
     pushed.output = output;
-    if (const char* error = decode_fst_node(pushed.node, bytes, version, transition->target)) {
-      save();
-      return fail({error});
-    }
-    prefetch_fst_targets(pushed.node);
-    const std::uint8_t input = transition->input;
-    if (match == count && match < bound_size && bound[match] == input) ++match;
-    if (count == key_.bytes.size()) [[unlikely]] {
-      grow_key_buffer(key_);
-      key = key_.bytes.data();
-    }
-    key[count++] = input;
-    if (key_exceeds_bound(bound_kind, {key, count}, {bound, bound_size}, match)) {
-      save();
-      depth_ = 0;
-      return std::nullopt;
-    }
     if (pushed.node.is_final) {
       save();
       return FstStreamEntry{{key, count}, output + pushed.node.final_output};

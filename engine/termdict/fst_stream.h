@@ -52,9 +52,13 @@ class FstStream {
   DictResult<std::optional<FstStreamEntry>> next();
 
  private:
+  // A node of the walk with the transition to take next. A run of single-transition nodes
+  // (never final) is walked through in one step, and its last node stands for the whole run:
+  // `key_bytes` is how many key bytes lead into it from the state below.
   struct State {
     FstNode node;
-    std::uint64_t next_index = 0;
+    std::uint32_t next_index = 0;
+    std::uint32_t key_bytes = 1;
     std::uint64_t output = 0;
   };
   DictResult<bool> seek_lower(const FstNode& root);
