@@ -75,8 +75,9 @@ const Fixture& fixture(bool numbered, bool zstd) {
   return f;
 }
 
-// The third argument is the number of distinct keys probed: 1,024 keys keep their blocks in the
-// processor's caches, 65,536 spread over the whole dictionary.
+// The third argument is the number of distinct keys probed: 16 keys keep their blocks in the
+// nearest caches, so the lookup's own work shows; 1,024 keys keep their blocks in the last-level
+// cache; 65,536 spread over the whole dictionary.
 void BM_SSTableExactLookupV3(benchmark::State& state) {
   const Fixture& f = fixture(state.range(0) != 0, state.range(1) != 0);
   const std::size_t mask = static_cast<std::size_t>(state.range(2)) - 1;
@@ -87,7 +88,7 @@ void BM_SSTableExactLookupV3(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(BM_SSTableExactLookupV3)->ArgNames({"numbered", "zstd", "probes"})->ArgsProduct({{0, 1}, {0, 1}, {1024, 65536}});
+BENCHMARK(BM_SSTableExactLookupV3)->ArgNames({"numbered", "zstd", "probes"})->ArgsProduct({{0, 1}, {0, 1}, {16, 1024, 65536}});
 
 // The index step alone (the FST seek), to tell its share of a lookup from the block scan's.
 // With 65,536 probes the probe keys themselves mostly miss the caches.

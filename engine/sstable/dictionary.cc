@@ -39,6 +39,62 @@ IoResult<SSTableIndex> open_index(std::uint32_t version, OwnedBytes index_bytes,
 SSTableTermOrd exact(std::uint64_t ordinal) { return {SSTableTermOrd::Kind::Exact, ordinal}; }
 SSTableTermOrd next(std::uint64_t ordinal) { return {SSTableTermOrd::Kind::Next, ordinal}; }
 
+// A plain entry header and its suffix span at most 16 bytes: an entry that starts 16 bytes or
+// more before the payload's end needs no check of its suffix against the bytes left.
+constexpr std::size_t kMaxPlainEntry = 1 + 15;
+constexpr std::size_t kSkipGroup = 4;
+
+// Passes the entries from `pos` on that share more than `matched` bytes with the entry before
+// them (so sort below the key, like that one) and whose plain header and suffix lie wholly in
+// the payload; stops at the first other entry, which the caller reads with every check. The
+// header of each entry is found from the one before, so the loop is bound by that chain of
+// loads: the header of entry k of a group is read at r + k, where r adds up the suffix lengths
+// only, which keeps one addition off the chain.
+inline void skip_entries_below(const std::uint8_t* data, std::size_t size, std::size_t& pos,
+                               std::size_t& previous_length, std::size_t matched, std::uint64_t& passed) {
+  // One entry at r + k; false (with pos set to it) when it is not passed.
+  const auto pass = [&](const std::uint8_t*& r, std::size_t k) {
+    const std::uint32_t header = r[k];
+    const std::size_t prefix = header & 0x0F;
+    // matched <= previous_length always: matched counts bytes of the previous key.
+    if (header == kKeyEntryEscape || prefix - matched - 1 >= previous_length - matched) {
+      pos = static_cast<std::size_t>(r - data) + k;
+      return false;
+    }
+    const std::size_t suffix = header >> 4;
+    previous_length = prefix + suffix;
+    r += suffix;
+    return true;
+  };
+  const std::uint8_t* r = data + pos;
+  while (pos + kSkipGroup * kMaxPlainEntry <= size) {
+    const std::uint64_t before = passed;
+    if (!pass(r, 0)) return;
+    if (!pass(r, 1)) return void(passed = before + 1);
+    if (!pass(r, 2)) return void(passed = before + 2);
+    if (!pass(r, 3)) return void(passed = before + 3);
+    r += kSkipGroup;
+    pos = static_cast<std::size_t>(r - data);
+    passed = before + kSkipGroup;
+  }
+  while (pos + kMaxPlainEntry <= size) {
+    if (!pass(r, 0)) return;
+    r += 1;
+    pos = static_cast<std::size_t>(r - data);
+    passed += 1;
+  }
+}
+
+// Asks for the payload's cache lines all at once: a block is seldom in the nearer caches when
+// it is looked up, and a scan that fetched line after line would wait for each in turn. Only a
+// hint; the scan stops where the key is, so at most the first kPrefetchedBytes are asked for.
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kPrefetchedBytes = 8192;
+inline void prefetch_payload(tolvaran::Bytes payload) {
+  const std::size_t length = std::min(payload.size(), kPrefetchedBytes);
+  for (std::size_t at = 0; at < length; at += kCacheLine) __builtin_prefetch(payload.data() + at);
+}
+
 // Scans key entries in order for `key`. `matched` counts the leading bytes of key that equal
 // the current entry's key; every entry passed so far sorts below key, so an entry sharing more
 // than `matched` bytes with its predecessor does too, and one sharing fewer sorts above it.
@@ -50,10 +106,13 @@ IoResult<SSTableTermOrd> scan_for_key(SSTableBlockReader& reader, tolvaran::Byte
     if (!*loaded) return next(first_ordinal + passed);
     // Each block starts from an empty previous key, so the matching starts afresh too.
     const tolvaran::Bytes payload = reader.payload();
+    prefetch_payload(payload);
     std::size_t pos = 0;
     std::size_t previous_length = 0;
     std::size_t matched = 0;
     while (pos < payload.size()) {
+      skip_entries_below(payload.data(), payload.size(), pos, previous_length, matched, passed);
+      if (pos >= payload.size()) break;
       const auto entry = read_key_entry(payload, pos, previous_length);
       if (!entry) return sstable_corruption_failure();
       previous_length = entry->key_length();

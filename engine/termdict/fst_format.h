@@ -27,6 +27,13 @@ inline constexpr std::string_view kFstCommonInputs =
     "te/oasripcnw.hlm-du012g=:bf3y5&_4v9678k%?xCDASFIBEjPTzRNM+LOqHG";
 static_assert(kFstCommonInputs.size() == 63);
 
+// The byte of each 6-bit index: entry 0 is unused (index 0 means the byte is stored).
+inline constexpr std::array<std::uint8_t, 64> kFstCommonInputBytes = [] {
+  std::array<std::uint8_t, 64> table{};
+  for (std::size_t i = 0; i < kFstCommonInputs.size(); ++i) table[i + 1] = static_cast<std::uint8_t>(kFstCommonInputs[i]);
+  return table;
+}();
+
 // The common-input index (1 to 63) of a byte, or 0 when it has none.
 constexpr std::uint8_t fst_common_input_index(std::uint8_t byte) {
   for (std::size_t i = 0; i < kFstCommonInputs.size(); ++i) {

@@ -21,24 +21,25 @@ struct FstView {
 
 enum class FstNodeKind : std::uint8_t { SingleNext, Single, Multi, Empty };
 
-// 64 bytes, so that the states of a walk stay small.
+// A decoded node: 64 bytes, every field written by each decode. Its transitions read alike
+// whatever the kind: transition i has its input at inputs[-i], its output in the `osize`
+// bytes at outputs - i * osize and its target delta in the `tsize` bytes at
+// deltas - i * tsize. A single-transition node has only i = 0; for a SingleNext node the
+// delta is a constant 1, whose target is the node stored just below.
 struct FstNode {
-  tolvaran::Bytes bytes;
+  const std::uint8_t* data = nullptr;  // the FST bytes the node was decoded from
+  const std::uint8_t* inputs = nullptr;
+  const std::uint8_t* outputs = nullptr;
+  const std::uint8_t* deltas = nullptr;
   std::uint64_t address = 0;
   std::uint64_t start = 0;  // S: the node's lowest byte
-  std::uint64_t ntrans = 0;
   std::uint64_t final_output = 0;
+  std::uint16_t ntrans = 0;
   FstNodeKind kind = FstNodeKind::Empty;
-  std::uint8_t version = 0;  // 1 or 2; larger versions are kept as 255
-  std::uint8_t state = 0;
-  std::uint8_t pack_size = 0;
+  std::uint8_t tsize = 0;  // bytes per target delta
+  std::uint8_t osize = 0;  // bytes per output
   bool is_final = true;
-  // Single and SingleNext: the one input byte. Multi: T, the end of the input bytes.
-  std::uint8_t single_input = 0;
-  std::uint64_t trans_end = 0;
-
-  std::uint8_t tsize() const { return pack_size >> 4; }
-  std::uint8_t osize() const { return pack_size & 0x0F; }
+  bool has_index_table = false;  // Multi: inputs are found through the 256-byte table
 };
 
 static_assert(sizeof(FstNode) == 64);
@@ -63,6 +64,10 @@ struct FstFinalState {
 // read_fst_transition: transition `i` of the node. The target lies below the node, so every
 // walk ends.
 // unpack_fst_uint: whether the node at `address` is final, and its final output.
+//
+// A decoded node ends at least 16 bytes (the footer) before the end of the FST bytes, so an
+// 8-byte load at any of its positions stays inside them: fields are read with one load and a
+// mask, and the node's bounds are checked once, when it is decoded.
 
 namespace fst_detail {
 
@@ -71,28 +76,32 @@ inline constexpr const char* kNodeOutside = "FST node extends below the node byt
 inline constexpr const char* kBadWidth = "assertion failed: 1 <= nbytes && nbytes <= out.len() && nbytes <= buf.len()";
 inline constexpr const char* kTargetOutside = "FST transition target lies before the FST bytes";
 
-// Little-endian integer of `width` bytes (0 to 8) at `pos`; the caller has checked the range.
-inline std::uint64_t unpack(tolvaran::Bytes bytes, std::uint64_t pos, unsigned width) {
-  if (width == 0) return 0;
-  if (pos + 8 <= bytes.size()) {  // one load where the bytes allow it
-    const std::uint64_t word = tolvaran::load_u64_le(bytes.data() + pos);
-    return width >= 8 ? word : word & ((std::uint64_t{1} << (8 * width)) - 1);
+inline constexpr std::uint64_t kWidthMask[9] = {
+    0, 0xFF, 0xFFFF, 0xFF'FFFF, 0xFFFF'FFFF, 0xFF'FFFF'FFFF, 0xFFFF'FFFF'FFFF, 0xFF'FFFF'FFFF'FFFF, ~std::uint64_t{0}};
+
+// The delta of a SingleNext transition (and the unused output of one), readable as 8 bytes.
+inline constexpr std::uint8_t kDeltaOne[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+
+// Little-endian integer of `width` bytes (0 to 8) at `p`, a position inside a decoded node.
+inline std::uint64_t unpack(const std::uint8_t* p, unsigned width) { return tolvaran::load_u64_le(p) & kWidthMask[width]; }
+
+// The index of the lowest position in [first, first + n) that holds `input`, counted from
+// `first`, or n when none does. Eight bytes at a time: a node's inputs lie below its state
+// byte, so the last load still ends inside the FST bytes.
+inline std::uint64_t find_input_byte(const std::uint8_t* first, std::uint64_t n, std::uint8_t input) {
+  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101;
+  constexpr std::uint64_t kHighs = 0x8080'8080'8080'8080;
+  const std::uint64_t pattern = kOnes * input;
+  for (std::uint64_t at = 0; at < n; at += 8) {
+    const std::uint64_t x = tolvaran::load_u64_le(first + at) ^ pattern;
+    // The lowest flagged byte is exactly the lowest zero byte of x.
+    const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero != 0) {
+      const std::uint64_t found = at + static_cast<std::uint64_t>(__builtin_ctzll(zero)) / 8;
+      return found < n ? found : n;
+    }
   }
-  std::uint64_t value = 0;
-  for (unsigned k = 0; k < width; ++k) value |= std::uint64_t{bytes[pos + k]} << (8 * k);
-  return value;
-}
-
-// `at` - `amount`, when the result stays at or above the first node byte.
-inline std::optional<std::uint64_t> step_down(std::uint64_t at, std::uint64_t amount) {
-  if (amount > at || at - amount < kFstHeaderSize) return std::nullopt;
-  return at - amount;
-}
-
-inline std::uint64_t target_of(const FstNode& node, std::uint64_t delta, bool& ok) {
-  if (delta == 0) return 0;
-  ok = delta <= node.start;
-  return ok ? node.start - delta : 0;
+  return n;
 }
 
 }  // namespace fst_detail
@@ -102,78 +111,104 @@ inline std::uint64_t target_of(const FstNode& node, std::uint64_t delta, bool& o
 inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::uint64_t version,
                                    std::uint64_t address) {
   using namespace fst_detail;
-  node = FstNode{};
-  node.bytes = bytes;
-  node.version = static_cast<std::uint8_t>(version > 255 ? 255 : version);
+  const std::uint8_t* data = bytes.data();
+  node.data = data;
   node.address = address;
-  if (address == 0) return nullptr;  // the empty final node
+  node.final_output = 0;
+  node.has_index_table = false;
+  node.inputs = kDeltaOne;
+  node.outputs = kDeltaOne;
+  node.deltas = kDeltaOne;
+  node.tsize = 0;
+  node.osize = 0;
+  if (address == 0) {  // the empty final node
+    node.start = 0;
+    node.ntrans = 0;
+    node.kind = FstNodeKind::Empty;
+    node.is_final = true;
+    return nullptr;
+  }
   // Stored nodes lie between the header and the footer.
   if (bytes.size() < kFstMinSize || address < kFstHeaderSize || address >= bytes.size() - kFstFooterSize) {
     return kAddressOutside;
   }
-  const std::uint8_t* data = bytes.data();
-  node.state = data[address];
+  // Bytes below the state byte that still belong to the node area, and how many are used.
+  const std::uint64_t room = address - kFstHeaderSize;
+  std::uint64_t used = 0;
+  // The state byte and the seven bytes below it in one load (address >= 16, so it starts
+  // inside the header at worst): the count and pack-size bytes come from it without waiting
+  // for further loads. A byte is used only once the room check says it belongs to the node.
+  const std::uint64_t top = tolvaran::load_u64_le(data + address - 7);
+  const auto below = [top](std::uint64_t k) { return static_cast<std::uint8_t>(top >> (56 - 8 * k)); };
+  const std::uint8_t state = below(0);
   node.is_final = false;
-  const std::uint8_t low_bits = node.state & 0x3F;
-  switch (node.state >> 6) {
+  const std::uint8_t low_bits = state & 0x3F;
+  switch (state >> 6) {
     case kFstStateSingleNext:
     case kFstStateSingle: {
-      node.kind = (node.state >> 6) == kFstStateSingleNext ? FstNodeKind::SingleNext : FstNodeKind::Single;
+      // Both kinds decode along one path, selected rather than branched on: a walk meets them
+      // in no order a predictor could learn. A SingleNext node reads as a Single node whose
+      // pack-size byte says a 1-byte delta and no output, with the delta 1 of kDeltaOne.
+      const bool next_kind = (state >> 6) == kFstStateSingleNext;
+      node.kind = next_kind ? FstNodeKind::SingleNext : FstNodeKind::Single;
       node.ntrans = 1;
-      std::uint64_t below = address;  // lowest byte read so far
       if (low_bits == 0) {
-        const auto input_at = step_down(address, 1);
-        if (!input_at) return kNodeOutside;
-        below = *input_at;
-        node.single_input = data[below];
+        if (room < 1) return kNodeOutside;
+        used = 1;
+        node.inputs = data + address - 1;
       } else {
-        node.single_input = static_cast<std::uint8_t>(kFstCommonInputs[low_bits - 1]);
+        node.inputs = &kFstCommonInputBytes[low_bits];
       }
-      if (node.kind == FstNodeKind::SingleNext) {
-        node.start = below;
-        return nullptr;
-      }
-      const auto pack_at = step_down(below, 1);
-      if (!pack_at) return kNodeOutside;
-      node.pack_size = data[*pack_at];
-      if (node.tsize() < 1 || node.tsize() > 8 || node.osize() > 8) return kBadWidth;
-      const auto start = step_down(*pack_at, std::uint64_t{node.tsize()} + node.osize());
-      if (!start) return kNodeOutside;
-      node.start = *start;
+      const std::uint64_t pack_bytes = next_kind ? 0 : 1;
+      if (room < used + pack_bytes) return kNodeOutside;
+      const std::uint8_t pack_size = next_kind ? std::uint8_t{0x10} : below(used + 1);
+      used += pack_bytes;
+      const unsigned tsize = pack_size >> 4;
+      const unsigned osize = pack_size & 0x0F;
+      if (tsize < 1 || tsize > 8 || osize > 8) return kBadWidth;
+      used += next_kind ? 0 : tsize + osize;
+      if (room < used) return kNodeOutside;
+      node.tsize = static_cast<std::uint8_t>(tsize);
+      node.osize = static_cast<std::uint8_t>(osize);
+      node.start = address - used;
+      node.outputs = next_kind ? kDeltaOne : data + node.start;
+      node.deltas = next_kind ? kDeltaOne : data + node.start + osize;
       return nullptr;
     }
     default: {
       node.kind = FstNodeKind::Multi;
-      node.is_final = (node.state >> 6) == kFstStateMultiFinal;
-      std::uint64_t pack_at = address;
+      node.is_final = (state >> 6) == kFstStateMultiFinal;
+      std::uint64_t n = low_bits;
       if (low_bits == 0) {
-        const auto count_at = step_down(address, 1);
-        if (!count_at) return kNodeOutside;
-        const std::uint8_t count = data[*count_at];
-        node.ntrans = count == 1 ? kFstMaxTransitions : count;
-        pack_at = *count_at;
-      } else {
-        node.ntrans = low_bits;
+        if (room < 1) return kNodeOutside;
+        used = 1;
+        const std::uint8_t count = below(1);
+        n = count == 1 ? kFstMaxTransitions : count;
       }
-      const auto pack = step_down(pack_at, 1);
-      if (!pack) return kNodeOutside;
-      node.pack_size = data[*pack];
-      const unsigned tsize = node.tsize();
-      const unsigned osize = node.osize();
-      if (tsize > 8 || osize > 8 || (node.ntrans > 0 && tsize == 0)) return kBadWidth;
-      std::uint64_t trans_end = *pack;
-      if (version >= 2 && node.ntrans >= kFstIndexTableMinTransitions) {
-        const auto table = step_down(trans_end, kFstIndexTableSize);
-        if (!table) return kNodeOutside;
-        trans_end = *table;
+      node.ntrans = static_cast<std::uint16_t>(n);
+      if (room < used + 1) return kNodeOutside;
+      used += 1;
+      const std::uint8_t pack_size = below(used);
+      const unsigned tsize = pack_size >> 4;
+      const unsigned osize = pack_size & 0x0F;
+      if (tsize > 8 || osize > 8 || (n > 0 && tsize == 0)) return kBadWidth;
+      if (version >= 2 && n >= kFstIndexTableMinTransitions) {
+        if (room < used + kFstIndexTableSize) return kNodeOutside;
+        used += kFstIndexTableSize;
+        node.has_index_table = true;
       }
-      node.trans_end = trans_end;
-      // ntrans is at most 256 and each width at most 8, so this cannot overflow.
-      const std::uint64_t span = node.ntrans * (1 + tsize + osize) + (node.is_final ? osize : 0);
-      const auto start = step_down(trans_end, span);
-      if (!start) return kNodeOutside;
-      node.start = *start;
-      if (node.is_final && osize > 0) node.final_output = unpack(bytes, node.start, osize);
+      const std::uint64_t trans_end = address - used;  // T
+      // n is at most 256 and each width at most 8, so this cannot overflow.
+      used += n * (1 + tsize + osize) + (node.is_final ? osize : 0);
+      if (room < used) return kNodeOutside;
+      node.tsize = static_cast<std::uint8_t>(tsize);
+      node.osize = static_cast<std::uint8_t>(osize);
+      node.start = address - used;
+      // From T down: n inputs, n deltas, n outputs, then the final output at S.
+      node.inputs = data + trans_end - 1;
+      node.deltas = data + (trans_end - n - tsize);
+      node.outputs = data + (trans_end - n - n * tsize - osize);
+      if (node.is_final) node.final_output = unpack(data + node.start, osize);
       return nullptr;
     }
   }
@@ -189,20 +224,20 @@ inline std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std
   switch (node.kind) {
     case FstNodeKind::SingleNext:
     case FstNodeKind::Single:
-      if (node.single_input == input) return 0;
+      if (node.inputs[0] == input) return 0;
       return std::nullopt;
     case FstNodeKind::Multi: {
-      const std::uint8_t* data = node.bytes.data();
-      if (node.version >= 2 && node.ntrans >= kFstIndexTableMinTransitions) {
-        const std::uint64_t index = data[node.trans_end + input];
+      const std::uint8_t* inputs_end = node.inputs + 1;  // T; the index table starts there
+      if (node.has_index_table) {
+        const std::uint64_t index = inputs_end[input];
         if (index < node.ntrans) return index;
         return std::nullopt;
       }
-      // Inputs are distinct, stored from transition n - 1 up to transition 0.
-      const std::uint8_t* first = data + (node.trans_end - node.ntrans);
-      const void* match = std::memchr(first, input, node.ntrans);
-      if (match == nullptr) return std::nullopt;
-      return node.trans_end - 1 - static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(match) - data);
+      // Inputs are stored from transition n - 1 up to transition 0; the lowest match counts.
+      const std::uint64_t n = node.ntrans;
+      const std::uint64_t found = fst_detail::find_input_byte(inputs_end - n, n, input);
+      if (found == n) return std::nullopt;
+      return n - 1 - found;
     }
     case FstNodeKind::Empty:
       return std::nullopt;
@@ -210,53 +245,17 @@ inline std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std
   return std::nullopt;
 }
 
+// The same reads for every kind, so that a walk does not branch on the kind of each node.
 inline DictResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i) {
   using namespace fst_detail;
   if (i >= node.ntrans) return dictionary_corruption("assertion failed: i < node.ntrans");
-  const std::uint8_t* data = node.bytes.data();
   FstTransition transition;
-  bool ok = true;
-  switch (node.kind) {
-    case FstNodeKind::SingleNext:
-      transition.input = node.single_input;
-      transition.target = node.start - 1;  // the node stored just below; start >= 16
-      return transition;
-    case FstNodeKind::Single: {
-      const std::uint64_t pack_at = node.start + node.osize() + node.tsize();
-      transition.input = node.single_input;
-      transition.output = unpack(node.bytes, node.start, node.osize());
-      transition.target = target_of(node, unpack(node.bytes, pack_at - node.tsize(), node.tsize()), ok);
-      break;
-    }
-    case FstNodeKind::Multi: {
-      const std::uint64_t n = node.ntrans;
-      const unsigned tsize = node.tsize();
-      const unsigned osize = node.osize();
-      transition.input = data[node.trans_end - 1 - i];
-      if (osize > 0) transition.output = unpack(node.bytes, node.trans_end - n - n * tsize - (i + 1) * osize, osize);
-      transition.target = target_of(node, unpack(node.bytes, node.trans_end - n - (i + 1) * tsize, tsize), ok);
-      break;
-    }
-    case FstNodeKind::Empty:
-      break;  // ntrans is 0: refused above
-  }
-  if (!ok) return dictionary_corruption(kTargetOutside);
+  transition.input = *(node.inputs - i);
+  transition.output = unpack(node.outputs - i * node.osize, node.osize);
+  const std::uint64_t delta = unpack(node.deltas - i * node.tsize, node.tsize);
+  if (delta > node.start) return dictionary_corruption(kTargetOutside);
+  transition.target = delta == 0 ? 0 : node.start - delta;
   return transition;
-}
-
-// Asks the processor to fetch the state bytes of a node's later targets while the walk is
-// still below its first transition: in a walk these loads would otherwise wait one after
-// another. Only a hint: nothing is read, and addresses outside the node bytes are skipped.
-inline void prefetch_fst_targets(const FstNode& node) {
-  if (node.kind != FstNodeKind::Multi) return;
-  constexpr std::uint64_t kMaxPrefetched = 16;
-  const unsigned tsize = node.tsize();
-  const std::uint64_t n = node.ntrans;
-  const std::uint64_t last = n < kMaxPrefetched ? n : kMaxPrefetched;
-  for (std::uint64_t i = 1; i < last; ++i) {
-    const std::uint64_t delta = fst_detail::unpack(node.bytes, node.trans_end - n - (i + 1) * tsize, tsize);
-    if (delta != 0 && delta <= node.start) __builtin_prefetch(node.bytes.data() + (node.start - delta));
-  }
 }
 
 inline DictResult<FstFinalState> unpack_fst_uint(std::uint64_t version, std::uint64_t address, tolvaran::Bytes bytes) {

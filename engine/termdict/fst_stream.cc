@@ -20,11 +20,26 @@ int compare_keys(tolvaran::Bytes a, tolvaran::Bytes b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// The same answer as comparing the key with the upper bound, from `match`, the number of their
+// leading bytes known equal: the key either is a prefix of the bound (or equal to it), or
+// differs from it at byte `match`.
+bool key_exceeds_bound(FstBound::Kind kind, tolvaran::Bytes key, tolvaran::Bytes bound, std::size_t match) {
+  if (kind == FstBound::Kind::Unbounded) return false;
+  int order;  // of the key against the bound
+  if (match == key.size()) {
+    order = key.size() == bound.size() ? 0 : -1;
+  } else if (match == bound.size()) {
+    order = 1;  // the bound is a proper prefix of the key
+  } else {
+    order = key[match] < bound[match] ? -1 : 1;
+  }
+  return kind == FstBound::Kind::Included ? order > 0 : order >= 0;
+}
+
 }  // namespace
 
-void push_key_byte(FstKeyBuffer& buffer, std::uint8_t byte) {
-  if (buffer.count >= buffer.bytes.size()) buffer.bytes.resize(std::max<std::size_t>(buffer.bytes.size() * 2, 1), 0);
-  buffer.bytes[buffer.count++] = byte;
+void grow_key_buffer(FstKeyBuffer& buffer) {
+  buffer.bytes.resize(std::max<std::size_t>(buffer.bytes.size() * 2, 1), 0);
 }
 
 FstStream::FstStream(const FstMap& fst, FstBound lower, FstBound upper)
@@ -34,7 +49,7 @@ FstStream::FstStream(const FstMap& fst, FstBound lower, FstBound upper)
 
 FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
     : fst_(fst), lower_(std::move(lower)), upper_(std::move(upper)) {
-  stack_.reserve(kReservedDepth);
+  stack_.resize(kReservedDepth);
   const auto root = read_fst_node(fst_.bytes, fst_.version, fst_.root_address);
   if (!root) {
     setup_error_ = root.error();
@@ -42,9 +57,19 @@ FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
   }
   const auto positioned = seek_lower(*root);
   if (!positioned) {
-    stack_.clear();
+    depth_ = 0;
     setup_error_ = positioned.error();
   }
+}
+
+void FstStream::grow_stack() { stack_.resize(std::max(stack_.size() * 2, kReservedDepth)); }
+
+void FstStream::push_state(const FstNode& node, std::uint64_t next_index, std::uint64_t output) {
+  State& state = push_state();
+  state.node = node;
+  state.next_index = static_cast<std::uint32_t>(next_index);
+  state.key_bytes = 1;
+  state.output = output;
 }
 
 DictResult<bool> FstStream::seek_lower(const FstNode& root) {
@@ -52,11 +77,11 @@ DictResult<bool> FstStream::seek_lower(const FstNode& root) {
                           (lower_.kind == FstBound::Kind::Included && lower_.key.empty());
   if (from_start) {
     if (!exceeds_upper({}) && root.is_final) empty_key_output_ = root.final_output;
-    stack_.push_back({root, 0, 0});
+    push_state(root, 0, 0);
     return true;
   }
   if (lower_.key.empty()) {  // excluded empty key: every non-empty key follows
-    stack_.push_back({root, 0, 0});
+    push_state(root, 0, 0);
     return true;
   }
   FstNode node = root;
@@ -71,24 +96,24 @@ DictResult<bool> FstStream::seek_lower(const FstNode& root) {
         if (!transition) return std::unexpected(transition.error());
         if (transition->input > byte) break;
       }
-      stack_.push_back({node, next, sum});
+      push_state(node, next, sum);
       return true;
     }
     const auto transition = read_fst_transition(node, *index);
     if (!transition) return std::unexpected(transition.error());
-    stack_.push_back({node, *index + 1, sum});
+    push_state(node, *index + 1, sum);
     push_byte(byte);
     sum += transition->output;
-    auto target = read_fst_node(fst_.bytes, fst_.version, transition->target);
-    if (!target) return std::unexpected(target.error());
-    node = *target;
+    if (const char* error = decode_fst_node(node, fst_.bytes, fst_.version, transition->target)) {
+      return dictionary_corruption(error);
+    }
   }
   if (lower_.kind == FstBound::Kind::Included) {
     // Take the last transition again at the first step, which reports the bound if stored.
-    stack_.back().next_index -= 1;
+    stack_[depth_ - 1].next_index -= 1;
     pop_byte();
   } else {
-    stack_.push_back({node, 0, sum});
+    push_state(node, 0, sum);
   }
   return true;
 }
@@ -117,23 +142,8 @@ void FstStream::pop_byte() {
   upper_match_ = std::min(upper_match_, key_.count);
 }
 
-// The same answer as exceeds_upper(key_.key()), from the matched length: the key either is a
-// prefix of the bound (or equal to it), or differs from it at byte upper_match_.
-bool FstStream::current_key_exceeds_upper() const {
-  if (upper_.kind == FstBound::Kind::Unbounded) return false;
-  int order;  // of the key against the bound
-  if (upper_match_ == key_.count) {
-    order = key_.count == upper_.key.size() ? 0 : -1;
-  } else if (upper_match_ == upper_.key.size()) {
-    order = 1;  // the bound is a proper prefix of the key
-  } else {
-    order = key_.bytes[upper_match_] < upper_.key[upper_match_] ? -1 : 1;
-  }
-  return upper_.kind == FstBound::Kind::Included ? order > 0 : order >= 0;
-}
-
 DictResult<std::optional<FstStreamEntry>> FstStream::fail(DictionaryCorruption error) {
-  stack_.clear();
+  depth_ = 0;
   return std::unexpected(error);
 }
 
@@ -148,31 +158,87 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
     empty_key_output_.reset();
     return FstStreamEntry{key_.key().first(0), output};
   }
-  while (!stack_.empty()) {
-    State& top = stack_.back();
+  // The walk runs on local copies of the stream's counters and pointers: the key buffer's byte
+  // stores could alias any member, which would otherwise be read again after every step.
+  const tolvaran::Bytes bytes = fst_.bytes;
+  const std::uint64_t version = fst_.version;
+  const std::uint64_t root = fst_.root_address;
+  const FstBound::Kind bound_kind = upper_.kind;
+  const std::uint8_t* const bound = upper_.key.data();
+  const std::size_t bound_size = upper_.key.size();
+  State* stack = stack_.data();
+  std::size_t capacity = stack_.size();
+  std::size_t depth = depth_;
+  std::uint8_t* key = key_.bytes.data();
+  std::size_t count = key_.count;
+  std::size_t match = upper_match_;
+  const auto save = [&] {
+    depth_ = depth;
+    key_.count = count;
+    upper_match_ = match;
+  };
+  while (depth > 0) {
+    State& top = stack[depth - 1];
     if (top.next_index >= top.node.ntrans) {
-      if (top.node.address != fst_.root_address && key_.count > 0) pop_byte();
-      stack_.pop_back();
+      if (top.node.address != root) {
+        count -= std::min<std::size_t>(top.key_bytes, count);
+        match = std::min(match, count);
+      }
+      --depth;
       continue;
     }
-    const auto transition = read_fst_transition(top.node, top.next_index);
-    if (!transition) return fail(transition.error());
+    auto transition = read_fst_transition(top.node, top.next_index);
+    if (!transition) {
+      save();
+      return fail(transition.error());
+    }
     top.next_index += 1;
-    const std::uint64_t output = top.output + transition->output;
-    // The target is decoded in its own stack entry; `top` is not used after this.
-    State& pushed = stack_.emplace_back();
-    if (const char* error = decode_fst_node(pushed.node, fst_.bytes, fst_.version, transition->target)) {
-      return fail({error});
+    std::uint64_t output = top.output;
+    // The target is decoded in its own stack slot; `top` is not used after this.
+    if (depth == capacity) [[unlikely]] {
+      save();
+      grow_stack();
+      stack = stack_.data();
+      capacity = stack_.size();
+    }
+    State& pushed = stack[depth++];
+    pushed.next_index = 0;
+    pushed.key_bytes = 0;
+    // Through the target and on through single-transition nodes, in the order of a walk that
+    // stepped into each of them: decode, append the byte, check the bound, read the transition.
+    for (;;) {
+      output += transition->output;
+      if (const char* error = decode_fst_node(pushed.node, bytes, version, transition->target)) {
+        save();
+        return fail({error});
+      }
+      const std::uint8_t input = transition->input;
+      if (match == count && match < bound_size && bound[match] == input) ++match;
+      if (count == key_.bytes.size()) [[unlikely]] {
+        grow_key_buffer(key_);
+        key = key_.bytes.data();
+      }
+      key[count++] = input;
+      pushed.key_bytes += 1;
+      if (key_exceeds_bound(bound_kind, {key, count}, {bound, bound_size}, match)) {
+        save();
+        depth_ = 0;
+        return std::nullopt;
+      }
+      if (pushed.node.kind != FstNodeKind::SingleNext && pushed.node.kind != FstNodeKind::Single) break;
+      transition = read_fst_transition(pushed.node, 0);
+      if (!transition) {
+        save();
+        return fail(transition.error());
+      }
     }
     pushed.output = output;
-    prefetch_fst_targets(pushed.node);
-    push_byte(transition->input);
-    if (current_key_exceeds_upper()) {
-      stack_.clear();
-      return std::nullopt;
+    if (pushed.node.is_final) {
+      save();
+      return FstStreamEntry{{key, count}, output + pushed.node.final_output};
     }
-    if (pushed.node.is_final) return FstStreamEntry{key_.key(), output + pushed.node.final_output};
   }
+  save();
   return std::nullopt;
 }
 

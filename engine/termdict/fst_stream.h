@@ -32,7 +32,12 @@ struct FstKeyBuffer {
   std::size_t count = 0;
   tolvaran::Bytes key() const { return {bytes.data(), count}; }
 };
-void push_key_byte(FstKeyBuffer& buffer, std::uint8_t byte);
+// Doubles the buffer, the new bytes zero.
+void grow_key_buffer(FstKeyBuffer& buffer);
+inline void push_key_byte(FstKeyBuffer& buffer, std::uint8_t byte) {
+  if (buffer.count >= buffer.bytes.size()) [[unlikely]] grow_key_buffer(buffer);
+  buffer.bytes[buffer.count++] = byte;
+}
 
 class FstStream {
  public:
@@ -47,14 +52,24 @@ class FstStream {
   DictResult<std::optional<FstStreamEntry>> next();
 
  private:
+  // A node of the walk with the transition to take next. A run of single-transition nodes
+  // (never final) is walked through in one step, and its last node stands for the whole run:
+  // `key_bytes` is how many key bytes lead into it from the state below.
   struct State {
     FstNode node;
-    std::uint64_t next_index = 0;
+    std::uint32_t next_index = 0;
+    std::uint32_t key_bytes = 1;
     std::uint64_t output = 0;
   };
   DictResult<bool> seek_lower(const FstNode& root);
+  // The slot above the top state, made the new top; its fields are the caller's to set.
+  State& push_state() {
+    if (depth_ == stack_.size()) [[unlikely]] grow_stack();
+    return stack_[depth_++];
+  }
+  void grow_stack();
+  void push_state(const FstNode& node, std::uint64_t next_index, std::uint64_t output);
   bool exceeds_upper(tolvaran::Bytes key) const;
-  bool current_key_exceeds_upper() const;
   void push_byte(std::uint8_t byte);
   void pop_byte();
   DictResult<std::optional<FstStreamEntry>> fail(DictionaryCorruption error);
@@ -67,7 +82,10 @@ class FstStream {
   // How many leading bytes of the current key equal the upper bound's, so that the bound is
   // checked in constant time at every step.
   std::size_t upper_match_ = 0;
+  // The states of the walk are stack_[0, depth_); the slots above are kept for reuse, so a
+  // step writes its state in place.
   std::vector<State> stack_;
+  std::size_t depth_ = 0;
   std::optional<std::uint64_t> empty_key_output_;
   std::optional<DictionaryCorruption> setup_error_;
 };

@@ -242,6 +242,63 @@ TEST(SSTableDictionary, DamagedBlocksAndIndexesFailTheLookupNotTheDictionary) {
   }
 }
 
+// A block long enough that its entries are passed several at a time: keys "k000" to "k039"
+// (after the first, each shares "k0" or "k" and adds two bytes or three). The answers of a plain
+// block and the errors of a damaged header must not depend on where in such a run an entry
+// falls, so each case is tried at every one of the first entries.
+TEST(SSTableDictionary, LongRunsOfEntriesAnswerAndFailAsSingleEntriesDo) {
+  constexpr int kKeys = 40;
+  const auto key_at = [](int i) {
+    std::string key = "k000";
+    key[2] = static_cast<char>('0' + i / 10);
+    key[3] = static_cast<char>('0' + i % 10);
+    return key;
+  };
+  const auto payload_with = [&](int escaped, int damaged) {
+    Bytes payload;
+    std::string previous;
+    for (int i = 0; i < kKeys; ++i) {
+      const std::string key = key_at(i);
+      std::size_t prefix = 0;
+      while (prefix < previous.size() && previous[prefix] == key[prefix]) ++prefix;
+      const Bytes suffix(key.begin() + static_cast<std::ptrdiff_t>(prefix), key.end());
+      if (i == escaped) {
+        payload.insert(payload.end(), {0x01, static_cast<std::uint8_t>(prefix), static_cast<std::uint8_t>(suffix.size())});
+        payload.insert(payload.end(), suffix.begin(), suffix.end());
+      } else {
+        kit::append_key_entry(payload, prefix, suffix);
+      }
+      // A shared prefix longer than the previous key (4 bytes): damaged data.
+      if (i == damaged) payload[payload.size() - suffix.size() - 1] = static_cast<std::uint8_t>((suffix.size() << 4) | 5);
+      previous = key;
+    }
+    return payload;
+  };
+  for (int at = 1; at < 12; ++at) {
+    const std::string where = "entry " + std::to_string(at);
+    {
+      const auto dictionary = testing::open_or_fail(single_block_dictionary({payload_with(at, -1)}, kKeys));
+      ASSERT_TRUE(dictionary.has_value());
+      expect_lookups(*dictionary,
+                     {{key_at(at), exact(static_cast<std::uint64_t>(at))},
+                      {key_at(at + 1), exact(static_cast<std::uint64_t>(at + 1))},
+                      {key_at(kKeys - 1), exact(kKeys - 1)},
+                      {key_at(at) + "0", next(static_cast<std::uint64_t>(at + 1))},
+                      {"k01", next(10)},
+                      {"l", next(kKeys)}},
+                     "escaped " + where);
+    }
+    const auto dictionary = testing::open_or_fail(single_block_dictionary({payload_with(-1, at)}, kKeys));
+    ASSERT_TRUE(dictionary.has_value());
+    expect_lookups(*dictionary, {{key_at(at - 1), exact(static_cast<std::uint64_t>(at - 1))}}, "before damaged " + where);
+    for (const std::string& key : {key_at(at), key_at(kKeys - 1), std::string("l")}) {
+      const auto found = find_sstable_term_ord(*dictionary, key_of(key));
+      ASSERT_FALSE(found.has_value()) << "damaged " << where << ", key " << key;
+      EXPECT_EQ(found.error().message(), "SSTable corruption");
+    }
+  }
+}
+
 TEST(SSTableBlockGroups, GroupMetasAndPackedEntries) {
   std::vector<std::string> words;
   for (int i = 0; i < 129; ++i) words.push_back(std::string("key") + std::to_string(1000 + i));

@@ -86,10 +86,14 @@ bool within(const Key& key, const FstBound& lower, const FstBound& upper) {
 
 FstBound random_bound(std::mt19937_64& rng, const std::vector<Key>& stored) {
   Key key;
-  switch (rng() % 4) {
+  switch (rng() % 5) {
     case 0: key = stored[rng() % stored.size()]; break;
     case 1: key = random_key(rng, 6, 5); break;
     case 2: key = stored[rng() % stored.size()]; key.push_back(static_cast<std::uint8_t>(rng())); break;
+    case 3:  // a stored key cut short: a bound inside a run of single-transition nodes
+      key = stored[rng() % stored.size()];
+      key.resize(key.size() / 2 + rng() % (key.size() / 2 + 1));
+      break;
     default: break;  // the empty key
   }
   switch (rng() % 3) {
