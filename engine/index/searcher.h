@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/index/index.h"
-#include "engine/index/live_object_inventory.h"
+#include "engine/storage/live_object_inventory.h"
 #include "engine/index/segment_reader.h"
 #include "engine/schema/segment_id.h"
 #include "engine/store/doc_store_reader.h"

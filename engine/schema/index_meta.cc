@@ -160,7 +160,7 @@ EngineResult<IndexMeta> load_index_meta(std::span<const std::uint8_t> bytes, Seg
   meta.opstamp = untracked->opstamp;
   meta.payload = std::move(untracked->payload);
   meta.segments.reserve(untracked->segments.size());
-  for (InnerSegmentMeta& segment : untracked->segments) meta.segments.push_back(inventory.register_meta(std::move(segment)));
+  for (InnerSegmentMeta& segment : untracked->segments) meta.segments.push_back(register_segment_meta(inventory, std::move(segment)));
   return meta;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/index/live_object_inventory.h"
+#include "engine/storage/live_object_inventory.h"
 
 #include <gtest/gtest.h>
 

@@ -223,7 +223,7 @@ TEST(IndexMeta, RegistersNothingWhenTheFileFails) {
 TEST(SegmentMetaInventory, CountsLiveHandlesAndCompactsReleasedEntries) {
   auto inventory = SegmentMetaInventory::create();
   std::vector<SegmentMeta> metas;
-  for (int i = 0; i < 4; ++i) metas.push_back(inventory->register_meta(InnerSegmentMeta{}));
+  for (int i = 0; i < 4; ++i) metas.push_back(register_segment_meta(*inventory, InnerSegmentMeta{}));
   EXPECT_EQ(inventory->live_count(), 4u);
   {
     const SegmentMeta copy = metas[0];  // a copy shares the record
@@ -234,7 +234,7 @@ TEST(SegmentMetaInventory, CountsLiveHandlesAndCompactsReleasedEntries) {
   metas.erase(metas.begin(), metas.begin() + 2);
   EXPECT_EQ(inventory->live_count(), 1u);
   // Released entries stay until a registration or release finds them at least half the list.
-  metas.push_back(inventory->register_meta(InnerSegmentMeta{}));
+  metas.push_back(register_segment_meta(*inventory, InnerSegmentMeta{}));
   EXPECT_EQ(inventory->live_count(), 2u);
   EXPECT_EQ(inventory->entry_count(), 2u);
   // The inventory outlives the index while segment handles remain.
@@ -248,7 +248,7 @@ TEST(SegmentMetaInventory, CountsLiveHandlesAndCompactsReleasedEntries) {
 TEST(SegmentMetaInventory, HandlesComeAndGoOnAnyThread) {
   auto inventory = SegmentMetaInventory::create();
   std::vector<SegmentMeta> held;
-  for (int i = 0; i < 8; ++i) held.push_back(inventory->register_meta(InnerSegmentMeta{}));
+  for (int i = 0; i < 8; ++i) held.push_back(register_segment_meta(*inventory, InnerSegmentMeta{}));
   // A waiter sees the count reach zero once every thread has released its handles.
   std::thread waiter([&] { inventory->wait_until([](std::uint64_t live) { return live == 0; }); });
   std::vector<std::thread> workers;
@@ -256,7 +256,7 @@ TEST(SegmentMetaInventory, HandlesComeAndGoOnAnyThread) {
     std::vector<SegmentMeta> mine(held.begin() + 2 * t, held.begin() + 2 * t + 2);
     workers.emplace_back([&inventory, mine = std::move(mine)]() mutable {
       for (int i = 0; i < 500; ++i) {
-        SegmentMeta extra = inventory->register_meta(InnerSegmentMeta{});
+        SegmentMeta extra = register_segment_meta(*inventory, InnerSegmentMeta{});
         if (i % 3 == 0) mine.push_back(extra);
       }
       mine.clear();

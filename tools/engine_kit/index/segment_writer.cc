@@ -93,7 +93,7 @@ std::expected<SegmentFiles, std::string> build_segment(const Schema& schema, con
     out.meta.deletes = DeleteMeta{static_cast<std::uint32_t>(deleted.size()), input.delete_opstamp};
   }
   // File names come from the engine's own naming, which wants a registered record.
-  const SegmentMeta named = SegmentMetaInventory::create()->register_meta(out.meta);
+  const SegmentMeta named = register_segment_meta(*SegmentMetaInventory::create(), out.meta);
   const auto add = [&](SegmentFileKind kind, const std::vector<std::uint8_t>& body) {
     out.files.push_back({segment_file_name(named, kind).string(), with_footer(body)});
   };

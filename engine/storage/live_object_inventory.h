@@ -1,10 +1,12 @@
 #pragma once
 // LiveObjectInventory: the list of shared objects of one kind that still have a holder. The
-// index keeps one for its segment records' readers and each index reader one for its searcher
-// generations, so the live generations can be listed. Each tracked object holds the inventory,
+// index keeps one for its segment records and each index reader one for its searcher
+// generations, so the live ones can be listed and counted. Each tracked object holds the inventory,
 // and releasing its last handle takes it out of the live count; its dead entry stays in the list
 // until a later operation finds dead entries at least half of the list and compacts it.
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -49,11 +51,14 @@ class LiveObjectInventory : public std::enable_shared_from_this<LiveObjectInvent
 
   TrackedObject<T> track(T value) {
     auto record = std::make_shared<const Record>(std::move(value), this->shared_from_this());
-    std::lock_guard lock(mutex_);
-    compact();
-    entries_.push_back(record);
-    ++live_count_;
-    ++change_counter_;
+    {
+      std::lock_guard lock(mutex_);
+      compact();
+      entries_.push_back(record);
+      ++live_count_;
+      ++change_counter_;
+    }
+    changed_.notify_all();
     return TrackedObject<T>(std::move(record));
   }
 
@@ -81,6 +86,11 @@ class LiveObjectInventory : public std::enable_shared_from_this<LiveObjectInvent
     std::lock_guard lock(mutex_);
     return entries_.size();
   }
+  // Blocks until `done` holds for the live count; it is checked after every change.
+  void wait_until(const std::function<bool(std::uint64_t live_count)>& done) const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done(live_count_); });
+  }
   // Raised by one whenever an object is tracked or released.
   std::uint32_t change_counter() const {
     std::lock_guard lock(mutex_);
@@ -94,10 +104,13 @@ class LiveObjectInventory : public std::enable_shared_from_this<LiveObjectInvent
   LiveObjectInventory() = default;
 
   void release() {
-    std::lock_guard lock(mutex_);
-    compact();
-    --live_count_;
-    ++change_counter_;
+    {
+      std::lock_guard lock(mutex_);
+      compact();
+      --live_count_;
+      ++change_counter_;
+    }
+    changed_.notify_all();
   }
 
   // Drops dead entries once they are at least half of the list; order is not kept. Called
@@ -115,6 +128,7 @@ class LiveObjectInventory : public std::enable_shared_from_this<LiveObjectInvent
   }
 
   mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
   std::vector<std::weak_ptr<const Record>> entries_;
   std::uint64_t live_count_ = 0;
   std::uint32_t change_counter_ = 0;
