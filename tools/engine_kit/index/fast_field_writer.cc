@@ -6,10 +6,8 @@
 
 #include "engine/columnar/column_values/u64_based/value_mapping.h"
 #include "engine/columnar/reader/column_type.h"
-#include "tools/engine_kit/columnar/column_index/column_index_writer.h"
-#include "tools/engine_kit/columnar/column_values/column_values_writer.h"
+#include "tools/engine_kit/columnar/fast_fields/fast_field_writer.h"
 #include "tools/engine_kit/columnar/reader/columnar_writer.h"
-#include "tools/engine_kit/sstable/sstable_writer.h"
 
 namespace orvalin::kit {
 namespace {
@@ -34,49 +32,6 @@ std::uint64_t code_of(const DocValue& value) {
   if (const auto* v = std::get_if<double>(&value)) return columnar::value_to_u64(*v);
   if (const auto* v = std::get_if<bool>(&value)) return columnar::value_to_u64(*v);
   return columnar::value_to_u64(std::get<DateTime>(value));
-}
-
-// The column index that fits how many values each doc holds: full when every doc holds one,
-// optional when none holds more, multivalued otherwise.
-std::vector<std::uint8_t> column_index_of(const std::vector<std::uint32_t>& counts) {
-  if (std::ranges::all_of(counts, [](std::uint32_t c) { return c == 1; })) return write_full_column_index();
-  if (std::ranges::all_of(counts, [](std::uint32_t c) { return c <= 1; })) {
-    std::vector<std::uint32_t> docs;
-    for (std::uint32_t doc = 0; doc < counts.size(); ++doc) {
-      if (counts[doc] == 1) docs.push_back(doc);
-    }
-    return write_optional_column_index(static_cast<std::uint32_t>(counts.size()), docs);
-  }
-  return write_multivalued_column_index(counts, kColumnarFormatVersion);
-}
-
-std::vector<std::uint8_t> u64_column_of(const std::vector<std::vector<std::uint64_t>>& per_doc) {
-  std::vector<std::uint32_t> counts;
-  std::vector<std::uint64_t> rows;
-  for (const auto& values : per_doc) {
-    counts.push_back(static_cast<std::uint32_t>(values.size()));
-    rows.insert(rows.end(), values.begin(), values.end());
-  }
-  return write_u64_column(column_index_of(counts), write_bit_packed_values(rows));
-}
-
-// A sorted dictionary of the distinct values and, per doc, the ordinals of its values.
-std::expected<std::vector<std::uint8_t>, std::string> bytes_column_of(
-    const std::vector<std::vector<std::vector<std::uint8_t>>>& per_doc) {
-  std::vector<Key> keys;
-  for (const auto& values : per_doc) keys.insert(keys.end(), values.begin(), values.end());
-  std::ranges::sort(keys);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<std::vector<std::uint64_t>> ordinals;
-  for (const auto& values : per_doc) {
-    auto& doc_ordinals = ordinals.emplace_back();
-    for (const auto& value : values) {
-      doc_ordinals.push_back(static_cast<std::uint64_t>(std::ranges::lower_bound(keys, value) - keys.begin()));
-    }
-  }
-  auto dictionary = write_sstable(SSTableInput{.keys = std::move(keys), .values = {}, .options = {}});
-  if (!dictionary) return std::unexpected(dictionary.error());
-  return write_bytes_column(dictionary->bytes, u64_column_of(ordinals));
 }
 
 }  // namespace
@@ -145,11 +100,11 @@ std::expected<std::vector<std::uint8_t>, std::string> FastFieldWriter::finish() 
     if (!any_value) continue;
     std::vector<std::uint8_t> bytes;
     if (holds_bytes) {
-      auto written = bytes_column_of(column.byte_values);
+      auto written = write_text_column(column.byte_values, kColumnarFormatVersion);
       if (!written) return std::unexpected(fmt::format("the column of field '{}': {}", entry.name, written.error()));
       bytes = std::move(*written);
     } else {
-      bytes = u64_column_of(column.codes);
+      bytes = write_code_column(column.codes, kColumnarFormatVersion);
     }
     file.columns.push_back(ColumnInput{.name = entry.name, .type_code = type_code, .bytes = std::move(bytes)});
   }

@@ -60,8 +60,12 @@ ByteVector write_code_column(const DocValues<std::uint64_t>& docs, std::uint32_t
   return write_u64_column(write_column_index_for(counts_of(docs), format_version), values);
 }
 
-std::expected<ByteVector, std::string> write_text_column(const DocValues<std::string>& docs,
-                                                         std::uint32_t format_version) {
+namespace {
+
+// The distinct values sorted into a dictionary, each doc's values as their ordinals.
+template <class Text>
+std::expected<ByteVector, std::string> write_dictionary_column(const DocValues<Text>& docs,
+                                                               std::uint32_t format_version) {
   const auto terms = sorted_distinct(flatten(docs));
   SSTableInput dictionary;
   for (const auto& term : terms) dictionary.keys.emplace_back(term.begin(), term.end());
@@ -75,6 +79,18 @@ std::expected<ByteVector, std::string> write_text_column(const DocValues<std::st
     }
   }
   return write_bytes_column(written->bytes, write_code_column(ordinals, format_version));
+}
+
+}  // namespace
+
+std::expected<ByteVector, std::string> write_text_column(const DocValues<std::string>& docs,
+                                                         std::uint32_t format_version) {
+  return write_dictionary_column(docs, format_version);
+}
+
+std::expected<ByteVector, std::string> write_text_column(const DocValues<ByteVector>& docs,
+                                                         std::uint32_t format_version) {
+  return write_dictionary_column(docs, format_version);
 }
 
 ByteVector write_ip_column(const DocValues<u128>& docs, std::uint32_t format_version) {

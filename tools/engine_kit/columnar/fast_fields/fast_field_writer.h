@@ -29,6 +29,8 @@ ByteVector write_code_column(const DocValues<std::uint64_t>& docs, std::uint32_t
 // Fails when the dictionary cannot be written.
 std::expected<ByteVector, std::string> write_text_column(const DocValues<std::string>& docs,
                                                          std::uint32_t format_version);
+std::expected<ByteVector, std::string> write_text_column(const DocValues<ByteVector>& docs,
+                                                         std::uint32_t format_version);
 
 // An IP-address column: the values' compact space covers each run of consecutive values with
 // one range.
