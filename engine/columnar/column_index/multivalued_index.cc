@@ -5,16 +5,11 @@
 #include <fmt/format.h>
 
 #include "base/bytes/byte_reader.h"
+#include "engine/columnar/column_index/trailing_length_split.h"
 #include "engine/columnar/column_values/u64_based/load_column_values.h"
 #include "engine/storage/invariant.h"
 
 namespace orvalin {
-namespace {
-
-inline constexpr std::size_t kOptionalIndexLengthBytes = 4;
-
-}  // namespace
-
 IoResult<MultivaluedIndex> open_multivalued_index(OwnedBytes bytes, std::uint32_t format_version) {
   if (format_version == 1) {
     auto start_index = columnar::load_u64_column_values(std::move(bytes));
@@ -24,19 +19,11 @@ IoResult<MultivaluedIndex> open_multivalued_index(OwnedBytes bytes, std::uint32_
     }
     return MultivaluedIndex(std::nullopt, std::move(*start_index));
   }
-  if (bytes.len() < kOptionalIndexLengthBytes) {
-    return io_failure(IoError::invalid_data(fmt::format(
-        "multivalued index of {} bytes has no room for its 4-byte optional index length", bytes.len())));
-  }
-  const std::size_t body_len = bytes.len() - kOptionalIndexLengthBytes;
-  const std::uint32_t optional_len = tolvaran::load_u32_le(bytes.data() + body_len);
-  if (optional_len > body_len) {
-    return io_failure(IoError::invalid_data(fmt::format(
-        "multivalued index of {} bytes cannot hold an optional index of {} bytes", bytes.len(), optional_len)));
-  }
-  auto optional_index = open_optional_index(bytes.read_owned_bytes_range(0, optional_len));
+  auto parts = split_at_trailing_length(bytes, "multivalued index", "optional index length", "an optional index");
+  if (!parts) return io_failure(std::move(parts.error()));
+  auto optional_index = open_optional_index(std::move(parts->head));
   if (!optional_index) return io_failure(std::move(optional_index.error()));
-  auto start_index = columnar::load_u64_column_values(bytes.read_owned_bytes_range(optional_len, body_len));
+  auto start_index = columnar::load_u64_column_values(std::move(parts->rest));
   if (!start_index) return io_failure(std::move(start_index.error()));
   const std::uint64_t expected = std::uint64_t{optional_index->num_non_null_rows()} + 1;
   if ((*start_index)->num_values() != expected) {
