@@ -5,6 +5,7 @@
 
 #include "engine/sstable/streamer.h"
 #include "tests/engine/sstable/sstable_test_support.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -64,16 +65,9 @@ TEST(SSTableSweep, CutsAndFlippedBytesNeverReadOutside) {
       input.options.block_size = 12;
       const auto written = testing::write_or_fail(input);
       ASSERT_FALSE(written.bytes.empty());
-      for (std::size_t length = 0; length < written.bytes.size(); ++length) {
-        exercise(Bytes(written.bytes.begin(), written.bytes.begin() + static_cast<std::ptrdiff_t>(length)), probes, with_values);
-      }
-      for (std::size_t at = 0; at < written.bytes.size(); ++at) {
-        for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
-          Bytes damaged = written.bytes;
-          damaged[at] ^= flip;
-          exercise(damaged, probes, with_values);
-        }
-      }
+      const auto run = [&](const Bytes& bytes) { exercise(bytes, probes, with_values); };
+      tolvaran::testing::for_each_cut(written.bytes, run);
+      tolvaran::testing::for_each_flip(written.bytes, run);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/store/doc_store_footer.h"
 #include "engine/store/doc_store_reader.h"
 #include "tools/engine_kit/store/doc_store_writer.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -152,16 +153,8 @@ TEST(DocStoreSweep, CutsAndFlippedBytesNeverReadOutside) {
       (void)sum;
     }
   };
-  for (std::size_t length = 0; length < store.size(); ++length) {
-    check(Bytes(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(length)));
-  }
-  for (std::size_t at = 0; at < store.size(); ++at) {
-    for (const std::uint8_t flip : {0xFF, 0x01, 0x80, 0x7F}) {
-      Bytes damaged = store;
-      damaged[at] ^= flip;
-      check(damaged);
-    }
-  }
+  tolvaran::testing::for_each_cut(store, check);
+  tolvaran::testing::for_each_flip(store, check, {0xFF, 0x01, 0x80, 0x7F});
   // Flips in the blocks and the layers' bytes leave the store openable.
   EXPECT_GT(opened_after_flips, 0u);
 }

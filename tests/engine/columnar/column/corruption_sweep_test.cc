@@ -10,6 +10,7 @@
 #include "tools/engine_kit/columnar/column_index/column_index_writer.h"
 #include "tools/engine_kit/columnar/column_values/column_values_writer.h"
 #include "tools/engine_kit/sstable/sstable_writer.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -28,16 +29,8 @@ void read_rows(const Column<std::uint64_t>& column) {
 
 template <class Open>
 void sweep(const ByteVector& written, Open open) {
-  for (std::size_t length = 0; length < written.size(); ++length) {
-    open(ByteVector(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(length)));
-  }
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
-      ByteVector damaged = written;
-      damaged[at] ^= flip;
-      open(damaged);
-    }
-  }
+  tolvaran::testing::for_each_cut(written, open);
+  tolvaran::testing::for_each_flip(written, open);
 }
 
 TEST(ColumnSweep, U64AndBytesColumnsCutAndFlipped) {

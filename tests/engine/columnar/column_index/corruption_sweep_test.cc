@@ -8,6 +8,7 @@
 #include "engine/columnar/column_index/column_index.h"
 #include "engine/storage/invariant.h"
 #include "tools/engine_kit/columnar/column_index/column_index_writer.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -40,16 +41,9 @@ void exercise(const ByteVector& bytes, std::uint32_t format_version, std::uint32
 }
 
 void sweep(const ByteVector& written, std::uint32_t format_version, std::uint32_t doc_step) {
-  for (std::size_t length = 0; length < written.size(); ++length) {
-    exercise(ByteVector(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(length)), format_version, doc_step);
-  }
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
-      ByteVector damaged = written;
-      damaged[at] ^= flip;
-      exercise(damaged, format_version, doc_step);
-    }
-  }
+  const auto run = [&](const ByteVector& bytes) { exercise(bytes, format_version, doc_step); };
+  tolvaran::testing::for_each_cut(written, run);
+  tolvaran::testing::for_each_flip(written, run);
 }
 
 TEST(ColumnIndexSweep, SparseAndMultivaluedIndexesCutAndFlipped) {

@@ -9,6 +9,7 @@
 #include "engine/columnar/open/fast_field_columns.h"
 #include "engine/columnar/open/open_dynamic_column.h"
 #include "tests/engine/columnar/open/fast_field_test_support.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -40,16 +41,8 @@ void read_dynamic(const DynamicColumn& column) {
 
 template <class Open>
 void sweep(const ByteVector& written, Open open) {
-  for (std::size_t length = 0; length < written.size(); ++length) {
-    open(ByteVector(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(length)));
-  }
-  for (std::size_t at = 0; at < written.size(); ++at) {
-    for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
-      ByteVector damaged = written;
-      damaged[at] ^= flip;
-      open(damaged);
-    }
-  }
+  tolvaran::testing::for_each_cut(written, open);
+  tolvaran::testing::for_each_flip(written, open);
 }
 
 const kit::DocValues<columnar::u128> kAddresses = {{10}, {}, {12, 11}, {~columnar::u128{0}}, {7}};

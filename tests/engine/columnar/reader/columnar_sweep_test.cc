@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/columnar/reader/columnar_test_support.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -41,17 +42,9 @@ TEST(ColumnarSweep, CutsAndFlippedBytesNeverReadOutside) {
       input.directory.block_size = 8;
       const Bytes file = testing::write_or_fail(input);
       ASSERT_FALSE(file.empty());
-      for (std::size_t length = 0; length < file.size(); ++length) {
-        exercise(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
-      }
+      tolvaran::testing::for_each_cut(file, [&](const Bytes& cut) { exercise(cut); });
       std::size_t listed_after_flips = 0;
-      for (std::size_t at = 0; at < file.size(); ++at) {
-        for (const std::uint8_t flip : {0xFF, 0x01, 0x80}) {
-          Bytes damaged = file;
-          damaged[at] ^= flip;
-          listed_after_flips += exercise(damaged);
-        }
-      }
+      tolvaran::testing::for_each_flip(file, [&](const Bytes& damaged) { listed_after_flips += exercise(damaged); });
       // Flips in the column data leave the file readable, so listings ran over damaged files.
       EXPECT_GT(listed_after_flips, 0u);
     }

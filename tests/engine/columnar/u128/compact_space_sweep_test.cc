@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/columnar/u128/compact_space_test_support.h"
+#include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
@@ -42,17 +43,11 @@ TEST(CompactSpaceSweep, CutsAndFlippedBytesNeverReadOutside) {
     for (u128 v : {10, 11, 12, 13, 20, 21, 22, 33, 12, 33}) input.values.push_back(v);
     input.num_bits = width;
     const auto bytes = kit::write_compact_space(input).bytes;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-      exercise(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
-    }
+    tolvaran::testing::for_each_cut(bytes, [&](const std::vector<std::uint8_t>& cut) { exercise(cut); });
     std::size_t opened_after_flips = 0;
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-      for (const std::uint8_t flip : {0xFF, 0x01, 0x80, 0x40}) {
-        auto damaged = bytes;
-        damaged[at] ^= flip;
-        opened_after_flips += exercise(damaged) ? 1 : 0;
-      }
-    }
+    tolvaran::testing::for_each_flip(
+        bytes, [&](const std::vector<std::uint8_t>& damaged) { opened_after_flips += exercise(damaged) ? 1 : 0; },
+        {0xFF, 0x01, 0x80, 0x40});
     EXPECT_GT(opened_after_flips, 0u);
   }
 }
