@@ -101,13 +101,10 @@ TEST(IndexKitFastFieldsTest, EveryValueKindBecomesAColumnOfItsType) {
                                   .add_text(6, "Beta")
                                   .add_text(7, "blue"));
 
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   auto fast = open_columnar_reader(open_body(directory, meta->segments[0], SegmentFileKind::FastFields), meta->schema);
   ASSERT_TRUE(fast.has_value());
 

@@ -241,13 +241,9 @@ TEST(IndexKitTest, EveryFieldTypeKeepsItsOptionsInMetaJson) {
   IndexInput input;
   input.schema = builder.build();
   input.payload = "built by a test";
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value()) << meta.error().message();
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const auto& meta = written->meta;
   ASSERT_EQ(meta->schema->num_fields(), input.schema->num_fields());
   for (Field field = 0; field < input.schema->num_fields(); ++field) {
     EXPECT_EQ(meta->schema->get_field_entry(field), input.schema->get_field_entry(field)) << field;
@@ -292,13 +288,10 @@ TEST(IndexKitTest, AModuleIndexHasItsSevenFieldsAndAnalyzers) {
                                                         .add_u64(kModuleFactIdField, 42));
   // The raw analyzer makes one empty token of an empty text, which is a term like any other.
   input.segments[0].documents.push_back(Document().add_text(kModuleKindField, "").add_u64(kModuleFactIdField, 43));
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   const char* names[] = {"statement", "subject", "object", "relation", "kind", "topic", "fact_id"};
   ASSERT_EQ(meta->schema->num_fields(), 7u);
   for (Field field = 0; field < 7; ++field) EXPECT_EQ(meta->schema->get_field_name(field), names[field]);
@@ -349,13 +342,10 @@ TEST(IndexKitTest, FullBlocksReadBackAndTheirSkipEntriesBoundEveryDoc) {
     norm_of.push_back(fieldnorm_id_of(w_count + x_count));
   }
   input.segments.push_back(std::move(segment));
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   const SegmentMeta& meta_segment = meta->segments[0];
   auto field = open_field(open_composite(directory, meta_segment, SegmentFileKind::Terms),
                           open_composite(directory, meta_segment, SegmentFileKind::Postings), kStatement);
@@ -384,13 +374,10 @@ TEST(IndexKitTest, DeletedDocsBecomeAnAliveBitsetNamedWithTheDeleteOpstamp) {
   IndexInput input = module_like_input();
   input.segments[0].deleted_docs = {2, 0, 2};
   input.segments[0].delete_opstamp = 17;
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   const SegmentMeta& segment = meta->segments[0];
   ASSERT_TRUE(segment.deletes());
   EXPECT_EQ(segment.deletes()->num_deleted_docs, 2u);
@@ -437,13 +424,10 @@ TEST(IndexKitTest, IndexedNonTextValuesAreKeyedByTheirKeyBytes) {
                                   .add_date(4, DateTime{-7})
                                   .add_bytes(5, {0, 1}));
   segment.documents.push_back(Document().add_u64(0, 2024).add_i64(1, -3).add_bool(3, true));
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   const SegmentMeta& segment_meta = meta->segments[0];
   const CompositeFile terms = open_composite(directory, segment_meta, SegmentFileKind::Terms);
   const CompositeFile postings = open_composite(directory, segment_meta, SegmentFileKind::Postings);
@@ -484,13 +468,10 @@ TEST(IndexKitTest, PositionRecordingFieldsGetAnEmptyPositionListPerTerm) {
   IndexInput input;
   input.schema = builder.build();
   input.segments.emplace_back().documents.push_back(Document().add_text(0, "b a b"));
-  auto files = build_index_files(input);
-  ASSERT_TRUE(files.has_value()) << files.error();
-  RamDirectory directory;
-  ASSERT_TRUE(write_index_files(directory, *files));
-  auto inventory = SegmentMetaInventory::create();
-  auto meta = read_index_meta(directory, *inventory);
-  ASSERT_TRUE(meta.has_value());
+  auto written = write_and_read_back(input);
+  ASSERT_TRUE(written);
+  const RamDirectory& directory = written->directory;
+  const auto& meta = written->meta;
   const SegmentMeta& segment = meta->segments[0];
   auto field = open_field(open_composite(directory, segment, SegmentFileKind::Terms),
                           open_composite(directory, segment, SegmentFileKind::Postings), 0);

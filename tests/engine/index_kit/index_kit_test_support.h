@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/termdict/fst_lookup.h"
 #include "engine/termdict/term_dictionary.h"
 #include "tools/engine_kit/index/index_kit.h"
+#include "tools/engine_kit/storage/ram_directory.h"
 
 namespace orvalin::kit::testing {
 
@@ -27,6 +30,30 @@ inline CompositeFile open_composite(const Directory& directory, const SegmentMet
   auto composite = open_composite_file(open_body(directory, segment, kind));
   EXPECT_TRUE(composite.has_value());
   return composite ? *composite : CompositeFile();
+}
+
+// An index written into memory, with its meta.json read back.
+struct WrittenIndex {
+  RamDirectory directory;
+  std::shared_ptr<SegmentMetaInventory> inventory = SegmentMetaInventory::create();
+  std::optional<IndexMeta> meta;
+};
+
+// Builds, writes and reads back `input`; none, with the failure reported, when a step fails.
+inline std::unique_ptr<WrittenIndex> write_and_read_back(const IndexInput& input) {
+  auto files = build_index_files(input);
+  EXPECT_TRUE(files.has_value()) << files.error();
+  if (!files) return nullptr;
+  auto written = std::make_unique<WrittenIndex>();
+  if (!write_index_files(written->directory, *files)) {
+    ADD_FAILURE() << "the index files could not be written";
+    return nullptr;
+  }
+  auto meta = read_index_meta(written->directory, *written->inventory);
+  EXPECT_TRUE(meta.has_value()) << meta.error().message();
+  if (!meta) return nullptr;
+  written->meta = std::move(*meta);
+  return written;
 }
 
 inline std::vector<std::uint8_t> bytes_of(const FileSlice& slice) {
