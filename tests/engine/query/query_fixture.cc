@@ -41,6 +41,8 @@ SchemaHandle make_schema(Fields& fields) {
   fields.basic = *build_schema(builder, {"basic", text(TextFieldIndexing{RecordOption::Basic, true, {}})});
   fields.plain = *build_schema(builder, {"plain", text(TextFieldIndexing{RecordOption::WithFreqs, false, {}})});
   fields.note = *build_schema(builder, {"note", text(std::nullopt)});
+  fields.spoken =
+      *build_schema(builder, {"spoken", text(TextFieldIndexing{RecordOption::WithFreqsAndPositions, true, {}})});
   return builder.build();
 }
 
@@ -57,7 +59,8 @@ kit::IndexInput spread_input(Fields& fields, std::uint32_t count) {
     }
     for (std::uint32_t f = 0; f < i % 7; ++f) text += " filler";
     segment.documents.push_back(
-        kit::Document().add_text(fields.body, text).add_text(fields.basic, text).add_text(fields.plain, text));
+        kit::Document().add_text(fields.body, text).add_text(fields.basic, text).add_text(fields.plain, text).add_text(
+            fields.spoken, text));
   }
   input.segments = {segment};
   return input;

@@ -25,10 +25,11 @@ struct Fields {
   Field basic;  // doc ids only
   Field plain;  // with frequencies, without norms
   Field note;   // not indexed
+  Field spoken;  // with frequencies, positions and norms
 };
 
 // One segment of `count` docs: doc i holds "red" (i % 5 + 1) times and (i % 7) filler words
-// in body, basic and plain, and "every" once in each; docs whose number is a multiple of 3
+// in body, basic, plain and spoken, and "every" once in each; docs whose number is a multiple of 3
 // lack "red".
 kit::IndexInput spread_input(Fields& fields, std::uint32_t count);
 

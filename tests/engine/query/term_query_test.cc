@@ -82,6 +82,14 @@ TEST(TermQuery, ScoresEveryPathAlike) {
     EXPECT_LE(scores.at(doc), kind_cast<TermScorer>(**scorer)->max_possible_score() / 2.0f);
   }
 
+  // The same text in a field with positions scores alike, and its scorer keeps the positions.
+  const WeightBox spoken =
+      compile(TermQuery(make_text_term(fields.spoken, "red"), RecordOption::WithFreqsAndPositions), *searcher, true);
+  EXPECT_EQ(scores_of(*spoken, reader), scores);
+  auto with_positions = spoken->scorer(reader, 1.0f);
+  ASSERT_TRUE(with_positions.has_value());
+  EXPECT_TRUE(kind_cast<TermScorer>(**with_positions)->position_reader().has_value());
+
   // The query's own count compiles with scoring off.
   EXPECT_EQ(query.count(*searcher), 200u);
   EXPECT_EQ(query_debug_text(query), "TermQuery(Term(field=0, type=Str, \"red\"))");
@@ -140,16 +148,22 @@ TEST(TermQuery, AFieldWithoutNormsScoresEveryDocAsLengthOne) {
   }
 }
 
-TEST(TermQuery, RefusesAFieldThatIsNotIndexed) {
+TEST(TermQuery, RefusesAFieldThatIsNotIndexedOrNotInTheSchema) {
   Fields fields{};
   auto searcher = open_kit_searcher(spread_input(fields, 3));
   ASSERT_TRUE(searcher.has_value()) << searcher.error().message();
-  const TermQuery query(make_text_term(fields.note, "red"), RecordOption::WithFreqs);
-  for (bool scoring : {true, false}) {
-    auto weight = query.weight(scoring ? ScoringContext::enabled(*searcher)
-                                       : ScoringContext::disabled(searcher->schema(), *searcher));
-    ASSERT_FALSE(weight.has_value());
-    EXPECT_EQ(weight.error().message(), "Schema error: 'Field \"note\" is not indexed.'");
+  const std::pair<Field, std::string> cases[] = {
+      {fields.note, "Schema error: 'Field \"note\" is not indexed.'"},
+      {99, "An invalid argument was passed: 'field 99 is outside the schema's 5 fields'"},
+  };
+  for (const auto& [field, message] : cases) {
+    const TermQuery query(make_text_term(field, "red"), RecordOption::WithFreqs);
+    for (bool scoring : {true, false}) {
+      auto weight = query.weight(scoring ? ScoringContext::enabled(*searcher)
+                                         : ScoringContext::disabled(searcher->schema(), *searcher));
+      ASSERT_FALSE(weight.has_value());
+      EXPECT_EQ(weight.error().message(), message);
+    }
   }
 }
 
