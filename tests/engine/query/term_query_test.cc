@@ -183,6 +183,11 @@ TEST(TermQuery, CountsAliveDocs) {
   EXPECT_EQ(query.count(*searcher), 397u);
   const TermQuery every(make_text_term(fields.body, "every"), RecordOption::WithFreqs);
   EXPECT_EQ(every.count(*searcher), 596u);  // through the all-docs scorer of each segment
+
+  input.segments.clear();
+  auto empty = open_kit_searcher(input);
+  ASSERT_TRUE(empty.has_value()) << empty.error().message();
+  EXPECT_EQ(query.count(*empty), 0u);
 }
 
 // Docs reported by pruning from a fixed threshold: every doc scoring strictly above it, in doc
