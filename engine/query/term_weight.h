@@ -29,7 +29,8 @@ class TermWeight final : public Weight {
   EngineResult<std::uint32_t> count(const SegmentReader& reader) const override;
   EngineResult<void> for_each(const SegmentReader& reader, DocScoreCallback callback) const override;
   EngineResult<void> for_each_no_score(const SegmentReader& reader, DocBufferCallback callback) const override;
-  // Skips whole blocks whose bound does not exceed the threshold.
+  // Skips whole blocks whose bound lies below the threshold. Refused (invalid argument) for the
+  // all-docs outcome, which only scoring off gives.
   EngineResult<void> for_each_pruning(Score threshold, const SegmentReader& reader,
                                       PruningCallback callback) const override;
 
