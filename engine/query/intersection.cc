@@ -35,6 +35,10 @@ ScorerBox intersect_doc_sets(std::vector<ScorerBox> scorers, std::uint32_t num_d
   ScorerBox left = std::move(scorers[0]);
   ScorerBox right = std::move(scorers[1]);
   std::vector<ScorerBox> others(std::make_move_iterator(scorers.begin() + 2), std::make_move_iterator(scorers.end()));
+  if (kind_cast<TermScorer>(*left) != nullptr && kind_cast<TermScorer>(*right) != nullptr) {
+    return std::make_unique<TermIntersectionScorer>(std::move(*kind_take<TermScorer>(left)),
+                                                    std::move(*kind_take<TermScorer>(right)), std::move(others), num_docs);
+  }
   return std::make_unique<IntersectionScorer>(std::move(left), std::move(right), std::move(others), num_docs);
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/query/child_scorer.h"
 #include "engine/query/scorer.h"
+#include "engine/query/term_scorer.h"
 
 namespace orvalin {
 
@@ -135,6 +136,7 @@ class Intersection final : public Scorer {
 };
 
 using IntersectionScorer = Intersection<ScorerBox>;
+using TermIntersectionScorer = Intersection<TermScorer>;
 
 // One scorer of the docs that all the scorers hold: an EmptyScorer for none or when they share no
 // doc, the scorer itself for one, else an intersection over them ordered by cost (stable), with

@@ -22,4 +22,9 @@ StrippedScorers strip_all_and_empty(std::vector<ScorerBox>& scorers) {
   return removed;
 }
 
+std::variant<TermScorer, ScorerBox> take_term_scorer(ScorerBox scorer) {
+  if (std::unique_ptr<TermScorer> term = kind_take<TermScorer>(scorer)) return std::move(*term);
+  return scorer;
+}
+
 }  // namespace orvalin

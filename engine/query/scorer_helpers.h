@@ -2,9 +2,11 @@
 // Small helpers with which the boolean planner and the pruning pass sort, classify and take
 // apart scorers.
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 #include "engine/query/scorer.h"
+#include "engine/query/term_scorer.h"
 
 namespace orvalin {
 
@@ -15,6 +17,9 @@ struct StrippedScorers {
 
 // Removes every AllScorer and EmptyScorer from the list, keeping the others in their order.
 StrippedScorers strip_all_and_empty(std::vector<ScorerBox>& scorers);
+
+// The term scorer taken out of its box when the scorer is one, else the scorer as it was.
+std::variant<TermScorer, ScorerBox> take_term_scorer(ScorerBox scorer);
 
 // Stable insertion sort of entries by the current doc of their scorer (`doc_of(entry)`): an
 // entry moves left only past entries on a strictly larger doc.
