@@ -31,7 +31,9 @@ ScorerBox intersect_doc_sets(std::vector<ScorerBox> scorers, std::uint32_t num_d
       if (!visit(*scorer)) return;
     }
   });
-  if (common == TERMINATED) return std::make_unique<EmptyScorer>();
+  // Scorers that ended on damaged data stay, so that the failure is reported, not taken for
+  // an empty result.
+  if (common == TERMINATED && first_failure_in(scorers) == nullptr) return std::make_unique<EmptyScorer>();
   ScorerBox left = std::move(scorers[0]);
   ScorerBox right = std::move(scorers[1]);
   std::vector<ScorerBox> others(std::make_move_iterator(scorers.begin() + 2), std::make_move_iterator(scorers.end()));

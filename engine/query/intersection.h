@@ -139,7 +139,8 @@ using IntersectionScorer = Intersection<ScorerBox>;
 using TermIntersectionScorer = Intersection<TermScorer>;
 
 // One scorer of the docs that all the scorers hold: an EmptyScorer for none or when they share no
-// doc, the scorer itself for one, else an intersection over them ordered by cost (stable), with
+// doc (unless one of them ended on damaged data, which the result then reports), the scorer
+// itself for one, else an intersection over them ordered by cost (stable), with
 // the term form when the two cheapest are term scorers. `num_docs` (the segment's live docs)
 // feeds the size estimate only.
 ScorerBox intersect_doc_sets(std::vector<ScorerBox> scorers, std::uint32_t num_docs);

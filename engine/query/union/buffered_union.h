@@ -37,7 +37,11 @@ class BufferedUnion final : public Scorer {
   // `start` is the value every ScoreSum slot starts from.
   BufferedUnion(std::vector<Child> children, Score start, std::uint32_t num_docs) : num_docs_(num_docs) {
     for (Child& child : children) {
-      if (as_scorer(child).doc() != TERMINATED) children_.push_back(std::move(child));
+      if (as_scorer(child).doc() != TERMINATED) {
+        children_.push_back(std::move(child));
+      } else {
+        released_.keep(as_scorer(child));
+      }
     }
     if constexpr (Mode::kSums) slots_.fill(start);
     if (refill()) {

@@ -204,6 +204,14 @@ TEST(BufferedUnion, ReportsTheFailureOfAReleasedChild) {
   auto scorer = build_union<ScoreSum>(std::move(children), kZero, 10);
   EXPECT_EQ(drain_docs(*scorer), (std::vector<DocId>{1, 2, 9}));
   ASSERT_NE(scorer->failure(), nullptr);
+
+  // Also a child that ended on damaged data before the union was built.
+  std::vector<ScorerBox> ended;
+  ended.push_back(CountingScorer::of({}));
+  static_cast<CountingScorer&>(*ended.back()).ending_with(EngineError::data_corruption("cut postings"));
+  auto empty = build_union<ScoreNone>(std::move(ended), kZero, 10);
+  EXPECT_EQ(empty->doc(), TERMINATED);
+  EXPECT_NE(empty->failure(), nullptr);
 }
 
 }  // namespace

@@ -127,6 +127,15 @@ TEST(Intersection, ReportsTheFailureOfAChild) {
   EXPECT_EQ(drain_docs(*scorer), (std::vector<DocId>{2, 3}));
   ASSERT_NE(scorer->failure(), nullptr);
   EXPECT_NE(scorer->failure()->message().find("doc beyond max_doc"), std::string::npos);
+
+  // A scorer that ends on damaged data before any common doc is not an empty result.
+  scorers = boxes_of({{1, 2, 3}});
+  scorers.push_back(CountingScorer::of({}));
+  static_cast<CountingScorer&>(*scorers.back()).ending_with(EngineError::data_corruption("doc beyond max_doc"));
+  ScorerBox ended = intersect_doc_sets(std::move(scorers), 10);
+  EXPECT_EQ(ended->doc(), TERMINATED);
+  EXPECT_EQ(ended->advance(), TERMINATED);
+  EXPECT_NE(ended->failure(), nullptr);
 }
 
 TEST(RequiredScorer, IntersectsOrStandsForTheWholeSegment) {
