@@ -114,8 +114,9 @@ TEST(MinimumMatch, AgreesWithCountingEveryDoc) {
       seen.insert(seen.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
     } while (n == DOC_BUFFER_LEN);
     EXPECT_EQ(seen, expected) << "round " << round;
+    // Seeking each held doc in turn lands on it exactly when it qualifies.
+    ScorerBox probed = build_minimum_match<ScoreSum>(boxes_of(lists), minimum);
     for (const auto& [doc, n] : holders) {
-      ScorerBox probed = build_minimum_match<ScoreSum>(boxes_of(lists), minimum);
       EXPECT_EQ(probed->seek(doc) == doc, n >= minimum) << doc;
       if (n >= minimum) {
         EXPECT_EQ(probed->score(), static_cast<Score>(n));
