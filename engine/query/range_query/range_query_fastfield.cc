@@ -14,6 +14,7 @@
 #include "engine/query/range_query/column_range_scorer.h"
 #include "engine/query/range_query/fast_field_bounds.h"
 #include "engine/schema/options_debug.h"
+#include "engine/storage/debug_text.h"
 #include "engine/storage/invariant.h"
 
 namespace orvalin {
@@ -49,10 +50,31 @@ KeyBound key_bound(const Bound<Term>& bound) {
   return KeyBound{bound.kind, term_value_bytes(bound.value)};
 }
 
+// A column never names docs beyond its segment; one that would is damaged.
+EngineResult<void> check_fits_segment(std::uint32_t column_docs, const std::string& name, std::uint32_t max_doc) {
+  if (column_docs <= max_doc) return {};
+  return engine_failure(EngineError::data_corruption(fmt::format(
+      "the fast-field column {} covers {} docs, beyond the segment's {}", debug_quoted(name), column_docs, max_doc)));
+}
+
+// The first column under the name of one of the types, read as codes; none without one.
+EngineResult<std::optional<CodeColumn>> open_code_column(const SegmentReader& reader, const std::string& name,
+                                                         std::span<const ColumnType> types) {
+  auto column = open_fast_field_column(reader.fast_fields(), name, types);
+  if (!column || !*column) return column;
+  if (auto fits = check_fits_segment((*column)->column.num_docs(), name, reader.max_doc()); !fits) {
+    return engine_failure(std::move(fits.error()));
+  }
+  return column;
+}
+
 // The range over a bytes or text column: the key bounds become ordinal bounds through the
 // column's own dictionary, and the column's ordinals are scanned.
-EngineResult<ScorerBox> ordinal_range_scorer(const BytesColumn& column, const Bound<Term>& lower,
-                                             const Bound<Term>& upper, Score boost) {
+EngineResult<ScorerBox> ordinal_range_scorer(const BytesColumn& column, const std::string& name, std::uint32_t max_doc,
+                                             const Bound<Term>& lower, const Bound<Term>& upper, Score boost) {
+  if (auto fits = check_fits_segment(column.term_ord_column.num_docs(), name, max_doc); !fits) {
+    return engine_failure(std::move(fits.error()));
+  }
   auto low = lower_ordinal_bound(*column.dictionary, key_bound(lower));
   if (!low) return engine_failure(EngineError(std::move(low.error())));
   auto high = upper_ordinal_bound(*column.dictionary, key_bound(upper));
@@ -60,48 +82,51 @@ EngineResult<ScorerBox> ordinal_range_scorer(const BytesColumn& column, const Bo
   return code_range_scorer(column.term_ord_column, *low, *high, boost);
 }
 
-EngineResult<ScorerBox> numeric_scorer(const FastFieldReaders& fast, const std::string& name,
+EngineResult<ScorerBox> numeric_scorer(const SegmentReader& reader, const std::string& name,
                                        const Bound<Term>& lower, const Bound<Term>& upper, Score boost) {
   auto low = numeric_code_bound(lower);
   if (!low) return engine_failure(std::move(low.error()));
   auto high = numeric_code_bound(upper);
   if (!high) return engine_failure(std::move(high.error()));
-  auto column = open_fast_field_column(fast, name, kNumericColumnTypes);
+  auto column = open_code_column(reader, name, kNumericColumnTypes);
   if (!column) return engine_failure(std::move(column.error()));
   if (!*column) return empty_scorer();
   return code_range_scorer(std::move((*column)->column), *low, *high, boost);
 }
 
-EngineResult<ScorerBox> ip_scorer(const FastFieldReaders& fast, const std::string& name, const Bound<Term>& lower,
+EngineResult<ScorerBox> ip_scorer(const SegmentReader& reader, const std::string& name, const Bound<Term>& lower,
                                   const Bound<Term>& upper, Score boost) {
   auto low = ip_address_bound(lower);
   if (!low) return engine_failure(std::move(low.error()));
   auto high = ip_address_bound(upper);
   if (!high) return engine_failure(std::move(high.error()));
-  auto column = open_ip_fast_field_column(fast, name);
+  auto column = open_ip_fast_field_column(reader.fast_fields(), name);
   if (!column) return engine_failure(std::move(column.error()));
   if (!*column) return empty_scorer();
+  if (auto fits = check_fits_segment((*column)->num_docs(), name, reader.max_doc()); !fits) {
+    return engine_failure(std::move(fits.error()));
+  }
   return ip_range_scorer(std::move(**column), *low, *high, boost);
 }
 
-EngineResult<ScorerBox> text_scorer(const FastFieldReaders& fast, const std::string& name, const Bound<Term>& lower,
+EngineResult<ScorerBox> text_scorer(const SegmentReader& reader, const std::string& name, const Bound<Term>& lower,
                                     const Bound<Term>& upper, Score boost) {
-  auto column = open_str_fast_field_column(fast, name);
+  auto column = open_str_fast_field_column(reader.fast_fields(), name);
   if (!column) return engine_failure(std::move(column.error()));
   if (!*column) return empty_scorer();
-  return ordinal_range_scorer(**column, lower, upper, boost);
+  return ordinal_range_scorer(**column, name, reader.max_doc(), lower, upper, boost);
 }
 
-EngineResult<ScorerBox> bytes_scorer(const FastFieldReaders& fast, const std::string& name, const Bound<Term>& lower,
+EngineResult<ScorerBox> bytes_scorer(const SegmentReader& reader, const std::string& name, const Bound<Term>& lower,
                                      const Bound<Term>& upper, Score boost) {
-  auto handle = find_fast_field_columns(fast, name, ColumnType::Bytes);
+  auto handle = find_fast_field_columns(reader.fast_fields(), name, ColumnType::Bytes);
   if (!handle) return engine_failure(std::move(handle.error()));
   if (!*handle) return empty_scorer();
   auto opened = open_dynamic_column(**handle);
   if (!opened) return engine_failure(EngineError(std::move(opened.error())));
   const BytesColumn* column = opened->get_if<DynamicColumnKind::Bytes>();
   if (column == nullptr) return empty_scorer();
-  return ordinal_range_scorer(*column, lower, upper, boost);
+  return ordinal_range_scorer(*column, name, reader.max_doc(), lower, upper, boost);
 }
 
 // A JSON number bound: the inner type code and 8 big-endian value bytes.
@@ -129,7 +154,7 @@ CodeBound json_date_bound(const Bound<Term>& bound) {
   return {bound.kind, decode_u64_key(value.subspan<1, 8>())};
 }
 
-EngineResult<ScorerBox> json_scorer(const FastFieldReaders& fast, const std::string& name, const Term& chosen,
+EngineResult<ScorerBox> json_scorer(const SegmentReader& reader, const std::string& name, const Term& chosen,
                                     const Bound<Term>& lower, const Bound<Term>& upper, Score boost) {
   const std::uint8_t inner = json_value_of(chosen)[0];
   switch (static_cast<ValueType>(inner)) {
@@ -139,12 +164,12 @@ EngineResult<ScorerBox> json_scorer(const FastFieldReaders& fast, const std::str
           invariant_failed("the bounds of a JSON range hold values of different types");
         }
       }
-      return text_scorer(fast, name, lower, upper, boost);
+      return text_scorer(reader, name, lower, upper, boost);
     }
     case ValueType::U64:
     case ValueType::I64:
     case ValueType::F64: {
-      auto column = open_fast_field_column(fast, name, kJsonNumberColumnTypes);
+      auto column = open_code_column(reader, name, kJsonNumberColumnTypes);
       if (!column) return engine_failure(std::move(column.error()));
       if (!*column) return empty_scorer();
       const ColumnType column_type = (*column)->column_type;
@@ -157,7 +182,7 @@ EngineResult<ScorerBox> json_scorer(const FastFieldReaders& fast, const std::str
       return code_range_scorer(std::move((*column)->column), low, high, boost);
     }
     case ValueType::Date: {
-      auto column = open_fast_field_column(fast, name, kDateColumnTypes);
+      auto column = open_code_column(reader, name, kDateColumnTypes);
       if (!column) return engine_failure(std::move(column.error()));
       if (!*column) return empty_scorer();
       return code_range_scorer(std::move((*column)->column), json_date_bound(lower), json_date_bound(upper), boost);
@@ -191,22 +216,21 @@ EngineResult<ScorerBox> FastFieldRangeWeight::scorer(const SegmentReader& reader
                                  fmt_value_type(term_type)));
   }
   const std::string name = column_name_of(entry, term);
-  const FastFieldReaders& fast = reader.fast_fields();
   switch (entry.field_type.tag()) {
     case FieldTypeTag::U64:
     case FieldTypeTag::I64:
     case FieldTypeTag::F64:
     case FieldTypeTag::Bool:
     case FieldTypeTag::Date:
-      return numeric_scorer(fast, name, lower_, upper_, boost);
+      return numeric_scorer(reader, name, lower_, upper_, boost);
     case FieldTypeTag::IpAddr:
-      return ip_scorer(fast, name, lower_, upper_, boost);
+      return ip_scorer(reader, name, lower_, upper_, boost);
     case FieldTypeTag::Str:
-      return text_scorer(fast, name, lower_, upper_, boost);
+      return text_scorer(reader, name, lower_, upper_, boost);
     case FieldTypeTag::Bytes:
-      return bytes_scorer(fast, name, lower_, upper_, boost);
+      return bytes_scorer(reader, name, lower_, upper_, boost);
     case FieldTypeTag::JsonObject:
-      return json_scorer(fast, name, term, lower_, upper_, boost);
+      return json_scorer(reader, name, term, lower_, upper_, boost);
     case FieldTypeTag::Facet:
       break;
   }

@@ -17,7 +17,8 @@ class FastFieldRangeWeight final : public Weight {
   // A field without a column under the name gives an EmptyScorer. Errors: the invalid
   // arguments "Expected term with u64, i64, f64 or date, but got {term}", "Expected ip
   // address" and "unsupported value bytes type in json term value_bytes Json"; a dictionary
-  // that cannot be read (I/O error); the column lookups' failures, unchanged. A term of
+  // that cannot be read (I/O error); a column that covers more docs than the segment (data
+  // corruption); the column lookups' failures, unchanged. A term of
   // another type than its field, a facet field, a field beyond the schema and a JSON term
   // without its end of path are broken invariants.
   EngineResult<ScorerBox> scorer(const SegmentReader& reader, Score boost) const override;

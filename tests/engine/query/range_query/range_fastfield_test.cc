@@ -152,6 +152,7 @@ TEST(FastFieldRangeWeight, NumericColumnsMatchABruteForceReading) {
       {"f64 positive", c.ratio, ValueType::F64, &c.ratios, excl(0.0), kOpen},
       {"several values per doc", c.multi, ValueType::U64, &c.multis, incl(11), incl(12)},
       {"several values, one matching", c.multi, ValueType::U64, &c.multis, incl(4), incl(4)},
+      {"several values, all matching", c.multi, ValueType::U64, &c.multis, incl(0), incl(12)},
       {"dates", c.when, ValueType::Date, &c.whens, incl(5000), excl(9000)},
   };
   std::size_t matching_cases = 0;
@@ -362,6 +363,22 @@ TEST(FastFieldRangeWeight, JsonColumnsCompareNumbersAcrossTypes) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(),
             "An invalid argument was passed: 'unsupported value bytes type in json term value_bytes Json'");
+}
+
+TEST(FastFieldRangeWeight, AColumnLongerThanItsSegmentIsDataCorruption) {
+  SchemaBuilder builder;
+  const Field num = *build_schema(builder, FieldEntry{"num", FieldType::u64(testing::fast_number())});
+  kit::IndexInput input;
+  input.schema = builder.build();
+  input.segments.emplace_back().documents.resize(5);
+  const kit::DocValues<std::uint64_t> ten_docs(10, std::vector<std::uint64_t>{7});
+  auto searcher = testing::open_with_columns(
+      input, {{"num", column_type_code(ColumnType::U64), kit::write_code_column(ten_docs, 2)}});
+  ASSERT_TRUE(searcher.has_value()) << searcher.error().message();
+  const FastFieldRangeWeight weight(Bound<Term>::included(number_term(num, ValueType::U64, 7)), testing::open_end());
+  auto scorer = weight.scorer(searcher->segment_reader(0), 1.0f);
+  ASSERT_FALSE(scorer.has_value());
+  EXPECT_EQ(scorer.error().kind(), EngineError::Kind::DataCorruption);
 }
 
 TEST(FastFieldRangeWeight, AddressColumnsCompareAs128BitNumbers) {
