@@ -24,6 +24,7 @@ class FixedScoreScorer final : public Scorer {
   std::uint64_t cost() const override { return docs_.cost(); }
   std::uint32_t count(const AliveBitSet& alive) override { return docs_.count(alive); }
   std::uint32_t count_including_deleted() override { return docs_.count_including_deleted(); }
+  const EngineError* failure() const override { return docs_.failure(); }
   Score score() override { return score_; }
 
   const Docs& docs() const { return docs_; }
