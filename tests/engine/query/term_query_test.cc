@@ -18,60 +18,10 @@ namespace {
 
 using testing::open_kit_searcher;
 
-struct Fields {
-  Field body;    // with frequencies and norms
-  Field basic;   // doc ids only
-  Field plain;   // with frequencies, without norms
-  Field note;    // not indexed
-};
-
-SchemaHandle make_schema(Fields& fields) {
-  SchemaBuilder builder;
-  auto text = [](std::optional<TextFieldIndexing> indexing) {
-    TextOptions options;
-    options.indexing = std::move(indexing);
-    return FieldType::str(options);
-  };
-  fields.body = *build_schema(builder, {"body", text(TextFieldIndexing{RecordOption::WithFreqs, true, {}})});
-  fields.basic = *build_schema(builder, {"basic", text(TextFieldIndexing{RecordOption::Basic, true, {}})});
-  fields.plain = *build_schema(builder, {"plain", text(TextFieldIndexing{RecordOption::WithFreqs, false, {}})});
-  fields.note = *build_schema(builder, {"note", text(std::nullopt)});
-  return builder.build();
-}
-
-// `count` docs; doc i holds "red" (i % 5 + 1) times among (i % 7) filler words in body, basic
-// and plain, and "every" once in each; docs whose number is a multiple of 3 lack "red".
-kit::IndexInput spread_input(Fields& fields, std::uint32_t count) {
-  kit::IndexInput input;
-  input.schema = make_schema(fields);
-  kit::SegmentInput segment;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::string text = "every";
-    if (i % 3 != 0) {
-      for (std::uint32_t r = 0; r <= i % 5; ++r) text += " red";
-    }
-    for (std::uint32_t f = 0; f < i % 7; ++f) text += " filler";
-    segment.documents.push_back(
-        kit::Document().add_text(fields.body, text).add_text(fields.basic, text).add_text(fields.plain, text));
-  }
-  input.segments = {segment};
-  return input;
-}
-
-// Every doc and score through for_each.
-std::map<DocId, Score> scores_of(const Weight& weight, const SegmentReader& reader) {
-  std::map<DocId, Score> scores;
-  const auto done = weight.for_each(reader, [&](DocId doc, Score score) { scores[doc] = score; });
-  EXPECT_TRUE(done.has_value()) << done.error().message();
-  return scores;
-}
-
-WeightBox compile(const Query& query, const Searcher& searcher, bool scoring) {
-  auto weight = query.weight(scoring ? ScoringContext::enabled(searcher)
-                                     : ScoringContext::disabled(searcher.schema(), searcher));
-  EXPECT_TRUE(weight.has_value()) << weight.error().message();
-  return weight ? std::move(*weight) : nullptr;
-}
+using testing::compile;
+using testing::Fields;
+using testing::scores_of;
+using testing::spread_input;
 
 TEST(Bm25Weight, OneDocOneTerm) {
   const auto weight = Bm25Weight::for_one_term(1, 1, 1.0f);
@@ -132,6 +82,14 @@ TEST(TermQuery, ScoresEveryPathAlike) {
     EXPECT_LE(scores.at(doc), kind_cast<TermScorer>(**scorer)->max_possible_score() / 2.0f);
   }
 
+  // The same text in a field with positions scores alike, and its scorer keeps the positions.
+  const WeightBox spoken =
+      compile(TermQuery(make_text_term(fields.spoken, "red"), RecordOption::WithFreqsAndPositions), *searcher, true);
+  EXPECT_EQ(scores_of(*spoken, reader), scores);
+  auto with_positions = spoken->scorer(reader, 1.0f);
+  ASSERT_TRUE(with_positions.has_value());
+  EXPECT_TRUE(kind_cast<TermScorer>(**with_positions)->position_reader().has_value());
+
   // The query's own count compiles with scoring off.
   EXPECT_EQ(query.count(*searcher), 200u);
   EXPECT_EQ(query_debug_text(query), "TermQuery(Term(field=0, type=Str, \"red\"))");
@@ -190,16 +148,22 @@ TEST(TermQuery, AFieldWithoutNormsScoresEveryDocAsLengthOne) {
   }
 }
 
-TEST(TermQuery, RefusesAFieldThatIsNotIndexed) {
+TEST(TermQuery, RefusesAFieldThatIsNotIndexedOrNotInTheSchema) {
   Fields fields{};
   auto searcher = open_kit_searcher(spread_input(fields, 3));
   ASSERT_TRUE(searcher.has_value()) << searcher.error().message();
-  const TermQuery query(make_text_term(fields.note, "red"), RecordOption::WithFreqs);
-  for (bool scoring : {true, false}) {
-    auto weight = query.weight(scoring ? ScoringContext::enabled(*searcher)
-                                       : ScoringContext::disabled(searcher->schema(), *searcher));
-    ASSERT_FALSE(weight.has_value());
-    EXPECT_EQ(weight.error().message(), "Schema error: 'Field \"note\" is not indexed.'");
+  const std::pair<Field, std::string> cases[] = {
+      {fields.note, "Schema error: 'Field \"note\" is not indexed.'"},
+      {99, "An invalid argument was passed: 'field 99 is outside the schema's 5 fields'"},
+  };
+  for (const auto& [field, message] : cases) {
+    const TermQuery query(make_text_term(field, "red"), RecordOption::WithFreqs);
+    for (bool scoring : {true, false}) {
+      auto weight = query.weight(scoring ? ScoringContext::enabled(*searcher)
+                                         : ScoringContext::disabled(searcher->schema(), *searcher));
+      ASSERT_FALSE(weight.has_value());
+      EXPECT_EQ(weight.error().message(), message);
+    }
   }
 }
 
@@ -219,6 +183,11 @@ TEST(TermQuery, CountsAliveDocs) {
   EXPECT_EQ(query.count(*searcher), 397u);
   const TermQuery every(make_text_term(fields.body, "every"), RecordOption::WithFreqs);
   EXPECT_EQ(every.count(*searcher), 596u);  // through the all-docs scorer of each segment
+
+  input.segments.clear();
+  auto empty = open_kit_searcher(input);
+  ASSERT_TRUE(empty.has_value()) << empty.error().message();
+  EXPECT_EQ(query.count(*empty), 0u);
 }
 
 // Docs reported by pruning from a fixed threshold: every doc scoring strictly above it, in doc
