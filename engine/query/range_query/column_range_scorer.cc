@@ -9,8 +9,7 @@
 
 namespace orvalin {
 
-ScorerBox code_range_scorer(Column<std::uint64_t> column, const CodeBound& lower, const CodeBound& upper,
-                            Score boost) {
+ScorerBox code_range_scorer(Column<std::uint64_t> column, const CodeBound& lower, const CodeBound& upper, Score boost) {
   constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t min = column.values->min_value();
   const std::uint64_t max = column.values->max_value();
@@ -32,7 +31,8 @@ ScorerBox code_range_scorer(Column<std::uint64_t> column, const CodeBound& lower
 
   const ColumnIndexKind index_kind = column.index.kind();
   const std::uint32_t column_docs = column.num_docs();
-  const bool every_doc = index_kind == ColumnIndexKind::Full || (index_kind == ColumnIndexKind::Empty && column_docs == 0);
+  const bool every_doc =
+      index_kind == ColumnIndexKind::Full || (index_kind == ColumnIndexKind::Empty && column_docs == 0);
   if (min >= start && max <= end && every_doc) {
     if (boost == 1.0f) return std::make_unique<AllScorer>(column_docs);
     return std::make_unique<AllDocsScorer>(AllScorer(column_docs), boost);

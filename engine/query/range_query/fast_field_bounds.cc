@@ -43,14 +43,16 @@ double round_inside(double x, Side side) { return side == Side::Lower ? std::cei
 
 CodeBound to_unsigned_column(BoundKind kind, const JsonNumber& n, Side side) {
   switch (n.type) {
-    case JsonNumber::Type::U64:
-      return {kind, n.u64};
+    case JsonNumber::Type::U64: return {kind, n.u64};
     case JsonNumber::Type::I64:
-      if (side == Side::Lower) return n.i64 < 0 ? CodeBound::unbounded() : CodeBound{kind, static_cast<std::uint64_t>(n.i64)};
-      if (kind == BoundKind::Excluded) return CodeBound::excluded(static_cast<std::uint64_t>(std::max<std::int64_t>(n.i64, 0)));
+      if (side == Side::Lower) {
+        return n.i64 < 0 ? CodeBound::unbounded() : CodeBound{kind, static_cast<std::uint64_t>(n.i64)};
+      }
+      if (kind == BoundKind::Excluded) {
+        return CodeBound::excluded(static_cast<std::uint64_t>(std::max<std::int64_t>(n.i64, 0)));
+      }
       return n.i64 < 0 ? nothing_up_to_here() : CodeBound::included(static_cast<std::uint64_t>(n.i64));
-    case JsonNumber::Type::F64:
-      break;
+    case JsonNumber::Type::F64: break;
   }
   const double x = n.f64;
   if (std::isnan(x)) return CodeBound::included(0);
@@ -70,15 +72,13 @@ CodeBound signed_code(BoundKind kind, std::int64_t v) { return {kind, columnar::
 CodeBound to_signed_column(BoundKind kind, const JsonNumber& n, Side side) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   switch (n.type) {
-    case JsonNumber::Type::I64:
-      return signed_code(kind, n.i64);
+    case JsonNumber::Type::I64: return signed_code(kind, n.i64);
     case JsonNumber::Type::U64:
       if (n.u64 > static_cast<std::uint64_t>(kMax)) {
         return side == Side::Lower ? nothing_from_here() : CodeBound::unbounded();
       }
       return signed_code(kind, static_cast<std::int64_t>(n.u64));
-    case JsonNumber::Type::F64:
-      break;
+    case JsonNumber::Type::F64: break;
   }
   const double x = n.f64;
   if (std::isnan(x)) return signed_code(BoundKind::Included, 0);

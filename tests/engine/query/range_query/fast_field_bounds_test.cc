@@ -35,31 +35,53 @@ TEST(JsonCodeBound, ConvertsBetweenNumericTypes) {
   const auto u = [](std::uint64_t v) { return JsonNumber::of(v); };
   const std::vector<JsonCase> cases = {
       // Signed column.
-      {"2.5 from below admits 3 and up", Side::Lower, B::included(f(2.5)), ColumnType::I64, CodeBound::included(code(std::int64_t{3}))},
-      {"excluded 2.5 from below admits 3", Side::Lower, B::excluded(f(2.5)), ColumnType::I64, CodeBound::included(code(std::int64_t{3}))},
-      {"-2.5 from below admits -2", Side::Lower, B::included(f(-2.5)), ColumnType::I64, CodeBound::included(code(std::int64_t{-2}))},
-      {"a whole float keeps its kind", Side::Lower, B::excluded(f(3.0)), ColumnType::I64, CodeBound::excluded(code(std::int64_t{3}))},
-      {"below the signed range opens the lower end", Side::Lower, B::included(f(-1e19)), ColumnType::I64, CodeBound::unbounded()},
-      {"above the signed range from below matches nothing", Side::Lower, B::included(f(1e19)), ColumnType::I64, CodeBound::excluded(kLast)},
-      {"2^63 unsigned from below matches nothing", Side::Lower, B::included(u(std::uint64_t{1} << 63)), ColumnType::I64, CodeBound::excluded(kLast)},
-      {"unsigned into signed keeps its kind", Side::Lower, B::excluded(u(5)), ColumnType::I64, CodeBound::excluded(code(std::int64_t{5}))},
-      {"NaN is 0", Side::Lower, B::excluded(f(std::nan(""))), ColumnType::I64, CodeBound::included(code(std::int64_t{0}))},
-      {"2.5 from above admits 2 and below", Side::Upper, B::included(f(2.5)), ColumnType::I64, CodeBound::included(code(std::int64_t{2}))},
-      {"-2.5 from above admits -3", Side::Upper, B::excluded(f(-2.5)), ColumnType::I64, CodeBound::included(code(std::int64_t{-3}))},
-      {"above the signed range from above takes the largest", Side::Upper, B::excluded(f(1e19)), ColumnType::I64, CodeBound::included(code(kI64Max))},
-      {"below the signed range from above matches nothing", Side::Upper, B::included(f(-1e19)), ColumnType::I64, CodeBound::excluded(0)},
-      {"2^63 unsigned from above opens the upper end", Side::Upper, B::included(u(std::uint64_t{1} << 63)), ColumnType::I64, CodeBound::unbounded()},
+      {"2.5 from below admits 3 and up", Side::Lower, B::included(f(2.5)), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{3}))},
+      {"excluded 2.5 from below admits 3", Side::Lower, B::excluded(f(2.5)), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{3}))},
+      {"-2.5 from below admits -2", Side::Lower, B::included(f(-2.5)), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{-2}))},
+      {"a whole float keeps its kind", Side::Lower, B::excluded(f(3.0)), ColumnType::I64,
+       CodeBound::excluded(code(std::int64_t{3}))},
+      {"below the signed range opens the lower end", Side::Lower, B::included(f(-1e19)), ColumnType::I64,
+       CodeBound::unbounded()},
+      {"above the signed range from below matches nothing", Side::Lower, B::included(f(1e19)), ColumnType::I64,
+       CodeBound::excluded(kLast)},
+      {"2^63 unsigned from below matches nothing", Side::Lower, B::included(u(std::uint64_t{1} << 63)), ColumnType::I64,
+       CodeBound::excluded(kLast)},
+      {"unsigned into signed keeps its kind", Side::Lower, B::excluded(u(5)), ColumnType::I64,
+       CodeBound::excluded(code(std::int64_t{5}))},
+      {"NaN is 0", Side::Lower, B::excluded(f(std::nan(""))), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{0}))},
+      {"2.5 from above admits 2 and below", Side::Upper, B::included(f(2.5)), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{2}))},
+      {"-2.5 from above admits -3", Side::Upper, B::excluded(f(-2.5)), ColumnType::I64,
+       CodeBound::included(code(std::int64_t{-3}))},
+      {"above the signed range from above takes the largest", Side::Upper, B::excluded(f(1e19)), ColumnType::I64,
+       CodeBound::included(code(kI64Max))},
+      {"below the signed range from above matches nothing", Side::Upper, B::included(f(-1e19)), ColumnType::I64,
+       CodeBound::excluded(0)},
+      {"2^63 unsigned from above opens the upper end", Side::Upper, B::included(u(std::uint64_t{1} << 63)),
+       ColumnType::I64, CodeBound::unbounded()},
       // Unsigned column.
-      {"negative signed from below opens the lower end", Side::Lower, B::included(i(-4)), ColumnType::U64, CodeBound::unbounded()},
+      {"negative signed from below opens the lower end", Side::Lower, B::included(i(-4)), ColumnType::U64,
+       CodeBound::unbounded()},
       {"signed into unsigned keeps its kind", Side::Lower, B::excluded(i(7)), ColumnType::U64, CodeBound::excluded(7)},
-      {"negative float from below opens the lower end", Side::Lower, B::included(f(-1.0)), ColumnType::U64, CodeBound::unbounded()},
-      {"above the unsigned range from below matches nothing", Side::Lower, B::included(f(2e19)), ColumnType::U64, CodeBound::excluded(kLast)},
-      {"2.5 from below admits 3 and up on an unsigned column", Side::Lower, B::included(f(2.5)), ColumnType::U64, CodeBound::included(3)},
+      {"negative float from below opens the lower end", Side::Lower, B::included(f(-1.0)), ColumnType::U64,
+       CodeBound::unbounded()},
+      {"above the unsigned range from below matches nothing", Side::Lower, B::included(f(2e19)), ColumnType::U64,
+       CodeBound::excluded(kLast)},
+      {"2.5 from below admits 3 and up on an unsigned column", Side::Lower, B::included(f(2.5)), ColumnType::U64,
+       CodeBound::included(3)},
       {"-1.0 from above matches nothing", Side::Upper, B::included(f(-1.0)), ColumnType::U64, CodeBound::excluded(0)},
-      {"negative signed included from above matches nothing", Side::Upper, B::included(i(-4)), ColumnType::U64, CodeBound::excluded(0)},
-      {"negative signed excluded from above matches nothing", Side::Upper, B::excluded(i(-4)), ColumnType::U64, CodeBound::excluded(0)},
-      {"signed excluded from above keeps its value", Side::Upper, B::excluded(i(9)), ColumnType::U64, CodeBound::excluded(9)},
-      {"above the unsigned range from above takes the largest", Side::Upper, B::excluded(f(2e19)), ColumnType::U64, CodeBound::included(kLast)},
+      {"negative signed included from above matches nothing", Side::Upper, B::included(i(-4)), ColumnType::U64,
+       CodeBound::excluded(0)},
+      {"negative signed excluded from above matches nothing", Side::Upper, B::excluded(i(-4)), ColumnType::U64,
+       CodeBound::excluded(0)},
+      {"signed excluded from above keeps its value", Side::Upper, B::excluded(i(9)), ColumnType::U64,
+       CodeBound::excluded(9)},
+      {"above the unsigned range from above takes the largest", Side::Upper, B::excluded(f(2e19)), ColumnType::U64,
+       CodeBound::included(kLast)},
       {"0.5 from above admits 0", Side::Upper, B::included(f(0.5)), ColumnType::U64, CodeBound::included(0)},
       // Float column.
       {"signed into float", Side::Lower, B::excluded(i(-3)), ColumnType::F64, CodeBound::excluded(code(-3.0))},
@@ -68,8 +90,8 @@ TEST(JsonCodeBound, ConvertsBetweenNumericTypes) {
       {"unbounded stays", Side::Upper, B::unbounded(), ColumnType::U64, CodeBound::unbounded()},
   };
   for (const JsonCase& c : cases) {
-    const CodeBound got = c.side == Side::Lower ? json_lower_code_bound(c.bound, c.column)
-                                                : json_upper_code_bound(c.bound, c.column);
+    const CodeBound got =
+        c.side == Side::Lower ? json_lower_code_bound(c.bound, c.column) : json_upper_code_bound(c.bound, c.column);
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
@@ -88,7 +110,8 @@ TEST(NumericCodeBound, TakesEightBigEndianBytesAndRefusesOtherTerms) {
             "Term(field=3, type=Bool, true)'");
 
   const std::uint8_t short_address[15] = {};
-  auto wrong_address = ip_address_bound(Bound<Term>::included(*Term::from_key_bytes(1, ValueType::IpAddr, short_address)));
+  auto wrong_address =
+      ip_address_bound(Bound<Term>::included(*Term::from_key_bytes(1, ValueType::IpAddr, short_address)));
   ASSERT_FALSE(wrong_address.has_value());
   EXPECT_EQ(wrong_address.error().message(), "An invalid argument was passed: 'Expected ip address'");
 }

@@ -1,8 +1,6 @@
 // Fast-field range weights over kit indexes: every column type against a brute-force reading of
 // the same values, the scorers chosen for whole and empty ranges, JSON and address columns, and
 // the refusals.
-#include "engine/query/range_query/range_query_fastfield.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "engine/query/all_scorer.h"
 #include "engine/query/empty_scorer.h"
 #include "engine/query/range_query/column_range_scorer.h"
+#include "engine/query/range_query/range_query_fastfield.h"
 #include "engine/storage/invariant.h"
 #include "tests/engine/query/query_fixture.h"
 #include "tests/engine/query/range_query/range_fixture.h"
@@ -165,9 +164,8 @@ TEST(FastFieldRangeWeight, NumericColumnsMatchABruteForceReading) {
     std::vector<DocId> expected;
     for (DocId doc = 0; doc < kDocs; ++doc) {
       const auto& held = (*k.values)[doc];
-      if (std::ranges::any_of(held, [&](double v) {
-            return within(v, k.lower.kind, k.lower.value, k.upper.kind, k.upper.value);
-          })) {
+      if (std::ranges::any_of(
+              held, [&](double v) { return within(v, k.lower.kind, k.lower.value, k.upper.kind, k.upper.value); })) {
         expected.push_back(doc);
       }
     }
@@ -257,10 +255,9 @@ TEST(FastFieldRangeWeight, WholeAndEmptyRangesTakeTheirOwnScorers) {
   EXPECT_EQ(ratios->size_hint(), kDocs / 10);
   EXPECT_EQ(ratios->cost(), 800u);
 
-  for (const auto& [lower, upper] :
-       {std::pair{u64(BoundKind::Excluded, ~std::uint64_t{0}), testing::open_end()},
-        std::pair{testing::open_end(), u64(BoundKind::Excluded, 0)},
-        std::pair{u64(BoundKind::Included, 30), u64(BoundKind::Excluded, 30)}}) {
+  for (const auto& [lower, upper] : {std::pair{u64(BoundKind::Excluded, ~std::uint64_t{0}), testing::open_end()},
+                                     std::pair{testing::open_end(), u64(BoundKind::Excluded, 0)},
+                                     std::pair{u64(BoundKind::Included, 30), u64(BoundKind::Excluded, 30)}}) {
     EXPECT_NE(kind_cast<EmptyScorer>(*open(FastFieldRangeWeight(lower, upper), 1.0f)), nullptr);
   }
 }
@@ -279,8 +276,10 @@ TEST(FastFieldRangeWeight, CountsExplainsAndRefuses) {
   const Term yes = *Term::from_key_bytes(c.flag, ValueType::Bool, encode_u64_key(1));
   auto refused = FastFieldRangeWeight(Bound<Term>::included(yes), testing::open_end()).scorer(c.segment(), 1.0f);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), "An invalid argument was passed: 'Expected term with u64, i64, f64 or date, "
-                                       "but got Term(field=" + std::to_string(c.flag) + ", type=Bool, true)'");
+  EXPECT_EQ(refused.error().message(),
+            "An invalid argument was passed: 'Expected term with u64, i64, f64 or date, "
+            "but got Term(field=" +
+                std::to_string(c.flag) + ", type=Bool, true)'");
 }
 
 TEST(FastFieldRangeWeight, ATermOfAnotherTypeThanItsFieldIsABrokenInvariant) {
@@ -346,9 +345,14 @@ TEST(FastFieldRangeWeight, JsonColumnsCompareNumbersAcrossTypes) {
       {"2.5 from below matches from 3", number(Included, "n", JsonNumber::of(2.5)), open, {2, 3}},
       {"2.5 from above matches up to 2", open, number(Included, "n", JsonNumber::of(2.5)), {0, 1}},
       {"-2.5 from below matches from -2", number(Included, "n", JsonNumber::of(-2.5)), open, {1, 2, 3}},
-      {"2^63 unsigned from below matches nothing", number(Included, "n", JsonNumber::of(std::uint64_t{1} << 63)), open, {}},
-      {"signed into signed", number(Excluded, "n", JsonNumber::of(std::int64_t{-3})),
-       number(Excluded, "n", JsonNumber::of(std::int64_t{5})), {1, 2}},
+      {"2^63 unsigned from below matches nothing",
+       number(Included, "n", JsonNumber::of(std::uint64_t{1} << 63)),
+       open,
+       {}},
+      {"signed into signed",
+       number(Excluded, "n", JsonNumber::of(std::int64_t{-3})),
+       number(Excluded, "n", JsonNumber::of(std::int64_t{5})),
+       {1, 2}},
       {"text", text(Included, "b"), open, {1, 2, 4}},
       {"a path without a column", number(Included, "zz", JsonNumber::of(1.0)), open, {}},
   };
@@ -403,7 +407,8 @@ TEST(FastFieldRangeWeight, AddressColumnsCompareAs128BitNumbers) {
   };
   using enum BoundKind;
   const auto open = testing::open_end();
-  EXPECT_EQ(scored_docs(FastFieldRangeWeight(at(Included, 15), at(Excluded, 30)), segment, 1.0f), (std::vector<DocId>{1}));
+  EXPECT_EQ(scored_docs(FastFieldRangeWeight(at(Included, 15), at(Excluded, 30)), segment, 1.0f),
+            (std::vector<DocId>{1}));
   EXPECT_EQ(scored_docs(FastFieldRangeWeight(at(Excluded, 10), open), segment, 1.0f), (std::vector<DocId>{1, 3, 4}));
   EXPECT_EQ(scored_docs(FastFieldRangeWeight(open, at(Included, 20)), segment, 2.0f), (std::vector<DocId>{0, 1}));
   for (const auto& [lower, upper] : {std::pair{at(Excluded, kAll), open}, std::pair{open, at(Excluded, 0)}}) {
