@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/query/range_query/range_query_fastfield.h"
 #include "engine/schema/field_type.h"
 #include "engine/storage/debug_text.h"
 
@@ -36,6 +37,15 @@ bool TermQuery::fmt(std::string& sink) const {
 }
 
 EngineResult<WeightBox> TermQuery::weight(const ScoringContext& context) const {
+  // Without scoring, a term on a fast field that is not indexed is the one-value range of its
+  // column.
+  const Schema& schema = context.schema();
+  if (!context.is_scoring_enabled() && term_.field() < schema.num_fields()) {
+    const FieldType& type = schema.get_field_entry(term_.field()).field_type;
+    if (!field_is_indexed(type) && field_is_fast(type) && term_type_code(term_) != ValueType::Facet) {
+      return std::make_unique<FastFieldRangeWeight>(Bound<Term>::included(term_), Bound<Term>::included(term_));
+    }
+  }
   auto weight = term_weight(context);
   if (!weight) return fail_with(weight);
   return WeightBox(std::move(*weight));

@@ -18,8 +18,9 @@ class TermQuery final : public Query {
   KindTag kind_tag() const override { return KindTag::of<TermQuery>(); }
   // "TermQuery(" + the term's debug text + ")".
   [[nodiscard]] bool fmt(std::string& sink) const override;
-  // Fails with a schema error for a field that is not indexed, and with the statistics'
-  // failures.
+  // Without scoring, a term on a fast field that is not indexed (facets excepted) is answered
+  // from the field's column. Otherwise fails with a schema error for a field that is not
+  // indexed, and with the statistics' failures.
   EngineResult<WeightBox> weight(const ScoringContext& context) const override;
   void query_terms(TermVisitor visitor) const override { visitor(term_, false); }
 

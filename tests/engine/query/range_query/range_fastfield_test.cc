@@ -14,6 +14,7 @@
 #include "engine/query/empty_scorer.h"
 #include "engine/query/range_query/column_range_scorer.h"
 #include "engine/query/range_query/range_query_fastfield.h"
+#include "engine/query/term_query.h"
 #include "engine/storage/invariant.h"
 #include "tests/engine/query/query_fixture.h"
 #include "tests/engine/query/range_query/range_fixture.h"
@@ -280,6 +281,21 @@ TEST(FastFieldRangeWeight, CountsExplainsAndRefuses) {
             "An invalid argument was passed: 'Expected term with u64, i64, f64 or date, "
             "but got Term(field=" +
                 std::to_string(c.flag) + ", type=Bool, true)'");
+}
+
+TEST(FastFieldRangeWeight, ATermQueryOnAFastFieldThatIsNotIndexedReadsTheColumnWithoutScoring) {
+  const Columns& c = columns();
+  const TermQuery query(number_term(c.num, ValueType::U64, 42), RecordOption::Basic);
+  auto unscored = query.weight(ScoringContext::disabled(c.searcher->schema(), *c.searcher));
+  ASSERT_TRUE(unscored.has_value()) << unscored.error().message();
+  auto scorer = (*unscored)->scorer(c.segment(), 1.0f);
+  ASSERT_TRUE(scorer.has_value()) << scorer.error().message();
+  EXPECT_EQ(testing::walk(**scorer), (std::vector<DocId>{3, 700}));
+  EXPECT_EQ(query.count(*c.searcher), 2u);
+
+  auto scored = query.weight(ScoringContext::enabled(*c.searcher));
+  ASSERT_FALSE(scored.has_value());
+  EXPECT_EQ(scored.error().message(), "Schema error: 'Field \"num\" is not indexed.'");
 }
 
 TEST(FastFieldRangeWeight, ATermOfAnotherTypeThanItsFieldIsABrokenInvariant) {
