@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/query/all_scorer.h"
 #include "engine/query/boolean_query/boolean_query.h"
+#include "engine/query/boolean_query/plan_boolean.h"
+#include "engine/query/empty_scorer.h"
+#include "engine/query/exclusion_scorer.h"
+#include "engine/query/intersection.h"
+#include "engine/query/minimum_match_scorer.h"
+#include "engine/query/must_with_should_scorer.h"
+#include "engine/query/union/buffered_union.h"
 #include "tests/engine/query/boolean_fixture.h"
 #include "tests/engine/query/query_fixture.h"
 
@@ -51,7 +59,32 @@ SmallIndex open_small_index() {
   return SmallIndex{std::move(*searcher), body, note};
 }
 
-// "+a" Must, "-a" MustNot, "a" Should.
+// Every doc of a segment, whether scoring or not: the one way to meet an AllScorer clause with
+// scoring on.
+class AllDocsQuery final : public Query {
+ public:
+  QueryBox box_clone() const override { return std::make_unique<AllDocsQuery>(); }
+  KindTag kind_tag() const override { return KindTag::of<AllDocsQuery>(); }
+  bool fmt(std::string& sink) const override {
+    sink += "AllDocsQuery";
+    return true;
+  }
+  EngineResult<WeightBox> weight(const ScoringContext&) const override { return std::make_unique<AllDocsWeight>(); }
+  void query_terms(TermVisitor) const override {}
+
+ private:
+  class AllDocsWeight final : public Weight {
+   public:
+    EngineResult<ScorerBox> scorer(const SegmentReader& reader, Score) const override {
+      return std::make_unique<AllScorer>(reader.max_doc());
+    }
+    EngineResult<Explanation> explain(const SegmentReader&, DocId) const override {
+      return Explanation("every doc", 1.0f);
+    }
+  };
+};
+
+// "+a" Must, "-a" MustNot, "a" Should; the word "*" stands for every doc.
 BooleanQuery parse(const SmallIndex& index, const std::vector<std::string>& clauses, std::size_t minimum = 0) {
   std::vector<BooleanClause> subqueries;
   for (const std::string& clause : clauses) {
@@ -61,7 +94,8 @@ BooleanQuery parse(const SmallIndex& index, const std::vector<std::string>& clau
       occur = clause[0] == '+' ? Occurrence::Must : Occurrence::MustNot;
       word = clause.substr(1);
     }
-    subqueries.push_back({occur, testing::term_query(index.body, word)});
+    subqueries.push_back(
+        {occur, word == "*" ? QueryBox(std::make_unique<AllDocsQuery>()) : testing::term_query(index.body, word)});
   }
   return BooleanQuery(std::move(subqueries), minimum);
 }
@@ -143,6 +177,90 @@ TEST(BooleanWeight, MatchesWhatEachShapeOfClausesAsks) {
       EXPECT_EQ(walks.count, expected.size());
     }
   }
+}
+
+// What the planner builds: the kind of the planned scorer, or "term list".
+std::string plan_kind(const BooleanWeight& weight, const SegmentReader& reader) {
+  auto planned = weight.scoring_on() ? plan_boolean<ScoreSum>(weight, reader, 1.0f)
+                                     : plan_boolean<ScoreNone>(weight, reader, 1.0f);
+  EXPECT_TRUE(planned.has_value());
+  if (std::holds_alternative<TermScorerList>(*planned)) {
+    return "term list of " + std::to_string(std::get<TermScorerList>(*planned).size());
+  }
+  const KindTag kind = std::get<ScorerBox>(*planned)->kind_tag();
+  const std::vector<std::pair<KindTag, std::string>> kinds = {
+      {KindTag::of<EmptyScorer>(), "empty"},
+      {KindTag::of<AllScorer>(), "all"},
+      {KindTag::of<TermScorer>(), "term"},
+      {KindTag::of<TermIntersectionScorer>(), "term intersection"},
+      {KindTag::of<IntersectionScorer>(), "intersection"},
+      {KindTag::of<BufferedUnion<TermScorer, ScoreNone>>(), "term union, no score"},
+      {KindTag::of<BufferedUnion<ScorerBox, ScoreSum>>(), "union"},
+      {KindTag::of<MustWithShouldScorer>(), "must with should"},
+      {KindTag::of<MinimumMatchScorer<ScoreSum>>(), "minimum match"},
+      {KindTag::of<ExclusionScorer<TermScorer>>(), "term exclusion"},
+      {KindTag::of<ExclusionScorer<ScorerBox>>(), "single exclusion"},
+      {KindTag::of<ExclusionScorer<std::vector<ScorerBox>>>(), "list exclusion"},
+  };
+  for (const auto& [tag, name] : kinds) {
+    if (tag == kind) return name;
+  }
+  return "other";
+}
+
+TEST(BooleanPlan, BuildsTheScorerThatEachShapeNeeds) {
+  struct Case {
+    std::vector<std::string> clauses;
+    std::size_t minimum;
+    bool scoring;
+    std::string kind;
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b"}, 0, true, "term list of 2"},
+      {{"a", "b"}, 0, false, "term union, no score"},  // no term frequencies: no block-max WAND
+      {{"a", "b"}, 1, true, "term list of 2"},
+      {{"+a", "+b"}, 0, true, "term intersection"},
+      {{"+a", "b"}, 0, true, "must with should"},
+      {{"+a", "b"}, 0, false, "term"},  // the optional part adds nothing without scores
+      {{"+a", "-b"}, 0, true, "term exclusion"},
+      {{"+a", "-*"}, 0, true, "empty"},
+      {{"+a", "-b", "-c"}, 0, true, "list exclusion"},
+      {{"+*", "-b"}, 0, true, "term exclusion"},
+      {{"a", "b", "c"}, 2, true, "minimum match"},
+      {{"a", "b", "c"}, 3, true, "term intersection"},
+      {{"a", "b", "c"}, 4, true, "empty"},
+      {{"+c", "a", "b"}, 2, true, "term intersection"},
+      {{"+c", "a", "b"}, 1, true, "intersection"},
+      {{"+none", "a"}, 0, true, "empty"},
+      {{"none", "a"}, 0, true, "term"},
+      {{"-a", "-b"}, 0, true, "list exclusion"},  // over an EmptyScorer: nothing
+      {{"*", "a"}, 2, true, "term"},  // the clause matching every doc counts towards the minimum
+      {{"*", "*"}, 0, true, "all"},
+      {{"*", "a"}, 0, true, "union"},  // every doc, the docs of a scored higher
+      {{"*", "a"}, 0, false, "all"},
+      {{"+*", "a"}, 0, true, "must with should"},
+      {{"+*", "a"}, 0, false, "all"},
+  };
+  const SmallIndex index = open_small_index();
+  const SegmentReader& reader = index.searcher.segment_reader(0);
+  for (const Case& c : cases) {
+    const BooleanQuery query = parse(index, c.clauses, c.minimum);
+    const WeightBox weight = c.scoring ? testing::compile_scoring(query, index.searcher)
+                                       : testing::compile_not_scoring(query, index.searcher);
+    EXPECT_EQ(plan_kind(static_cast<const BooleanWeight&>(*weight), reader), c.kind)
+        << *query_debug_text(query) << (c.scoring ? " scoring" : " not scoring");
+  }
+}
+
+TEST(BooleanPlan, EveryDocMatchesAndTheOptionalDocsAddTheirScore) {
+  const SmallIndex index = open_small_index();
+  const SegmentReader& reader = index.searcher.segment_reader(0);
+  const auto a = testing::for_each_scores(*testing::compile_scoring(*testing::term_query(index.body, "a"), index.searcher),
+                                          reader);
+  const WeightBox weight = testing::compile_scoring(parse(index, {"*", "a"}), index.searcher);
+  std::map<DocId, Score> expected;
+  for (DocId d = 0; d < kDocs.size(); ++d) expected[d] = a.count(d) ? a.at(d) + 1.0f : 1.0f;
+  EXPECT_EQ(testing::for_each_scores(*weight, reader), expected);
 }
 
 TEST(BooleanWeight, ALoneClauseIsItsOwnScorerButTheLoopsPlanIt) {
