@@ -15,6 +15,8 @@ DocId AllScorer::advance() {
 }
 
 DocId AllScorer::seek(DocId target) {
+  // Never backwards: an exhausted scorer stays so.
+  if (target <= doc_) return doc_;
   doc_ = target < max_doc_ ? target : TERMINATED;
   return doc_;
 }

@@ -3,14 +3,14 @@
 namespace orvalin {
 
 EngineResult<Explanation> Query::explain(const Searcher& searcher, DocAddress address) const {
-  auto compiled = weight(ScoringContext::enabled(searcher));
-  if (!compiled) return std::unexpected(std::move(compiled.error()));
   if (address.segment_ord >= searcher.segment_readers().size()) {
     return std::unexpected(EngineError(InvalidArgument{"segment ordinal " + std::to_string(address.segment_ord) +
                                                        " is outside the searcher's " +
                                                        std::to_string(searcher.segment_readers().size()) +
                                                        " segments"}));
   }
+  auto compiled = weight(ScoringContext::enabled(searcher));
+  if (!compiled) return std::unexpected(std::move(compiled.error()));
   return (*compiled)->explain(searcher.segment_reader(address.segment_ord), address.doc_id);
 }
 

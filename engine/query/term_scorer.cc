@@ -103,19 +103,16 @@ Score TermScorer::score() { return weight_.score(fieldnorms_.fieldnorm_id(doc_),
 
 Score TermScorer::block_max_score() {
   if (postings_.cached_block_max_score) return *postings_.cached_block_max_score;
-  const bool decoded = postings_.freq_mode == FreqMode::Decoded;
-  if (const auto* block = std::get_if<FullBlock>(&postings_.skip_reader.block_info)) {
-    // Read without frequencies every doc has frequency 1, whatever the skip entry says; with
-    // a constant fieldnorm every doc has that id.
-    std::uint32_t term_freq = decoded ? std::max<std::uint32_t>(block->max_term_freq, 1) : 1;
-    std::uint8_t fieldnorm_id = decoded ? block->max_fieldnorm_id : 0;
-    if (const auto constant = fieldnorms_.constant_id()) fieldnorm_id = *constant;
-    const Score bound = weight_.score(fieldnorm_id, term_freq);
+  if (std::holds_alternative<FullBlock>(postings_.skip_reader.block_info)) {
+    // The skip entry's pair; with a constant fieldnorm every doc has that id.
+    const BlockMaxBound pair = block_max_bound(postings_);
+    const Score bound = weight_.score(fieldnorms_.constant_id().value_or(pair.fieldnorm_id), pair.term_freq);
     postings_.cached_block_max_score = bound;
     return bound;
   }
   if (!postings_.loaded) return max_possible_score();
   // The final block: the best score among its docs. Docs read without frequencies count 1.
+  const bool decoded = postings_.freq_mode == FreqMode::Decoded;
   const std::size_t count =
       decoded ? std::min(postings_.doc_count, postings_.term_freq_count) : postings_.doc_count;
   Score best = 0.0f;

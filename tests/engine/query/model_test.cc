@@ -84,6 +84,7 @@ TEST(AllScorer, WalksEveryDocBelowMaxDoc) {
   EXPECT_EQ(scorer.cost(), 3u);
   EXPECT_EQ(AllScorer(3).seek(3), TERMINATED);
   EXPECT_EQ(AllScorer(0).doc(), TERMINATED);
+  EXPECT_EQ(scorer.seek(1), TERMINATED);  // exhausted, it stays so
 
   AllScorer filled(65);
   DocBuffer buffer;
