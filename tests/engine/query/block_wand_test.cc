@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/query/boolean_query/block_wand.h"
+#include "engine/query/boolean_query/boolean_query.h"
 #include "tests/engine/query/boolean_fixture.h"
 #include "tests/engine/query/query_fixture.h"
 
@@ -184,6 +185,29 @@ TEST(BlockWand, SurvivesScorersThatRunOutOnTheWay) {
   }
   std::vector<TermScorer> none;
   EXPECT_TRUE(block_wand(none, kLowestScore, [](DocId, Score) { return kLowestScore; }).has_value());
+}
+
+TEST(BlockWand, PostingsBeyondMaxDocFailThePruningPass) {
+  // The postings name docs up to 1499 while the segment claims 1000 (more than either word's
+  // doc count): the pass ends with the damage, after offering only docs the segment has.
+  Field body = 0;
+  const kit::IndexInput input = testing::random_index_input({.seed = 5}, body);
+  auto searcher = testing::open_searcher_from_files(
+      testing::with_claimed_max_doc(testing::build_kit_files(input), 1500, 1000));
+  ASSERT_TRUE(searcher.has_value()) << searcher.error().message();
+  std::vector<BooleanClause> clauses;
+  clauses.push_back({Occurrence::Should, testing::term_query(body, "w4")});
+  clauses.push_back({Occurrence::Should, testing::term_query(body, "w5")});
+  const WeightBox weight = testing::compile_scoring(BooleanQuery(std::move(clauses)), *searcher);
+  std::size_t offered = 0;
+  const auto outcome = weight->for_each_pruning(kLowestScore, searcher->segment_reader(0), [&](DocId doc, Score) {
+    EXPECT_LT(doc, 1000u);
+    ++offered;
+    return kLowestScore;
+  });
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().kind(), EngineError::Kind::DataCorruption);
+  EXPECT_GT(offered, 0u);
 }
 
 }  // namespace

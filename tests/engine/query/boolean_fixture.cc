@@ -14,11 +14,11 @@ bool ranks_before(const Hit& a, const Hit& b) { return a.score > b.score || (a.s
 
 }  // namespace
 
-RandomIndex open_random_index(const RandomIndexSpec& spec) {
+kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body) {
   SchemaBuilder builder;
   TextOptions text;
   text.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("default")};
-  const Field body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
+  body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
   kit::IndexInput input;
   input.schema = builder.build();
 
@@ -41,9 +41,24 @@ RandomIndex open_random_index(const RandomIndexSpec& spec) {
     }
     input.segments.push_back(std::move(segment));
   }
-  auto searcher = open_kit_searcher(input);
+  return input;
+}
+
+RandomIndex open_random_index(const RandomIndexSpec& spec) {
+  Field body = 0;
+  auto searcher = open_kit_searcher(random_index_input(spec, body));
   EXPECT_TRUE(searcher.has_value()) << searcher.error().message();
   return RandomIndex{std::move(*searcher), body};
+}
+
+kit::IndexFiles with_claimed_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed) {
+  std::string meta(files.files[0].bytes.begin(), files.files[0].bytes.end());
+  const std::string from = "\"max_doc\": " + std::to_string(real);
+  const auto at = meta.find(from);
+  EXPECT_NE(at, std::string::npos) << meta;
+  if (at != std::string::npos) meta.replace(at, from.size(), "\"max_doc\": " + std::to_string(claimed));
+  files.files[0].bytes.assign(meta.begin(), meta.end());
+  return files;
 }
 
 QueryBox term_query(Field field, const std::string& word) {
