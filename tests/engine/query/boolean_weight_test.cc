@@ -84,7 +84,32 @@ class AllDocsQuery final : public Query {
   };
 };
 
-// "+a" Must, "-a" MustNot, "a" Should; the word "*" stands for every doc.
+// A query whose scorer cannot be opened in any segment.
+class UnreadableQuery final : public Query {
+ public:
+  QueryBox box_clone() const override { return std::make_unique<UnreadableQuery>(); }
+  KindTag kind_tag() const override { return KindTag::of<UnreadableQuery>(); }
+  bool fmt(std::string& sink) const override {
+    sink += "UnreadableQuery";
+    return true;
+  }
+  EngineResult<WeightBox> weight(const ScoringContext&) const override { return std::make_unique<UnreadableWeight>(); }
+  void query_terms(TermVisitor) const override {}
+
+ private:
+  class UnreadableWeight final : public Weight {
+   public:
+    EngineResult<ScorerBox> scorer(const SegmentReader&, Score) const override {
+      return std::unexpected(EngineError(DataCorruption{"unreadable postings", std::nullopt}));
+    }
+    EngineResult<Explanation> explain(const SegmentReader&, DocId) const override {
+      return std::unexpected(EngineError(DataCorruption{"unreadable postings", std::nullopt}));
+    }
+  };
+};
+
+// "+a" Must, "-a" MustNot, "a" Should; the word "*" stands for every doc and "!" for a clause
+// whose scorer cannot be opened.
 BooleanQuery parse(const SmallIndex& index, const std::vector<std::string>& clauses, std::size_t minimum = 0) {
   std::vector<BooleanClause> subqueries;
   for (const std::string& clause : clauses) {
@@ -94,8 +119,10 @@ BooleanQuery parse(const SmallIndex& index, const std::vector<std::string>& clau
       occur = clause[0] == '+' ? Occurrence::Must : Occurrence::MustNot;
       word = clause.substr(1);
     }
-    subqueries.push_back(
-        {occur, word == "*" ? QueryBox(std::make_unique<AllDocsQuery>()) : testing::term_query(index.body, word)});
+    QueryBox query = word == "*"   ? QueryBox(std::make_unique<AllDocsQuery>())
+                     : word == "!" ? QueryBox(std::make_unique<UnreadableQuery>())
+                                   : testing::term_query(index.body, word);
+    subqueries.push_back({occur, std::move(query)});
   }
   return BooleanQuery(std::move(subqueries), minimum);
 }
@@ -261,6 +288,29 @@ TEST(BooleanPlan, EveryDocMatchesAndTheOptionalDocsAddTheirScore) {
   std::map<DocId, Score> expected;
   for (DocId d = 0; d < kDocs.size(); ++d) expected[d] = a.count(d) ? a.at(d) + 1.0f : 1.0f;
   EXPECT_EQ(testing::for_each_scores(*weight, reader), expected);
+}
+
+TEST(BooleanWeight, AClauseThatCannotBeOpenedFailsEveryOperation) {
+  const SmallIndex index = open_small_index();
+  const SegmentReader& reader = index.searcher.segment_reader(0);
+  for (const auto& clauses : std::vector<std::vector<std::string>>{{"a", "b", "-!"}, {"+a", "!"}}) {
+    const WeightBox weight = testing::compile_scoring(parse(index, clauses), index.searcher);
+    bool called = false;
+    const auto expect_failure = [](const auto& outcome) {
+      ASSERT_FALSE(outcome.has_value());
+      EXPECT_EQ(outcome.error().message(), "Data corrupted: 'Data corruption: unreadable postings.'");
+    };
+    expect_failure(weight->scorer(reader, 1.0f));
+    expect_failure(weight->count(reader));
+    expect_failure(weight->explain(reader, 0));
+    expect_failure(weight->for_each(reader, [&](DocId, Score) { called = true; }));
+    expect_failure(weight->for_each_no_score(reader, [&](std::span<const DocId>) { called = true; }));
+    expect_failure(weight->for_each_pruning(kLowestScore, reader, [&](DocId, Score) {
+      called = true;
+      return kLowestScore;
+    }));
+    EXPECT_FALSE(called);
+  }
 }
 
 TEST(BooleanWeight, ALoneClauseIsItsOwnScorerButTheLoopsPlanIt) {
