@@ -1,6 +1,7 @@
 #include "engine/query/boolean_query/boolean_weight.h"
 
 #include <utility>
+#include <variant>
 
 #include "engine/query/boolean_query/block_wand.h"
 #include "engine/query/boolean_query/plan_boolean.h"

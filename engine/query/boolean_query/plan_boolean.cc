@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "engine/query/all_scorer.h"
 #include "engine/query/empty_scorer.h"

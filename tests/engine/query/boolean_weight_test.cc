@@ -338,7 +338,7 @@ TEST(BooleanWeight, ScoresAddTheClausesThatMatch) {
     return testing::for_each_scores(*testing::compile_scoring(*testing::term_query(index.body, word), index.searcher),
                                     reader);
   };
-  const auto a = term_scores("a"), b = term_scores("b"), every = term_scores("every");
+  const auto a = term_scores("a"), b = term_scores("b");
   auto plus = [](const std::map<DocId, Score>& x, const std::map<DocId, Score>& y, DocId d) {
     return x.at(d) + (y.count(d) ? y.at(d) : 0.0f);
   };
@@ -368,7 +368,6 @@ TEST(BooleanWeight, ScoresAddTheClausesThatMatch) {
   // Scoring off: every doc scores 1.
   const WeightBox off = testing::compile_not_scoring(parse(index, {"+a", "b"}), index.searcher);
   for (const auto& [d, s] : testing::for_each_scores(*off, reader)) EXPECT_EQ(s, 1.0f) << d;
-  (void)every;
 }
 
 TEST(BooleanWeight, ExplainsTheScorerScoreWithTheClausesThatExplainTheDoc) {
