@@ -233,7 +233,14 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
           is_single = true;
         }
       }
-      if (!is_single) {
+      if (target == 0) {
+        // The empty final node, where most keys end: it has no transitions, and a slot without
+        // transitions is only ever popped, so only its count and address are written.
+        pushed.node.ntrans = 0;
+        pushed.node.address = 0;
+        pushed.node.is_final = true;
+        pushed.node.final_output = 0;
+      } else if (!is_single) {
         if (const char* error = decode_fst_node(pushed.node, bytes, version, target)) {
           save();
           return fail({error});
