@@ -26,7 +26,9 @@ bool entry_pass_avx2_supported() {
 }
 
 EntryPass chosen_entry_pass() {
-  static const EntryPass chosen = entry_pass_avx2_supported() ? &pass_entries_avx2 : &pass_entries_scalar;
+  static const EntryPass chosen = entry_pass_avx512_supported() ? &pass_entries_avx512
+                                  : entry_pass_avx2_supported()   ? &pass_entries_avx2
+                                                                  : &pass_entries_scalar;
   return chosen;
 }
 

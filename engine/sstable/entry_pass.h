@@ -14,7 +14,7 @@
 
 namespace orvalin {
 
-inline constexpr std::size_t kEntryPassSlack = 64;
+inline constexpr std::size_t kEntryPassSlack = 80;
 
 using EntryPass = std::size_t (*)(const std::uint8_t* payload, std::size_t limit, std::size_t last,
                                   std::size_t matched, std::uint64_t& passed);
@@ -30,7 +30,13 @@ std::size_t pass_entries_avx2(const std::uint8_t* payload, std::size_t limit, st
                               std::uint64_t& passed);
 bool entry_pass_avx2_supported();
 
-// The AVX2 form where the processor has it, else the scalar form; chosen once per process.
+// 64 bytes at a time with the byte permutes of AVX-512 VBMI. Only where
+// entry_pass_avx512_supported() holds.
+std::size_t pass_entries_avx512(const std::uint8_t* payload, std::size_t limit, std::size_t last, std::size_t matched,
+                                std::uint64_t& passed);
+bool entry_pass_avx512_supported();
+
+// The widest form the processor runs; chosen once per process.
 EntryPass chosen_entry_pass();
 
 }  // namespace orvalin

@@ -1,5 +1,5 @@
-// Passing runs of key entries: the AVX2 form and the scalar form give the same last entry and
-// count for the same bytes, from every position, with every `matched` and limit, over encoded
+// Passing runs of key entries: the vector forms and the scalar form give the same last entry
+// and count for the same bytes, from every position, with every `matched` and limit, over encoded
 // keys (plain, damaged and escaped entries) and over bytes of no meaning.
 #include <gtest/gtest.h>
 
@@ -46,7 +46,17 @@ Bytes random_bytes(std::mt19937& rng, std::size_t size) {
 }
 
 TEST(SSTableEntryPass, VectorAndScalarFormsAgreeFromEveryPosition) {
-  if (!entry_pass_avx2_supported()) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Form {
+    const char* name;
+    EntryPass pass;
+    bool supported;
+  };
+  std::vector<Form> forms;
+  for (const Form& form : {Form{"AVX2", &pass_entries_avx2, entry_pass_avx2_supported()},
+                           Form{"AVX-512", &pass_entries_avx512, entry_pass_avx512_supported()}}) {
+    if (form.supported) forms.push_back(form);
+  }
+  if (forms.empty()) GTEST_SKIP() << "no vector form runs on this processor";
   std::mt19937 rng(5);
   std::vector<Bytes> payloads;
   for (const std::size_t damage : {0, 0, 3, 20}) payloads.push_back(encoded_keys(rng, damage));
@@ -63,11 +73,14 @@ TEST(SSTableEntryPass, VectorAndScalarFormsAgreeFromEveryPosition) {
       for (std::size_t last = 0; last < limit; ++last) {
         for (const std::size_t matched : {0, 1, 2, 3, 7, 15, 40}) {
           std::uint64_t scalar_passed = 5;
-          std::uint64_t vector_passed = 5;
           const std::size_t scalar = pass_entries_scalar(payload.data(), limit, last, matched, scalar_passed);
-          const std::size_t vector = pass_entries_avx2(payload.data(), limit, last, matched, vector_passed);
-          ASSERT_EQ(vector, scalar) << "last " << last << " matched " << matched << " limit " << limit;
-          ASSERT_EQ(vector_passed, scalar_passed) << "last " << last << " matched " << matched << " limit " << limit;
+          for (const Form& form : forms) {
+            std::uint64_t vector_passed = 5;
+            const std::size_t vector = form.pass(payload.data(), limit, last, matched, vector_passed);
+            ASSERT_EQ(vector, scalar) << form.name << " last " << last << " matched " << matched << " limit " << limit;
+            ASSERT_EQ(vector_passed, scalar_passed)
+                << form.name << " last " << last << " matched " << matched << " limit " << limit;
+          }
         }
       }
     }
