@@ -125,12 +125,15 @@ struct FstSingleNode {
   const std::uint8_t* outputs = nullptr;
   const std::uint8_t* deltas = nullptr;
   std::uint64_t start = 0;
-  // The transition's output and target delta, read with the node. Widths as full words: a
-  // walk that keeps the node on its stack reads back what it stored at the same width.
+  // The transition's output and target delta, as read_fst_single_values reads them. Widths as
+  // full words: a walk that keeps the node on its stack reads back what it stored at the same
+  // width.
   std::uint64_t output = 0;
   std::uint64_t delta = 0;
   unsigned tsize = 0;
   unsigned osize = 0;
+  unsigned head = 0;  // bytes below the state byte down to the pack-size byte
+  bool next_kind = false;
 };
 
 // Decodes the single-transition node at `address`, whose state byte and the seven bytes below
@@ -163,29 +166,38 @@ inline const char* decode_fst_single(const std::uint8_t* data, std::uint64_t add
   const unsigned tsize = pack_size >> 4;
   const unsigned osize = pack_size & 0x0F;
   if (tsize < 1 || tsize > 8 || osize > 8) return kBadWidth;
-  // The delta's and the output's bytes lie just below the pack-size byte: when all of them are
-  // in `top` they are taken from it, so that the next node's address waits for no second load.
-  const bool in_top = used + tsize + osize <= 7;
-  const std::uint64_t delta_from_top = (top << (8 * (used + 1))) >> (64 - 8 * tsize);
-  const std::uint64_t output_from_top = low_bytes(top >> (in_top ? 8 * (7 - used - tsize - osize) : 0), osize);
+  const std::uint64_t head = used;
   used += next_kind ? 0 : tsize + osize;
   if (room < used) return kNodeOutside;
   single.tsize = tsize;
   single.osize = osize;
+  single.head = static_cast<unsigned>(head);
+  single.next_kind = next_kind;
   single.start = address - used;
   single.outputs = next_kind ? kDeltaOne : data + single.start;
   single.deltas = next_kind ? kDeltaOne : data + single.start + osize;
-  if (next_kind) {
+  return nullptr;
+}
+
+// The transition's target delta and output of a node read by decode_fst_single from `top`.
+// Their bytes lie just below the pack-size byte: when all of them are in `top` they are taken
+// from it, so that a walk's next node address waits for no second load.
+inline void read_fst_single_values(std::uint64_t top, FstSingleNode& single) {
+  if (single.next_kind) {
     single.delta = 1;
     single.output = 0;
-  } else if (in_top) {
-    single.delta = delta_from_top;
-    single.output = output_from_top;
+    return;
+  }
+  const unsigned head = single.head;
+  const unsigned tsize = single.tsize;
+  const unsigned osize = single.osize;
+  if (head + tsize + osize <= 7) {
+    single.delta = (top << (8 * (head + 1))) >> (64 - 8 * tsize);
+    single.output = low_bytes(top >> (8 * (7 - head - tsize - osize)), osize);
   } else {
     single.delta = unpack(single.deltas, tsize);
     single.output = unpack(single.outputs, osize);
   }
-  return nullptr;
 }
 
 // Whether `address` may hold a stored node: between the header and the footer of `bytes`.

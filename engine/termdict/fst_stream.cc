@@ -230,6 +230,7 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
             save();
             return fail({error});
           }
+          fst_detail::read_fst_single_values(top, single);
           is_single = true;
         }
       }
