@@ -51,7 +51,7 @@ constexpr std::size_t kSkipGroup = 4;
 // header of each entry is found from the one before, so the loop is bound by that chain of
 // loads: the header of entry k of a group is read at r + k, where r adds up the suffix lengths
 // only, which keeps one addition off the chain. Once a first group has passed, a long run is
-// likely, and the rest of it up to the payload's last bytes goes to `pass`.
+// likely, and the rest of it up to the payload's last bytes goes to `pass_run`.
 inline void skip_entries_below(const std::uint8_t* data, std::size_t size, std::size_t& pos,
                                std::size_t& previous_length, std::size_t matched, std::uint64_t& passed,
                                EntryPass pass_run) {
