@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/sstable/block_reader.h"
+#include "engine/sstable/entry_pass.h"
 #include "engine/sstable/key_entry.h"
 #include "engine/sstable/sstable_error.h"
 
@@ -49,9 +50,12 @@ constexpr std::size_t kSkipGroup = 4;
 // the payload; stops at the first other entry, which the caller reads with every check. The
 // header of each entry is found from the one before, so the loop is bound by that chain of
 // loads: the header of entry k of a group is read at r + k, where r adds up the suffix lengths
-// only, which keeps one addition off the chain.
+// only, which keeps one addition off the chain. Once a first group has passed, a long run is
+// likely, and the rest of it up to the payload's last bytes goes to `pass_run`.
 inline void skip_entries_below(const std::uint8_t* data, std::size_t size, std::size_t& pos,
-                               std::size_t& previous_length, std::size_t matched, std::uint64_t& passed) {
+                               std::size_t& previous_length, std::size_t matched, std::uint64_t& passed,
+                               EntryPass pass_run) {
+  const std::uint8_t* last = nullptr;  // the header of the last entry passed
   // One entry at r + k; false (with pos set to it) when it is not passed.
   const auto pass = [&](const std::uint8_t*& r, std::size_t k) {
     const std::uint32_t header = r[k];
@@ -63,10 +67,12 @@ inline void skip_entries_below(const std::uint8_t* data, std::size_t size, std::
     }
     const std::size_t suffix = header >> 4;
     previous_length = prefix + suffix;
+    last = r + k;
     r += suffix;
     return true;
   };
   const std::uint8_t* r = data + pos;
+  bool run_passed = false;
   while (pos + kSkipGroup * kMaxPlainEntry <= size) {
     const std::uint64_t before = passed;
     if (!pass(r, 0)) return;
@@ -76,6 +82,15 @@ inline void skip_entries_below(const std::uint8_t* data, std::size_t size, std::
     r += kSkipGroup;
     pos = static_cast<std::size_t>(r - data);
     passed = before + kSkipGroup;
+    const std::size_t last_at = static_cast<std::size_t>(last - data);
+    if (!run_passed && size >= kEntryPassSlack && last_at < size - kEntryPassSlack) {
+      run_passed = true;
+      const std::size_t at = pass_run(data, size - kEntryPassSlack, last_at, matched, passed);
+      const std::uint8_t header = data[at];
+      previous_length = (header & 0x0F) + (header >> 4);
+      pos = at + 1 + (header >> 4);
+      r = data + pos;
+    }
   }
   while (pos + kMaxPlainEntry <= size) {
     if (!pass(r, 0)) return;
@@ -100,6 +115,7 @@ inline void prefetch_payload(tolvaran::Bytes payload) {
 // than `matched` bytes with its predecessor does too, and one sharing fewer sorts above it.
 IoResult<SSTableTermOrd> scan_for_key(SSTableBlockReader& reader, tolvaran::Bytes key, std::uint64_t first_ordinal) {
   std::uint64_t passed = 0;
+  const EntryPass pass_run = chosen_entry_pass();
   for (;;) {
     const auto loaded = read_sstable_block(reader);
     if (!loaded) return io_failure(loaded.error());
@@ -111,7 +127,7 @@ IoResult<SSTableTermOrd> scan_for_key(SSTableBlockReader& reader, tolvaran::Byte
     std::size_t previous_length = 0;
     std::size_t matched = 0;
     while (pos < payload.size()) {
-      skip_entries_below(payload.data(), payload.size(), pos, previous_length, matched, passed);
+      skip_entries_below(payload.data(), payload.size(), pos, previous_length, matched, passed, pass_run);
       if (pos >= payload.size()) break;
       const auto entry = read_key_entry(payload, pos, previous_length);
       if (!entry) return sstable_corruption_failure();

@@ -82,6 +82,9 @@ inline constexpr std::uint64_t kWidthMask[9] = {
 // The delta of a SingleNext transition (and the unused output of one), readable as 8 bytes.
 inline constexpr std::uint8_t kDeltaOne[8] = {1, 0, 0, 0, 0, 0, 0, 0};
 
+// The low `n` bytes (0 to 8) of `x`.
+inline std::uint64_t low_bytes(std::uint64_t x, unsigned n) { return n == 0 ? 0 : (x << (64 - 8 * n)) >> (64 - 8 * n); }
+
 // Little-endian integer of `width` bytes (0 to 8) at `p`, a position inside a decoded node.
 inline std::uint64_t unpack(const std::uint8_t* p, unsigned width) { return tolvaran::load_u64_le(p) & kWidthMask[width]; }
 
@@ -102,6 +105,104 @@ inline std::uint64_t find_input_byte(const std::uint8_t* first, std::uint64_t n,
     }
   }
   return n;
+}
+
+// Transition `i` of a node laid out as FstNode describes it.
+inline const char* decode_transition(const std::uint8_t* inputs, const std::uint8_t* outputs,
+                                     const std::uint8_t* deltas, unsigned osize, unsigned tsize, std::uint64_t start,
+                                     std::uint64_t i, FstTransition& transition) {
+  transition.input = *(inputs - i);
+  transition.output = unpack(outputs - i * osize, osize);
+  const std::uint64_t delta = unpack(deltas - i * tsize, tsize);
+  if (delta > start) [[unlikely]] return kTargetOutside;
+  transition.target = delta == 0 ? 0 : start - delta;
+  return nullptr;
+}
+
+// A single-transition node (SingleNext or Single), as decode_fst_single reads it.
+struct FstSingleNode {
+  const std::uint8_t* input = nullptr;
+  const std::uint8_t* outputs = nullptr;
+  const std::uint8_t* deltas = nullptr;
+  std::uint64_t start = 0;
+  // The transition's output and target delta, as read_fst_single_values reads them. Widths as
+  // full words: a walk that keeps the node on its stack reads back what it stored at the same
+  // width.
+  std::uint64_t output = 0;
+  std::uint64_t delta = 0;
+  unsigned tsize = 0;
+  unsigned osize = 0;
+  unsigned head = 0;  // bytes below the state byte down to the pack-size byte
+  bool next_kind = false;
+};
+
+// Decodes the single-transition node at `address`, whose state byte and the seven bytes below
+// it are `top` (one 8-byte load ending at the state byte, its top two bits 1x); the address is
+// known to lie between the header and the footer. Both kinds decode along one path, selected
+// rather than branched on: a walk meets them in no order a predictor could learn. A SingleNext
+// node reads as a Single node whose pack-size byte says a 1-byte delta and no output, with the
+// delta 1 of kDeltaOne. The error text, or null.
+inline const char* decode_fst_single(const std::uint8_t* data, std::uint64_t address, std::uint64_t top,
+                                     FstSingleNode& single) {
+  using namespace fst_detail;
+  const auto below = [top](std::uint64_t k) { return static_cast<std::uint8_t>(top >> (56 - 8 * k)); };
+  const std::uint8_t state = below(0);
+  const std::uint8_t low_bits = state & 0x3F;
+  // Bytes below the state byte that still belong to the node area, and how many are used.
+  const std::uint64_t room = address - kFstHeaderSize;
+  std::uint64_t used = 0;
+  const bool next_kind = (state >> 6) == kFstStateSingleNext;
+  if (low_bits == 0) {
+    if (room < 1) return kNodeOutside;
+    used = 1;
+    single.input = data + address - 1;
+  } else {
+    single.input = &kFstCommonInputBytes[low_bits];
+  }
+  const std::uint64_t pack_bytes = next_kind ? 0 : 1;
+  if (room < used + pack_bytes) return kNodeOutside;
+  const std::uint8_t pack_size = next_kind ? std::uint8_t{0x10} : below(used + 1);
+  used += pack_bytes;
+  const unsigned tsize = pack_size >> 4;
+  const unsigned osize = pack_size & 0x0F;
+  if (tsize < 1 || tsize > 8 || osize > 8) return kBadWidth;
+  const std::uint64_t head = used;
+  used += next_kind ? 0 : tsize + osize;
+  if (room < used) return kNodeOutside;
+  single.tsize = tsize;
+  single.osize = osize;
+  single.head = static_cast<unsigned>(head);
+  single.next_kind = next_kind;
+  single.start = address - used;
+  single.outputs = next_kind ? kDeltaOne : data + single.start;
+  single.deltas = next_kind ? kDeltaOne : data + single.start + osize;
+  return nullptr;
+}
+
+// The transition's target delta and output of a node read by decode_fst_single from `top`.
+// Their bytes lie just below the pack-size byte: when all of them are in `top` they are taken
+// from it, so that a walk's next node address waits for no second load.
+inline void read_fst_single_values(std::uint64_t top, FstSingleNode& single) {
+  if (single.next_kind) {
+    single.delta = 1;
+    single.output = 0;
+    return;
+  }
+  const unsigned head = single.head;
+  const unsigned tsize = single.tsize;
+  const unsigned osize = single.osize;
+  if (head + tsize + osize <= 7) {
+    single.delta = (top << (8 * (head + 1))) >> (64 - 8 * tsize);
+    single.output = low_bytes(top >> (8 * (7 - head - tsize - osize)), osize);
+  } else {
+    single.delta = unpack(single.deltas, tsize);
+    single.output = unpack(single.outputs, osize);
+  }
+}
+
+// Whether `address` may hold a stored node: between the header and the footer of `bytes`.
+inline bool fst_node_address_inside(tolvaran::Bytes bytes, std::uint64_t address) {
+  return bytes.size() >= kFstMinSize && address >= kFstHeaderSize && address < bytes.size() - kFstFooterSize;
 }
 
 }  // namespace fst_detail
@@ -128,10 +229,7 @@ inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::ui
     node.is_final = true;
     return nullptr;
   }
-  // Stored nodes lie between the header and the footer.
-  if (bytes.size() < kFstMinSize || address < kFstHeaderSize || address >= bytes.size() - kFstFooterSize) {
-    return kAddressOutside;
-  }
+  if (!fst_node_address_inside(bytes, address)) return kAddressOutside;
   // Bytes below the state byte that still belong to the node area, and how many are used.
   const std::uint64_t room = address - kFstHeaderSize;
   std::uint64_t used = 0;
@@ -146,33 +244,16 @@ inline const char* decode_fst_node(FstNode& node, tolvaran::Bytes bytes, std::ui
   switch (state >> 6) {
     case kFstStateSingleNext:
     case kFstStateSingle: {
-      // Both kinds decode along one path, selected rather than branched on: a walk meets them
-      // in no order a predictor could learn. A SingleNext node reads as a Single node whose
-      // pack-size byte says a 1-byte delta and no output, with the delta 1 of kDeltaOne.
-      const bool next_kind = (state >> 6) == kFstStateSingleNext;
-      node.kind = next_kind ? FstNodeKind::SingleNext : FstNodeKind::Single;
+      FstSingleNode single;
+      if (const char* error = decode_fst_single(data, address, top, single)) return error;
+      node.kind = (state >> 6) == kFstStateSingleNext ? FstNodeKind::SingleNext : FstNodeKind::Single;
       node.ntrans = 1;
-      if (low_bits == 0) {
-        if (room < 1) return kNodeOutside;
-        used = 1;
-        node.inputs = data + address - 1;
-      } else {
-        node.inputs = &kFstCommonInputBytes[low_bits];
-      }
-      const std::uint64_t pack_bytes = next_kind ? 0 : 1;
-      if (room < used + pack_bytes) return kNodeOutside;
-      const std::uint8_t pack_size = next_kind ? std::uint8_t{0x10} : below(used + 1);
-      used += pack_bytes;
-      const unsigned tsize = pack_size >> 4;
-      const unsigned osize = pack_size & 0x0F;
-      if (tsize < 1 || tsize > 8 || osize > 8) return kBadWidth;
-      used += next_kind ? 0 : tsize + osize;
-      if (room < used) return kNodeOutside;
-      node.tsize = static_cast<std::uint8_t>(tsize);
-      node.osize = static_cast<std::uint8_t>(osize);
-      node.start = address - used;
-      node.outputs = next_kind ? kDeltaOne : data + node.start;
-      node.deltas = next_kind ? kDeltaOne : data + node.start + osize;
+      node.inputs = single.input;
+      node.tsize = static_cast<std::uint8_t>(single.tsize);
+      node.osize = static_cast<std::uint8_t>(single.osize);
+      node.start = single.start;
+      node.outputs = single.outputs;
+      node.deltas = single.deltas;
       return nullptr;
     }
     default: {
@@ -246,15 +327,27 @@ inline std::optional<std::uint64_t> find_fst_transition(const FstNode& node, std
 }
 
 // The same reads for every kind, so that a walk does not branch on the kind of each node.
+// decode_fst_transition: transition `i` (below the node's count, which the caller has checked)
+// into a transition the caller holds, so that a walk keeps its fields in registers; the error
+// text, or null.
+inline const char* decode_fst_transition(const FstNode& node, std::uint64_t i, FstTransition& transition) {
+  return fst_detail::decode_transition(node.inputs, node.outputs, node.deltas, node.osize, node.tsize, node.start, i,
+                                       transition);
+}
+
+// The transition of a single-transition node read by decode_fst_single.
+inline const char* decode_fst_single_transition(const fst_detail::FstSingleNode& single, FstTransition& transition) {
+  transition.input = *single.input;
+  transition.output = single.output;
+  if (single.delta > single.start) [[unlikely]] return fst_detail::kTargetOutside;
+  transition.target = single.delta == 0 ? 0 : single.start - single.delta;
+  return nullptr;
+}
+
 inline DictResult<FstTransition> read_fst_transition(const FstNode& node, std::uint64_t i) {
-  using namespace fst_detail;
   if (i >= node.ntrans) return dictionary_corruption("assertion failed: i < node.ntrans");
   FstTransition transition;
-  transition.input = *(node.inputs - i);
-  transition.output = unpack(node.outputs - i * node.osize, node.osize);
-  const std::uint64_t delta = unpack(node.deltas - i * node.tsize, node.tsize);
-  if (delta > node.start) return dictionary_corruption(kTargetOutside);
-  transition.target = delta == 0 ? 0 : node.start - delta;
+  if (const char* error = decode_fst_transition(node, i, transition)) return dictionary_corruption(error);
   return transition;
 }
 

@@ -59,7 +59,11 @@ FstStream::FstStream(const FstView& fst, FstBound lower, FstBound upper)
   if (!positioned) {
     depth_ = 0;
     setup_error_ = positioned.error();
+    return;
   }
+  // The walk checks the upper bound only while its key follows the bound's path (see next()):
+  // a start that already lies above the bound ends the walk here.
+  if (exceeds_upper(key_.key())) depth_ = 0;
 }
 
 void FstStream::grow_stack() { stack_.resize(std::max(stack_.size() * 2, kReservedDepth)); }
@@ -187,12 +191,18 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
       --depth;
       continue;
     }
-    auto transition = read_fst_transition(top.node, top.next_index);
-    if (!transition) {
+    FstTransition transition;
+    if (const char* error = decode_fst_transition(top.node, top.next_index, transition)) {
       save();
-      return fail(transition.error());
+      return fail({error});
     }
     top.next_index += 1;
+    if (top.next_index < top.node.ntrans) {
+      // The next sibling's node is asked for now, to be at hand when this subtree is done.
+      const std::uint64_t i = top.next_index;
+      const std::uint64_t delta = fst_detail::unpack(top.node.deltas - i * top.node.tsize, top.node.tsize);
+      __builtin_prefetch(bytes.data() + (top.node.start - std::min(delta, top.node.start)));
+    }
     std::uint64_t output = top.output;
     // The target is decoded in its own stack slot; `top` is not used after this.
     if (depth == capacity) [[unlikely]] {
@@ -203,35 +213,62 @@ DictResult<std::optional<FstStreamEntry>> FstStream::next() {
     }
     State& pushed = stack[depth++];
     pushed.next_index = 0;
-    pushed.key_bytes = 0;
+    std::uint32_t run = 0;
     // Through the target and on through single-transition nodes, in the order of a walk that
     // stepped into each of them: decode, append the byte, check the bound, read the transition.
+    // A single-transition node is read straight into its transition, never into the slot: it
+    // is left at once, and only the node that ends the run stays on the stack.
     for (;;) {
-      output += transition->output;
-      if (const char* error = decode_fst_node(pushed.node, bytes, version, transition->target)) {
-        save();
-        return fail({error});
+      output += transition.output;
+      const std::uint64_t target = transition.target;
+      fst_detail::FstSingleNode single;
+      bool is_single = false;
+      if (fst_detail::fst_node_address_inside(bytes, target)) {
+        const std::uint64_t top = tolvaran::load_u64_le(bytes.data() + target - 7);
+        if ((top >> 63) != 0) {  // state bits 1x: SingleNext or Single
+          if (const char* error = fst_detail::decode_fst_single(bytes.data(), target, top, single)) {
+            save();
+            return fail({error});
+          }
+          fst_detail::read_fst_single_values(top, single);
+          is_single = true;
+        }
       }
-      const std::uint8_t input = transition->input;
+      if (target == 0) {
+        // The empty final node, where most keys end: it has no transitions, and a slot without
+        // transitions is only ever popped, so only its count and address are written.
+        pushed.node.ntrans = 0;
+        pushed.node.address = 0;
+        pushed.node.is_final = true;
+        pushed.node.final_output = 0;
+      } else if (!is_single) {
+        if (const char* error = decode_fst_node(pushed.node, bytes, version, target)) {
+          save();
+          return fail({error});
+        }
+      }
+      const std::uint8_t input = transition.input;
       if (match == count && match < bound_size && bound[match] == input) ++match;
       if (count == key_.bytes.size()) [[unlikely]] {
         grow_key_buffer(key_);
         key = key_.bytes.data();
       }
       key[count++] = input;
-      pushed.key_bytes += 1;
-      if (key_exceeds_bound(bound_kind, {key, count}, {bound, bound_size}, match)) {
+      run += 1;
+      // A key that left the bound's path below its last byte was checked when it left it, and
+      // (the walk going on) sorts below the bound: only keys along the path need the check.
+      if (match + 1 >= count && key_exceeds_bound(bound_kind, {key, count}, {bound, bound_size}, match)) {
         save();
         depth_ = 0;
         return std::nullopt;
       }
-      if (pushed.node.kind != FstNodeKind::SingleNext && pushed.node.kind != FstNodeKind::Single) break;
-      transition = read_fst_transition(pushed.node, 0);
-      if (!transition) {
+      if (!is_single) break;
+      if (const char* error = decode_fst_single_transition(single, transition)) {
         save();
-        return fail(transition.error());
+        return fail({error});
       }
     }
+    pushed.key_bytes = run;
     pushed.output = output;
     if (pushed.node.is_final) {
       save();
