@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/algorithm/select_nth.h"
+#include "base/algorithm/select_first.h"
 #include "base/algorithm/stable_order.h"
 
 namespace tolvaran {
@@ -10,7 +10,7 @@ namespace tolvaran {
 TopHitBuffer::TopHitBuffer(std::size_t wanted) : limit(wanted < 1 ? 1 : wanted) { hits.reserve(2 * limit); }
 
 float select_top_hits(TopHitBuffer& buffer) {
-  select_nth(buffer.hits, buffer.limit, ranks_before);
+  select_first(buffer.hits, buffer.limit, ranks_before);
   const float cut_off = buffer.hits[buffer.limit].score;
   buffer.hits.resize(buffer.limit);
   return cut_off;

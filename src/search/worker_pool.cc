@@ -23,6 +23,8 @@ std::unique_ptr<WorkerPool> WorkerPool::start(std::size_t threads, const std::st
       return nullptr;  // the destructor ends the threads already started
     }
   }
+  std::unique_lock guard(pool->lock_);
+  pool->wake_.wait(guard, [&] { return pool->named_ == threads; });
   return pool;
 }
 
@@ -52,6 +54,11 @@ void WorkerPool::submit(std::function<void()> job) {
 void WorkerPool::work(std::string name) {
   os::name_current_thread(name);
   current_pool = this;
+  {
+    std::lock_guard guard(lock_);
+    ++named_;
+  }
+  wake_.notify_all();
   for (;;) {
     std::function<void()> job;
     {

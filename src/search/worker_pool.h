@@ -15,8 +15,9 @@ namespace tolvaran {
 
 class WorkerPool {
  public:
-  // `threads` threads named `name_prefix` followed by their number from 0 ("search-0", ...);
-  // none when a thread cannot be started (the ones already started are ended).
+  // `threads` threads named `name_prefix` followed by their number from 0 ("search-0", ...),
+  // each named before this returns; none when a thread cannot be started (the ones already
+  // started are ended).
   static std::unique_ptr<WorkerPool> start(std::size_t threads, const std::string& name_prefix);
 
   WorkerPool(const WorkerPool&) = delete;
@@ -37,6 +38,7 @@ class WorkerPool {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
+  std::size_t named_ = 0;  // threads that have taken their name
   std::vector<std::thread> threads_;
 };
 
