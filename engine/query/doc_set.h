@@ -2,11 +2,17 @@
 // DocSet: an ordered cursor over the matching doc ids of one segment. A set stands on its
 // first doc as soon as it is built, moves only forward, and reports TERMINATED once exhausted,
 // on every later call too.
+//
+// A set that meets damaged index data (a doc id at or beyond its segment's max_doc) stops
+// there: it reports TERMINATED from then on and keeps the error in failure(). Whatever drives
+// a set to its end asks failure() afterwards and returns the error as the outcome of the
+// search; a set made of other sets reports the first failure among them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/postings/doc_id.h"
+#include "engine/storage/engine_error.h"
 
 namespace orvalin {
 
@@ -53,6 +59,8 @@ class DocSet {
   virtual std::uint32_t count(const AliveBitSet& alive);
   // Consumes the rest of the set, counting every doc.
   virtual std::uint32_t count_including_deleted();
+  // The damaged data that ended the set early, or null. By default none.
+  virtual const EngineError* failure() const { return nullptr; }
 };
 
 }  // namespace orvalin

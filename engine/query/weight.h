@@ -44,12 +44,15 @@ class Weight {
 
 using WeightBox = std::unique_ptr<Weight>;
 
-// The loops of the defaults above, over a scorer already opened.
-void for_each_scorer(Scorer& scorer, DocScoreCallback callback);
-void for_each_no_score_scorer(DocSet& docs, DocBufferCallback callback);
-void for_each_pruning_scorer(Score threshold, Scorer& scorer, PruningCallback callback);
+// The loops of the defaults above, over a scorer already opened; each ends with the set's
+// failure, if it met one.
+EngineResult<void> for_each_scorer(Scorer& scorer, DocScoreCallback callback);
+EngineResult<void> for_each_no_score_scorer(DocSet& docs, DocBufferCallback callback);
+EngineResult<void> for_each_pruning_scorer(Score threshold, Scorer& scorer, PruningCallback callback);
 // The default count of a doc set in a segment: alive docs, or all without a bitset.
-std::uint32_t count_alive(DocSet& docs, const SegmentReader& reader);
+EngineResult<std::uint32_t> count_alive(DocSet& docs, const SegmentReader& reader);
+// The set's failure as an error outcome, or success.
+EngineResult<void> doc_set_outcome(const DocSet& docs);
 
 // The explain failure of a doc that a weight does not match: "Document #(7) does not match".
 EngineError doc_does_not_match(DocId doc);

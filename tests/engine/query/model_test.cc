@@ -25,7 +25,7 @@ std::vector<DocId> range_docs(DocId from, DocId to) {
 // The sizes of the buffers that the no-score loop hands out.
 std::vector<std::size_t> buffer_sizes(DocSet& docs) {
   std::vector<std::size_t> sizes;
-  for_each_no_score_scorer(docs, [&](std::span<const DocId> buffer) { sizes.push_back(buffer.size()); });
+  EXPECT_TRUE(for_each_no_score_scorer(docs, [&](std::span<const DocId> buffer) { sizes.push_back(buffer.size()); }));
   return sizes;
 }
 
@@ -111,10 +111,11 @@ TEST(EmptyScorer, IsExhaustedFromTheStart) {
 TEST(WeightDefaults, PruningReportsOnlyScoresAboveTheThreshold) {
   ListScorer scorer({{1, 0.5f}, {2, 2.0f}, {4, 1.0f}, {6, 3.0f}, {8, 2.5f}});
   std::vector<DocId> reported;
-  for_each_pruning_scorer(0.5f, scorer, [&](DocId doc, Score score) {
+  const auto outcome = for_each_pruning_scorer(0.5f, scorer, [&](DocId doc, Score score) {
     reported.push_back(doc);
     return score;  // the threshold rises to each reported score
   });
+  EXPECT_TRUE(outcome.has_value());
   EXPECT_EQ(reported, (std::vector<DocId>{2, 6}));
 }
 
