@@ -3,6 +3,7 @@
 #include "base/bytes/byte_reader.h"
 #include "engine/termdict/fst_stream.h"
 #include "src/search/module_index_schema.h"
+#include "src/search/search_index.h"
 
 namespace tolvaran {
 namespace {
@@ -32,7 +33,9 @@ void scan_segment(const orvalin::SegmentReader& segment, orvalin::FstBound lower
 
 }  // namespace
 
-std::vector<SearchHit> EngineModuleIndex::search(const SearchRequest&, const std::string&) const { return {}; }
+std::vector<SearchHit> EngineModuleIndex::search(const SearchRequest& request, const std::string& index_name) const {
+  return search_index(request, reader_, index_name);
+}
 
 void EngineModuleIndex::scan_statement_terms(std::string_view lower, std::string_view upper, std::size_t per_segment,
                                              const StatementTermVisitor& visit) const {

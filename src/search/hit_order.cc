@@ -10,13 +10,13 @@ namespace tolvaran {
 TopHitBuffer::TopHitBuffer(std::size_t wanted) : limit(wanted < 1 ? 1 : wanted) { hits.reserve(2 * limit); }
 
 float select_top_hits(TopHitBuffer& buffer) {
-  select_first(buffer.hits, buffer.limit, ranks_before);
+  select_first(buffer.hits, buffer.limit, orvalin::ranked_hit_precedes);
   const float cut_off = buffer.hits[buffer.limit].score;
   buffer.hits.resize(buffer.limit);
   return cut_off;
 }
 
-void sort_hits(std::vector<RankedHit>& hits) { stable_order(hits, ranks_before); }
+void sort_hits(std::vector<RankedHit>& hits) { stable_order(hits, orvalin::ranked_hit_precedes); }
 
 void push_ranked_hit(TopHitBuffer& buffer, const RankedHit& hit) {
   if (buffer.has_threshold && !(hit.score > buffer.threshold)) return;

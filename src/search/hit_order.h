@@ -5,23 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/collector/ranked_hit.h"
+
 namespace tolvaran {
 
-struct RankedHit {
-  float score = 0.0f;
-  std::uint32_t segment_ord = 0;
-  std::uint32_t doc_id = 0;
-};
-
-// Higher score first, then lower segment, then lower document. Scores that are equal, or of
-// which one is NaN, fall through to the address.
-inline bool ranks_before(const RankedHit& a, const RankedHit& b) {
-  if (a.score > b.score) return true;
-  if (b.score > a.score) return false;
-  if (a.segment_ord != b.segment_ord) return a.segment_ord < b.segment_ord;
-  return a.doc_id < b.doc_id;
-}
-
+// Hits and their order are the engine's: higher score first, then lower segment, then lower
+// document; a NaN score falls through to the address.
+using orvalin::RankedHit;
 // Holds at most 2 x limit hits; when full it cuts back to the best `limit` and from then on
 // drops every hit whose score is not above the best hit that was cut off.
 struct TopHitBuffer {

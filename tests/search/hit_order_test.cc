@@ -53,7 +53,7 @@ TEST(HitOrder, ManyHitsKeepTheBestInOrderAndNaNsNeverBreakTheBuffer) {
   for (std::uint32_t i = 0; i < 1000; ++i) offered.push_back({static_cast<float>((i * 7919u) % 101), i % 3, i});
   const Hits kept = merge(250, offered);
   ASSERT_EQ(kept.size(), 250u);
-  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_TRUE(ranks_before(kept[i - 1], kept[i])) << i;
+  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_TRUE(orvalin::ranked_hit_precedes(kept[i - 1], kept[i])) << i;
   // The 250th best score of the whole list is the lowest kept.
   std::vector<float> scores;
   for (const RankedHit& hit : offered) scores.push_back(hit.score);
