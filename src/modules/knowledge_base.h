@@ -48,6 +48,11 @@ std::optional<std::filesystem::path> filter_module_entries(const std::filesystem
 // whose file stem equals it.
 KnowledgeBase attach_search_indexes(KnowledgeBase base, std::unique_ptr<SearchIndexSet> indexes);
 
+// Opens the search index of every module of the base, each read from the module's own mapping
+// (see open_search_indexes; a module whose index is damaged or does not open is reported on
+// standard error and passed over).
+Result<std::unique_ptr<SearchIndexSet>> open_module_search_indexes(const KnowledgeBase& base);
+
 // Adds a relation phrase to the relation-word map (see load_modules).
 void index_relation_surfaces(std::uint64_t& max_relation_words, KeyedTextMap<std::string>& relation_words,
                              std::string_view phrase, std::string_view relation_name);

@@ -7,6 +7,7 @@
 #include "src/modules/knowledge_base.h"
 #include "src/modules/module_names.h"
 #include "src/modules/tokenizer.h"
+#include "src/search/open_search_indexes.h"
 
 namespace tolvaran {
 namespace {
@@ -162,6 +163,13 @@ Result<KnowledgeBase> load_modules(const std::filesystem::path& folder, bool tol
   base.max_relation_words = std::min(max_words, KnowledgeBase::kMaxRelationWords);
   for (const auto& module : base.modules) base.display_names.push_back(read_module_name(*module));
   return base;
+}
+
+Result<std::unique_ptr<SearchIndexSet>> open_module_search_indexes(const KnowledgeBase& base) {
+  std::vector<ModuleIndexSource> sources;
+  sources.reserve(base.modules.size());
+  for (const ModuleHandle& module : base.modules) sources.push_back({module->path, module->mapping});
+  return open_search_indexes(sources);
 }
 
 KnowledgeBase attach_search_indexes(KnowledgeBase base, std::unique_ptr<SearchIndexSet> indexes) {

@@ -33,6 +33,9 @@ int print_usage() {
 constexpr std::string_view kNoModulesHint =
     "\nhint: no modules were found next to the executable.\nPut the .qem files in the same folder as Tolvaran, or "
     "pass\n--modules <DIR> to point at them.\n";
+constexpr std::string_view kNoSearchIndexNote =
+    "search index: none found. Keyword search is unavailable; only questions that name a known entity will be "
+    "answered. Current modules carry their index inside the .qem file: download the module again.\n";
 constexpr std::string_view kStdinNotConsole =
     "note: standard input is not a console (piped or redirected), so the terminal prompt\n      cannot be used; "
     "starting the server instead. Pass --interactive to force the prompt.\n";
@@ -99,8 +102,13 @@ int run_program(std::span<const std::string> arguments) {
     write_standard_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
                             "one, or put .qem files in that folder.\n",
                             modules_folder.string()));
-  // Keyword search over the modules' own indexes is not built yet: the knowledge base answers
-  // from the entities a question names.
+  if (auto indexes = open_module_search_indexes(base)) {
+    write_standard_error(
+        fmt::format("search index: {} modules, {} docs\n", (*indexes)->indexes().size(), (*indexes)->doc_count()));
+    base = attach_search_indexes(std::move(base), std::move(*indexes));
+  } else if (!base.modules.empty()) {
+    write_standard_error(kNoSearchIndexNote);
+  }
   std::uint64_t facts = 0;
   for (const ModuleHandle& module : base.modules) facts += module->fact_count;
   write_standard_error(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));

@@ -29,8 +29,12 @@ std::vector<std::string> module_slugs(const KnowledgeBase& base) {
 
 Result<KnowledgeBase> reload_modules(const std::filesystem::path& folder,
                                      const std::vector<std::filesystem::path>& skip, const ModuleKey& key) {
-  // Keyword search indexes are attached once the search engine is part of the program.
-  return load_modules(folder, true, skip, key, [](std::string_view) {});
+  Result<KnowledgeBase> loaded = load_modules(folder, true, skip, key, [](std::string_view) {});
+  if (!loaded || loaded->modules.empty()) return loaded;
+  // Without a usable index the new set answers from the entities a question names.
+  auto indexes = open_module_search_indexes(*loaded);
+  if (!indexes) return loaded;
+  return attach_search_indexes(std::move(*loaded), std::move(*indexes));
 }
 
 void recheck_modules(AppState& state) {

@@ -30,8 +30,9 @@ class ProgramEntryTest : public TempFolderTest {
     std::filesystem::copy_file(TOLVARAN_PROGRAM, program_);
   }
 
-  void add_demo_module() {
+  void add_demo_module(bool with_index = false) {
     auto description = writer::load_module_description(TOLVARAN_DEMO_FACTS).value();
+    description.index_facts = with_index;
     description.signing_seed = writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex").value();
     write("herbs-and-nutrients.qem", writer::build_module(description).value().image);
   }
@@ -107,6 +108,26 @@ TEST_F(ProgramEntryTest, TerminalModesOnTheDemoModule) {
 
   const ProgramRun empty_prompt = run({"--interactive"});
   EXPECT_EQ(empty_prompt.code, 0);
+}
+
+TEST_F(ProgramEntryTest, SearchIndexStartUpLines) {
+  const std::string none_found =
+      "search index: none found. Keyword search is unavailable; only questions that name a known entity will be "
+      "answered. Current modules carry their index inside the .qem file: download the module again.\n";
+  add_demo_module(false);
+  const ProgramRun without = run({"--info"});
+  EXPECT_EQ(without.code, 0);
+  EXPECT_NE(without.err.find(none_found + "loaded 1 modules, 38 facts\n"), std::string::npos) << without.err;
+
+  add_demo_module(true);
+  const ProgramRun with = run({"--info"});
+  EXPECT_EQ(with.code, 0);
+  EXPECT_NE(with.err.find("search index: 1 modules, 38 docs\nloaded 1 modules, 38 facts\n"), std::string::npos)
+      << with.err;
+  // Answered through keyword search now: the fact that names both words comes first.
+  const ProgramRun query = run({"--query", "Does ginger help with nausea?", "--limit", "5"});
+  EXPECT_EQ(query.code, 0);
+  EXPECT_NE(query.out.find("\n1. Ginger can ease nausea.\n"), std::string::npos) << query.out;
 }
 
 // A pipe, folder or device where a module or config.md should be is refused with one line that

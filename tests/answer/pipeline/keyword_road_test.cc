@@ -1,0 +1,91 @@
+// Questions answered through the search indexes that writer-built modules carry.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "src/answer/answer_question.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+#include "tests/tools/qem_writer/small_module.h"
+
+namespace tolvaran::testing {
+namespace {
+
+// small_module() with its statements changed per module, so that each module has facts of its own.
+writer::ModuleDescription indexed_module(const std::string& slug, const std::vector<std::string>& statements) {
+  writer::ModuleDescription description = small_module();
+  description.metadata = R"({"module_slug":")" + slug + R"("})";
+  for (std::size_t i = 0; i < statements.size() && i < description.facts.size(); ++i) {
+    description.facts[i].statement = statements[i];
+  }
+  description.index_facts = true;
+  return description;
+}
+
+std::vector<std::string> statements(const Result<std::vector<SupportingFact>>& facts) {
+  std::vector<std::string> out;
+  if (facts) {
+    for (const SupportingFact& fact : *facts) out.push_back(fact.statement);
+  }
+  return out;
+}
+
+class KeywordRoad : public KnowledgeBaseTest {
+ protected:
+  KnowledgeBase load_indexed() {
+    KnowledgeBase base = load({
+        indexed_module("herbs", {"Turmeric contains curcumin.", "Ginger eases nausea.", "Curcumin is yellow.",
+                                 "Ginger calms inflammation.", "Turmeric eases inflammation."}),
+        indexed_module("spices", {"Turmeric holds curcuminoids.", "Ginger tea settles the stomach.",
+                                  "Saffron is yellow and costly.", "Ginger soothes swelling.", "Turmeric colours rice."}),
+        indexed_module("minerals", {"Zinc supports healing.", "Ginger pairs with honey.", "Sulphur is yellow.",
+                                    "Zinc calms rashes.", "Turmeric stains yellowish."}),
+    });
+    auto indexes = open_module_search_indexes(base);
+    EXPECT_TRUE(indexes.has_value());
+    if (indexes) base = attach_search_indexes(std::move(base), std::move(*indexes));
+    return base;
+  }
+};
+
+TEST_F(KeywordRoad, QuestionsThatNameNoEntityFindTheirFacts) {
+  KnowledgeBase base = load_indexed();
+  ASSERT_TRUE(base.search_indexes);
+  ASSERT_EQ(base.search_indexes->indexes().size(), 3u);
+  EXPECT_NE(base.search_indexes->pool(), nullptr);
+
+  const auto yellow = statements(retrieve_question_facts(base, "What is yellow?", 10));
+  ASSERT_GE(yellow.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(yellow[i].find("yellow"), std::string::npos) << yellow[i];
+  // Word variants reach the other forms the modules hold.
+  const auto colours = statements(retrieve_question_facts(base, "Which things stain?", 10));
+  ASSERT_FALSE(colours.empty());
+  EXPECT_EQ(colours[0], "Turmeric stains yellowish.");
+}
+
+TEST_F(KeywordRoad, ManyQuestionsAtOnceAnswerAsOneAfterAnother) {
+  KnowledgeBase pooled = load_indexed();
+  ASSERT_TRUE(pooled.search_indexes && pooled.search_indexes->pool());
+  KnowledgeBase sequential = load_indexed();
+  // The same opened indexes without a pool.
+  sequential = attach_search_indexes(std::move(sequential),
+                                     std::make_unique<SearchIndexSet>(pooled.search_indexes->indexes()));
+  const std::vector<std::string> questions = {"What is yellow?", "Does ginger help with nausea?", "What calms rashes?",
+                                              "Which spice eases inflammation?", "Is saffron costly?"};
+  std::vector<std::future<bool>> askers;
+  for (int t = 0; t < 8; ++t) {
+    askers.push_back(std::async(std::launch::async, [&] {
+      bool same = true;
+      for (int round = 0; round < 5; ++round) {
+        for (const std::string& question : questions) {
+          same &= statements(retrieve_question_facts(pooled, question, 10)) ==
+                  statements(retrieve_question_facts(sequential, question, 10));
+        }
+      }
+      return same;
+    }));
+  }
+  for (auto& asker : askers) EXPECT_TRUE(asker.get());
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
