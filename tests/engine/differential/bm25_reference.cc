@@ -150,11 +150,11 @@ std::optional<float> Bm25Reference::score(const RefQuery& query, std::uint32_t s
   throw std::logic_error("unknown query kind");
 }
 
-std::vector<RefHit> Bm25Reference::segment_matches(const RefQuery& query, std::uint32_t segment) const {
+std::vector<RefHit> Bm25Reference::segment_matches(const RefQuery& query, std::uint32_t segment, Walk walk) const {
   std::vector<RefHit> hits;
   const auto num_docs = static_cast<std::uint32_t>(corpus_.segments.at(segment).docs.size());
   for (std::uint32_t doc = 0; doc < num_docs; ++doc) {
-    if (const auto s = score(query, segment, doc, 1.0f, true)) hits.push_back({segment, doc, *s});
+    if (const auto s = score(query, segment, doc, 1.0f, walk == Walk::Planned)) hits.push_back({segment, doc, *s});
   }
   return hits;
 }

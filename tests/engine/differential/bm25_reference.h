@@ -89,8 +89,12 @@ class Bm25Reference {
   const RefTermWeight& term_weight(std::uint32_t field, const std::string& text) const;
 
   // The docs of one segment that the query matches, deleted ones included, in doc order with
-  // their scores: what compiling the query and walking its weight over the segment gives.
-  std::vector<RefHit> segment_matches(const RefQuery& query, std::uint32_t segment) const;
+  // their scores: what compiling the query and walking its weight over the segment gives. A
+  // boolean query plans its clauses when walked, even a single one; through its scorer (as
+  // counting opens it) a boolean of one clause is that clause, whatever its minimum.
+  enum class Walk { Planned, Scorer };
+  std::vector<RefHit> segment_matches(const RefQuery& query, std::uint32_t segment,
+                                      Walk walk = Walk::Planned) const;
   // The alive matches of every segment, best first: higher score, then lower segment, then
   // lower doc; at most n of them.
   std::vector<RefHit> top_n(const RefQuery& query, std::size_t n) const;

@@ -102,6 +102,10 @@ TEST(Bm25Reference, BooleanMatching) {
   for (const Case& test : cases) {
     EXPECT_EQ(docs_of(reference.segment_matches(test.query, 0)), test.docs) << test.name;
   }
+  // Through its scorer, a boolean of one clause is that clause.
+  const auto single = RefQuery::boolean({must(a)}, 1);
+  EXPECT_EQ(docs_of(reference.segment_matches(single, 0, Bm25Reference::Walk::Scorer)),
+            (std::vector<std::uint32_t>{0, 1, 4}));
 }
 
 TEST(Bm25Reference, ScoresOfWrappersAndClauses) {
