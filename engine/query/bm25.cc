@@ -65,8 +65,8 @@ Bm25Weight Bm25Weight::boost_by(Score boost) const {
   return boosted;
 }
 
-Score Bm25Weight::max_score() const {
-  return weight_ * (kLongestFieldNorm / ((*cache_)[255] + kLongestFieldNorm));
+Score Bm25Weight::max_score(std::uint8_t fieldnorm_id) const {
+  return weight_ * (kLongestFieldNorm / ((*cache_)[fieldnorm_id] + kLongestFieldNorm));
 }
 
 Explanation Bm25Weight::explain(std::uint8_t fieldnorm_id, std::uint32_t term_freq) const {

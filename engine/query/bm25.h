@@ -44,8 +44,9 @@ class Bm25Weight {
     const auto tf = static_cast<float>(term_freq);
     return tf / ((*cache_)[fieldnorm_id] + tf);
   }
-  // A bound for any doc of the term: the longest length (id 255) with a frequency as large.
-  Score max_score() const;
+  // weight × (T / (cache[id] + T)) with T the longest length: a bound for the docs of a term
+  // whose fieldnorm id is at most `fieldnorm_id`, or whose frequency is at most their length.
+  Score max_score(std::uint8_t fieldnorm_id = 255) const;
 
   // The BM25 tree of a doc with this fieldnorm id and term frequency; its value is the score.
   Explanation explain(std::uint8_t fieldnorm_id, std::uint32_t term_freq) const;

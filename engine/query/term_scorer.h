@@ -55,8 +55,11 @@ class TermScorer final : public Scorer {
   // target. The current doc stays as it was until the next seek, which must be to a target at
   // least this one.
   void skip_to_block(DocId target);
-  // A bound for any doc of the term: the longest field with a frequency as large.
-  Score max_possible_score() const { return weight_.max_score(); }
+  // A bound for any doc of the term. A term frequency never exceeds its field's length, so
+  // the longest field with a frequency as large bounds every doc; where every doc reads one
+  // constant fieldnorm (a field without norms), frequencies may exceed that length, and the
+  // bound takes the constant length with the largest frequency instead.
+  Score max_possible_score() const { return weight_.max_score(fieldnorms_.constant_id().value_or(255)); }
 
   // The BM25 tree of the current doc, which must not be TERMINATED.
   Explanation bm25_explanation() const;

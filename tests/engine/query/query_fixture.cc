@@ -28,6 +28,55 @@ EngineResult<Searcher> open_kit_searcher(const kit::IndexInput& input) {
   return open_searcher_from_files(build_kit_files(input));
 }
 
+namespace {
+
+SchemaHandle make_schema(Fields& fields) {
+  SchemaBuilder builder;
+  auto text = [](std::optional<TextFieldIndexing> indexing) {
+    TextOptions options;
+    options.indexing = std::move(indexing);
+    return FieldType::str(options);
+  };
+  fields.body = *build_schema(builder, {"body", text(TextFieldIndexing{RecordOption::WithFreqs, true, {}})});
+  fields.basic = *build_schema(builder, {"basic", text(TextFieldIndexing{RecordOption::Basic, true, {}})});
+  fields.plain = *build_schema(builder, {"plain", text(TextFieldIndexing{RecordOption::WithFreqs, false, {}})});
+  fields.note = *build_schema(builder, {"note", text(std::nullopt)});
+  return builder.build();
+}
+
+}  // namespace
+
+kit::IndexInput spread_input(Fields& fields, std::uint32_t count) {
+  kit::IndexInput input;
+  input.schema = make_schema(fields);
+  kit::SegmentInput segment;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::string text = "every";
+    if (i % 3 != 0) {
+      for (std::uint32_t r = 0; r <= i % 5; ++r) text += " red";
+    }
+    for (std::uint32_t f = 0; f < i % 7; ++f) text += " filler";
+    segment.documents.push_back(
+        kit::Document().add_text(fields.body, text).add_text(fields.basic, text).add_text(fields.plain, text));
+  }
+  input.segments = {segment};
+  return input;
+}
+
+std::map<DocId, Score> scores_of(const Weight& weight, const SegmentReader& reader) {
+  std::map<DocId, Score> scores;
+  const auto done = weight.for_each(reader, [&](DocId doc, Score score) { scores[doc] = score; });
+  EXPECT_TRUE(done.has_value()) << done.error().message();
+  return scores;
+}
+
+WeightBox compile(const Query& query, const Searcher& searcher, bool scoring) {
+  auto weight = query.weight(scoring ? ScoringContext::enabled(searcher)
+                                     : ScoringContext::disabled(searcher.schema(), searcher));
+  EXPECT_TRUE(weight.has_value()) << weight.error().message();
+  return weight ? std::move(*weight) : nullptr;
+}
+
 ListScorer ListScorer::of_docs(const std::vector<DocId>& docs, Score score) {
   std::vector<std::pair<DocId, Score>> pairs;
   for (DocId doc : docs) pairs.emplace_back(doc, score);
