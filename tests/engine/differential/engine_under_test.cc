@@ -4,6 +4,8 @@
 
 #include "base/algorithm/stable_order.h"
 #include "engine/collector/top_score_collector.h"
+#include "engine/query/boost_query.h"
+#include "engine/query/const_score_query.h"
 #include "engine/query/term_query.h"
 #include "tools/engine_kit/storage/ram_directory.h"
 
@@ -40,6 +42,10 @@ QueryBox engine_query(const RefQuery& query) {
     case RefQuery::Kind::Term:
       return std::make_unique<TermQuery>(make_text_term(query.field, query.text),
                                          query.read_freqs ? RecordOption::WithFreqs : RecordOption::Basic);
+    case RefQuery::Kind::Boost:
+      return std::make_unique<BoostQuery>(engine_query(query.inner.at(0)), query.factor);
+    case RefQuery::Kind::Const:
+      return std::make_unique<ConstScoreQuery>(engine_query(query.inner.at(0)), query.factor);
     default:
       break;
   }
