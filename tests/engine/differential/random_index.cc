@@ -150,7 +150,11 @@ RefQuery random_disjunction(SeededDraw& draw, const RandomIndex& index) {
   const std::uint32_t count = 2 + draw.below(5);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t field = draw.chance(70) ? kRandomBody : kRandomTitle;
-    clauses.push_back({RefOccur::Should, RefQuery::term(field, index.vocabulary[draw.skewed(kVocabularySize)])});
+    RefQuery term = RefQuery::term(field, index.vocabulary[draw.skewed(kVocabularySize)]);
+    // A boosted term still opens a term scorer, so it stays in the disjunction that prunes.
+    static constexpr float kBoosts[] = {0.5f, 2.0f, 3.0f};
+    if (draw.chance(30)) term = RefQuery::boost(std::move(term), kBoosts[draw.below(3)]);
+    clauses.push_back({RefOccur::Should, std::move(term)});
   }
   return RefQuery::boolean(std::move(clauses));
 }

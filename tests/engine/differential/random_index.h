@@ -49,7 +49,8 @@ RandomIndex random_index(std::uint64_t seed);
 // one or one read without frequencies), boosts, constant scores and booleans of one to five
 // clauses with every occurrence and minimum-match counts up to one past their optional clauses.
 RefQuery random_query(SeededDraw& draw, const RandomIndex& index, int depth);
-// A disjunction of two to six frequency-reading terms, the shape that prunes by block maxima.
+// A disjunction of two to six frequency-reading terms, some boosted: the shape that prunes by
+// block maxima.
 RefQuery random_disjunction(SeededDraw& draw, const RandomIndex& index);
 
 }  // namespace orvalin::testing
