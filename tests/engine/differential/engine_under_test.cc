@@ -4,6 +4,7 @@
 
 #include "base/algorithm/stable_order.h"
 #include "engine/collector/top_score_collector.h"
+#include "engine/query/boolean_query/boolean_query.h"
 #include "engine/query/boost_query.h"
 #include "engine/query/const_score_query.h"
 #include "engine/query/term_query.h"
@@ -37,6 +38,22 @@ std::unique_ptr<OpenedIndex> open_random_index(std::uint64_t seed) {
   return std::make_unique<OpenedIndex>(OpenedIndex{std::move(random), std::move(*reader), std::move(searcher)});
 }
 
+namespace {
+
+Occurrence occurrence_of(RefOccur occur) {
+  switch (occur) {
+    case RefOccur::Should:
+      return Occurrence::Should;
+    case RefOccur::Must:
+      return Occurrence::Must;
+    case RefOccur::MustNot:
+      return Occurrence::MustNot;
+  }
+  return Occurrence::Should;
+}
+
+}  // namespace
+
 QueryBox engine_query(const RefQuery& query) {
   switch (query.kind) {
     case RefQuery::Kind::Term:
@@ -46,10 +63,13 @@ QueryBox engine_query(const RefQuery& query) {
       return std::make_unique<BoostQuery>(engine_query(query.inner.at(0)), query.factor);
     case RefQuery::Kind::Const:
       return std::make_unique<ConstScoreQuery>(engine_query(query.inner.at(0)), query.factor);
-    default:
-      break;
+    case RefQuery::Kind::Boolean: {
+      std::vector<BooleanClause> clauses;
+      for (const RefClause& clause : query.clauses) clauses.push_back({occurrence_of(clause.occur), engine_query(clause.query)});
+      return std::make_unique<BooleanQuery>(std::move(clauses), query.minimum_should);
+    }
   }
-  ADD_FAILURE() << "the engine has no query of this kind yet";
+  ADD_FAILURE() << "unknown query kind";
   return nullptr;
 }
 

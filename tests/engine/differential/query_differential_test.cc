@@ -3,6 +3,7 @@
 // scores, and counts of the alive matches.
 #include <gtest/gtest.h>
 
+#include "base/algorithm/stable_order.h"
 #include "engine/query/scoring_context.h"
 #include "tests/engine/differential/engine_under_test.h"
 #include "tests/engine/differential/hit_comparison.h"
@@ -131,6 +132,59 @@ TEST(QueryDifferential, BoostsAndConstantScoresAroundTermsScoreBitForBit) {
       const RefQuery query = wrapped_term(draw, opened->random);
       SCOPED_TRACE(trace_of(query));
       expect_engine_agrees(*opened, reference, query, Agreement::Bitwise);
+    }
+  }
+}
+
+TEST(QueryDifferential, RandomBooleanTreesMatchTheBruteForceScorer) {
+  for (const std::uint64_t seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const auto opened = open_random_index(seed);
+    ASSERT_TRUE(opened);
+    const Bm25Reference reference(opened->random.corpus);
+    SeededDraw draw(seed * 104729);
+    for (int i = 0; i < 80; ++i) {
+      const RefQuery query = random_query(draw, opened->random, 3);
+      SCOPED_TRACE(trace_of(query));
+      expect_engine_agrees(*opened, reference, query, Agreement::WithinTolerance);
+    }
+  }
+}
+
+// The collector's pruning walk (block-max WAND for these disjunctions) against every match
+// scored and sorted: the same best hits.
+TEST(QueryDifferential, PrunedBestHitsEqualExhaustiveBestHits) {
+  for (const std::uint64_t seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const auto opened = open_random_index(seed);
+    ASSERT_TRUE(opened);
+    const Searcher& searcher = opened->searcher;
+    SeededDraw draw(seed * 15485863);
+    for (int i = 0; i < 60; ++i) {
+      const RefQuery ref_query = random_disjunction(draw, opened->random);
+      SCOPED_TRACE(trace_of(ref_query));
+      const QueryBox query = engine_query(ref_query);
+      const auto weight = query->weight(ScoringContext::enabled(searcher));
+      ASSERT_TRUE(weight.has_value()) << weight.error().message();
+
+      std::vector<std::vector<RefHit>> matches;
+      std::vector<RefHit> alive;
+      for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
+        auto segment = engine_matches(**weight, searcher, s);
+        ASSERT_TRUE(segment.has_value()) << segment.error().message();
+        for (const RefHit& hit : *segment) {
+          if (searcher.segment_reader(s).is_alive(hit.doc)) alive.push_back(hit);
+        }
+        matches.push_back(std::move(*segment));
+      }
+      tolvaran::stable_order(alive, [](const RefHit& a, const RefHit& b) { return a.score > b.score; });
+      const auto all_scores = scores_by_doc(matches);
+      for (const std::uint32_t n : kTopNs) {
+        const auto pruned = engine_top_n(**weight, searcher, n);
+        ASSERT_TRUE(pruned.has_value()) << pruned.error().message();
+        const std::vector<RefHit> exhaustive(alive.begin(), alive.begin() + std::min<std::size_t>(n, alive.size()));
+        EXPECT_TRUE(same_top_n(*pruned, exhaustive, all_scores)) << "top " << n;
+      }
     }
   }
 }
