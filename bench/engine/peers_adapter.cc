@@ -10,7 +10,6 @@
 //     first, timed from the raw text to the ids. One line out per line in, flushed, in order,
 //     on one thread, until the input ends.
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <chrono>
 #include <cstdio>
@@ -92,8 +91,9 @@ Result<void> query(const std::filesystem::path& folder) {
     auto ids = (*arm)->search(std::string_view(line).substr(tab + 1), *k);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (!ids) return fail(fmt::format("input line {}: {}", line_number, ids.error().message));
-    fmt::print("{}\t{}\n", std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
-               fmt::join(*ids, " "));
+    std::string line_out = fmt::format("{}\t", std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+    for (std::size_t i = 0; i < ids->size(); ++i) fmt::format_to(std::back_inserter(line_out), "{}{}", i ? " " : "", (*ids)[i].id);
+    fmt::print("{}\n", line_out);
     std::fflush(stdout);
   }
   return {};

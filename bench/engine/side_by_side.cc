@@ -59,7 +59,7 @@ struct ArmRun {
   double build_seconds = 0;
   // Per cutoff: the time and the ids of each query.
   std::vector<std::vector<std::uint64_t>> nanoseconds;
-  std::vector<std::vector<std::vector<std::uint32_t>>> ids;
+  std::vector<std::vector<std::vector<ScoredId>>> ids;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -158,14 +158,17 @@ Result<void> run(const Options& options) {
                  figures.median_ms, figures.p99_ms);
     }
   }
+  // The top-10 lists, and the top-100 lists that show what ties with a 10th hit.
   fmt::print("\n");
+  const std::size_t top_100 = std::size(kCutoffs) - 1;
   for (std::size_t i = 1; i < runs.size(); ++i) {
-    fmt::print("top-10 overlap, {} with {}: {:.3f}\n", runs[0].arm->name(), runs[i].arm->name(),
-               mean_overlap(runs[0].ids[0], runs[i].ids[0]));
+    fmt::print("top-10 overlap, {} with {}: {:.3f} ({:.3f} when docs that tie with our 10th count as ours)\n",
+               runs[0].arm->name(), runs[i].arm->name(), mean_overlap(runs[0].ids[0], runs[i].ids[0], 10),
+               mean_overlap(runs[0].ids[top_100], runs[i].ids[top_100], 10, true));
   }
   if (runs.size() == 3) {
     fmt::print("top-10 overlap, {} with {}: {:.3f}\n", runs[1].arm->name(), runs[2].arm->name(),
-               mean_overlap(runs[1].ids[0], runs[2].ids[0]));
+               mean_overlap(runs[1].ids[0], runs[2].ids[0], 10));
   }
   const LatencyFigures ours = latency_figures(runs[0].nanoseconds[0]);
   const LatencyFigures xapian = latency_figures(runs[1].nanoseconds[0]);

@@ -33,8 +33,8 @@ class EngineArm final : public SearchArm {
            "words, block-max WAND top-N, one thread";
   }
 
-  Result<std::vector<std::uint32_t>> search(std::string_view text, std::size_t k) override {
-    std::vector<std::uint32_t> ids;
+  Result<std::vector<ScoredId>> search(std::string_view text, std::size_t k) override {
+    std::vector<ScoredId> ids;
     std::vector<orvalin::Term> terms;
     auto stream = analyzer_->token_stream(text);
     while (stream->advance()) terms.push_back(orvalin::make_text_term(gloss_, stream->token().text));
@@ -72,7 +72,7 @@ class EngineArm final : public SearchArm {
       if (rows.start >= rows.end) continue;  // a document without an id is not reported
       const std::uint64_t id = column.values->get_val(rows.start);
       if (id > std::numeric_limits<std::uint32_t>::max() || !seen_.insert(id).second) continue;
-      ids.push_back(static_cast<std::uint32_t>(id));
+      ids.push_back({static_cast<std::uint32_t>(id), hit.score});
     }
     return ids;
   }

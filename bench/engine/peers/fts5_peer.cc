@@ -62,8 +62,8 @@ class Fts5Peer final : public SearchArm {
                        sqlite3_libversion());
   }
 
-  Result<std::vector<std::uint32_t>> search(std::string_view text, std::size_t k) override {
-    std::vector<std::uint32_t> ids;
+  Result<std::vector<ScoredId>> search(std::string_view text, std::size_t k) override {
+    std::vector<ScoredId> ids;
     const std::string expression = match_expression(text);
     if (expression.empty()) return ids;
     sqlite3_stmt* query = query_.get();
@@ -72,7 +72,8 @@ class Fts5Peer final : public SearchArm {
     sqlite3_bind_int64(query, 2, static_cast<sqlite3_int64>(k));
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query)) == SQLITE_ROW) {
-      ids.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(query, 0)));
+      // bm25() is negative, the best the lowest.
+      ids.push_back({static_cast<std::uint32_t>(sqlite3_column_int64(query, 0)), -sqlite3_column_double(query, 1)});
     }
     if (step != SQLITE_DONE) return sqlite_failure(db_.get(), "searching");
     return ids;
@@ -110,7 +111,7 @@ Result<std::unique_ptr<SearchArm>> build_fts5_peer(const std::vector<std::string
   if (auto optimised = execute(db.get(), "INSERT INTO glosses(glosses) VALUES ('optimize')"); !optimised) {
     return std::unexpected(optimised.error());
   }
-  auto query = prepare(db.get(), "SELECT rowid FROM glosses WHERE glosses MATCH ?1 ORDER BY bm25(glosses) LIMIT ?2");
+  auto query = prepare(db.get(), "SELECT rowid, bm25(glosses) AS score FROM glosses WHERE glosses MATCH ?1 ORDER BY score LIMIT ?2");
   if (!query) return std::unexpected(query.error());
   return std::unique_ptr<SearchArm>(std::make_unique<Fts5Peer>(std::move(db), std::move(*query)));
 }

@@ -19,20 +19,31 @@ LatencyFigures latency_figures(std::vector<std::uint64_t> nanoseconds) {
   return {total / n / 1e6, rank(0.5), rank(0.99)};
 }
 
-double overlap(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs) {
-  const std::size_t longer = std::max(ours.size(), theirs.size());
+double overlap(const std::vector<ScoredId>& ours, const std::vector<ScoredId>& theirs, std::size_t k,
+               bool with_ties) {
+  const std::size_t ours_k = std::min(k, ours.size());
+  const std::size_t theirs_k = std::min(k, theirs.size());
+  const std::size_t longer = std::max(ours_k, theirs_k);
   if (longer == 0) return 1.0;
+  const auto shared = [&](std::uint32_t id) {
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      const bool inside = i < ours_k || (with_ties && ours_k == k && ours[i].score == ours[k - 1].score);
+      if (!inside) break;
+      if (ours[i].id == id) return true;
+    }
+    return false;
+  };
   std::size_t common = 0;
-  for (const std::uint32_t id : ours) common += std::find(theirs.begin(), theirs.end(), id) != theirs.end() ? 1 : 0;
+  for (std::size_t i = 0; i < theirs_k; ++i) common += shared(theirs[i].id) ? 1 : 0;
   return static_cast<double>(common) / static_cast<double>(longer);
 }
 
-double mean_overlap(const std::vector<std::vector<std::uint32_t>>& ours,
-                    const std::vector<std::vector<std::uint32_t>>& theirs) {
+double mean_overlap(const std::vector<std::vector<ScoredId>>& ours, const std::vector<std::vector<ScoredId>>& theirs,
+                    std::size_t k, bool with_ties) {
   const std::size_t n = std::min(ours.size(), theirs.size());
   if (n == 0) return 0.0;
   double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += overlap(ours[i], theirs[i]);
+  for (std::size_t i = 0; i < n; ++i) sum += overlap(ours[i], theirs[i], k, with_ties);
   return sum / static_cast<double>(n);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/engine/peers/search_arm.h"
+
 namespace tolvaran::bench {
 
 struct LatencyFigures {
@@ -15,11 +17,15 @@ struct LatencyFigures {
 // Nearest-rank percentiles over the times in nanoseconds; all zero for no times.
 LatencyFigures latency_figures(std::vector<std::uint64_t> nanoseconds);
 
-// The share of ids the two lists have in common, over the longer list; 1 when both are empty.
-double overlap(const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& theirs);
+// The share of ids that the first k of each list have in common, over the longer of the two;
+// 1 when both are empty. With `with_ties`, one of their ids also counts as shared when our list
+// gives it the same score as our k-th: documents that tie with it may fall on either side of
+// the cut, so our list should hold more than k ids.
+double overlap(const std::vector<ScoredId>& ours, const std::vector<ScoredId>& theirs, std::size_t k,
+               bool with_ties = false);
 
 // The mean overlap of lists paired by position.
-double mean_overlap(const std::vector<std::vector<std::uint32_t>>& ours,
-                    const std::vector<std::vector<std::uint32_t>>& theirs);
+double mean_overlap(const std::vector<std::vector<ScoredId>>& ours, const std::vector<std::vector<ScoredId>>& theirs,
+                    std::size_t k, bool with_ties = false);
 
 }  // namespace tolvaran::bench

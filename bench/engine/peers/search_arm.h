@@ -11,6 +11,12 @@
 
 namespace tolvaran::bench {
 
+// A document id and the score the engine gave it, in the engine's own scale.
+struct ScoredId {
+  std::uint32_t id = 0;
+  double score = 0;
+};
+
 class SearchArm {
  public:
   virtual ~SearchArm() = default;
@@ -18,7 +24,7 @@ class SearchArm {
   virtual std::string name() const = 0;
   virtual std::string settings() const = 0;
   // At most k distinct document ids, best first, from the raw query text.
-  virtual Result<std::vector<std::uint32_t>> search(std::string_view text, std::size_t k) = 0;
+  virtual Result<std::vector<ScoredId>> search(std::string_view text, std::size_t k) = 0;
 };
 
 }  // namespace tolvaran::bench

@@ -37,13 +37,13 @@ class XapianPeer final : public SearchArm {
                        Xapian::version_string());
   }
 
-  Result<std::vector<std::uint32_t>> search(std::string_view text, std::size_t k) override {
+  Result<std::vector<ScoredId>> search(std::string_view text, std::size_t k) override {
     return guarded("search", [&] {
       enquire_.set_query(parser_.parse_query(std::string(text), 0));
       const Xapian::MSet hits = enquire_.get_mset(0, static_cast<Xapian::doccount>(k));
-      std::vector<std::uint32_t> ids;
+      std::vector<ScoredId> ids;
       ids.reserve(hits.size());
-      for (auto hit = hits.begin(); hit != hits.end(); ++hit) ids.push_back(*hit);
+      for (auto hit = hits.begin(); hit != hits.end(); ++hit) ids.push_back({*hit, hit.get_weight()});
       return ids;
     });
   }
