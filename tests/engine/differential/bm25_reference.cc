@@ -97,20 +97,20 @@ std::optional<float> Bm25Reference::term_score(const RefQuery& query, std::uint3
 }
 
 std::optional<float> Bm25Reference::boolean_score(const RefQuery& query, std::uint32_t segment, std::uint32_t doc,
-                                                  float boost, bool top_level) const {
+                                                  float boost, bool plans, Walk walk) const {
   if (query.clauses.empty()) return std::nullopt;
-  // A nested boolean of one clause hands out that clause's scorer: no minimum applies.
-  if (!top_level && query.clauses.size() == 1) {
+  // A boolean of one clause that is not planned hands out that clause's scorer: no minimum.
+  if (!plans && query.clauses.size() == 1) {
     const RefClause& only = query.clauses.front();
     if (only.occur == RefOccur::MustNot) return std::nullopt;
-    return score(only.query, segment, doc, boost, false);
+    return score(only.query, segment, doc, boost, false, walk);
   }
   float required = 0.0f;
   float optional = 0.0f;
   bool any_must = false;
   std::size_t should_matches = 0;
   for (const RefClause& clause : query.clauses) {
-    const auto clause_score = score(clause.query, segment, doc, boost, false);
+    const auto clause_score = score(clause.query, segment, doc, boost, false, walk);
     switch (clause.occur) {
       case RefOccur::Must:
         if (!clause_score) return std::nullopt;
@@ -135,17 +135,18 @@ std::optional<float> Bm25Reference::boolean_score(const RefQuery& query, std::ui
 }
 
 std::optional<float> Bm25Reference::score(const RefQuery& query, std::uint32_t segment, std::uint32_t doc,
-                                          float boost, bool top_level) const {
+                                          float boost, bool walked, Walk walk) const {
+  const bool inner_walked = walked && walk == Walk::Unscored;
   switch (query.kind) {
     case RefQuery::Kind::Term:
       return term_score(query, segment, doc, boost);
     case RefQuery::Kind::Boost:
-      return score(query.inner.at(0), segment, doc, boost * query.factor, false);
+      return score(query.inner.at(0), segment, doc, boost * query.factor, inner_walked, walk);
     case RefQuery::Kind::Const:
-      if (!score(query.inner.at(0), segment, doc, boost, false)) return std::nullopt;
+      if (!score(query.inner.at(0), segment, doc, boost, inner_walked, walk)) return std::nullopt;
       return boost * query.factor;
     case RefQuery::Kind::Boolean:
-      return boolean_score(query, segment, doc, boost, top_level);
+      return boolean_score(query, segment, doc, boost, walked && walk != Walk::Scorer, walk);
   }
   throw std::logic_error("unknown query kind");
 }
@@ -154,7 +155,7 @@ std::vector<RefHit> Bm25Reference::segment_matches(const RefQuery& query, std::u
   std::vector<RefHit> hits;
   const auto num_docs = static_cast<std::uint32_t>(corpus_.segments.at(segment).docs.size());
   for (std::uint32_t doc = 0; doc < num_docs; ++doc) {
-    if (const auto s = score(query, segment, doc, 1.0f, walk == Walk::Planned)) hits.push_back({segment, doc, *s});
+    if (const auto s = score(query, segment, doc, 1.0f, true, walk)) hits.push_back({segment, doc, *s});
   }
   return hits;
 }

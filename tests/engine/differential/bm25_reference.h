@@ -91,8 +91,10 @@ class Bm25Reference {
   // The docs of one segment that the query matches, deleted ones included, in doc order with
   // their scores: what compiling the query and walking its weight over the segment gives. A
   // boolean query plans its clauses when walked, even a single one; through its scorer (as
-  // counting opens it) a boolean of one clause is that clause, whatever its minimum.
-  enum class Walk { Planned, Scorer };
+  // counting opens it) a boolean of one clause is that clause, whatever its minimum. Compiled
+  // with scoring off, boosts and constant scores leave only their inner weight, so a boolean
+  // under them is the one walked (its scores then mean nothing).
+  enum class Walk { Planned, Scorer, Unscored };
   std::vector<RefHit> segment_matches(const RefQuery& query, std::uint32_t segment,
                                       Walk walk = Walk::Planned) const;
   // The alive matches of every segment, best first: higher score, then lower segment, then
@@ -101,14 +103,14 @@ class Bm25Reference {
 
  private:
   // The score of the doc when the query matches it. `boost` is what the query's scorer is
-  // opened with; `top_level` is true for the query the search compiles, whose boolean weight
+  // opened with; `walked` is true for the query whose weight is walked, whose boolean weight
   // plans its clauses even when it has only one.
   std::optional<float> score(const RefQuery& query, std::uint32_t segment, std::uint32_t doc, float boost,
-                             bool top_level) const;
+                             bool walked, Walk walk) const;
   std::optional<float> term_score(const RefQuery& query, std::uint32_t segment, std::uint32_t doc,
                                   float boost) const;
   std::optional<float> boolean_score(const RefQuery& query, std::uint32_t segment, std::uint32_t doc, float boost,
-                                     bool top_level) const;
+                                     bool plans, Walk walk) const;
 
   RefCorpus corpus_;
   mutable std::map<std::pair<std::uint32_t, std::string>, RefTermWeight> weights_;

@@ -106,6 +106,10 @@ TEST(Bm25Reference, BooleanMatching) {
   const auto single = RefQuery::boolean({must(a)}, 1);
   EXPECT_EQ(docs_of(reference.segment_matches(single, 0, Bm25Reference::Walk::Scorer)),
             (std::vector<std::uint32_t>{0, 1, 4}));
+  // Compiled with scoring off, the boost drops away and the boolean under it is planned.
+  EXPECT_EQ(docs_of(reference.segment_matches(RefQuery::boost(single, 2.0f), 0, Bm25Reference::Walk::Unscored)),
+            std::vector<std::uint32_t>{});
+  EXPECT_EQ(docs_of(reference.segment_matches(RefQuery::boost(single, 2.0f), 0)), (std::vector<std::uint32_t>{0, 1, 4}));
 }
 
 TEST(Bm25Reference, ScoresOfWrappersAndClauses) {

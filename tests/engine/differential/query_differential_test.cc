@@ -151,6 +151,38 @@ TEST(QueryDifferential, RandomBooleanTreesMatchTheBruteForceScorer) {
   }
 }
 
+// Compiled with scoring off, terms held by every doc of a segment match as all docs, boosts and
+// constant scores drop away, and the planner takes its unscored paths: still the same docs.
+TEST(QueryDifferential, UnscoredWalksMatchTheSameDocs) {
+  for (const std::uint64_t seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const auto opened = open_random_index(seed);
+    ASSERT_TRUE(opened);
+    const Bm25Reference reference(opened->random.corpus);
+    const Searcher& searcher = opened->searcher;
+    SeededDraw draw(seed * 32452843);
+    for (int i = 0; i < 80; ++i) {
+      const RefQuery ref_query = random_query(draw, opened->random, 3);
+      SCOPED_TRACE(trace_of(ref_query));
+      const QueryBox query = engine_query(ref_query);
+      const auto weight = query->weight(ScoringContext::disabled(searcher.schema(), searcher));
+      ASSERT_TRUE(weight.has_value()) << weight.error().message();
+      for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
+        std::vector<std::uint32_t> docs;
+        const auto walked = (*weight)->for_each_no_score(searcher.segment_reader(s), [&](std::span<const DocId> batch) {
+          docs.insert(docs.end(), batch.begin(), batch.end());
+        });
+        ASSERT_TRUE(walked.has_value()) << walked.error().message();
+        std::vector<std::uint32_t> expected;
+        for (const RefHit& hit : reference.segment_matches(ref_query, s, Bm25Reference::Walk::Unscored)) {
+          expected.push_back(hit.doc);
+        }
+        EXPECT_EQ(docs, expected) << "segment " << s;
+      }
+    }
+  }
+}
+
 // The collector's pruning walk (block-max WAND for these disjunctions) against every match
 // scored and sorted: the same best hits.
 TEST(QueryDifferential, PrunedBestHitsEqualExhaustiveBestHits) {
