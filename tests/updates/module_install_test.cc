@@ -248,5 +248,30 @@ TEST_F(ModuleInstallTest, ModuleFileChangedOnDiskWhileAnswering) {
   }
 }
 
+// The modules folder removed while the server runs, then put back: answers go on from the
+// loaded set, an install meanwhile fails cleanly, and installs work again once it is back.
+TEST_F(ModuleInstallTest, ModulesFolderThatDisappearsAndComesBack) {
+  const Image herbs = build_image(module_description("herbs", 1));
+  write("modules/herbs-1.1.qem", herbs);
+  reload();
+  std::filesystem::remove_all(modules_);
+
+  recheck_modules(*app_);
+  ASSERT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(app_->snapshot()->modules[0]->signature_status(), ModuleSignatureStatus::kVerified);
+  EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+  const Json failed = install("mint", "1.1.0", build_image(module_description("mint", 1)));
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_NE(failed["detail"], "");
+  EXPECT_EQ(app_->snapshot()->modules.size(), 1u);
+
+  std::filesystem::create_directories(modules_);
+  write("modules/herbs-1.1.qem", herbs);
+  EXPECT_EQ(install("mint", "1.1.0", build_image(module_description("mint", 1)))["status"], "done");
+  std::vector<std::string> loaded;
+  for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.0.qem"}));
+}
+
 }  // namespace
 }  // namespace tolvaran::testing
