@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "src/answer/stemming.h"
+#include "src/search/stemming.h"
 
 namespace tolvaran {
 namespace {

@@ -13,7 +13,7 @@
 #include "src/answer/entity_facts.h"
 #include "src/answer/entity_lookup.h"
 #include "src/answer/neighbour_expansion.h"
-#include "src/answer/term_counts.h"
+#include "src/search/term_counts.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {

@@ -15,7 +15,8 @@
 #include "src/answer/supporting_facts.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
-#include "src/search/search_index_set.h"
+#include "src/search/module_search.h"
+#include "src/search/query_terms.h"
 
 namespace tolvaran {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/text/unicode.h"
-#include "src/answer/stemming.h"
+#include "src/search/stemming.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -6,6 +6,7 @@
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
+#include "src/search/index_names.h"
 
 namespace tolvaran {
 namespace {
@@ -34,13 +35,7 @@ std::uint64_t parse_version_part(std::string_view part) {
 
 std::string file_name_text(const std::filesystem::path& path) { return utf8_lossy(path.filename().native()); }
 
-std::string file_stem_text(const std::filesystem::path& path) {
-  const std::string name = path.filename().native();
-  if (name.empty() || name == "." || name == "..") return utf8_lossy(name);
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return utf8_lossy(name);
-  return utf8_lossy(std::string_view(name).substr(0, dot));
-}
+std::string file_stem_text(const std::filesystem::path& path) { return module_index_name(path); }
 
 std::string read_module_slug(const ModuleFile& module) {
   if (const std::string* slug = string_member(module.metadata, "module_slug"); slug && !slug->empty()) return *slug;

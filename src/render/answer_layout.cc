@@ -11,7 +11,7 @@
 #include "base/text/unicode.h"
 #include "src/answer/relation_families.h"
 #include "src/answer/word_set.h"
-#include "src/answer/word_variants.h"
+#include "src/search/word_variants.h"
 #include "src/modules/tokenizer.h"
 #include "src/render/line_folding.h"
 

@@ -1,9 +1,12 @@
 #pragma once
-// The opened search indexes of the loaded modules, the widening of question words with their
-// variants, and one search over every module index.
+// The opened search indexes of the loaded modules, the pool of threads that searches them side
+// by side, and the cache of question words widened with their variants.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,8 +14,12 @@
 
 #include "base/bytes/keyed_hash.h"
 #include "src/search/search_types.h"
+#include "src/search/worker_pool.h"
 
 namespace tolvaran {
+
+// Receives one statement term and the number of documents of its segment that hold it.
+using StatementTermVisitor = std::function<void(std::string_view term, std::uint64_t doc_freq)>;
 
 // What one opened module index can do. The search engine provides the real one; tests script it.
 class ModuleIndexBackend {
@@ -20,8 +27,11 @@ class ModuleIndexBackend {
   virtual ~ModuleIndexBackend() = default;
   // The index's best hits for the request, best first, at most request.limit; empty on failure.
   virtual std::vector<SearchHit> search(const SearchRequest& request, const std::string& index_name) const = 0;
-  // Terms of the statement field that are variants of `word`, each with its document frequency.
-  virtual std::vector<std::pair<std::string, std::uint64_t>> statement_variants(std::string_view word) const = 0;
+  // Visits the terms of the statement field from `lower` (included) to `upper` (excluded) in
+  // byte order, segment after segment, at most `per_segment` terms of each segment. A segment
+  // that cannot be read is passed over.
+  virtual void scan_statement_terms(std::string_view lower, std::string_view upper, std::size_t per_segment,
+                                    const StatementTermVisitor& visit) const = 0;
 };
 
 struct ModuleSearchIndex {
@@ -33,27 +43,29 @@ struct ModuleSearchIndex {
 class SearchIndexSet {
  public:
   static constexpr std::size_t kVariantCacheWords = 8192;
-  static constexpr std::size_t kMaxVariants = 23;
 
-  explicit SearchIndexSet(std::vector<ModuleSearchIndex> indexes) : indexes_(std::move(indexes)) {}
+  // Without a pool the modules are searched one after another on the calling thread.
+  explicit SearchIndexSet(std::vector<ModuleSearchIndex> indexes, std::unique_ptr<WorkerPool> pool = nullptr)
+      : indexes_(std::move(indexes)), pool_(std::move(pool)) {}
   SearchIndexSet(const SearchIndexSet&) = delete;
   SearchIndexSet& operator=(const SearchIndexSet&) = delete;
 
   const std::vector<ModuleSearchIndex>& indexes() const { return indexes_; }
+  WorkerPool* pool() const { return pool_.get(); }
+  std::uint64_t doc_count() const;
+
+  // The list stored for `word`, if any.
+  std::optional<std::vector<std::string>> cached_variants(std::string_view word) const;
+  // Stores the list for `word`; a cache that already holds 8192 words is emptied first.
+  void store_variants(std::string_view word, const std::vector<std::string>& terms) const;
+  std::size_t cached_words() const;
 
  private:
-  friend std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::string_view word);
   std::vector<ModuleSearchIndex> indexes_;
   mutable std::mutex variant_lock_;
   mutable KeyedTextMap<std::vector<std::string>> variant_cache_;
+  // Declared last, so that its threads end before the indexes they search are released.
+  std::unique_ptr<WorkerPool> pool_;
 };
-
-// The word itself, then at most 23 of its variants found in the statement field of the module
-// indexes, most documents first, ties in byte order. Words shorter than 4 bytes or holding a
-// digit or a non-ASCII byte are not widened. Never empty; never fails.
-std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::string_view word);
-
-// The hits of every module index, index by index in the set's order, each index's hits best first.
-std::vector<SearchHit> search_all_modules(const SearchIndexSet& set, const SearchRequest& request);
 
 }  // namespace tolvaran

@@ -10,6 +10,7 @@
 #include "src/answer/fact_retrieval.h"
 #include "src/answer/rank_trace.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
+#include "tests/search/scripted_module_index.h"
 #include "tools/qem_writer/description_json.h"
 
 namespace tolvaran::testing {
@@ -178,24 +179,20 @@ TEST_F(KnowledgeBaseTest, DemoModuleAnswersWithTheRelationTheQuestionNames) {
 }
 
 // Hits scripted per module index: every fact of the module, best first by fact id.
-class ScriptedIndex : public ModuleIndexBackend {
+// Hits scripted per module index: every fact of the module, best first by fact id.
+class ScriptedIndex : public ScriptedModuleIndex {
  public:
-  explicit ScriptedIndex(std::uint32_t facts) : facts_(facts) {}
-  std::vector<SearchHit> search(const SearchRequest& request, const std::string& name) const override {
-    last_request = request;
-    std::vector<SearchHit> hits;
-    for (std::uint32_t id = 0; id < facts_ && hits.size() < request.limit; ++id)
-      hits.push_back({name, id, 10.0f - static_cast<float>(id)});
-    return hits;
-  }
-  std::vector<std::pair<std::string, std::uint64_t>> statement_variants(std::string_view word) const override {
-    if (word == "ginger") return {{"gingers", 2}};
-    return {};
-  }
+  explicit ScriptedIndex(std::uint32_t facts)
+      : ScriptedModuleIndex(
+            [this, facts](const SearchRequest& request, const std::string& name) {
+              last_request = request;
+              std::vector<SearchHit> hits;
+              for (std::uint32_t id = 0; id < facts && hits.size() < request.limit; ++id)
+                hits.push_back({name, id, 10.0f - static_cast<float>(id)});
+              return hits;
+            },
+            Segments{{{"gingers", 2}}}) {}
   mutable SearchRequest last_request;
-
- private:
-  std::uint32_t facts_;
 };
 
 TEST_F(AnswerQuestionTest, KeywordRoadEndToEnd) {

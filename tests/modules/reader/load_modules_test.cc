@@ -4,7 +4,10 @@
 
 #include "src/modules/knowledge_base.h"
 #include "src/modules/module_listing.h"
+#include "src/search/module_search.h"
+#include "src/search/query_terms.h"
 #include "tests/modules/reader/module_fixture.h"
+#include "tests/search/scripted_module_index.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -110,19 +113,13 @@ TEST_F(LoadModulesTest, RelationWords) {
   EXPECT_EQ(base->max_relation_words, 8u);
 }
 
-class ScriptedIndex : public ModuleIndexBackend {
- public:
-  std::vector<SearchHit> search(const SearchRequest&, const std::string& name) const override {
-    return {{name, 1, 2.0f}, {name, 0, 1.0f}};
-  }
-  std::vector<std::pair<std::string, std::uint64_t>> statement_variants(std::string_view word) const override {
-    return {{std::string(word) + "s", 3}, {std::string(word) + "ed", 3}, {std::string(word), 9}};
-  }
-};
-
 std::unique_ptr<SearchIndexSet> scripted_set(const std::vector<std::string>& names) {
   std::vector<ModuleSearchIndex> indexes;
-  for (const auto& name : names) indexes.push_back({name, 10, std::make_shared<ScriptedIndex>()});
+  for (const auto& name : names) indexes.push_back({name, 10, std::make_shared<ScriptedModuleIndex>(
+                                      [](const SearchRequest&, const std::string& index_name) {
+                                        return std::vector<SearchHit>{{index_name, 1, 2.0f}, {index_name, 0, 1.0f}};
+                                      },
+                                      ScriptedModuleIndex::Segments{{{"ginger", 9}, {"gingered", 3}, {"gingers", 3}}})});
   return std::make_unique<SearchIndexSet>(std::move(indexes));
 }
 

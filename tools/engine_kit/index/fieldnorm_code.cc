@@ -1,12 +1,10 @@
 #include "tools/engine_kit/index/fieldnorm_code.h"
 
+#include "engine/fieldnorm/fieldnorm_table.h"
+
 namespace orvalin::kit {
 
-std::uint32_t fieldnorm_id_to_length(std::uint8_t id) {
-  if (id < 40) return id;
-  const std::uint32_t k = id - 24u;
-  return 24u + ((8u + k % 8u) << (k / 8u - 1u));
-}
+std::uint32_t fieldnorm_id_to_length(std::uint8_t id) { return orvalin::fieldnorm_id_to_length(id); }
 
 std::uint8_t fieldnorm_id_of(std::uint64_t token_count) {
   // Lengths grow with the id, so the answer is the last id at or below the count.

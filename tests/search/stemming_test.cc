@@ -1,4 +1,4 @@
-#include "src/answer/stemming.h"
+#include "src/search/stemming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "src/answer/word_variants.h"
+#include "src/search/word_variants.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "src/answer/stemming.h"
+#include "src/search/stemming.h"
 
 namespace tolvaran {
 namespace {

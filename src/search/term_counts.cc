@@ -1,4 +1,4 @@
-#include "src/answer/term_counts.h"
+#include "src/search/term_counts.h"
 
 #include <algorithm>
 #include <cstddef>
