@@ -13,8 +13,9 @@ void fuzz_expect(bool holds, std::string_view what) {
 }
 
 std::span<const FuzzTarget> fuzz_targets() {
-  static constexpr std::array<FuzzTarget, 16> kTargets = {{
+  static constexpr std::array<FuzzTarget, 17> kTargets = {{
       {"module_file", fuzz_module_file},
+      {"search_index", fuzz_search_index},
       {"footer", fuzz_footer},
       {"composite_file", fuzz_composite_file},
       {"meta_json", fuzz_meta_json},

@@ -17,6 +17,7 @@ struct FuzzTarget {
 };
 
 void fuzz_module_file(std::span<const std::uint8_t> data);
+void fuzz_search_index(std::span<const std::uint8_t> data);
 void fuzz_footer(std::span<const std::uint8_t> data);
 void fuzz_composite_file(std::span<const std::uint8_t> data);
 void fuzz_meta_json(std::span<const std::uint8_t> data);

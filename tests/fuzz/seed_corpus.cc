@@ -58,6 +58,7 @@ void add_module_seeds(std::map<std::string, std::vector<Seed>>& corpus) {
   const auto built = writer::build_module(herbs_description());
   if (!built) return;
   corpus["module_file"].push_back(built->image);
+  corpus["search_index"].push_back(built->image);
   if (!built->index) return;
   for (const auto& file : built->index->files) {
     if (file.name == "meta.json") {

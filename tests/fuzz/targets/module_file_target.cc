@@ -2,10 +2,6 @@
 // rows read from every table.
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
 #include <string_view>
 
 #include "src/modules/module_file.h"
@@ -13,29 +9,10 @@
 #include "src/modules/module_verify.h"
 #include "src/modules/row_lookups.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "tests/fuzz/scratch_file.h"
 
 namespace tolvaran::fuzz {
 namespace {
-
-// One file per process, rewritten for every input and removed at exit.
-class ScratchFile {
- public:
-  ScratchFile()
-      : path_(std::filesystem::temp_directory_path() /
-              ("tolvaran-fuzz-" + std::to_string(std::random_device{}()) + ".qem")) {}
-  ~ScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  const std::filesystem::path& write(std::span<const std::uint8_t> data) {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    return path_;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 constexpr std::uint32_t kRowsPerTable = 64;
 constexpr std::array<std::string_view, 5> kKeys = {"", "ginger", "nausea", "zz", "ginger root"};
@@ -63,9 +40,8 @@ void read_rows(const ModuleFile& module) {
 }  // namespace
 
 void fuzz_module_file(std::span<const std::uint8_t> data) {
-  static ScratchFile scratch;
   static const ModuleKey key = default_module_key();
-  const auto module = open_module(scratch.write(data), key);
+  const auto module = open_module(scratch_module_file(data), key);
   if (!module) return;
   (void)verify_module_file(**module);
   read_rows(**module);
