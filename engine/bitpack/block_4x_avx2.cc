@@ -13,8 +13,12 @@
 #include "engine/bitpack/lane_value.h"
 #include "engine/bitpack/unpack_block_4x_avx2.h"
 
+#if defined(__clang__)  // clang has no GCC target pragma; this attribute does the same
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace orvalin::bitpack {
 namespace {
@@ -109,4 +113,8 @@ std::size_t unpack_strict_sorted_block_4x_avx2(std::span<const std::uint8_t> inp
 
 }  // namespace orvalin::bitpack
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -9,24 +9,33 @@ namespace orvalin {
 namespace {
 
 // A value in debug form: a plain word, a record with named fields, or a variant holding one
-// value. Rendering walks the tree once for either layout.
+// value. Rendering walks the tree once for either layout. A record keeps its field names and
+// values side by side: a pair holding a DebugNode inside DebugNode does not build with clang.
 struct DebugNode {
   enum class Shape { Word, Record, Wrapper } shape = Shape::Word;
   std::string name;
-  std::vector<std::pair<std::string, DebugNode>> fields;  // Record
-  std::vector<DebugNode> inner;                           // Wrapper: exactly one
+  std::vector<std::string> field_names;  // Record
+  std::vector<DebugNode> fields;         // Record: the value of each field name
+  std::vector<DebugNode> inner;          // Wrapper: exactly one
 
-  static DebugNode word(std::string text) { return DebugNode{Shape::Word, std::move(text), {}, {}}; }
+  static DebugNode word(std::string text) { return DebugNode{Shape::Word, std::move(text), {}, {}, {}}; }
   static DebugNode flag(bool value) { return word(value ? "true" : "false"); }
   static DebugNode wrapper(std::string name, DebugNode value) {
-    DebugNode node{Shape::Wrapper, std::move(name), {}, {}};
+    DebugNode node{Shape::Wrapper, std::move(name), {}, {}, {}};
     node.inner.push_back(std::move(value));
     return node;
   }
-  static DebugNode record(std::string name, std::vector<std::pair<std::string, DebugNode>> fields) {
-    return DebugNode{Shape::Record, std::move(name), std::move(fields), {}};
-  }
+  static DebugNode record(std::string name, std::vector<std::pair<std::string, DebugNode>> fields);
 };
+
+DebugNode DebugNode::record(std::string name, std::vector<std::pair<std::string, DebugNode>> fields) {
+  DebugNode node{Shape::Record, std::move(name), {}, {}, {}};
+  for (auto& [field_name, value] : fields) {
+    node.field_names.push_back(std::move(field_name));
+    node.fields.push_back(std::move(value));
+  }
+  return node;
+}
 
 void render(const DebugNode& node, bool alternate, std::size_t indent, std::string& out) {
   switch (node.shape) {
@@ -54,19 +63,19 @@ void render(const DebugNode& node, bool alternate, std::size_t indent, std::stri
         out.append(" { ");
         for (std::size_t i = 0; i < node.fields.size(); ++i) {
           if (i > 0) out.append(", ");
-          out.append(node.fields[i].first);
+          out.append(node.field_names[i]);
           out.append(": ");
-          render(node.fields[i].second, false, indent, out);
+          render(node.fields[i], false, indent, out);
         }
         out.append(" }");
         return;
       }
       out.append(" {\n");
-      for (const auto& [key, value] : node.fields) {
+      for (std::size_t i = 0; i < node.fields.size(); ++i) {
         out.append(indent + 4, ' ');
-        out.append(key);
+        out.append(node.field_names[i]);
         out.append(": ");
-        render(value, true, indent + 4, out);
+        render(node.fields[i], true, indent + 4, out);
         out.append(",\n");
       }
       out.append(indent, ' ');

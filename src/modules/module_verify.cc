@@ -30,8 +30,10 @@ void blank_digest_bytes(std::span<std::uint8_t> piece, std::uint64_t at) {
 
 enum class DiskDigest { kComputed, kCannotOpen, kUnreadable };
 
-// Hashes the first `covered` bytes of the file on disk, the digest bytes taken as zeros.
-DiskDigest digest_from_disk(const std::filesystem::path& path, std::uint64_t covered, Digest32& out) {
+// Hashes the first `covered` bytes of the file on disk, the digest bytes taken as zeros. The
+// rest of the file must be `tail` exactly (the loaded signature, or nothing): a file grown or
+// re-signed on disk is not the one that was loaded, and would not open as it is.
+DiskDigest digest_from_disk(const std::filesystem::path& path, std::uint64_t covered, Bytes tail, Digest32& out) {
   auto file = ReadFile::open(path);
   if (!file) return DiskDigest::kCannotOpen;
   Blake3Hasher hasher;
@@ -46,6 +48,14 @@ DiskDigest digest_from_disk(const std::filesystem::path& path, std::uint64_t cov
     hasher.update(piece);
     done += *got;
   }
+  std::vector<std::uint8_t> rest;
+  while (rest.size() <= tail.size()) {
+    auto got = file->read(std::span(buffer).first(tail.size() + 1 - rest.size()));
+    if (!got) return DiskDigest::kUnreadable;
+    if (*got == 0) break;
+    rest.insert(rest.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got));
+  }
+  if (!std::equal(rest.begin(), rest.end(), tail.begin(), tail.end())) return DiskDigest::kUnreadable;
   out = hasher.finalize();
   return DiskDigest::kComputed;
 }
@@ -67,9 +77,9 @@ ModuleSignatureStatus check(const ModuleFile& module, const Ed25519PublicKey& pu
   if (covered < qem::kShortHeaderSize) return ModuleSignatureStatus::kModifiedOrDamaged;
 
   // The file on disk decides; the mapping stands in only when the file is gone. A file that
-  // opens but is shorter than the mapping, or fails to read, is damaged.
+  // opens but is shorter or longer than the mapping, or fails to read, is damaged.
   Digest32 digest;
-  switch (digest_from_disk(module.path, covered, digest)) {
+  switch (digest_from_disk(module.path, covered, bytes.subspan(covered), digest)) {
     case DiskDigest::kComputed: break;
     case DiskDigest::kUnreadable: return ModuleSignatureStatus::kModifiedOrDamaged;
     case DiskDigest::kCannotOpen: digest = digest_from_mapping(bytes, covered); break;

@@ -50,8 +50,12 @@ Result<Json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeo
   if (receiver.status >= 400) return fail(fmt::format("The update server answered with an error (HTTP {}).", receiver.status));
   if (receiver.body.size() > kMaxManifestBytes) return fail("The update file is too large to be a manifest.");
   if (outcome != HttpsOutcome::kComplete) return fail("The update file could not be read.");  // cut short too
-  if (!json_nesting_within(receiver.body, kMaxManifestNesting)) return fail("The update file is not valid JSON.");
-  Json parsed = Json::parse(receiver.body, nullptr, false);
+  return parse_manifest_body(receiver.body);
+}
+
+Result<Json> parse_manifest_body(std::string_view body) {
+  if (!json_nesting_within(body, kMaxManifestNesting)) return fail("The update file is not valid JSON.");
+  Json parsed = Json::parse(body, nullptr, false);
   if (parsed.is_discarded()) return fail("The update file is not valid JSON.");
   return parsed;
 }

@@ -24,6 +24,8 @@ HttpsTimeouts manifest_timeouts();
 // The parsed document, or one of the fixed sentences the page shows for a failed fetch.
 Result<nlohmann::ordered_json> fetch_manifest(std::string_view address);
 Result<nlohmann::ordered_json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts);
+// A fetched document's JSON; too deep or malformed gives the fixed sentence for invalid JSON.
+Result<nlohmann::ordered_json> parse_manifest_body(std::string_view body);
 
 // The root's "program" object, else the root itself.
 const nlohmann::ordered_json& manifest_program_entry(const nlohmann::ordered_json& manifest);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include "src/answer/answer_question.h"
 
 #include "src/modules/module_key.h"
 #include "src/serve/app_state.h"
@@ -134,6 +137,27 @@ TEST_F(ModuleInstallTest, RefusalsLeaveTheFolderAsItWas) {
   EXPECT_TRUE(app_->snapshot()->modules.empty());
 }
 
+TEST_F(ModuleInstallTest, DownloadCutAtEveryTenthInstallsNothingAndLeavesNoFile) {
+  const Image image = build_image(module_description("herbs", 2));
+  for (int tenth = 0; tenth < 10; ++tenth) {
+    const std::size_t sent = image.size() * tenth / 10;
+    publisher_.set("/herbs-1.2.0.qem", Reply(std::string(image.begin(), image.end())).cut(sent));
+    DownloadJob job;
+    job.key = job.name = "herbs";
+    job.version = "1.2.0";
+    job.url = publisher_.url("/herbs-1.2.0.qem");
+    job.size_bytes = image.size();
+    ASSERT_TRUE(begin_download(*app_->updates, job));
+    run_module_download(job, app_);
+    const Json failed = entry("herbs");
+    EXPECT_EQ(failed["status"], "failed") << sent << " of " << image.size();
+    EXPECT_EQ(failed["detail"], "The download was cut short. Try again.") << sent;
+    EXPECT_TRUE(files().empty()) << sent;  // no module and no partial file
+    EXPECT_TRUE(app_->snapshot()->modules.empty());
+  }
+  EXPECT_EQ(install("herbs", "1.2.0", image)["status"], "done");  // the whole file still installs
+}
+
 TEST_F(ModuleInstallTest, TwoInstallsAtOnceBothLand) {
   const Image herbs = build_image(module_description("herbs", 2));
   const Image mint = build_image(module_description("mint", 1));
@@ -172,6 +196,81 @@ TEST_F(ModuleInstallTest, RecheckLeavesOutAModifiedFileThatHidesAnOlderCopy) {
   std::vector<std::string> loaded;
   for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
   EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.0.qem"}));
+}
+
+// A module file truncated, grown or rewritten on disk while questions are answered from the
+// loaded set: nothing crashes, the re-check leaves the damaged file out for its older copy, and
+// answers go on from the others.
+TEST_F(ModuleInstallTest, ModuleFileChangedOnDiskWhileAnswering) {
+  const Image older = build_image(module_description("herbs", 0));
+  const Image newer = build_image(module_description("herbs", 1));
+  const Image mint = build_image(module_description("mint", 1));
+  Image truncated(newer.begin(), newer.begin() + static_cast<std::ptrdiff_t>(newer.size() / 2));
+  Image grown = newer;
+  grown.insert(grown.end(), 4096, 0x5A);
+  Image rewritten = newer;
+  for (std::size_t at = 200; at < rewritten.size(); at += 97) rewritten[at] ^= 0x55;
+  const struct {
+    const char* what;
+    const Image& bytes;
+  } changes[] = {{"truncated", truncated}, {"grown", grown}, {"rewritten", rewritten}};
+
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    write("modules/herbs-1.0.qem", older);
+    write("modules/herbs-1.1.qem", newer);
+    write("modules/mint-1.1.qem", mint);
+    reload();
+    ASSERT_EQ(app_->snapshot()->modules.size(), 2u);
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> answered = 0;
+    std::thread asker([&] {
+      while (!stop) {
+        const std::shared_ptr<const KnowledgeBase> base = app_->snapshot();
+        if (answer_question(*base, "Does ginger help with nausea?", 12, 5)) ++answered;
+      }
+    });
+    while (answered < 3) std::this_thread::yield();
+    write("modules/herbs-1.1.qem", change.bytes);  // in place, as a copy over the file does
+    recheck_modules(*app_);
+    const int before = answered;
+    while (answered < before + 3) std::this_thread::yield();
+    stop = true;
+    asker.join();
+
+    std::vector<std::string> loaded;
+    for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
+    EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+    std::lock_guard skip_lock(app_->reload_skip_lock);
+    app_->reload_skip.clear();
+  }
+}
+
+// The modules folder removed while the server runs, then put back: answers go on from the
+// loaded set, an install meanwhile fails cleanly, and installs work again once it is back.
+TEST_F(ModuleInstallTest, ModulesFolderThatDisappearsAndComesBack) {
+  const Image herbs = build_image(module_description("herbs", 1));
+  write("modules/herbs-1.1.qem", herbs);
+  reload();
+  std::filesystem::remove_all(modules_);
+
+  recheck_modules(*app_);
+  ASSERT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(app_->snapshot()->modules[0]->signature_status(), ModuleSignatureStatus::kVerified);
+  EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+  const Json failed = install("mint", "1.1.0", build_image(module_description("mint", 1)));
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_NE(failed["detail"], "");
+  EXPECT_EQ(app_->snapshot()->modules.size(), 1u);
+
+  std::filesystem::create_directories(modules_);
+  write("modules/herbs-1.1.qem", herbs);
+  EXPECT_EQ(install("mint", "1.1.0", build_image(module_description("mint", 1)))["status"], "done");
+  std::vector<std::string> loaded;
+  for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+  EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.0.qem"}));
 }
 
 }  // namespace

@@ -99,6 +99,18 @@ TEST_F(VerifyModuleTest, FileOnDiskDecides) {
   // Replaced by a shorter file that still opens: damaged, never the mapping's answer.
   write("m.qem", Image(signed_image_.begin(), signed_image_.begin() + 1000));
   EXPECT_EQ(verify_module_file(*module, publisher_), ModuleSignatureStatus::kModifiedOrDamaged);
+
+  // Grown, or given another signature, behind the bytes the digest covers: not the loaded file.
+  Image grown = signed_image_;
+  grown.push_back(0);
+  Image resigned = signed_image_;
+  resigned.back() ^= 1;
+  for (const Image& on_disk : {grown, resigned}) {
+    write("m.qem", on_disk);
+    EXPECT_EQ(verify_module_file(*module, publisher_), ModuleSignatureStatus::kModifiedOrDamaged);
+  }
+  write("m.qem", signed_image_);
+  EXPECT_EQ(verify_module_file(*module, publisher_), ModuleSignatureStatus::kVerified);
 }
 
 TEST_F(VerifyModuleTest, TooShortToCoverHeader) {
