@@ -159,4 +159,24 @@ std::filesystem::path module_folder(std::uint32_t module_count, std::uint32_t fa
   return folder;
 }
 
+std::filesystem::path indexed_module_copies(std::uint32_t copies, std::uint32_t facts) {
+  const auto folder = fixture_folder() / fmt::format("indexed-{}x{}-v{}", copies, facts, kFixtureVersion);
+  const auto original = folder / "original.qem.tmp";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) give_up(fmt::format("{}: {}", folder.string(), error.message()));
+  for (std::uint32_t c = 0; c < copies; ++c) {
+    const auto path = folder / fmt::format("c{:02}.qem", c);
+    if (usable(path, facts)) continue;
+    if (!std::filesystem::exists(original, error)) {
+      writer::ModuleDescription description = fact_description("indexed", facts, 5);
+      description.index_facts = true;
+      write_module(original, description);
+    }
+    std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) give_up(fmt::format("{}: {}", path.string(), error.message()));
+  }
+  return folder;
+}
+
 }  // namespace tolvaran::bench

@@ -22,4 +22,8 @@ std::filesystem::path padded_module(std::uint64_t total_bytes);
 // A folder of `module_count` modules (distinct slugs) of `facts_each` facts each.
 std::filesystem::path module_folder(std::uint32_t module_count, std::uint32_t facts_each);
 
+// A folder of `copies` byte-identical copies ("c00.qem", ...) of one module of `facts` facts that
+// carries the search index the writer builds from its facts.
+std::filesystem::path indexed_module_copies(std::uint32_t copies, std::uint32_t facts);
+
 }  // namespace tolvaran::bench

@@ -1,6 +1,7 @@
 #include "src/answer/fact_retrieval.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <unordered_set>
@@ -22,6 +23,13 @@ namespace tolvaran {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<std::int64_t> keyword_search_nanoseconds{0};
+
+void count_keyword_search(Clock::duration spent) {
+  keyword_search_nanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count(),
+                                       std::memory_order_relaxed);
+}
 
 struct FactCandidate {
   std::uint64_t module;
@@ -109,6 +117,7 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
                                          const std::optional<std::string>& hint) {
   const auto plan_start = Clock::now();
   QuestionProfile profile = profile_question(kb, question);
+  const auto expand_start = Clock::now();
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.alternatives.empty()) continue;
     for (const std::string& word : phrase.words) {
@@ -116,6 +125,8 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
       for (std::string& term : expand_query_terms(*kb.search_indexes, word)) terms.insert(std::move(term));
     }
   }
+
+  const Clock::duration expanding = Clock::now() - expand_start;
 
   SearchRequest request;
   const std::uint8_t role = subject_role(profile);
@@ -130,6 +141,7 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
   const auto fetch_start = Clock::now();
   std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
   const auto rank_start = Clock::now();
+  count_keyword_search(expanding + (rank_start - fetch_start));
 
   float max_hit_score = 0.0f;
   for (const SearchHit& hit : hits)
@@ -153,6 +165,10 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
 }
 
 }  // namespace
+
+std::chrono::nanoseconds keyword_search_time() {
+  return std::chrono::nanoseconds(keyword_search_nanoseconds.load(std::memory_order_relaxed));
+}
 
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
                                                    std::size_t limit, std::span<const EntityRef> entity_refs) {

@@ -2,6 +2,7 @@
 // Turning one question into the ordered supporting facts of its answer: from the matched
 // entities' rows when the modules have no search indexes, else by keyword search, scoring and
 // selection of distinct claims.
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -19,6 +20,11 @@ inline constexpr std::size_t kSubjectRangeIds = 3000;
 inline constexpr std::size_t kObjectListIds = 200;
 // Hits asked of each module index on the keyword road.
 inline constexpr std::size_t kHitsPerModule = 250;
+
+// Time this process has spent in keyword search so far (widening the words with their variants
+// and searching the module indexes), summed over all threads that answered; the benchmark reads
+// it to show the search's share of the whole answer.
+std::chrono::nanoseconds keyword_search_time();
 
 // Best first. The error side exists for the callers' sake; no path produces it.
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,

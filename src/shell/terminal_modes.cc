@@ -11,6 +11,7 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
+#include "src/answer/fact_retrieval.h"
 #include "src/modules/module_names.h"
 #include "src/modules/module_verify.h"
 #include "src/shell/answer_printer.h"
@@ -102,6 +103,7 @@ void run_benchmark(const KnowledgeBase& base, std::uint64_t limit, std::ostream&
   out << fmt::format("{} {}\n", pad_right("query", kBenchLabelColumn), pad_left("us (median)", 10));
   out << std::string(kBenchRule, '-') << "\n";
   std::vector<double> all_times;
+  const std::chrono::nanoseconds searched_before = keyword_search_time();
   for (const std::string_view question : kBenchQuestions) {
     std::vector<double> times;
     for (std::size_t run = 0; run < kBenchRuns; ++run) times.push_back(time_one_run(base, question, limit, clock));
@@ -109,6 +111,7 @@ void run_benchmark(const KnowledgeBase& base, std::uint64_t limit, std::ostream&
     write_bench_line(out, question, times[kBenchRuns / 2]);
     all_times.insert(all_times.end(), times.begin(), times.end());
   }
+  const std::chrono::nanoseconds searched = keyword_search_time() - searched_before;
   out << std::string(kBenchRule, '-') << "\n";
 
   std::sort(all_times.begin(), all_times.end());
@@ -117,6 +120,13 @@ void run_benchmark(const KnowledgeBase& base, std::uint64_t limit, std::ostream&
   write_bench_line(out, "p95", all_times[static_cast<std::size_t>(std::floor(static_cast<double>(n) * 0.95))]);
   write_bench_line(out, "max", all_times.back());
   out << fmt::format("\n(in-process, {} reps per query, limit {})\n", kBenchRuns, limit);
+  // Only the keyword road searches, so without indexes the table ends at the footer.
+  if (base.search_indexes) {
+    double total = 0.0;
+    for (const double micros : all_times) total += micros;
+    const double share = total > 0.0 ? static_cast<double>(searched.count()) / 1000.0 / total * 100.0 : 0.0;
+    out << fmt::format("(keyword search: {:.0f}% of the time)\n", share);
+  }
 }
 
 std::optional<std::uint64_t> parse_related_choice(std::string_view line) {

@@ -47,7 +47,8 @@ void answer_one_question(const KnowledgeBase& base, std::string_view question, c
                          const Terminal& terminal);
 
 // One warm-up run per question, then kBenchRuns timed runs of fact retrieval each: a median per
-// question, then the median, 95th percentile and maximum over all runs, in microseconds.
+// question, then the median, 95th percentile and maximum over all runs, in microseconds; with
+// search indexes, a last line with the keyword search's share of the timed runs.
 void run_benchmark(const KnowledgeBase& base, std::uint64_t limit, std::ostream& out,
                    const BenchClock& clock = std::chrono::steady_clock::now);
 
