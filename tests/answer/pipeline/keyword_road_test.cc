@@ -1,9 +1,11 @@
 // Questions answered through the search indexes that writer-built modules carry.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 
 #include "src/answer/answer_question.h"
+#include "src/answer/fact_retrieval.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/tools/qem_writer/small_module.h"
 
@@ -53,7 +55,9 @@ TEST_F(KeywordRoad, QuestionsThatNameNoEntityFindTheirFacts) {
   ASSERT_EQ(base.search_indexes->indexes().size(), 3u);
   EXPECT_NE(base.search_indexes->pool(), nullptr);
 
+  const std::chrono::nanoseconds searched_before = keyword_search_time();
   const auto yellow = statements(retrieve_question_facts(base, "What is yellow?", 10));
+  EXPECT_GT(keyword_search_time(), searched_before);  // the benchmark's share line reads this
   ASSERT_GE(yellow.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(yellow[i].find("yellow"), std::string::npos) << yellow[i];
   // Word variants reach the other forms the modules hold.

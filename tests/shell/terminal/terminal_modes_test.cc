@@ -114,6 +114,30 @@ TEST(Benchmark, MediansPercentileAndFooter) {
                 "\n(in-process, 50 reps per query, limit 15)\n");
 }
 
+class IndexedBenchmark : public KnowledgeBaseTest {};
+
+// With search indexes the table gains a last line: the share of the timed runs that keyword
+// search took, which cannot exceed the whole.
+TEST_F(IndexedBenchmark, EndsWithTheKeywordSearchShare) {
+  writer::ModuleDescription demo = demo_description();
+  demo.index_facts = true;
+  KnowledgeBase base = load({demo});
+  auto indexes = open_module_search_indexes(base);
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().message;
+  base = attach_search_indexes(std::move(base), std::move(*indexes));
+  std::ostringstream out;
+  run_benchmark(base, 15, out);
+  const std::string text = out.str();
+  const std::string footer = "\n(in-process, 50 reps per query, limit 15)\n(keyword search: ";
+  const std::size_t at = text.find(footer);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string tail = text.substr(at + footer.size());
+  ASSERT_TRUE(tail.ends_with("% of the time)\n")) << tail;
+  const int percent = std::stoi(tail);
+  EXPECT_GE(percent, 0);
+  EXPECT_LE(percent, 100);
+}
+
 TEST(RelatedChoice, DigitsAfterAtMostOnePlusWithin64Bits) {
   struct Case {
     std::string_view line;
