@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/platform/files.h"
+#include "base/text/lines.h"
 #include "bench/engine/peers/engine_arm.h"
 
 namespace tolvaran::bench {
@@ -43,15 +44,8 @@ Result<std::vector<GlossDocument>> read_corpus(const std::filesystem::path& path
   if (!bytes) return std::unexpected(bytes.error());
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   std::vector<GlossDocument> documents;
-  std::size_t line_number = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line_number == 1 || line.empty()) continue;  // the header
+  auto read = for_each_text_line(text, [&](std::string_view line, std::size_t line_number) -> Result<void> {
+    if (line_number == 1 || line.empty()) return {};  // the header
     const std::size_t first_tab = line.find('\t');
     if (first_tab == std::string_view::npos) {
       return fail(fmt::format("{}:{}: the line has no tab", path.string(), line_number));
@@ -59,7 +53,9 @@ Result<std::vector<GlossDocument>> read_corpus(const std::filesystem::path& path
     auto id = parse_number(line.substr(0, first_tab), "the id");
     if (!id) return fail(fmt::format("{}:{}: {}", path.string(), line_number, id.error().message));
     documents.push_back({*id, std::string(line.substr(line.rfind('\t') + 1))});
-  }
+    return {};
+  });
+  if (!read) return std::unexpected(read.error());
   return documents;
 }
 

@@ -10,6 +10,7 @@
 #include "tools/engine_kit/store/doc_store_writer.h"
 #include "tools/engine_kit/termdict/fst_key_compiler.h"
 #include "tools/engine_kit/termdict/term_info_store_writer.h"
+#include "tests/support/herbs_module.h"
 #include "tools/qem_writer/module_builder.h"
 
 namespace tolvaran::fuzz {
@@ -24,22 +25,9 @@ Seed stream_to(bool api_port, std::string_view stream) {
   return seed;
 }
 
-// Three entities, facts with sources, two relations, and the search index built from the facts.
-writer::ModuleDescription herbs_description() {
-  writer::ModuleDescription description;
-  description.metadata = R"({"module_slug": "herbs", "module_name": "Herbs", "built_at": "2026-01-02"})";
-  description.relations = {{"TREATS_CONDITION", {"treats", "helps with"}}, {"CONTAINS", {"contains"}}};
-  description.entities = {"ginger", "nausea", "gingerol"};
-  description.aliases = {{"ginger root", "ginger"}};
-  description.sources = {{"Ginger review", "https://example.org/ginger"}, {"Notes", ""}};
-  description.facts = {
-      {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea."},
-      {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol."},
-      {"nausea", std::nullopt, std::nullopt, 0.0, 1, std::nullopt, "Nausea is common."},
-  };
-  description.header.version_major = 1;
-  description.header.version_minor = 2;
-  description.header.build_time = 1700000000;
+// The herbs module with the search index built from its facts.
+writer::ModuleDescription indexed_herbs_description() {
+  writer::ModuleDescription description = testing::herbs_description();
   description.index_facts = true;
   return description;
 }
@@ -55,7 +43,7 @@ Seed body_of(const Seed& file) {
 bool ends_with(std::string_view name, std::string_view suffix) { return name.ends_with(suffix); }
 
 void add_module_seeds(std::map<std::string, std::vector<Seed>>& corpus) {
-  const auto built = writer::build_module(herbs_description());
+  const auto built = writer::build_module(indexed_herbs_description());
   if (!built) return;
   corpus["module_file"].push_back(built->image);
   corpus["search_index"].push_back(built->image);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "base/text/lines.h"
 
 namespace tolvaran::wordnet {
 namespace {
@@ -73,19 +74,10 @@ class LineTokens {
 // Calls `each(line_text, line_number)` for every non-empty line that is not licence text.
 template <class Each>
 Result<void> for_each_line(std::string_view text, Each&& each) {
-  std::size_t line_number = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.starts_with("  ") || line.find_first_not_of(' ') == std::string_view::npos) continue;
-    if (auto ok = each(line, line_number); !ok) return ok;
-  }
-  return {};
+  return for_each_text_line(text, [&](std::string_view line, std::size_t line_number) -> Result<void> {
+    if (line.starts_with("  ") || line.find_first_not_of(' ') == std::string_view::npos) return {};
+    return each(line, line_number);
+  });
 }
 
 std::string spaced(std::string_view word) {

@@ -129,12 +129,8 @@ class ListWeight final : public Weight {
 
 // A segment of `max_doc` docs with the given ones deleted.
 Searcher segment_searcher(std::uint32_t max_doc, std::vector<std::uint32_t> deleted) {
-  SchemaBuilder builder;
-  TextOptions text;
-  text.indexing = TextFieldIndexing{RecordOption::Basic, false, TokenizerName("default")};
-  const Field body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
-  kit::IndexInput input;
-  input.schema = builder.build();
+  Field body = 0;
+  kit::IndexInput input = testing::one_text_field_input("body", body, RecordOption::Basic, false);
   kit::SegmentInput segment;
   for (std::uint32_t doc = 0; doc < max_doc; ++doc) segment.documents.push_back(kit::Document().add_text(body, "x"));
   segment.deleted_docs = std::move(deleted);

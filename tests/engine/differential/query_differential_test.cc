@@ -108,6 +108,25 @@ std::string trace_of(const RefQuery& query) {
   return query_debug_text(*engine).value_or("(no debug text)");
 }
 
+// Calls `check(opened, reference, query)` for `count` queries that `make(draw, index)` draws on
+// the random index of each seed, the draw seeded with seed * `salt`; failures name the seed and
+// the query.
+template <class Make, class Check>
+void for_each_drawn_query(std::uint64_t salt, int count, Make make, Check check) {
+  for (const std::uint64_t seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const auto opened = open_random_index(seed);
+    ASSERT_TRUE(opened);
+    const Bm25Reference reference(opened->random.corpus);
+    SeededDraw draw(seed * salt);
+    for (int i = 0; i < count; ++i) {
+      const RefQuery query = make(draw, opened->random);
+      SCOPED_TRACE(trace_of(query));
+      check(*opened, reference, query);
+    }
+  }
+}
+
 TEST(QueryDifferential, TermQueriesScoreBitForBitAsTheFormula) {
   for (const std::uint64_t seed : kSeeds) {
     SCOPED_TRACE(seed);
@@ -122,103 +141,76 @@ TEST(QueryDifferential, TermQueriesScoreBitForBitAsTheFormula) {
 }
 
 TEST(QueryDifferential, BoostsAndConstantScoresAroundTermsScoreBitForBit) {
-  for (const std::uint64_t seed : kSeeds) {
-    SCOPED_TRACE(seed);
-    const auto opened = open_random_index(seed);
-    ASSERT_TRUE(opened);
-    const Bm25Reference reference(opened->random.corpus);
-    SeededDraw draw(seed * 7919);
-    for (int i = 0; i < 60; ++i) {
-      const RefQuery query = wrapped_term(draw, opened->random);
-      SCOPED_TRACE(trace_of(query));
-      expect_engine_agrees(*opened, reference, query, Agreement::Bitwise);
-    }
-  }
+  for_each_drawn_query(7919, 60, wrapped_term,
+                       [](const OpenedIndex& opened, const Bm25Reference& reference, const RefQuery& query) {
+                         expect_engine_agrees(opened, reference, query, Agreement::Bitwise);
+                       });
 }
 
 TEST(QueryDifferential, RandomBooleanTreesMatchTheBruteForceScorer) {
-  for (const std::uint64_t seed : kSeeds) {
-    SCOPED_TRACE(seed);
-    const auto opened = open_random_index(seed);
-    ASSERT_TRUE(opened);
-    const Bm25Reference reference(opened->random.corpus);
-    SeededDraw draw(seed * 104729);
-    for (int i = 0; i < 80; ++i) {
-      const RefQuery query = random_query(draw, opened->random, 3);
-      SCOPED_TRACE(trace_of(query));
-      expect_engine_agrees(*opened, reference, query, Agreement::WithinTolerance);
-    }
-  }
+  for_each_drawn_query(
+      104729, 80, [](SeededDraw& draw, const RandomIndex& index) { return random_query(draw, index, 3); },
+      [](const OpenedIndex& opened, const Bm25Reference& reference, const RefQuery& query) {
+        expect_engine_agrees(opened, reference, query, Agreement::WithinTolerance);
+      });
 }
 
 // Compiled with scoring off, terms held by every doc of a segment match as all docs, boosts and
 // constant scores drop away, and the planner takes its unscored paths: still the same docs.
 TEST(QueryDifferential, UnscoredWalksMatchTheSameDocs) {
-  for (const std::uint64_t seed : kSeeds) {
-    SCOPED_TRACE(seed);
-    const auto opened = open_random_index(seed);
-    ASSERT_TRUE(opened);
-    const Bm25Reference reference(opened->random.corpus);
-    const Searcher& searcher = opened->searcher;
-    SeededDraw draw(seed * 32452843);
-    for (int i = 0; i < 80; ++i) {
-      const RefQuery ref_query = random_query(draw, opened->random, 3);
-      SCOPED_TRACE(trace_of(ref_query));
-      const QueryBox query = engine_query(ref_query);
-      const auto weight = query->weight(ScoringContext::disabled(searcher.schema(), searcher));
-      ASSERT_TRUE(weight.has_value()) << weight.error().message();
-      for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
-        std::vector<std::uint32_t> docs;
-        const auto walked = (*weight)->for_each_no_score(searcher.segment_reader(s), [&](std::span<const DocId> batch) {
-          docs.insert(docs.end(), batch.begin(), batch.end());
-        });
-        ASSERT_TRUE(walked.has_value()) << walked.error().message();
-        std::vector<std::uint32_t> expected;
-        for (const RefHit& hit : reference.segment_matches(ref_query, s, Bm25Reference::Walk::Unscored)) {
-          expected.push_back(hit.doc);
+  for_each_drawn_query(
+      32452843, 80, [](SeededDraw& draw, const RandomIndex& index) { return random_query(draw, index, 3); },
+      [](const OpenedIndex& opened, const Bm25Reference& reference, const RefQuery& ref_query) {
+        const Searcher& searcher = opened.searcher;
+        const QueryBox query = engine_query(ref_query);
+        const auto weight = query->weight(ScoringContext::disabled(searcher.schema(), searcher));
+        ASSERT_TRUE(weight.has_value()) << weight.error().message();
+        for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
+          std::vector<std::uint32_t> docs;
+          const auto walked =
+              (*weight)->for_each_no_score(searcher.segment_reader(s), [&](std::span<const DocId> batch) {
+                docs.insert(docs.end(), batch.begin(), batch.end());
+              });
+          ASSERT_TRUE(walked.has_value()) << walked.error().message();
+          std::vector<std::uint32_t> expected;
+          for (const RefHit& hit : reference.segment_matches(ref_query, s, Bm25Reference::Walk::Unscored)) {
+            expected.push_back(hit.doc);
+          }
+          EXPECT_EQ(docs, expected) << "segment " << s;
         }
-        EXPECT_EQ(docs, expected) << "segment " << s;
-      }
-    }
-  }
+      });
 }
 
 // The collector's pruning walk (block-max WAND for these disjunctions) against every match
 // scored and sorted: the same best hits.
 TEST(QueryDifferential, PrunedBestHitsEqualExhaustiveBestHits) {
-  for (const std::uint64_t seed : kSeeds) {
-    SCOPED_TRACE(seed);
-    const auto opened = open_random_index(seed);
-    ASSERT_TRUE(opened);
-    const Searcher& searcher = opened->searcher;
-    SeededDraw draw(seed * 15485863);
-    for (int i = 0; i < 60; ++i) {
-      const RefQuery ref_query = random_disjunction(draw, opened->random);
-      SCOPED_TRACE(trace_of(ref_query));
-      const QueryBox query = engine_query(ref_query);
-      const auto weight = query->weight(ScoringContext::enabled(searcher));
-      ASSERT_TRUE(weight.has_value()) << weight.error().message();
+  for_each_drawn_query(
+      15485863, 60, random_disjunction, [](const OpenedIndex& opened, const Bm25Reference&, const RefQuery& ref_query) {
+        const Searcher& searcher = opened.searcher;
+        const QueryBox query = engine_query(ref_query);
+        const auto weight = query->weight(ScoringContext::enabled(searcher));
+        ASSERT_TRUE(weight.has_value()) << weight.error().message();
 
-      std::vector<std::vector<RefHit>> matches;
-      std::vector<RefHit> alive;
-      for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
-        auto segment = engine_matches(**weight, searcher, s);
-        ASSERT_TRUE(segment.has_value()) << segment.error().message();
-        for (const RefHit& hit : *segment) {
-          if (searcher.segment_reader(s).is_alive(hit.doc)) alive.push_back(hit);
+        std::vector<std::vector<RefHit>> matches;
+        std::vector<RefHit> alive;
+        for (std::uint32_t s = 0; s < searcher.segment_readers().size(); ++s) {
+          auto segment = engine_matches(**weight, searcher, s);
+          ASSERT_TRUE(segment.has_value()) << segment.error().message();
+          for (const RefHit& hit : *segment) {
+            if (searcher.segment_reader(s).is_alive(hit.doc)) alive.push_back(hit);
+          }
+          matches.push_back(std::move(*segment));
         }
-        matches.push_back(std::move(*segment));
-      }
-      tolvaran::stable_order(alive, [](const RefHit& a, const RefHit& b) { return a.score > b.score; });
-      const auto all_scores = scores_by_doc(matches);
-      for (const std::uint32_t n : kTopNs) {
-        const auto pruned = engine_top_n(**weight, searcher, n);
-        ASSERT_TRUE(pruned.has_value()) << pruned.error().message();
-        const std::vector<RefHit> exhaustive(alive.begin(), alive.begin() + std::min<std::size_t>(n, alive.size()));
-        EXPECT_TRUE(same_top_n(*pruned, exhaustive, all_scores)) << "top " << n;
-      }
-    }
-  }
+        tolvaran::stable_order(alive, [](const RefHit& a, const RefHit& b) { return a.score > b.score; });
+        const auto all_scores = scores_by_doc(matches);
+        for (const std::uint32_t n : kTopNs) {
+          const auto pruned = engine_top_n(**weight, searcher, n);
+          ASSERT_TRUE(pruned.has_value()) << pruned.error().message();
+          const std::vector<RefHit> exhaustive(alive.begin(),
+                                               alive.begin() + std::min<std::size_t>(n, alive.size()));
+          EXPECT_TRUE(same_top_n(*pruned, exhaustive, all_scores)) << "top " << n;
+        }
+      });
 }
 
 }  // namespace

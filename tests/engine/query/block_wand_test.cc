@@ -115,12 +115,8 @@ TEST(BlockWand, SkipsLowBlocksUpToTheDocRightAfterThem) {
   // "a" and "b" in every doc, so both lists cut their blocks at docs 127, 255, ...: long docs
   // score low and short docs with many of both score high. A threshold at the low score skips
   // whole blocks, and the high docs right after a block's end must still come.
-  SchemaBuilder builder;
-  TextOptions text;
-  text.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("default")};
-  const Field body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
-  kit::IndexInput input;
-  input.schema = builder.build();
+  Field body = 0;
+  kit::IndexInput input = testing::one_text_field_input("body", body);
   const std::vector<DocId> high = {128, 256, 257, 511, 600};
   kit::SegmentInput segment;
   for (DocId d = 0; d < 700; ++d) {

@@ -15,12 +15,7 @@ bool ranks_before(const Hit& a, const Hit& b) { return a.score > b.score || (a.s
 }  // namespace
 
 kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body) {
-  SchemaBuilder builder;
-  TextOptions text;
-  text.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("default")};
-  body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
-  kit::IndexInput input;
-  input.schema = builder.build();
+  kit::IndexInput input = one_text_field_input("body", body);
 
   std::mt19937 random(spec.seed);
   std::vector<double> weights;
@@ -49,16 +44,6 @@ RandomIndex open_random_index(const RandomIndexSpec& spec) {
   auto searcher = open_kit_searcher(random_index_input(spec, body));
   EXPECT_TRUE(searcher.has_value()) << searcher.error().message();
   return RandomIndex{std::move(*searcher), body};
-}
-
-kit::IndexFiles with_claimed_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed) {
-  std::string meta(files.files[0].bytes.begin(), files.files[0].bytes.end());
-  const std::string from = "\"max_doc\": " + std::to_string(real);
-  const auto at = meta.find(from);
-  EXPECT_NE(at, std::string::npos) << meta;
-  if (at != std::string::npos) meta.replace(at, from.size(), "\"max_doc\": " + std::to_string(claimed));
-  files.files[0].bytes.assign(meta.begin(), meta.end());
-  return files;
 }
 
 QueryBox term_query(Field field, const std::string& word) {

@@ -39,9 +39,6 @@ struct RandomIndex {
 RandomIndex open_random_index(const RandomIndexSpec& spec);
 // The kit input of that index; `body` receives the field.
 kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body);
-// The index files with the first segment's max_doc in meta.json changed from `real` to
-// `claimed`: postings that name docs the segment does not have.
-kit::IndexFiles with_claimed_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed);
 
 QueryBox term_query(Field field, const std::string& word);
 WeightBox compile_scoring(const Query& query, const Searcher& searcher);

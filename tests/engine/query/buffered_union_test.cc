@@ -7,16 +7,8 @@
 #include "engine/query/union/buffered_union.h"
 #include "tests/engine/query/combine_support.h"
 
-namespace orvalin {
+namespace orvalin::testing {
 namespace {
-
-using testing::boxes_of;
-using testing::CountingScorer;
-using testing::drain_docs;
-using testing::drain_scored;
-using Scored = std::vector<std::pair<DocId, Score>>;
-
-const ScoreFactory kZero = [] { return 0.0f; };
 
 template <class Mode>
 std::unique_ptr<BufferedUnion<ScorerBox, Mode>> union_of(const std::vector<std::vector<DocId>>& lists,
@@ -215,4 +207,4 @@ TEST(BufferedUnion, ReportsTheFailureOfAReleasedChild) {
 }
 
 }  // namespace
-}  // namespace orvalin
+}  // namespace orvalin::testing

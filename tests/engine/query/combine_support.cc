@@ -35,7 +35,7 @@ std::vector<DocId> drain_docs(Scorer& scorer) {
   return docs;
 }
 
-std::vector<std::pair<DocId, Score>> drain_scored(Scorer& scorer) {
+Scored drain_scored(Scorer& scorer) {
   std::vector<std::pair<DocId, Score>> docs;
   for (DocId doc = scorer.doc(); doc != TERMINATED; doc = scorer.advance()) docs.emplace_back(doc, scorer.score());
   return docs;

@@ -9,8 +9,14 @@
 #include <vector>
 
 #include "engine/query/scorer.h"
+#include "engine/query/union/score_mode.h"
 
 namespace orvalin::testing {
+
+using Scored = std::vector<std::pair<DocId, Score>>;
+
+// The start of a summing accumulator.
+inline const ScoreFactory kZero = [] { return 0.0f; };
 
 class CountingScorer final : public Scorer {
  public:
@@ -53,7 +59,7 @@ std::vector<ScorerBox> boxes_of(const std::vector<std::vector<DocId>>& lists);
 // The docs from the current one to the end, advancing.
 std::vector<DocId> drain_docs(Scorer& scorer);
 // The same with each doc's score.
-std::vector<std::pair<DocId, Score>> drain_scored(Scorer& scorer);
+Scored drain_scored(Scorer& scorer);
 
 // A small deterministic random source for comparing scorers with a plain reference.
 class TestRandom {

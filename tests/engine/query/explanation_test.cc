@@ -14,7 +14,6 @@ namespace orvalin {
 namespace {
 
 using testing::compile;
-using testing::Fields;
 using testing::scores_of;
 
 // The descriptions of a node's children, in order.
@@ -26,19 +25,7 @@ std::vector<std::string> child_texts(const Explanation& node) {
   return texts;
 }
 
-class ExplanationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    auto opened = testing::open_kit_searcher(testing::spread_input(fields_, 300));
-    ASSERT_TRUE(opened.has_value()) << opened.error().message();
-    searcher_.emplace(std::move(*opened));
-  }
-  const SegmentReader& reader() const { return searcher_->segment_reader(0); }
-  QueryBox red() const { return std::make_unique<TermQuery>(make_text_term(fields_.body, "red"), RecordOption::WithFreqs); }
-
-  Fields fields_{};
-  std::optional<Searcher> searcher_;
-};
+using ExplanationTest = testing::SpreadSearcherTest;
 
 TEST_F(ExplanationTest, TermTreeValuesAreTheScores) {
   const QueryBox query = red();

@@ -7,14 +7,8 @@
 #include "engine/query/must_with_should_scorer.h"
 #include "tests/engine/query/combine_support.h"
 
-namespace orvalin {
+namespace orvalin::testing {
 namespace {
-
-using testing::boxes_of;
-using testing::CountingScorer;
-using testing::drain_docs;
-using testing::drain_scored;
-using Scored = std::vector<std::pair<DocId, Score>>;
 
 TEST(MustWithShould, AddsTheOptionalScoreWhereItMatches) {
   struct Case {
@@ -136,4 +130,4 @@ TEST(MinimumMatch, ReportsTheFailureOfAReleasedChild) {
 }
 
 }  // namespace
-}  // namespace orvalin
+}  // namespace orvalin::testing

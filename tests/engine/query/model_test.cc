@@ -149,12 +149,8 @@ TEST(Explanation, CopiesAreDeep) {
 }
 
 TEST(SearcherStatistics, SumsOverSegments) {
-  SchemaBuilder builder;
-  TextOptions text;
-  text.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("default")};
-  const Field body = *build_schema(builder, FieldEntry{"body", FieldType::str(text)});
-  kit::IndexInput input;
-  input.schema = builder.build();
+  Field body = 0;
+  kit::IndexInput input = testing::one_text_field_input("body", body);
   kit::SegmentInput first;
   first.documents.push_back(kit::Document().add_text(body, "red fox"));
   first.documents.push_back(kit::Document().add_text(body, "red red hen"));

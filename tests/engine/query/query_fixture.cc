@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/index/index_reader.h"
+#include "engine/query/term_query.h"
 #include "tools/engine_kit/storage/ram_directory.h"
 
 namespace orvalin::testing {
@@ -26,6 +27,26 @@ EngineResult<Searcher> open_searcher_from_files(const kit::IndexFiles& files) {
 
 EngineResult<Searcher> open_kit_searcher(const kit::IndexInput& input) {
   return open_searcher_from_files(build_kit_files(input));
+}
+
+kit::IndexFiles with_claimed_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed) {
+  std::string meta(files.files[0].bytes.begin(), files.files[0].bytes.end());
+  const std::string from = "\"max_doc\": " + std::to_string(real);
+  const auto at = meta.find(from);
+  EXPECT_NE(at, std::string::npos) << meta;
+  if (at != std::string::npos) meta.replace(at, from.size(), "\"max_doc\": " + std::to_string(claimed));
+  files.files[0].bytes.assign(meta.begin(), meta.end());
+  return files;
+}
+
+kit::IndexInput one_text_field_input(const std::string& name, Field& field, RecordOption option, bool norms) {
+  SchemaBuilder builder;
+  TextOptions text;
+  text.indexing = TextFieldIndexing{option, norms, TokenizerName("default")};
+  field = *build_schema(builder, FieldEntry{name, FieldType::str(text)});
+  kit::IndexInput input;
+  input.schema = builder.build();
+  return input;
 }
 
 namespace {
@@ -64,6 +85,10 @@ kit::IndexInput spread_input(Fields& fields, std::uint32_t count) {
   }
   input.segments = {segment};
   return input;
+}
+
+QueryBox SpreadSearcherTest::red() const {
+  return std::make_unique<TermQuery>(make_text_term(fields_.body, "red"), RecordOption::WithFreqs);
 }
 
 std::map<DocId, Score> scores_of(const Weight& weight, const SegmentReader& reader) {

@@ -1,8 +1,11 @@
 #pragma once
 // Small searchers written by the index kit, and a scorer over a fixed list of docs, for the
 // query tests.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,14 @@ EngineResult<Searcher> open_kit_searcher(const kit::IndexInput& input);
 // The index's files, to damage before opening them.
 kit::IndexFiles build_kit_files(const kit::IndexInput& input);
 EngineResult<Searcher> open_searcher_from_files(const kit::IndexFiles& files);
+// The index files with the first segment's max_doc in meta.json changed from `real` to
+// `claimed`: postings that name docs the segment does not have.
+kit::IndexFiles with_claimed_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed);
+
+// An input whose schema holds one text field, `name`, with the default tokenizer; `field`
+// receives it. The caller adds the segments.
+kit::IndexInput one_text_field_input(const std::string& name, Field& field,
+                                     RecordOption option = RecordOption::WithFreqs, bool norms = true);
 
 struct Fields {
   Field body;   // with frequencies and norms
@@ -32,6 +43,21 @@ struct Fields {
 // in body, basic, plain and spoken, and "every" once in each; docs whose number is a multiple of 3
 // lack "red".
 kit::IndexInput spread_input(Fields& fields, std::uint32_t count);
+
+// A searcher over spread_input(fields_, 300), opened before each test, with "red" in body.
+class SpreadSearcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = open_kit_searcher(spread_input(fields_, 300));
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    searcher_.emplace(std::move(*opened));
+  }
+  const SegmentReader& reader() const { return searcher_->segment_reader(0); }
+  QueryBox red() const;
+
+  Fields fields_{};
+  std::optional<Searcher> searcher_;
+};
 
 // Every doc and score through the weight's for_each.
 std::map<DocId, Score> scores_of(const Weight& weight, const SegmentReader& reader);

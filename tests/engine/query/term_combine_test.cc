@@ -14,27 +14,17 @@
 #include "tests/engine/query/combine_support.h"
 #include "tests/engine/query/query_fixture.h"
 
-namespace orvalin {
+namespace orvalin::testing {
 namespace {
 
-using testing::drain_docs;
-using testing::drain_scored;
-using Scored = std::vector<std::pair<DocId, Score>>;
-
 constexpr std::uint32_t kDocs = 700;  // several full postings blocks of 128
-const ScoreFactory kZero = [] { return 0.0f; };
 
 // "two" is in the even docs, "three" in the multiples of 3, "five" in the multiples of 5, each
 // repeated in some docs so that scores differ.
 class TermCombine : public ::testing::Test {
  protected:
   void SetUp() override {
-    SchemaBuilder builder;
-    TextOptions text;
-    text.indexing = TextFieldIndexing{RecordOption::WithFreqs, true, TokenizerName("default")};
-    field_ = *build_schema(builder, FieldEntry{"text", FieldType::str(text)});
-    kit::IndexInput input;
-    input.schema = builder.build();
+    kit::IndexInput input = testing::one_text_field_input("text", field_);
     kit::SegmentInput segment;
     for (DocId d = 0; d < kDocs; ++d) {
       std::string words = "filler";
@@ -163,4 +153,4 @@ TEST(UnionScorers, AnEmptyListIsABrokenInvariant) {
 }
 
 }  // namespace
-}  // namespace orvalin
+}  // namespace orvalin::testing

@@ -229,24 +229,13 @@ TEST(TermQuery, PruningReportsExactlyTheDocsAboveTheThreshold) {
   }
 }
 
-// An index whose meta.json gives the segment fewer docs than its postings name.
-kit::IndexFiles with_max_doc(kit::IndexFiles files, std::uint32_t real, std::uint32_t claimed) {
-  std::string meta(files.files[0].bytes.begin(), files.files[0].bytes.end());
-  const std::string from = "\"max_doc\": " + std::to_string(real);
-  const auto at = meta.find(from);
-  EXPECT_NE(at, std::string::npos) << meta;
-  if (at != std::string::npos) meta.replace(at, from.size(), "\"max_doc\": " + std::to_string(claimed));
-  files.files[0].bytes.assign(meta.begin(), meta.end());
-  return files;
-}
-
 TEST(TermQuery, PostingsBeyondMaxDocFailTheSearch) {
   Fields fields{};
   // Doc ids up to 299 in postings; the meta claims 200 docs (in the last full block) or 280
   // (in the final partial block).
   for (const std::uint32_t claimed : {200u, 280u}) {
     auto searcher = testing::open_searcher_from_files(
-        with_max_doc(testing::build_kit_files(spread_input(fields, 300)), 300, claimed));
+        testing::with_claimed_max_doc(testing::build_kit_files(spread_input(fields, 300)), 300, claimed));
     ASSERT_TRUE(searcher.has_value()) << searcher.error().message();
     const SegmentReader& reader = searcher->segment_reader(0);
     ASSERT_EQ(reader.max_doc(), claimed);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
-#include <variant>
 
 #include "engine/columnar/open/fast_field_columns.h"
 #include "engine/columnar/open/open_dynamic_column.h"
@@ -11,6 +10,7 @@
 #include "engine/columnar/reader/list_columns.h"
 #include "engine/json/json_parser.h"
 #include "engine/schema/schema_reader.h"
+#include "tests/engine/columnar/open/read_columns.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace tolvaran::fuzz {
@@ -36,28 +36,9 @@ orvalin::SchemaHandle fuzz_schema_handle() {
   return schema;
 }
 
-template <class T>
-void read_column(const orvalin::Column<T>& column) {
-  const std::uint32_t num_docs = std::min<std::uint32_t>(column.num_docs(), 1000);
-  const std::uint32_t num_values = column.values->num_values();
-  for (std::uint32_t doc = 0; doc < num_docs; ++doc) {
-    const auto rows = column.index.value_row_range_of_doc(doc);
-    for (std::uint32_t row = rows.start; row < rows.end && row < num_values; ++row) (void)column.values->get_val(row);
-  }
-  std::vector<std::uint32_t> positions;
-  column.values->row_ids_in_value_range({column.values->min_value(), column.values->max_value()}, {0, num_values},
-                                        positions);
-}
-
-void read_column(const orvalin::BytesColumn& column) {
-  read_column(column.term_ord_column);
-  const std::uint8_t key[] = {'m'};
-  (void)orvalin::find_sstable_term_ord(*column.dictionary, key);
-}
-
 void read_handle(const orvalin::ColumnHandle& handle) {
   if (const auto column = orvalin::open_dynamic_column(handle)) {
-    std::visit([](const auto& typed) { read_column(typed); }, column->variant());
+    orvalin::testing::read_dynamic_column(*column);
   }
 }
 
@@ -80,7 +61,7 @@ void fuzz_columns(std::span<const std::uint8_t> data) {
       if (handle && *handle) read_handle(**handle);
     }
     const auto codes = orvalin::open_fast_field_column(*readers, path, std::nullopt);
-    if (codes && *codes) read_column((*codes)->column);
+    if (codes && *codes) orvalin::testing::read_column((*codes)->column);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "src/modules/module_file.h"
+#include "tests/support/herbs_module.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
@@ -13,26 +14,6 @@ namespace tolvaran::testing {
 
 inline Ed25519Seed development_seed() {
   return writer::read_seed_file(TOLVARAN_FIXTURES_DIR "/development-signing-key.hex").value();
-}
-
-// Three entities, a few facts with sources, two relations with surfaces.
-inline writer::ModuleDescription herbs_description() {
-  writer::ModuleDescription description;
-  description.metadata = R"({"module_slug": "herbs", "module_name": "Herbs", "built_at": "2026-01-02", "description": "Herbs."})";
-  description.relations = {{"TREATS_CONDITION", {"treats", "helps with"}}, {"CONTAINS", {"contains"}}};
-  description.entities = {"ginger", "nausea", "gingerol"};
-  description.aliases = {{"ginger root", "ginger"}};
-  description.sources = {{"Ginger review", " https://example.org/ginger "}, {"Notes", ""}};
-  description.facts = {
-      {"ginger", "TREATS_CONDITION", "nausea", 0.8, 3, 0, "Ginger may ease nausea."},
-      {"ginger", "CONTAINS", "gingerol", 1.0, 0, 1, "Ginger contains gingerol."},
-      {"nausea", std::nullopt, std::nullopt, 0.0, 1, std::nullopt, "Nausea is common."},
-  };
-  description.header.version_major = 1;
-  description.header.version_minor = 2;
-  description.header.build_time = 1700000000;
-  description.header.display_time = 951782400;
-  return description;
 }
 
 inline std::vector<std::uint8_t> build_image(const writer::ModuleDescription& description) {

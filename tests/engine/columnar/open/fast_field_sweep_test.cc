@@ -9,35 +9,15 @@
 #include "engine/columnar/open/fast_field_columns.h"
 #include "engine/columnar/open/open_dynamic_column.h"
 #include "tests/engine/columnar/open/fast_field_test_support.h"
+#include "tests/engine/columnar/open/read_columns.h"
 #include "tests/support/damage_sweep.h"
 
 namespace orvalin {
 namespace {
 
 using testing::ByteVector;
-
-template <class T>
-void read_column(const Column<T>& column) {
-  const std::uint32_t num_docs = std::min<std::uint32_t>(column.num_docs(), 1000);
-  const std::uint32_t num_values = column.values->num_values();
-  for (std::uint32_t doc = 0; doc < num_docs; ++doc) {
-    const auto rows = column.index.value_row_range_of_doc(doc);
-    for (std::uint32_t row = rows.start; row < rows.end && row < num_values; ++row) (void)column.values->get_val(row);
-  }
-  std::vector<std::uint32_t> positions;
-  column.values->row_ids_in_value_range({column.values->min_value(), column.values->max_value()},
-                                        {0, num_values}, positions);
-}
-
-void read_column(const BytesColumn& column) {
-  read_column(column.term_ord_column);
-  const std::uint8_t key[] = {'m'};
-  (void)find_sstable_term_ord(*column.dictionary, key);
-}
-
-void read_dynamic(const DynamicColumn& column) {
-  std::visit([](const auto& typed) { read_column(typed); }, column.variant());
-}
+using testing::read_column;
+using testing::read_dynamic_column;
 
 template <class Open>
 void sweep(const ByteVector& written, Open open) {
@@ -54,7 +34,7 @@ TEST(FastFieldSweep, AddressColumnsCutAndFlipped) {
     sweep(written, [&](const ByteVector& bytes) {
       const ColumnHandle handle{FileSlice(OwnedBytes::from_vector(bytes)), version, ColumnType::IpAddr};
       if (const auto column = open_dynamic_column(handle)) {
-        read_dynamic(*column);
+        read_dynamic_column(*column);
         ++opened;
       }
     });
@@ -93,7 +73,7 @@ TEST(FastFieldSweep, ColumnarFilesCutAndFlipped) {
         const auto handle = find_fast_field_columns(*readers, path, type);
         if (!handle || !*handle) continue;
         if (const auto column = open_dynamic_column(**handle)) {
-          read_dynamic(*column);
+          read_dynamic_column(*column);
           ++opened;
         }
       }
