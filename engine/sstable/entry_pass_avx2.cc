@@ -5,8 +5,8 @@
 // stops. The scalar part steps from window to window through those tables: one dependent load
 // per window instead of one per entry.
 //
-// Only this file is compiled for AVX2, through the target pragma below; the headers are
-// included before it, so no inline function they define is built with AVX2 instructions.
+// Only the functions marked AVX2_CODE are built for AVX2, through a target attribute that
+// GCC and clang both take; no inline function of the headers gets AVX2 instructions.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -14,8 +14,7 @@
 #include "engine/sstable/entry_pass.h"
 #include "engine/sstable/key_entry.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define AVX2_CODE __attribute__((target("avx2")))
 
 namespace orvalin {
 namespace {
@@ -36,6 +35,7 @@ struct WindowTables {
 
 // The tables of the windows at `block` and block + 16, for entries starting below
 // `relative_limit` (counted from `block`); reads bytes [block, block + 48).
+AVX2_CODE
 inline void fill_tables(const std::uint8_t* block, std::size_t relative_limit, __m256i matched, WindowTables& tables) {
   const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
                                          0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -78,6 +78,7 @@ inline void fill_tables(const std::uint8_t* block, std::size_t relative_limit, _
 
 }  // namespace
 
+AVX2_CODE
 std::size_t pass_entries_avx2(const std::uint8_t* payload, std::size_t limit, std::size_t last, std::size_t matched,
                               std::uint64_t& passed) {
   // A prefix length is at most 15, so a larger `matched` passes nothing, as 15 does.
@@ -134,4 +135,4 @@ std::size_t pass_entries_avx2(const std::uint8_t* payload, std::size_t limit, st
 
 }  // namespace orvalin
 
-#pragma GCC pop_options
+#undef AVX2_CODE

@@ -3,8 +3,8 @@
 // one permute, and four doubling rounds follow runs of up to sixteen entries. The scalar part
 // steps from window to window, mostly once per window, as the AVX2 form does per half.
 //
-// Only this file is compiled for AVX-512, through the target pragma below; the headers are
-// included before it, so no inline function they define is built with AVX-512 instructions.
+// Only the functions marked AVX512_CODE are built for AVX-512, through a target attribute that
+// GCC and clang both take; no inline function of the headers gets AVX-512 instructions.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -13,8 +13,7 @@
 #include "engine/sstable/entry_pass.h"
 #include "engine/sstable/key_entry.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#define AVX512_CODE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace orvalin {
 namespace {
@@ -42,6 +41,7 @@ constexpr auto kIndex = [] {
 
 // The tables of the window at `block`, for entries starting below `relative_limit` (counted
 // from `block`); reads bytes [block, block + 80).
+AVX512_CODE
 inline void fill_tables(const std::uint8_t* block, std::size_t relative_limit, __m512i matched, WindowTables& tables) {
   const __m512i index = _mm512_loadu_si512(kIndex.data());
   const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -74,6 +74,7 @@ inline void fill_tables(const std::uint8_t* block, std::size_t relative_limit, _
 
 }  // namespace
 
+AVX512_CODE
 std::size_t pass_entries_avx512(const std::uint8_t* payload, std::size_t limit, std::size_t last, std::size_t matched,
                                 std::uint64_t& passed) {
   const __m512i matched_bytes = _mm512_set1_epi8(static_cast<char>(std::min<std::size_t>(matched, 15)));
@@ -115,4 +116,4 @@ bool entry_pass_avx512_supported() {
 
 }  // namespace orvalin
 
-#pragma GCC pop_options
+#undef AVX512_CODE
