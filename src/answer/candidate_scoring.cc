@@ -305,13 +305,14 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
   return 0.0f;
 }
 
-bool is_subset(const WordSet& small, const WordSet& large) {
-  return std::all_of(small.begin(), small.end(), [&large](const std::string& w) { return large.contains(w); });
+// Whether every word of `small` is in `large`; both sorted without repeats.
+bool is_subset(std::span<const std::string> small, std::span<const std::string> large) {
+  return std::includes(large.begin(), large.end(), small.begin(), small.end());
 }
 
 float echo_penalty(const FactTokens& tokens) {
-  const WordSet subject = build_stem_set(tokens.subject, kStopwords);
-  const WordSet object = build_stem_set(tokens.object, kStopwords);
+  const std::vector<std::string> subject = sorted_stems(tokens.subject, kStopwords);
+  const std::vector<std::string> object = sorted_stems(tokens.object, kStopwords);
   if (subject.empty() || object.empty()) return 0.0f;
   return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
 }
