@@ -80,6 +80,13 @@ struct FactTokens {
   std::vector<std::string> object;
 };
 
+// The same three lists as the phrase positions that each token matches.
+struct FactSlots {
+  std::vector<TokenSlots> statement;
+  std::vector<TokenSlots> subject;
+  std::vector<TokenSlots> object;
+};
+
 struct RelationMatch {
   bool hint_match = false;
   bool hint_inverse = false;
@@ -123,31 +130,20 @@ RelationMatch match_relation(std::string_view relation, const std::optional<std:
   return match;
 }
 
-// The alternatives accepted at word position i, or null.
-const WordSet* alternatives_at(const QuestionPhrase& phrase, std::size_t i) {
-  return i < phrase.alternatives.size() && !phrase.alternatives[i].empty() ? &phrase.alternatives[i] : nullptr;
+// Every word position of phrase p is matched by some token of the list.
+bool phrase_in(const PhraseTermIndex& index, std::size_t p, std::size_t n, std::span<const TokenSlots> tokens) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slot_matched(tokens, index.slot(p, i))) return false;
+  }
+  return true;
 }
 
-bool token_matches(const QuestionPhrase& phrase, std::size_t i, const std::string& token) {
-  const WordSet* alternatives = alternatives_at(phrase, i);
-  return token == phrase.words[i] || (alternatives != nullptr && alternatives->contains(token));
-}
-
-bool any_token_matches(const QuestionPhrase& phrase, std::size_t i, std::span<const std::string> tokens) {
-  return std::any_of(tokens.begin(), tokens.end(), [&](const std::string& t) { return token_matches(phrase, i, t); });
-}
-
-bool holds_literally(std::span<const std::string> tokens, std::string_view word) {
-  return std::find(tokens.begin(), tokens.end(), word) != tokens.end();
-}
-
-// Some n consecutive statement tokens match the phrase's n words in order.
-bool occurs_as_run(const QuestionPhrase& phrase, std::span<const std::string> statement) {
-  const std::size_t n = phrase.words.size();
+// Some n consecutive statement tokens match phrase p's n words in order.
+bool occurs_as_run(const PhraseTermIndex& index, std::size_t p, std::size_t n, std::span<const TokenSlots> statement) {
   if (statement.size() < n) return false;
   for (std::size_t start = 0; start + n <= statement.size(); ++start) {
     std::size_t i = 0;
-    while (i < n && token_matches(phrase, i, statement[start + i])) ++i;
+    while (i < n && statement[start + i] && statement[start + i]->matches_slot(index.slot(p, i))) ++i;
     if (i == n) return true;
   }
   return false;
@@ -168,19 +164,19 @@ std::size_t count_content_tokens(std::span<const std::string> tokens) {
       std::count_if(tokens.begin(), tokens.end(), [](const std::string& t) { return !is_stopword(t); }));
 }
 
-// Coverage of one phrase, before its weight.
-float phrase_coverage(const QuestionPhrase& phrase, const FactTokens& tokens, bool in_subject, bool in_object) {
+// Coverage of phrase p, before its weight.
+float phrase_coverage(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p, const FactSlots& slots,
+                      bool in_subject, bool in_object) {
   const std::size_t n = phrase.words.size();
   std::size_t matched = 0;
   bool all_literal = true;
   for (std::size_t i = 0; i < n; ++i) {
-    if (any_token_matches(phrase, i, tokens.statement) || any_token_matches(phrase, i, tokens.subject) ||
-        any_token_matches(phrase, i, tokens.object)) {
+    const std::size_t slot = index.slot(p, i);
+    if (slot_matched(slots.statement, slot) || slot_matched(slots.subject, slot) || slot_matched(slots.object, slot)) {
       ++matched;
     }
-    const std::string& word = phrase.words[i];
-    if (!holds_literally(tokens.statement, word) && !holds_literally(tokens.subject, word) &&
-        !holds_literally(tokens.object, word)) {
+    if (!slot_literal(slots.statement, slot) && !slot_literal(slots.subject, slot) &&
+        !slot_literal(slots.object, slot)) {
       all_literal = false;
     }
   }
@@ -189,21 +185,23 @@ float phrase_coverage(const QuestionPhrase& phrase, const FactTokens& tokens, bo
     return (static_cast<float>(matched) * kPartialWordCoverage) / static_cast<float>(n);
   }
   float c = 1.0f;
-  if (n != 1 && !in_subject && !in_object && !occurs_as_run(phrase, tokens.statement)) c = kScatteredCoverage;
+  if (n != 1 && !in_subject && !in_object && !occurs_as_run(index, p, n, slots.statement)) c = kScatteredCoverage;
   if (!all_literal && !has_aspect_sized_set(phrase)) c = c * kNonLiteralFactor;
   return c;
 }
 
-Coverage cover_phrases(const QuestionProfile& profile, const FactTokens& tokens, const RelationMatch& match) {
+Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
+                       const FactSlots& slots, const RelationMatch& match) {
   const std::size_t subject_phrases = count_subject_phrases(profile);
   const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
 
   Coverage out;
-  for (const QuestionPhrase& phrase : profile.phrases) {
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile.phrases[p];
     const std::size_t n = phrase.words.size();
-    const bool in_subject = phrase_in_tokens(phrase, tokens.subject);
-    const bool in_object = phrase_in_tokens(phrase, tokens.object);
-    const float c = phrase_coverage(phrase, tokens, in_subject, in_object);
+    const bool in_subject = phrase_in(index, p, n, slots.subject);
+    const bool in_object = phrase_in(index, p, n, slots.object);
+    const float c = phrase_coverage(phrase, index, p, slots, in_subject, in_object);
 
     bool exact = false;
     if (in_subject) exact = count_content_tokens(tokens.subject) <= n;
@@ -305,13 +303,14 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
   return 0.0f;
 }
 
-bool is_subset(const WordSet& small, const WordSet& large) {
-  return std::all_of(small.begin(), small.end(), [&large](const std::string& w) { return large.contains(w); });
+// Whether every word of `small` is in `large`; both sorted without repeats.
+bool is_subset(std::span<const std::string> small, std::span<const std::string> large) {
+  return std::includes(large.begin(), large.end(), small.begin(), small.end());
 }
 
 float echo_penalty(const FactTokens& tokens) {
-  const WordSet subject = build_stem_set(tokens.subject, kStopwords);
-  const WordSet object = build_stem_set(tokens.object, kStopwords);
+  const std::vector<std::string> subject = sorted_stems(tokens.subject, kStopwords);
+  const std::vector<std::string> object = sorted_stems(tokens.object, kStopwords);
   if (subject.empty() || object.empty()) return 0.0f;
   return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
 }
@@ -355,7 +354,9 @@ std::optional<ScoredFact> CandidateScores::next() {
 
     const FactTokens tokens{tokenize(fact->statement), tokenize(fact->subject), tokenize(fact->object)};
     const RelationMatch match = match_relation(fact->relation, profile_.relation_hint);
-    const Coverage coverage = cover_phrases(profile_, tokens, match);
+    const FactSlots slots{index_.look_up(tokens.statement), index_.look_up(tokens.subject),
+                          index_.look_up(tokens.object)};
+    const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
     ScoredFact scored;
     scored.module_position = position->second;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/answer/phrase_term_index.h"
 #include "src/answer/question_profile.h"
 #include "src/answer/scored_fact.h"
 #include "src/modules/knowledge_base.h"
@@ -26,7 +27,7 @@ class CandidateScores {
  public:
   CandidateScores(std::vector<SearchHit> hits, const KnowledgeBase& kb, const QuestionProfile& profile,
                   float max_hit_score)
-      : hits_(std::move(hits)), kb_(kb), profile_(profile), max_hit_score_(max_hit_score) {}
+      : hits_(std::move(hits)), kb_(kb), profile_(profile), index_(profile.phrases), max_hit_score_(max_hit_score) {}
 
   // Consumes hits until one is usable; nothing once the hits run out.
   std::optional<ScoredFact> next();
@@ -36,6 +37,7 @@ class CandidateScores {
   std::size_t next_hit_ = 0;
   const KnowledgeBase& kb_;
   const QuestionProfile& profile_;
+  PhraseTermIndex index_;  // of the profile's phrases as they are at construction
   float max_hit_score_;
 };
 

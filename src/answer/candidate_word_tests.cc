@@ -30,12 +30,15 @@ bool phrase_in_tokens(const QuestionPhrase& phrase, std::span<const std::string>
   return true;
 }
 
-WordSet build_stem_set(std::span<const std::string> tokens, std::span<const std::string_view> excluded) {
-  WordSet stems;
+std::vector<std::string> sorted_stems(std::span<const std::string> tokens, std::span<const std::string_view> excluded) {
+  std::vector<std::string> stems;
+  stems.reserve(tokens.size());
   for (const std::string& token : tokens) {
     if (std::find(excluded.begin(), excluded.end(), token) != excluded.end()) continue;
-    stems.insert(stem_word(token));
+    stems.push_back(stem_word(token));
   }
+  std::sort(stems.begin(), stems.end());
+  stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
   return stems;
 }
 

@@ -102,13 +102,13 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
   ModuleRowSet seen;
   ModuleRowSet expanded;
   for (const ScoredFact& fact : kept) {
-    std::optional<SupportingFact> record =
-        build_supporting_fact(kb, fact.module_position, fact.fact_id, fact.fact.score, true);
-    if (!record) continue;
-    record->statement = fact.fact.statement;
+    // The scored fact was built from the same row, without its source, and already carries
+    // the group's statement and the total score: only the source is still to be read.
+    SupportingFact record = fact.fact;
+    if (!attach_fact_source(kb, fact.module_position, fact.fact_id, record)) continue;
     const ModuleRow fact_row{fact.module_position, fact.fact_id};
     seen.insert(fact_row);
-    out.push_back(std::move(*record));
+    out.push_back(std::move(record));
 
     const auto group = groups.of_fact.find(fact_row);
     if (group == groups.of_fact.end() || !expanded.insert(group->second).second) continue;

@@ -19,6 +19,13 @@ std::string relation_name(const ModuleFile& module, std::int16_t relation_index)
   return index < module.relation_names.size() ? module.relation_names[index] : std::string();
 }
 
+void fill_source(const ModuleFile& module, std::uint32_t source_id, SupportingFact& fact) {
+  if (std::optional<SourceRow> source = read_source_row(module, source_id)) {
+    fact.source = std::move(source->title);
+    fact.source_url = clean_stored_text(source->locator);
+  }
+}
+
 }  // namespace
 
 std::string rebuild_statement(const ModuleFile& module, std::string_view row) {
@@ -52,12 +59,7 @@ std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std
   if (!row) return std::nullopt;
 
   SupportingFact fact;
-  if (with_source) {
-    if (std::optional<SourceRow> source = read_source_row(module, row->source_id)) {
-      fact.source = std::move(source->title);
-      fact.source_url = clean_stored_text(source->locator);
-    }
-  }
+  if (with_source) fill_source(module, row->source_id, fact);
   if (module_position < kb.display_names.size()) fact.module = kb.display_names[module_position];
   if (const ModuleTable* statements = module.table(qem::kStatementTable)) {
     if (std::optional<std::string> statement = read_row_bytes(module, *statements, fact_id)) {
@@ -71,6 +73,16 @@ std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std
   fact.score = score;
   fact.evidence = row->evidence;
   return fact;
+}
+
+bool attach_fact_source(const KnowledgeBase& kb, std::uint64_t module_position, std::uint32_t fact_id,
+                        SupportingFact& fact) {
+  if (module_position >= kb.modules.size() || !kb.modules[module_position]) return false;
+  const ModuleFile& module = *kb.modules[module_position];
+  const std::optional<FactRow> row = read_fact_row(module, fact_id);
+  if (!row) return false;
+  fill_source(module, row->source_id, fact);
+  return true;
 }
 
 }  // namespace tolvaran

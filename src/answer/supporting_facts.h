@@ -17,6 +17,12 @@ namespace tolvaran {
 std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
                                                     std::uint32_t fact_id, float score, bool with_source);
 
+// Gives `fact`, built earlier without its source from the same fact, the source that
+// build_supporting_fact would read with_source. False, leaving `fact` as it was, exactly when
+// build_supporting_fact would give nothing.
+bool attach_fact_source(const KnowledgeBase& kb, std::uint64_t module_position, std::uint32_t fact_id,
+                        SupportingFact& fact);
+
 // A statement-table row (LEB128 word numbers) as text. Numbers that are 0 or beyond the
 // vocabulary's word count are skipped. Two words are separated by one space only when both
 // begin with an ASCII letter or digit; an empty word joins its neighbours. Invalid UTF-8 is

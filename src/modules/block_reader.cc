@@ -90,7 +90,8 @@ bool StringRowSplitter::split(Bytes bytes, bool complete) {
   if (row_offsets_.capacity() == 0) row_offsets_.reserve(std::min<std::size_t>(expected_rows_, bytes.size()) + 1);
   while (position_ < bytes.size()) {
     std::size_t start = position_;
-    const std::uint32_t length = read_leb128_u32(bytes, start);
+    // Most rows are shorter than 128 bytes, so their length is a single byte.
+    const std::uint32_t length = bytes[start] < 0x80 ? bytes[start++] : read_leb128_u32(bytes, start);
     const bool fits = range_fits(start, length, bytes.size());
     if (!complete) {
       const bool prefix_cut = start == bytes.size() && (bytes[start - 1] & 0x80) != 0;

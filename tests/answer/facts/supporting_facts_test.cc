@@ -117,6 +117,27 @@ TEST_F(BuildSupportingFactTest, NothingForAnUnknownModuleOrFact) {
   EXPECT_FALSE(build_supporting_fact(kb_, 0, 0xFFFFFFFF, 0.0f, true));
 }
 
+// A fact built without its source and given it afterwards is the fact built with it, for a
+// web locator, a plain one and a source id past the table; the call fails where the build does.
+TEST_F(BuildSupportingFactTest, AttachingTheSourceLaterGivesTheSameRecord) {
+  load({herbs()});
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    const auto with_source = build_supporting_fact(kb_, 0, id(i), 1.5f, true);
+    auto later = build_supporting_fact(kb_, 0, id(i), 1.5f, false);
+    ASSERT_TRUE(with_source && later) << i;
+    ASSERT_TRUE(attach_fact_source(kb_, 0, id(i), *later)) << i;
+    EXPECT_EQ(later->source, with_source->source) << i;
+    EXPECT_EQ(later->source_url, with_source->source_url) << i;
+    EXPECT_EQ(later->statement, with_source->statement) << i;
+    EXPECT_EQ(later->evidence, with_source->evidence) << i;
+  }
+  SupportingFact untouched;
+  untouched.source = "kept";
+  EXPECT_FALSE(attach_fact_source(kb_, 1, id(0), untouched));
+  EXPECT_FALSE(attach_fact_source(kb_, 0, 3, untouched));
+  EXPECT_EQ(untouched.source, "kept");
+}
+
 TEST_F(BuildSupportingFactTest, FactWithoutStatementRowIsStillBuilt) {
   writer::ModuleDescription description = herbs();
   description.header.salt = kFixedSalt;

@@ -40,20 +40,13 @@ TEST(PhraseInTokens, EveryPositionNeedsAnEqualTokenOrAnAlternative) {
   }
 }
 
-// Sets keyed with different random keys cannot be compared with ==.
-std::vector<std::string> sorted(const WordSet& set) {
-  std::vector<std::string> words(set.begin(), set.end());
-  std::sort(words.begin(), words.end());
-  return words;
-}
-
-TEST(BuildStemSet, StemsTokensOutsideTheExcludedWords) {
+TEST(SortedStems, StemsTokensOutsideTheExcludedWordsOnceEachInOrder) {
   const std::vector<std::string> tokens = tokenize("The benefits of garlic and the garlic benefit for 3 men");
-  EXPECT_EQ(sorted(build_stem_set(tokens, kStopwords)), (std::vector<std::string>{"3", "benefit", "garlic", "men"}));
-  EXPECT_TRUE(build_stem_set({}, kStopwords).empty());
+  EXPECT_EQ(sorted_stems(tokens, kStopwords), (std::vector<std::string>{"3", "benefit", "garlic", "men"}));
+  EXPECT_TRUE(sorted_stems({}, kStopwords).empty());
   // Exclusion compares tokens, not stems: "benefits" still gives "benefit".
   const std::vector<std::string_view> excluded = {"benefit", "the"};
-  EXPECT_EQ(sorted(build_stem_set(tokens, excluded)),
+  EXPECT_EQ(sorted_stems(tokens, excluded),
             (std::vector<std::string>{"3", "and", "benefit", "for", "garlic", "men", "of"}));
 }
 
