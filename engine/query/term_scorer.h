@@ -28,22 +28,16 @@ class TermScorer final : public Scorer {
   // The steps inside the decoded block are inline: they are the pruning loops' hot path.
   DocId advance() override {
     if (doc_ != TERMINATED && postings_.loaded && pos_ + 1 < kBlockDocs) {
-      const DocId previous = doc_;
-      const DocId doc = postings_.docs[++pos_];
-      if (doc > previous && doc < doc_limit_) [[likely]] {
-        doc_ = doc;
-        return doc;
-      }
-      return take_slot(previous);
+      ++pos_;
+      return take_next_slot(doc_);
     }
     return advance_across_blocks();
   }
   DocId seek(DocId target) override {
     if (doc_ >= target) return doc_;
     if (postings_.loaded && pos_ + 1 < kBlockDocs && postings_.docs[pos_ + 1] >= target) {
-      const DocId previous = doc_;
       ++pos_;
-      return take_slot(previous);
+      return take_next_slot(doc_);
     }
     return seek_in_postings(target);
   }
@@ -93,6 +87,15 @@ class TermScorer final : public Scorer {
   // Takes the doc in slot pos_ as the current one when it is sound; `after` is a doc it must
   // follow, or none.
   DocId take_slot(std::optional<DocId> after);
+  // take_slot after `previous`, inline when the doc is sound.
+  DocId take_next_slot(DocId previous) {
+    const DocId doc = postings_.docs[pos_];
+    if (doc > previous && doc < doc_limit_) [[likely]] {
+      doc_ = doc;
+      return doc;
+    }
+    return take_slot(previous);
+  }
   // advance and seek past the slots of the decoded block.
   DocId advance_across_blocks();
   DocId seek_in_postings(DocId target);
