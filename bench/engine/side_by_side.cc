@@ -4,17 +4,19 @@
 // median and 99th percentile per engine and k, and how far each peer's best 10 agree with ours.
 //
 //   bench_engine_side_by_side [--wordnet FOLDER] [--queries N] [--seed S] [--peers yes|no]
-//                             [--hits FILE]
+//                             [--hits FILE] [--clock wall|cpu]
 //
 // --peers no times our engine alone; --hits writes our lists, one line per query and k with
 // each id and the exact bits of its score, so that two builds' results can be compared byte
-// for byte.
+// for byte. --clock cpu times each query by the process's processor time (microsecond steps)
+// instead of the wall clock: on a shared core, time spent waiting for it does not count.
 #include <fmt/format.h>
 
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <span>
@@ -42,6 +44,7 @@ struct Options {
   std::uint64_t seed = kQuerySeed;
   bool peers = true;
   std::filesystem::path hits;  // empty: no hit file
+  bool cpu_clock = false;
 };
 
 // A scratch folder for the on-disk indexes, removed at the end of the run.
@@ -78,7 +81,11 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries) {
+std::uint64_t cpu_nanoseconds() {
+  return static_cast<std::uint64_t>(std::clock()) * (1'000'000'000ULL / CLOCKS_PER_SEC);
+}
+
+Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries, bool cpu_clock) {
   for (const std::string& query : queries) {  // warm-up, untimed
     if (auto hits = run.arm->search(query, kCutoffs[std::size(kCutoffs) - 1]); !hits) {
       return std::unexpected(hits.error());
@@ -89,10 +96,14 @@ Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries) {
     auto& lists = run.ids.emplace_back();
     for (const std::string& query : queries) {
       const auto start = Clock::now();
+      const std::uint64_t cpu_start = cpu_clock ? cpu_nanoseconds() : 0;
       auto hits = run.arm->search(query, k);
       const auto elapsed = Clock::now() - start;
+      const std::uint64_t cpu_elapsed = cpu_clock ? cpu_nanoseconds() - cpu_start : 0;
       if (!hits) return std::unexpected(hits.error());
-      times.push_back(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+      times.push_back(cpu_clock ? cpu_elapsed
+                                : static_cast<std::uint64_t>(
+                                      std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
       lists.push_back(std::move(*hits));
     }
   }
@@ -127,6 +138,9 @@ Result<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--peers") {
       if (value != "yes" && value != "no") return fail(fmt::format("--peers {:?} is neither yes nor no", value));
       options.peers = value == "yes";
+    } else if (arg == "--clock") {
+      if (value != "wall" && value != "cpu") return fail(fmt::format("--clock {:?} is neither wall nor cpu", value));
+      options.cpu_clock = value == "cpu";
     } else if (arg == "--hits") {
       options.hits = value;
     } else if (arg == "--queries" || arg == "--seed") {
@@ -176,7 +190,7 @@ Result<void> run(const Options& options) {
 
   for (ArmRun& arm_run : runs) {
     fmt::print("{}: {} (indexed in {:.1f} s)\n", arm_run.arm->name(), arm_run.arm->settings(), arm_run.build_seconds);
-    if (auto ran = run_arm(arm_run, queries); !ran) {
+    if (auto ran = run_arm(arm_run, queries, options.cpu_clock); !ran) {
       return fail(fmt::format("{}: {}", arm_run.arm->name(), ran.error().message));
     }
   }
