@@ -90,7 +90,17 @@ bool align_before_pivot(PivotList& list, std::size_t pivot, DocId pivot_doc) {
 // Advances every entry of the group, drops the exhausted entries of the whole list and orders
 // the rest again.
 void advance_group(PivotList& list, std::size_t group_end) {
-  for (std::size_t i = 0; i < group_end; ++i) list[i].doc = list[i].scorer->advance();
+  bool exhausted = doc_of(list.back()) == TERMINATED;
+  for (std::size_t i = 0; i < group_end; ++i) {
+    list[i].doc = list[i].scorer->advance();
+    exhausted = exhausted || list[i].doc == TERMINATED;
+  }
+  if (!exhausted) {
+    // Only the group is out of place: each of its entries, the last first, moves past the
+    // smaller docs after it, before equal ones, which orders the list as the stable sort does.
+    for (std::size_t i = group_end; i-- > 0;) restore_order_from(list, i);
+    return;
+  }
   for (std::size_t i = 0; i < list.size();) {
     if (doc_of(list[i]) == TERMINATED) {
       remove_entry(list, i);
