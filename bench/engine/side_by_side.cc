@@ -3,18 +3,28 @@
 // under the clock, on one thread, for the best 10 and the best 100; the figures are the mean,
 // median and 99th percentile per engine and k, and how far each peer's best 10 agree with ours.
 //
-//   bench_engine_side_by_side [--wordnet FOLDER] [--queries N] [--seed S]
+//   bench_engine_side_by_side [--wordnet FOLDER] [--queries N] [--seed S] [--peers yes|no]
+//                             [--hits FILE] [--clock wall|cpu]
+//
+// --peers no times our engine alone; --hits writes our lists, one line per query and k with
+// each id and the exact bits of its score, so that two builds' results can be compared byte
+// for byte. --clock cpu times each query by the process's processor time (microsecond steps)
+// instead of the wall clock: on a shared core, time spent waiting for it does not count.
 #include <fmt/format.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/platform/files.h"
 #include "bench/engine/peers/engine_arm.h"
 #include "bench/engine/peers/fts5_peer.h"
 #include "bench/engine/peers/gloss_corpus.h"
@@ -32,6 +42,9 @@ struct Options {
   std::filesystem::path wordnet = "/usr/share/wordnet";
   std::size_t queries = 1000;
   std::uint64_t seed = kQuerySeed;
+  bool peers = true;
+  std::filesystem::path hits;  // empty: no hit file
+  bool cpu_clock = false;
 };
 
 // A scratch folder for the on-disk indexes, removed at the end of the run.
@@ -68,7 +81,11 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries) {
+std::uint64_t cpu_nanoseconds() {
+  return static_cast<std::uint64_t>(std::clock()) * (1'000'000'000ULL / CLOCKS_PER_SEC);
+}
+
+Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries, bool cpu_clock) {
   for (const std::string& query : queries) {  // warm-up, untimed
     if (auto hits = run.arm->search(query, kCutoffs[std::size(kCutoffs) - 1]); !hits) {
       return std::unexpected(hits.error());
@@ -79,14 +96,34 @@ Result<void> run_arm(ArmRun& run, const std::vector<std::string>& queries) {
     auto& lists = run.ids.emplace_back();
     for (const std::string& query : queries) {
       const auto start = Clock::now();
+      const std::uint64_t cpu_start = cpu_clock ? cpu_nanoseconds() : 0;
       auto hits = run.arm->search(query, k);
       const auto elapsed = Clock::now() - start;
+      const std::uint64_t cpu_elapsed = cpu_clock ? cpu_nanoseconds() - cpu_start : 0;
       if (!hits) return std::unexpected(hits.error());
-      times.push_back(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+      times.push_back(cpu_clock ? cpu_elapsed
+                                : static_cast<std::uint64_t>(
+                                      std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
       lists.push_back(std::move(*hits));
     }
   }
   return {};
+}
+
+// One line per cutoff and query: "k query: id/score-bits ...", the score as the bits of the
+// float our engine computed (the arm widens it to double without change).
+Result<void> write_hits(const std::filesystem::path& path, const ArmRun& run) {
+  std::string text;
+  for (std::size_t c = 0; c < std::size(kCutoffs); ++c) {
+    for (std::size_t q = 0; q < run.ids[c].size(); ++q) {
+      text += fmt::format("{} {}:", kCutoffs[c], q);
+      for (const ScoredId& hit : run.ids[c][q]) {
+        text += fmt::format(" {}/{:08x}", hit.id, std::bit_cast<std::uint32_t>(static_cast<float>(hit.score)));
+      }
+      text += '\n';
+    }
+  }
+  return write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 Result<Options> parse_options(int argc, char** argv) {
@@ -98,6 +135,14 @@ Result<Options> parse_options(int argc, char** argv) {
     const std::string value = argv[++i];
     if (arg == "--wordnet") {
       options.wordnet = value;
+    } else if (arg == "--peers") {
+      if (value != "yes" && value != "no") return fail(fmt::format("--peers {:?} is neither yes nor no", value));
+      options.peers = value == "yes";
+    } else if (arg == "--clock") {
+      if (value != "wall" && value != "cpu") return fail(fmt::format("--clock {:?} is neither wall nor cpu", value));
+      options.cpu_clock = value == "cpu";
+    } else if (arg == "--hits") {
+      options.hits = value;
     } else if (arg == "--queries" || arg == "--seed") {
       char* end = nullptr;
       const unsigned long long number = std::strtoull(value.c_str(), &end, 10);
@@ -130,13 +175,13 @@ Result<void> run(const Options& options) {
     if (!arm) return std::unexpected(arm.error());
     runs.push_back({std::move(*arm), seconds_since(start), {}, {}});
   }
-  {
-    const auto start = Clock::now();
-    auto arm = build_xapian_peer(*glosses, scratch.path() / "xapian");
-    if (!arm) return std::unexpected(arm.error());
-    runs.push_back({std::move(*arm), seconds_since(start), {}, {}});
-  }
-  {
+  if (options.peers) {
+    {
+      const auto start = Clock::now();
+      auto arm = build_xapian_peer(*glosses, scratch.path() / "xapian");
+      if (!arm) return std::unexpected(arm.error());
+      runs.push_back({std::move(*arm), seconds_since(start), {}, {}});
+    }
     const auto start = Clock::now();
     auto arm = build_fts5_peer(*glosses);
     if (!arm) return std::unexpected(arm.error());
@@ -145,7 +190,7 @@ Result<void> run(const Options& options) {
 
   for (ArmRun& arm_run : runs) {
     fmt::print("{}: {} (indexed in {:.1f} s)\n", arm_run.arm->name(), arm_run.arm->settings(), arm_run.build_seconds);
-    if (auto ran = run_arm(arm_run, queries); !ran) {
+    if (auto ran = run_arm(arm_run, queries, options.cpu_clock); !ran) {
       return fail(fmt::format("{}: {}", arm_run.arm->name(), ran.error().message));
     }
   }
@@ -158,6 +203,10 @@ Result<void> run(const Options& options) {
                  figures.median_ms, figures.p99_ms);
     }
   }
+  if (!options.hits.empty()) {
+    if (auto written = write_hits(options.hits, runs[0]); !written) return written;
+  }
+  if (runs.size() == 1) return {};
   // The top-10 lists, and the top-100 lists that show what ties with a 10th hit.
   fmt::print("\n");
   const std::size_t top_100 = std::size(kCutoffs) - 1;

@@ -4,10 +4,6 @@
 
 namespace orvalin {
 
-std::uint8_t FieldNormReader::fieldnorm_id(DocId doc) const {
-  if (constant_) return *constant_;
-  if (doc >= ids_.len()) assertion_failed("doc < fieldnorm data length");
-  return ids_.data()[doc];
-}
+void FieldNormReader::fail_beyond_norms() { assertion_failed("doc < fieldnorm data length"); }
 
 }  // namespace orvalin

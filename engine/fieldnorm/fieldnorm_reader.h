@@ -22,10 +22,17 @@ class FieldNormReader {
   std::optional<std::uint8_t> constant_id() const { return constant_; }
   // The id of `doc`, which must lie inside the bytes (every doc id below max_doc does: the
   // segment reader refuses shorter norms); any other doc is a broken invariant.
-  std::uint8_t fieldnorm_id(DocId doc) const;
+  std::uint8_t fieldnorm_id(DocId doc) const {
+    if (constant_) return *constant_;
+    if (doc >= ids_.len()) [[unlikely]] fail_beyond_norms();
+    return ids_.data()[doc];
+  }
   std::uint32_t fieldnorm(DocId doc) const { return fieldnorm_id_to_length(fieldnorm_id(doc)); }
 
  private:
+  // Kept out of line: the read above is on every scored doc's path.
+  [[noreturn]] static void fail_beyond_norms();
+
   FieldNormReader(OwnedBytes ids, std::optional<std::uint8_t> constant)
       : ids_(std::move(ids)), constant_(constant) {}
 

@@ -1,6 +1,8 @@
 #include "engine/query/bm25.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/fieldnorm/fieldnorm_table.h"
@@ -11,12 +13,20 @@ namespace {
 // The float nearest to 2013265944, the length of id 255.
 constexpr float kLongestFieldNorm = 2013265920.0f;
 
+// The terms of a field share its average, so the last cache built on this thread is kept for
+// the next term with the same average (compared bit for bit).
 std::shared_ptr<const NormCache> scored_norm_cache(float average_fieldnorm) {
+  thread_local std::uint32_t last_average_bits = 0;
+  thread_local std::shared_ptr<const NormCache> last_cache;
+  const auto average_bits = std::bit_cast<std::uint32_t>(average_fieldnorm);
+  if (last_cache && average_bits == last_average_bits) return last_cache;
   auto cache = std::make_shared<NormCache>();
   for (unsigned id = 0; id < 256; ++id) {
     const auto length = static_cast<float>(FieldNormIdTable[id]);
     (*cache)[id] = ((length * kBm25B) / average_fieldnorm + kBm25OneMinusB) * kBm25K1;
   }
+  last_average_bits = average_bits;
+  last_cache = cache;
   return cache;
 }
 
@@ -45,9 +55,10 @@ EngineResult<Bm25Weight> Bm25Weight::for_one_term(std::uint64_t doc_freq, std::u
                                                         " documents of the index"));
   }
   const float idf = bm25_idf(doc_freq, total_num_docs);
-  Explanation idf_explanation("idf, computed as log(1 + (N - n + 0.5) / (n + 0.5))", idf);
-  idf_explanation.add_const("n, number of docs containing this term", static_cast<float>(doc_freq));
-  idf_explanation.add_const("N, total number of docs", static_cast<float>(total_num_docs));
+  auto idf_explanation =
+      std::make_shared<Explanation>("idf, computed as log(1 + (N - n + 0.5) / (n + 0.5))", idf);
+  idf_explanation->add_const("n, number of docs containing this term", static_cast<float>(doc_freq));
+  idf_explanation->add_const("N, total number of docs", static_cast<float>(total_num_docs));
   return Bm25Weight(std::move(idf_explanation), idf * kBm25K1PlusOne, scored_norm_cache(average_fieldnorm),
                     average_fieldnorm);
 }
@@ -55,7 +66,8 @@ EngineResult<Bm25Weight> Bm25Weight::for_one_term(std::uint64_t doc_freq, std::u
 Bm25Weight Bm25Weight::without_scoring() {
   // Built once: every unscored weight shares the same cache.
   static const std::shared_ptr<const NormCache> cache = unscored_norm_cache();
-  return Bm25Weight(Explanation("<no score>", 1.0f), kBm25K1PlusOne, cache, 1.0f);
+  static const auto no_score = std::make_shared<const Explanation>("<no score>", 1.0f);
+  return Bm25Weight(no_score, kBm25K1PlusOne, cache, 1.0f);
 }
 
 Bm25Weight Bm25Weight::boost_by(Score boost) const {

@@ -51,21 +51,22 @@ class Bm25Weight {
   // The BM25 tree of a doc with this fieldnorm id and term frequency; its value is the score.
   Explanation explain(std::uint8_t fieldnorm_id, std::uint32_t term_freq) const;
 
-  const std::optional<Explanation>& idf_explanation() const { return idf_explanation_; }
+  // The idf part of explain's tree ("<no score>" without scoring); never null.
+  const Explanation* idf_explanation() const { return idf_explanation_.get(); }
   Score weight() const { return weight_; }
   float average_fieldnorm() const { return average_fieldnorm_; }
   const NormCache& norm_cache() const { return *cache_; }
   const std::shared_ptr<const NormCache>& shared_norm_cache() const { return cache_; }
 
  private:
-  Bm25Weight(std::optional<Explanation> idf_explanation, Score weight, std::shared_ptr<const NormCache> cache,
+  Bm25Weight(std::shared_ptr<const Explanation> idf_explanation, Score weight, std::shared_ptr<const NormCache> cache,
              float average_fieldnorm)
       : idf_explanation_(std::move(idf_explanation)),
         weight_(weight),
         cache_(std::move(cache)),
         average_fieldnorm_(average_fieldnorm) {}
 
-  std::optional<Explanation> idf_explanation_;
+  std::shared_ptr<const Explanation> idf_explanation_;  // shared by every copy, like the cache
   Score weight_;
   std::shared_ptr<const NormCache> cache_;
   float average_fieldnorm_;

@@ -39,7 +39,7 @@ DocId TermScorer::take_slot(std::optional<DocId> after) {
   return doc_;
 }
 
-DocId TermScorer::advance() {
+DocId TermScorer::advance_across_blocks() {
   if (doc_ == TERMINATED) return TERMINATED;
   // After a shallow move the buffers no longer hold the current doc's block.
   if (!postings_.loaded) return seek(doc_ + 1);
@@ -53,14 +53,9 @@ DocId TermScorer::advance() {
   return take_slot(previous);
 }
 
-DocId TermScorer::seek(DocId target) {
-  if (doc_ >= target) return doc_;
+DocId TermScorer::seek_in_postings(DocId target) {
   const DocId previous = doc_;
-  if (postings_.loaded && pos_ + 1 < kBlockDocs && postings_.docs[pos_ + 1] >= target) {
-    ++pos_;
-  } else {
-    pos_ = static_cast<std::uint32_t>(seek_block_postings(postings_, target));
-  }
+  pos_ = static_cast<std::uint32_t>(seek_block_postings(postings_, target));
   return take_slot(previous);
 }
 
@@ -99,10 +94,7 @@ std::uint32_t TermScorer::count_including_deleted() {
   return n;
 }
 
-Score TermScorer::score() { return weight_.score(fieldnorms_.fieldnorm_id(doc_), term_freq()); }
-
-Score TermScorer::block_max_score() {
-  if (postings_.cached_block_max_score) return *postings_.cached_block_max_score;
+Score TermScorer::compute_block_max_score() {
   if (std::holds_alternative<FullBlock>(postings_.skip_reader.block_info)) {
     // The skip entry's pair; with a constant fieldnorm every doc has that id.
     const BlockMaxBound pair = block_max_bound(postings_);
@@ -129,8 +121,6 @@ Score TermScorer::block_max_score() {
   postings_.cached_block_max_score = best;
   return best;
 }
-
-void TermScorer::skip_to_block(DocId target) { ::orvalin::skip_to_block(postings_, target); }
 
 Explanation TermScorer::bm25_explanation() const { return weight_.explain(fieldnorm_id(), term_freq()); }
 

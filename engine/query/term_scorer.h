@@ -25,8 +25,22 @@ class TermScorer final : public Scorer {
              std::optional<PositionReader> positions = std::nullopt);
 
   KindTag kind_tag() const override { return KindTag::of<TermScorer>(); }
-  DocId advance() override;
-  DocId seek(DocId target) override;
+  // The steps inside the decoded block are inline: they are the pruning loops' hot path.
+  DocId advance() override {
+    if (doc_ != TERMINATED && postings_.loaded && pos_ + 1 < kBlockDocs) {
+      ++pos_;
+      return take_next_slot(doc_);
+    }
+    return advance_across_blocks();
+  }
+  DocId seek(DocId target) override {
+    if (doc_ >= target) return doc_;
+    if (postings_.loaded && pos_ + 1 < kBlockDocs && postings_.docs[pos_ + 1] >= target) {
+      ++pos_;
+      return take_next_slot(doc_);
+    }
+    return seek_in_postings(target);
+  }
   std::size_t fill_buffer(DocBuffer& buffer) override;
   DocId doc() const override { return doc_; }
   std::uint32_t size_hint() const override { return postings_.doc_freq; }
@@ -35,7 +49,7 @@ class TermScorer final : public Scorer {
   std::uint32_t count_including_deleted() override;
   const EngineError* failure() const override { return failure_ ? &*failure_ : nullptr; }
   // (tf / (cache[id] + tf)) × weight of the current doc, which must not be TERMINATED.
-  Score score() override;
+  Score score() override { return weight_.score(fieldnorms_.fieldnorm_id(doc_), term_freq()); }
 
   // The term frequency of the current doc (1 when the postings are read without them).
   std::uint32_t term_freq() const { return postings_.term_freqs[pos_]; }
@@ -48,13 +62,18 @@ class TermScorer final : public Scorer {
   const std::optional<PositionReader>& position_reader() const { return positions_; }
 
   // A bound for the scores of the block the postings stand on, cached until the block changes.
-  Score block_max_score();
+  Score block_max_score() {
+    if (postings_.cached_block_max_score) return *postings_.cached_block_max_score;
+    return compute_block_max_score();
+  }
   // The last doc of the current block; TERMINATED in the final partial block.
   DocId block_last_doc() const { return postings_.skip_reader.block_last_doc; }
   // Moves the postings, without decoding, to the first block whose last doc is at least
   // target. The current doc stays as it was until the next seek, which must be to a target at
   // least this one.
-  void skip_to_block(DocId target);
+  void skip_to_block(DocId target) {
+    if (postings_.skip_reader.block_last_doc < target) ::orvalin::skip_to_block(postings_, target);
+  }
   // A bound for any doc of the term. A term frequency never exceeds its field's length, so
   // the longest field with a frequency as large bounds every doc; where every doc reads one
   // constant fieldnorm (a field without norms), frequencies may exceed that length, and the
@@ -68,6 +87,19 @@ class TermScorer final : public Scorer {
   // Takes the doc in slot pos_ as the current one when it is sound; `after` is a doc it must
   // follow, or none.
   DocId take_slot(std::optional<DocId> after);
+  // take_slot after `previous`, inline when the doc is sound.
+  DocId take_next_slot(DocId previous) {
+    const DocId doc = postings_.docs[pos_];
+    if (doc > previous && doc < doc_limit_) [[likely]] {
+      doc_ = doc;
+      return doc;
+    }
+    return take_slot(previous);
+  }
+  // advance and seek past the slots of the decoded block.
+  DocId advance_across_blocks();
+  DocId seek_in_postings(DocId target);
+  Score compute_block_max_score();
   void fail_at(DocId doc);
 
   BlockPostings postings_;

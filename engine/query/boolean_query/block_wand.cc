@@ -10,14 +10,17 @@
 namespace orvalin {
 namespace {
 
+// The scorer's current doc is kept beside it, so that ordering and pivot search read the
+// list's own memory; every move of the scorer updates it.
 struct PivotEntry {
   TermScorer* scorer;
   Score max_score;  // no doc of the scorer's term scores more
+  DocId doc;
 };
 
 using PivotList = std::vector<PivotEntry>;
 
-DocId doc_of(const PivotEntry& entry) { return entry.scorer->doc(); }
+DocId doc_of(const PivotEntry& entry) { return entry.doc; }
 
 // Stable by current doc: entries on one doc keep their relative order.
 void order_by_doc(PivotList& list) {
@@ -66,7 +69,7 @@ void skip_past_blocks(PivotList& list, std::size_t group_end) {
   }
   DocId target = last == TERMINATED ? TERMINATED : last + 1;
   for (std::size_t i = group_end; i < list.size(); ++i) target = std::min(target, doc_of(list[i]));
-  list[candidate].scorer->seek(target);
+  list[candidate].doc = list[candidate].scorer->seek(target);
   restore_order_from(list, candidate);
 }
 
@@ -75,6 +78,7 @@ void skip_past_blocks(PivotList& list, std::size_t group_end) {
 bool align_before_pivot(PivotList& list, std::size_t pivot, DocId pivot_doc) {
   for (std::size_t i = pivot; i-- > 0;) {
     const DocId reached = list[i].scorer->seek(pivot_doc);
+    list[i].doc = reached;
     if (reached == pivot_doc) continue;
     if (reached == TERMINATED) remove_entry(list, i);
     restore_order_from(list, i);
@@ -86,7 +90,17 @@ bool align_before_pivot(PivotList& list, std::size_t pivot, DocId pivot_doc) {
 // Advances every entry of the group, drops the exhausted entries of the whole list and orders
 // the rest again.
 void advance_group(PivotList& list, std::size_t group_end) {
-  for (std::size_t i = 0; i < group_end; ++i) list[i].scorer->advance();
+  bool exhausted = doc_of(list.back()) == TERMINATED;
+  for (std::size_t i = 0; i < group_end; ++i) {
+    list[i].doc = list[i].scorer->advance();
+    exhausted = exhausted || list[i].doc == TERMINATED;
+  }
+  if (!exhausted) {
+    // Only the group is out of place: each of its entries, the last first, moves past the
+    // smaller docs after it, before equal ones, which orders the list as the stable sort does.
+    for (std::size_t i = group_end; i-- > 0;) restore_order_from(list, i);
+    return;
+  }
   for (std::size_t i = 0; i < list.size();) {
     if (doc_of(list[i]) == TERMINATED) {
       remove_entry(list, i);
@@ -102,7 +116,7 @@ void advance_group(PivotList& list, std::size_t group_end) {
 EngineResult<void> block_wand(std::vector<TermScorer>& scorers, Score threshold, PruningCallback callback) {
   PivotList list;
   list.reserve(scorers.size());
-  for (TermScorer& scorer : scorers) list.push_back({&scorer, scorer.max_possible_score()});
+  for (TermScorer& scorer : scorers) list.push_back({&scorer, scorer.max_possible_score(), scorer.doc()});
   order_by_doc(list);
 
   while (!list.empty()) {
