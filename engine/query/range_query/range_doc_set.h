@@ -4,6 +4,7 @@
 // window of docs at a time, starting with 128 docs and doubling, up to 100,000, while windows
 // come back empty. A seek raises the next window's start to its target, so skipped docs are
 // never read, and a long seek (128 docs or more past the last one) returns to small windows.
+// A window of a multivalued column is read 100,000 value rows at a time.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ class RangeDocSet final : public DocSet {
  private:
   // Loads the matches of the next windows, stopping at the first window that has some.
   void fetch();
+  // Appends the docs among `rows` whose value lies in the range, reading at most 100,000 rows
+  // at a time.
+  void load_window(columnar::RowRange rows);
 
   std::vector<DocId> loaded_;
   std::size_t cursor_ = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/columnar/column_values/column_values_reads.h"
+#include "tools/engine_kit/columnar/column_index/column_index_writer.h"
 
 namespace orvalin {
 namespace {
@@ -105,6 +106,34 @@ TEST(RangeDocSet, ARangeOutsideTheValuesNeverReadsTheColumn) {
   DocBuffer buffer;
   EXPECT_EQ(set.fill_buffer(buffer), 0u);
   EXPECT_TRUE(recorded.values->windows.empty());
+}
+
+// A multivalued column whose docs hold far more values than a window has docs: the rows are
+// read 100,000 at a time, and a doc whose values straddle two reads is found once.
+TEST(RangeDocSet, ManyValuesPerDocAreReadInBoundedParts) {
+  const std::vector<std::uint32_t> counts = {150'000, 1, 0, 120'000, 3};
+  std::uint32_t total = 0;
+  for (std::uint32_t count : counts) total += count;
+  std::vector<std::uint64_t> values(total, 0);
+  values[150'000] = 1;  // doc 1's only value
+  for (const std::uint32_t version : {1u, 2u}) {
+    SCOPED_TRACE(version);
+    const auto values_read = std::make_shared<const RecordedValues>(values);
+    auto index =
+        open_column_index(OwnedBytes::from_vector(kit::write_multivalued_column_index(counts, version)), version);
+    ASSERT_TRUE(index.has_value());
+    RangeDocSet<std::uint64_t> zeros(Column<std::uint64_t>{*index, values_read}, {0, 0});
+    std::vector<DocId> docs;
+    for (DocId doc = zeros.doc(); doc != TERMINATED; doc = zeros.advance()) docs.push_back(doc);
+    EXPECT_EQ(docs, (std::vector<DocId>{0, 3, 4}));
+    ASSERT_GE(values_read->windows.size(), 3u);
+    for (const auto& rows : values_read->windows) EXPECT_LE(width(rows), kLargestFetchHorizon);
+    EXPECT_EQ(values_read->windows.back().end, total);
+
+    RangeDocSet<std::uint64_t> ones(Column<std::uint64_t>{*index, values_read}, {1, 1});
+    EXPECT_EQ(ones.doc(), 1u);
+    EXPECT_EQ(ones.advance(), TERMINATED);
+  }
 }
 
 }  // namespace
