@@ -179,8 +179,11 @@ describe('a program with a verified newer copy beside it', () => {
       const restart = page.locator('#restart-program');
       assert.equal(await restart.textContent(), 'Restart into 9.0.0');
       await restart.click();
-      // The copy reports the same version as this build, so the page keeps waiting and counts.
-      await page.waitForFunction(() => /^Restarting… \d+s$/.test(document.querySelector('#restart-program').textContent),
+      // The copy reports the same version as this build, so the page keeps waiting and counts. The
+      // window may redraw meanwhile (the copy's own update check shows "Checking…" without the
+      // button), so a missing button means "not yet".
+      await page.waitForFunction(
+        () => /^Restarting… \d+s$/.test(document.querySelector('#restart-program')?.textContent ?? ''),
         null, { timeout: 30000 });
       // The copy takes over the port once it has started, which takes a while on a busy machine.
       const answer = await getJsonOnceListening(page, server.base + '/api/updates', 30000);
