@@ -14,19 +14,19 @@ bool ranks_before(const Hit& a, const Hit& b) { return a.score > b.score || (a.s
 
 }  // namespace
 
-kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body) {
+kit::IndexInput random_index_input(const RandomIndexShape& shape, Field& body) {
   kit::IndexInput input = one_text_field_input("body", body);
 
-  std::mt19937 random(spec.seed);
+  std::mt19937 random(shape.seed);
   std::vector<double> weights;
-  for (std::uint32_t k = 0; k < spec.vocabulary; ++k) weights.push_back(spec.flat ? 1.0 : 1.0 / (k + 1));
+  for (std::uint32_t k = 0; k < shape.vocabulary; ++k) weights.push_back(shape.flat ? 1.0 : 1.0 / (k + 1));
   std::discrete_distribution<std::uint32_t> word(weights.begin(), weights.end());
-  std::uniform_int_distribution<std::uint32_t> length(spec.min_words, spec.max_words);
-  for (std::uint32_t docs : spec.segment_docs) {
+  std::uniform_int_distribution<std::uint32_t> length(shape.min_words, shape.max_words);
+  for (std::uint32_t docs : shape.segment_docs) {
     kit::SegmentInput segment;
     for (std::uint32_t d = 0; d < docs; ++d) {
       std::string words;
-      if (spec.dense_clusters && d % 1024 < 64) {
+      if (shape.dense_clusters && d % 1024 < 64) {
         const std::string a = " w" + std::to_string(random() % 4), b = " w" + std::to_string(random() % 4);
         for (std::uint32_t n = 3 + random() % 6; n > 0; --n) words += a + b;
       } else {
@@ -39,9 +39,9 @@ kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body) {
   return input;
 }
 
-RandomIndex open_random_index(const RandomIndexSpec& spec) {
+RandomIndex open_random_index(const RandomIndexShape& shape) {
   Field body = 0;
-  auto searcher = open_kit_searcher(random_index_input(spec, body));
+  auto searcher = open_kit_searcher(random_index_input(shape, body));
   EXPECT_TRUE(searcher.has_value()) << searcher.error().message();
   return RandomIndex{std::move(*searcher), body};
 }

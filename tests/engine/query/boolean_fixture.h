@@ -23,7 +23,7 @@ inline constexpr Score kLowestScore = std::numeric_limits<Score>::lowest();
 // high-numbered ones few. With `dense_clusters`, docs 0 to 63 of every 1024 instead repeat two
 // of "w0" … "w3" 3 to 8 times each: short runs of docs that score near the bounds of two terms
 // at once, between long stretches of blocks whose bounds are lower.
-struct RandomIndexSpec {
+struct RandomIndexShape {
   std::uint32_t seed = 1;
   std::vector<std::uint32_t> segment_docs = {1500};
   std::uint32_t vocabulary = 6;
@@ -36,9 +36,9 @@ struct RandomIndex {
   Searcher searcher;
   Field body;
 };
-RandomIndex open_random_index(const RandomIndexSpec& spec);
+RandomIndex open_random_index(const RandomIndexShape& shape);
 // The kit input of that index; `body` receives the field.
-kit::IndexInput random_index_input(const RandomIndexSpec& spec, Field& body);
+kit::IndexInput random_index_input(const RandomIndexShape& shape, Field& body);
 
 QueryBox term_query(Field field, const std::string& word);
 WeightBox compile_scoring(const Query& query, const Searcher& searcher);
