@@ -59,8 +59,9 @@ struct Claim {
 Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> leading) {
   Groups groups;
   for (ScoredFact& scored : leading) {
-    if (scored.module_position >= kb.modules.size() || !kb.modules[scored.module_position]) continue;
-    std::optional<StatementGroup> group = find_statement_group(*kb.modules[scored.module_position], scored.fact_id);
+    const ModuleFile* const module = kb.module_at(scored.module_position);
+    if (!module) continue;
+    std::optional<StatementGroup> group = find_statement_group(*module, scored.fact_id);
     if (!group) continue;
     scored.fact.statement = std::move(group->text);
     const ModuleRow group_row{scored.module_position, group->id};

@@ -53,8 +53,9 @@ std::string rebuild_statement(const ModuleFile& module, std::string_view row) {
 
 std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
                                                     std::uint32_t fact_id, float score, bool with_source) {
-  if (module_position >= kb.modules.size() || !kb.modules[module_position]) return std::nullopt;
-  const ModuleFile& module = *kb.modules[module_position];
+  const ModuleFile* const module_file = kb.module_at(module_position);
+  if (!module_file) return std::nullopt;
+  const ModuleFile& module = *module_file;
   const std::optional<FactRow> row = read_fact_row(module, fact_id);
   if (!row) return std::nullopt;
 
@@ -77,11 +78,11 @@ std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std
 
 bool attach_fact_source(const KnowledgeBase& kb, std::uint64_t module_position, std::uint32_t fact_id,
                         SupportingFact& fact) {
-  if (module_position >= kb.modules.size() || !kb.modules[module_position]) return false;
-  const ModuleFile& module = *kb.modules[module_position];
-  const std::optional<FactRow> row = read_fact_row(module, fact_id);
+  const ModuleFile* const module = kb.module_at(module_position);
+  if (!module) return false;
+  const std::optional<FactRow> row = read_fact_row(*module, fact_id);
   if (!row) return false;
-  fill_source(module, row->source_id, fact);
+  fill_source(*module, row->source_id, fact);
   return true;
 }
 

@@ -25,6 +25,11 @@ struct KnowledgeBase {
   KeyedTextMap<std::string> relation_words;  // normalised relation phrase -> relation name
   KeyedTextMap<std::uint64_t> index_positions;  // search index name -> module position
   std::uint64_t max_relation_words = 1;
+
+  // The module at `position` of the set, or null when there is none (out of range or unopened).
+  const ModuleFile* module_at(std::uint64_t position) const {
+    return position < modules.size() ? modules[position].get() : nullptr;
+  }
 };
 
 // Receives the "skipped: ..." lines that loading reports; by default they go to standard error.
