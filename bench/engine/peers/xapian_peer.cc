@@ -23,8 +23,10 @@ class XapianPeer final : public SearchArm {
  public:
   explicit XapianPeer(const std::filesystem::path& folder)
       : database_(folder.string()), enquire_(database_), stemmer_("english") {
-    // BM25Weight(k1, k2, k3, b, min_normlen): the defaults of the other three.
-    enquire_.set_weighting_scheme(Xapian::BM25Weight(1.2, 0.0, 1.0, 0.75, 0.5));
+    // BM25Weight(k1, k2, k3, b, min_normlen). k2 and k3 keep their defaults; min_normlen is
+    // set to 0, as plain BM25 has no floor under a document's normalised length (Xapian's
+    // default of 0.5 scores every gloss shorter than half the average as if it were that long).
+    enquire_.set_weighting_scheme(Xapian::BM25Weight(1.2, 0.0, 1.0, 0.75, 0.0));
     parser_.set_database(database_);
     parser_.set_stemmer(stemmer_);
     parser_.set_stemming_strategy(Xapian::QueryParser::STEM_ALL);
@@ -33,7 +35,7 @@ class XapianPeer final : public SearchArm {
 
   std::string name() const override { return "xapian"; }
   std::string settings() const override {
-    return fmt::format("Xapian {}, BM25 k1=1.2 k2=0 k3=1 b=0.75, English stemmer on every term, no stop words, OR",
+    return fmt::format("Xapian {}, BM25 k1=1.2 k2=0 k3=1 b=0.75 min_normlen=0, English stemmer on every term, no stop words, OR",
                        Xapian::version_string());
   }
 
