@@ -35,8 +35,9 @@ class XapianPeer final : public SearchArm {
 
   std::string name() const override { return "xapian"; }
   std::string settings() const override {
-    return fmt::format("Xapian {}, BM25 k1=1.2 k2=0 k3=1 b=0.75 min_normlen=0, English stemmer on every term, no stop words, OR",
-                       Xapian::version_string());
+    return fmt::format(
+        "Xapian {}, BM25 k1=1.2 k2=0 k3=1 b=0.75 min_normlen=0, English stemmer on every term, no stop words, OR",
+        Xapian::version_string());
   }
 
   Result<std::vector<ScoredId>> search(std::string_view text, std::size_t k) override {
