@@ -53,7 +53,7 @@ after(async () => {
 // A fresh browser profile per test: no theme, no session keys carried over.
 async function withPage(options, body) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
-  // Product pictures point at the shops' servers: the tests stay on this computer.
+  // Links point at the shops' servers: the tests stay on this computer.
   await context.route(/^(?!http:\/\/127\.0\.0\.1[:/])/, (route) => route.abort());
   try {
     const page = await context.newPage();
@@ -190,9 +190,23 @@ describe('with the terms agreed to', () => {
     });
   });
 
-  test('a product picture that cannot load is hidden, not shown as a broken box', async () => {
+  test('product pictures come from the program itself; one that cannot load is hidden, not a broken box', async () => {
     await withPage({}, async (page) => {
-      // The pictures' shops are out of reach here (withPage aborts every other address).
+      const elsewhere = [];
+      page.on('request', (request) => { if (!request.url().startsWith(server.base)) elsewhere.push(request.url()); });
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      await page.locator('#products').scrollIntoViewIfNeeded();
+      const pictures = page.locator('#products a.product img');
+      assert.ok(await pictures.count() > 0, 'the answer has products with pictures');
+      await page.waitForFunction(() => [...document.querySelectorAll('#products a.product img')]
+        .every((img) => img.complete && img.naturalWidth > 0));
+      for (const src of await pictures.evaluateAll((images) => images.map((img) => img.src)))
+        assert.match(src, new RegExp(`^${server.base}/cover/[0-9a-f]{32}\\.jpg$`));
+      assert.deepEqual(elsewhere, []);
+    });
+    await withPage({}, async (page, context) => {
+      await context.route(/\/cover\//, (route) => route.abort());
       await page.goto(askAddress(server, GINGER));
       await answerShown(page, GINGER);
       await page.locator('#products').scrollIntoViewIfNeeded();
@@ -286,6 +300,50 @@ describe('with the terms agreed to', () => {
       assert.equal(posts.length, 1);
       assert.equal(posts[0].api_port, newPort);
       assert.match(server.configText(), new RegExp(`api_port\\W+${newPort}\\b`));
+    });
+  });
+
+  test('About shows the loaded modules, their facts and the version, and closes', async () => {
+    const modules = (await (await fetch(`${server.base}/api/modules`)).json()).modules;
+    const facts = modules.reduce((sum, m) => sum + m.facts, 0);
+    await withPage({}, async (page) => {
+      await page.goto(`${server.base}/`);
+      await page.locator('#module-bar').waitFor();
+      await page.locator('#about-btn').click();
+      await page.locator('#about-window[open]').waitFor();
+      // The figures fill in once the page has read the module list.
+      await page.waitForFunction((n) => document.querySelector('#about-modules').textContent === n, String(modules.length));
+      assert.equal(await page.locator('#about-facts').textContent(), facts.toLocaleString('en-US'));
+      assert.match(await page.locator('#about-version').textContent(), /^\d+\.\d+\.\d+/);
+      assert.match(await page.locator('#about-body').textContent(), /Nothing you type is sent anywhere/);
+      await page.locator('#about-close').click();
+      await page.waitForFunction(() => !document.querySelector('#about-window').open);
+    });
+  });
+
+  test('the agent window gives the running endpoint, whose address answers, and copies its text', async () => {
+    const base = `http://127.0.0.1:${server.apiPort}/v1`;
+    await withPage({ permissions: ['clipboard-read', 'clipboard-write'] }, async (page) => {
+      await page.goto(`${server.base}/`);
+      await page.locator('#settings-btn').click();
+      await page.locator('#settings-window[open]').waitFor();
+      await page.waitForFunction((p) => document.querySelector('#set-api-port').value === p, String(server.apiPort));
+      await page.locator('#agent-open').click();
+      await page.locator('#agent-window[open]').waitFor();
+      assert.match(await page.locator('#agent-state').textContent(), new RegExp(`^The endpoint is running now at ${base}\\.`));
+      const text = await page.locator('#agent-text').inputValue();
+      assert.match(text, /^HOW TO USE THE TOLVARAN KNOWLEDGE BASE/);
+      assert.ok(text.includes(`Base URL:  ${base}\n`), text);
+      assert.ok(text.includes(`Ask:       POST ${base}/chat/completions`));
+      const models = await fetch(`${base}/models`);
+      assert.equal(models.status, 200, 'the address the text gives answers');
+
+      await page.locator('#agent-copy').click();
+      await page.waitForFunction(() => document.querySelector('#agent-status').textContent !== '');
+      assert.equal(await page.locator('#agent-status').textContent(), 'Copied. Paste it into your AI agent.');
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+      await page.locator('#agent-close').click();
+      await page.waitForFunction(() => !document.querySelector('#agent-window').open);
     });
   });
 

@@ -45,18 +45,21 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-// Asks until the server accepts the connection, so a program that is handing over its port to
-// another copy is given time to come back.
-async function getJsonOnceListening(page, url, timeoutMs) {
+// Asks until the answer shows the state `wanted` looks for, so a program that is handing over its
+// port to another copy (refusing or dropping connections meanwhile) and then running its own first
+// update check is given time to get there.
+async function waitForJson(page, url, wanted, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
+    let answer;
     try {
-      return await (await page.request.get(url)).json();
+      answer = await (await page.request.get(url)).json();
     } catch (error) {
-      if (error.code !== 'ECONNREFUSED' && !/ECONNREFUSED|ECONNRESET/.test(String(error.message))) throw error;
-      if (Date.now() > deadline) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      if (!/ECONNREFUSED|ECONNRESET|socket hang up|Unexpected token|JSON/.test(String(error.message))) throw error;
     }
+    if (answer !== undefined && wanted(answer)) return answer;
+    if (Date.now() > deadline) throw new Error(`${url} did not reach the state waited for: ${JSON.stringify(answer)}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
   }
 }
 
@@ -185,8 +188,9 @@ describe('a program with a verified newer copy beside it', () => {
       await page.waitForFunction(
         () => /^Restarting… \d+s$/.test(document.querySelector('#restart-program')?.textContent ?? ''),
         null, { timeout: 30000 });
-      // The copy takes over the port once it has started, which takes a while on a busy machine.
-      const answer = await getJsonOnceListening(page, server.base + '/api/updates', 30000);
+      // The copy takes over the port once it has started and reports the ready copy once its own
+      // first check has run, which takes a while on a busy machine.
+      const answer = await waitForJson(page, server.base + '/api/updates', (a) => a.app?.ready === 'Tolvaran-9.0.0', 90000);
       assert.equal(answer.app.ready, 'Tolvaran-9.0.0');
     });
   });

@@ -8,6 +8,7 @@
 #include "engine/storage/file_watcher.h"
 #include "engine/storage/mmap_directory.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait_until.h"
 
 namespace orvalin {
 namespace {
@@ -71,10 +72,9 @@ class MetaFileWatcherTest : public tolvaran::testing::TempFolderTest {
   }
 };
 
-// Waits until the counter reaches `at_least`, for at most 3 seconds.
+// Waits until the counter reaches `at_least`.
 bool reaches(const std::atomic<int>& counter, int at_least) {
-  for (int i = 0; i < 300 && counter.load() < at_least; ++i) std::this_thread::sleep_for(10ms);
-  return counter.load() >= at_least;
+  return tolvaran::testing::wait_until([&] { return counter.load() >= at_least; });
 }
 
 TEST_F(MetaFileWatcherTest, CallsBackOnStartAndOnChangesUntilTheDirectoryGoes) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "src/render/built_in_assets.h"
+#include "src/render/cover_pack.h"
 #include "src/render/product_links.h"
 
 namespace tolvaran {
@@ -108,7 +109,8 @@ TEST(BuiltInCatalogue, HoldsEveryCompiledInRowCleaned) {
   EXPECT_EQ(catalogue.size(), lines - 1);
   for (const CatalogueProduct& p : catalogue) {
     EXPECT_TRUE(p.url.starts_with("https://shop.example.com/products/")) << p.url;
-    EXPECT_TRUE(p.image.starts_with("https://cdn.example.net/")) << p.image;
+    // Every picture is one the program serves itself, so showing a product fetches nothing from elsewhere.
+    EXPECT_TRUE(serve_cover(p.image).has_value()) << p.image;
     EXPECT_TRUE(p.price.starts_with('$')) << p.price;
     EXPECT_FALSE(p.sku.starts_with('\'')) << p.sku;
     EXPECT_FALSE(p.title_keywords.empty()) << p.title;

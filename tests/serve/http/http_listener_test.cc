@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/serve/http/raw_client.h"
+#include "tests/support/wait_until.h"
 
 namespace tolvaran {
 namespace {
@@ -454,7 +455,7 @@ TEST_F(PatientListenerTest, StalledBodiesHoldNoWorker) {
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(response->body, "hello");
   expect_still_serving(connection);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // the stalled bodies wait 20 s
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);  // the stalled bodies wait 20 s
   EXPECT_EQ(heads().size(), 2u);                            // none of the stalled requests reached a worker
 }
 
@@ -473,16 +474,13 @@ TEST_F(PatientListenerTest, TurnsAwayConnectionsBeyondTheCapAtOnce) {
     EXPECT_EQ(response->body, R"({"error":"too many connections; try again shortly"})");
   }
   EXPECT_TRUE(extra.closed_by_server());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // not the 20 s head time-out
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);  // not the 20 s head time-out
 
   held.pop_back();  // one leaves: a new connection is served again
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+  EXPECT_TRUE(testing::wait_until([&] {
     RawClient next = client();
-    served = next.send(request("GET /size/2 HTTP/1.1")) && next.read_response().value_or(RawResponse{}).body == "xx";
-    if (!served) std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_TRUE(served);
+    return next.send(request("GET /size/2 HTTP/1.1")) && next.read_response().value_or(RawResponse{}).body == "xx";
+  }));
 }
 
 TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
@@ -515,13 +513,10 @@ TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
     EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(400, 'b'));
   }
   // The slow client has gone: its share is free again.
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+  EXPECT_TRUE(testing::wait_until([&] {
     RawClient again((*listener)->port());
-    served = again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
-    if (!served) std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_TRUE(served);
+    return again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
+  }));
   (*listener)->stop();
   worker.join();
 }

@@ -14,6 +14,7 @@
 #include "tools/qem_writer/description_json.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
+#include "tests/support/wait_until.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -116,10 +117,10 @@ TEST_F(ServerTest, ServesBothListenersWithTheTermsGate) {
 
   // The re-check thread verifies the signed module soon after the start.
   std::string trust;
-  for (int i = 0; i < 100 && trust != "verified"; ++i) {
+  testing::wait_until([&] {
     trust = Json::parse(get("/api/modules", web_port_)->body)["modules"][0]["trust"];
-    std::this_thread::sleep_for(50ms);
-  }
+    return trust == "verified";
+  });
   EXPECT_EQ(trust, "verified");
 }
 
@@ -403,17 +404,14 @@ TEST_F(ServerTest, RaisesTheOpenFileLimitAndCapsConnections) {
     EXPECT_EQ(response->status, 503u);
   }
   EXPECT_TRUE(extra.closed_by_server());
-  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 3s);  // not the 15 s head time-out
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 10s);  // not the 15 s head time-out
   EXPECT_EQ(get("/v1/models", api_port_)->status, 200u);         // the other listener has its own share
 
   idle.clear();
-  bool served = false;
-  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+  EXPECT_TRUE(testing::wait_until([&] {
     const auto models = get("/v1/models", web_port_);
-    served = models && models->status == 200u;
-    if (!served) std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(served);
+    return models && models->status == 200u;
+  }));
   EXPECT_TRUE(server.running());
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/shell/copies/copy_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace tolvaran {
 namespace {
@@ -107,8 +108,7 @@ TEST_F(ProgramStartTest, StartWithoutWaitingLeavesTheCopyRunning) {
   const auto copy = verified();
   const auto marker = folder_ / "started";
   ASSERT_TRUE(start_program_copy(copy, script("touch '" + marker.string() + "'")));
-  for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i) ::usleep(10'000);
-  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_TRUE(testing::wait_until([&] { return std::filesystem::exists(marker); }));
 }
 
 }  // namespace
