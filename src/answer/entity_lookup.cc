@@ -1,9 +1,28 @@
 #include "src/answer/entity_lookup.h"
 
+#include <algorithm>
+
 #include "base/bytes/byte_reader.h"
+#include "src/answer/word_forms.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
+namespace {
+
+// One ref per module that knows the text, in module order.
+std::vector<EntityRef> find_text_entities(const KnowledgeBase& base, std::string_view text) {
+  std::vector<EntityRef> refs;
+  for (std::size_t m = 0; m < base.modules.size(); ++m) {
+    if (!base.modules[m]) continue;
+    if (const std::optional<std::uint32_t> id = find_entity_by_surface(*base.modules[m], text)) {
+      const EntityRef ref{static_cast<std::uint32_t>(m), *id};
+      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+    }
+  }
+  return refs;
+}
+
+}  // namespace
 
 std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -18,6 +37,17 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
   const std::string& bytes = row->second;
   std::size_t pos = text.size() + 1;
   return read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pos);
+}
+
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase) {
+  if (base.modules.empty()) return {};
+  std::vector<EntityRef> refs = find_text_entities(base, phrase);
+  if (!refs.empty()) return refs;
+  for (const std::string& form : add_word_forms(phrase)) {
+    refs = find_text_entities(base, form);
+    if (!refs.empty()) return refs;
+  }
+  return {};
 }
 
 }  // namespace tolvaran

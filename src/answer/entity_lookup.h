@@ -1,11 +1,14 @@
 #pragma once
-// Finding an entity of one module by a text. Reading an entity's name (read_entity_name) is
-// declared with the entity records.
+// Finding entities by a text: in one module, and in every module of the knowledge base.
+// Reading an entity's name (read_entity_name) is declared with the entity records.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/answer/entity_ref.h"
+#include "src/modules/knowledge_base.h"
 #include "src/modules/module_file.h"
 
 namespace tolvaran {
@@ -15,5 +18,9 @@ namespace tolvaran {
 // empty text, a text neither table holds, or a surface row without its separator byte; a row
 // that ends right after the separator gives id 0.
 std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text);
+
+// The entities of the first candidate text that some module knows: the phrase itself, then
+// its singular forms. One ref per module that knows the text, in module order.
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase);
 
 }  // namespace tolvaran

@@ -8,7 +8,6 @@
 #include "src/answer/aspect_words.h"
 #include "src/answer/entity_lookup.h"
 #include "src/answer/question_tokens.h"
-#include "src/answer/word_forms.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -18,30 +17,6 @@ constexpr std::size_t kLongestEntityPhrase = 4;
 
 void append_new(std::vector<EntityRef>& refs, EntityRef ref) {
   if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
-}
-
-// One pair per module that knows the text, in module order.
-std::vector<EntityRef> look_up_text(const KnowledgeBase& base, std::string_view text) {
-  std::vector<EntityRef> refs;
-  for (std::size_t m = 0; m < base.modules.size(); ++m) {
-    if (!base.modules[m]) continue;
-    if (const std::optional<std::uint32_t> id = find_entity_by_surface(*base.modules[m], text)) {
-      append_new(refs, EntityRef{static_cast<std::uint32_t>(m), *id});
-    }
-  }
-  return refs;
-}
-
-// The refs of the first candidate text that any module knows.
-std::vector<EntityRef> look_up_phrase(const KnowledgeBase& base, const std::string& phrase) {
-  if (base.modules.empty()) return {};
-  std::vector<EntityRef> refs = look_up_text(base, phrase);
-  if (!refs.empty()) return refs;
-  for (const std::string& form : add_word_forms(phrase)) {
-    refs = look_up_text(base, form);
-    if (!refs.empty()) return refs;
-  }
-  return {};
 }
 
 }  // namespace
@@ -55,7 +30,7 @@ std::vector<EntityMatch> match_entities(const KnowledgeBase& base, std::span<con
     for (std::size_t start = 0; start + length <= n; ++start) {
       if (std::any_of(used.begin() + start, used.begin() + start + length, [](bool u) { return u; })) continue;
       if (length == 1 && is_stopword(tokens[start])) continue;
-      std::vector<EntityRef> refs = look_up_phrase(base, join_tokens(tokens.subspan(start, length)));
+      std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(tokens.subspan(start, length)));
       if (refs.empty()) continue;
       std::fill(used.begin() + start, used.begin() + start + length, true);
       matches.push_back(EntityMatch{std::move(refs), start, length});

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
 #include "base/platform/console.h"
 #include "src/answer/candidate_scoring.h"
+#include "src/answer/entity_lookup.h"
 #include "src/answer/fact_selection.h"
 #include "src/answer/profile_question.h"
+#include "src/answer/question_tokens.h"
 #include "src/answer/rank_trace.h"
 #include "src/answer/relation_phrase.h"
 #include "src/answer/score_order.h"
@@ -113,10 +117,11 @@ SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
   return entry;
 }
 
-std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
-                                         const std::optional<std::string>& hint) {
-  const auto plan_start = Clock::now();
-  QuestionProfile profile = profile_question(kb, question);
+// Searches the module indexes for the profile's phrases and ranks the hits. Phrases without
+// variant terms are widened first.
+std::vector<SupportingFact> search_keywords(const KnowledgeBase& kb, std::string_view question,
+                                            QuestionProfile& profile, std::size_t limit,
+                                            const std::optional<std::string>& hint, Clock::time_point plan_start) {
   const auto expand_start = Clock::now();
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.alternatives.empty()) continue;
@@ -162,6 +167,63 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
     write_standard_error(text);
   }
   return select_answer_facts(kb, std::move(scored), limit);
+}
+
+// The entities that the profile's subject phrases name, in phrase order, each once.
+std::vector<EntityRef> subject_entities(const KnowledgeBase& kb, const QuestionProfile& profile) {
+  std::vector<EntityRef> refs;
+  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words)))
+      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+  }
+  return refs;
+}
+
+// Gives each subject phrase that names its entity only by another of its names ("mount
+// everest" for "Everest", "capital of france" for "Paris") the words of the entity's own name,
+// which its facts carry. The first module's entity names the phrase unless some module's
+// entity is named by the phrase's own words. Returns whether a phrase changed.
+bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& profile) {
+  bool changed = false;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject) continue;
+    std::vector<std::string> own_name;
+    bool named_by_its_words = false;
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words))) {
+      const ModuleFile* module = kb.module_at(ref.module_index);
+      if (module == nullptr) continue;
+      std::vector<std::string> name = tokenize(read_entity_name(*module, ref.entity_id));
+      if (name == phrase.words) named_by_its_words = true;
+      if (own_name.empty()) own_name = std::move(name);
+    }
+    if (named_by_its_words || own_name.empty()) continue;
+    phrase.words = std::move(own_name);
+    phrase.alternatives.clear();  // widened again for the new words
+    changed = true;
+  }
+  return changed;
+}
+
+// The keyword road, with two ways out of an empty answer when the question names entities the
+// modules hold: the entities' own names when the question used other names of theirs, then
+// the entities' facts read from the tables (their module may carry no search index).
+std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
+                                         const std::optional<std::string>& hint) {
+  const auto plan_start = Clock::now();
+  QuestionProfile profile = profile_question(kb, question);
+  std::vector<SupportingFact> facts = search_keywords(kb, question, profile, limit, hint, plan_start);
+  if (!facts.empty() || limit == 0) return facts;
+
+  const std::vector<EntityRef> subjects = subject_entities(kb, profile);
+  if (subjects.empty()) return facts;
+  if (name_subjects_by_their_entities(kb, profile)) {
+    facts = search_keywords(kb, question, profile, limit, hint, Clock::now());
+    if (!facts.empty()) return facts;
+  }
+  facts = entity_road(kb, limit, subjects, hint);
+  if (rank_trace_enabled())
+    write_standard_error(fmt::format("   no keyword hits: {} facts of {} named entities\n", facts.size(), subjects.size()));
+  return facts;
 }
 
 }  // namespace

@@ -262,15 +262,26 @@ TEST_F(AnswerQuestionTest, RankTraceWithEmptyValueAndNoHits) {
   kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(std::move(indexes)));
   ::setenv("TOLVARAN_RANK_DEBUG", "", 1);
   ::testing::internal::CaptureStderr();
-  auto facts = retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});
-  const std::string trace = ::testing::internal::GetCapturedStderr();
-  ::unsetenv("TOLVARAN_RANK_DEBUG");
+  auto facts = retrieve_facts(kb_, "What treats quince?", 12, {});
+  std::string trace = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(facts);
-  EXPECT_TRUE(facts->empty());
-  EXPECT_TRUE(trace.starts_with("-- Does ginger help with nausea?\n   intent ")) << trace;
+  EXPECT_TRUE(facts->empty());  // no hits, and the question names no entity
+  EXPECT_TRUE(trace.starts_with("-- What treats quince?\n   intent ")) << trace;
   EXPECT_NE(trace.find(", relation Some(\"TREATS_CONDITION\")\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" (0 facts)\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("   topic "), std::string::npos) << trace;
+
+  // Without hits, the entities the question names answer from their rows, as without indexes.
+  ::testing::internal::CaptureStderr();
+  facts = retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});
+  trace = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("TOLVARAN_RANK_DEBUG");
+  ASSERT_TRUE(facts);
+  ASSERT_FALSE(facts->empty());
+  EXPECT_EQ((*facts)[0].statement, "Ginger is its own remedy.");
+  EXPECT_EQ((*facts)[0].score, 11.0f);
+  EXPECT_NE(trace.find(" (0 facts)\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("   no keyword hits: "), std::string::npos) << trace;
 
   ::testing::internal::CaptureStderr();
   (void)retrieve_facts(kb_, "Does ginger help with nausea?", 12, {});

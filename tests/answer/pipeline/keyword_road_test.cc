@@ -31,8 +31,41 @@ std::vector<std::string> statements(const Result<std::vector<SupportingFact>>& f
   return out;
 }
 
+writer::FactDescription dictionary_fact(std::string subject, std::string relation, std::string object,
+                                        std::string statement) {
+  return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, 0, std::move(statement)};
+}
+
+// A dictionary as WordNet's module has it: a definition fact, facts that name kinds and
+// instances, and "Everest" also known as "mount everest", a name its facts do not carry.
+writer::ModuleDescription dictionary_module() {
+  writer::ModuleDescription description = module_description(
+      "dictionary", {}, {{"everest", "Everest"}, {"mount everest", "Everest"}, {"mt. everest", "Everest"}},
+      {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {}}, {"INSTANCE_OF", {"is an instance of"}}, {"HAS_INSTANCE", {}},
+       {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      dictionary_fact("mountain peak", "IS_A", "top", "A mountain peak is a kind of top."),
+      dictionary_fact("top", "HAS_KIND", "mountain peak", "A kind of top is a mountain peak."),
+      dictionary_fact("Everest", "INSTANCE_OF", "mountain peak", "Everest is an instance of mountain peak."),
+      dictionary_fact("mountain peak", "HAS_INSTANCE", "Everest", "An instance of mountain peak is Everest."),
+      dictionary_fact("mountain peak", "HAS_INSTANCE", "K2", "An instance of mountain peak is K2."),
+      dictionary_fact("Everest", "PART_OF", "Himalayas", "Everest is part of Himalayas."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
 class KeywordRoad : public KnowledgeBaseTest {
  protected:
+  KnowledgeBase load_with_indexes(const std::vector<writer::ModuleDescription>& descriptions) {
+    KnowledgeBase base = load(descriptions);
+    auto indexes = open_module_search_indexes(base);
+    EXPECT_TRUE(indexes.has_value());
+    if (indexes) base = attach_search_indexes(std::move(base), std::move(*indexes));
+    return base;
+  }
+
   KnowledgeBase load_indexed() {
     KnowledgeBase base = load({
         indexed_module("herbs", {"Turmeric contains curcumin.", "Ginger eases nausea.", "Curcumin is yellow.",
@@ -89,6 +122,46 @@ TEST_F(KeywordRoad, ManyQuestionsAtOnceAnswerAsOneAfterAnother) {
     }));
   }
   for (auto& asker : askers) EXPECT_TRUE(asker.get());
+}
+
+TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
+  KnowledgeBase base = load_with_indexes({dictionary_module()});
+  ASSERT_TRUE(base.search_indexes);
+  const auto by_name = statements(retrieve_question_facts(base, "What is Everest?", 10));
+  ASSERT_FALSE(by_name.empty());
+  for (const std::string& statement : by_name) EXPECT_NE(statement.find("Everest"), std::string::npos) << statement;
+
+  EXPECT_EQ(statements(retrieve_question_facts(base, "What is Mount Everest?", 10)), by_name);
+  const auto where = statements(retrieve_question_facts(base, "Where is Mount Everest?", 10));
+  EXPECT_NE(std::find(where.begin(), where.end(), "Everest is part of Himalayas."), where.end());
+  for (const std::string& statement : where) EXPECT_NE(statement.find("Everest"), std::string::npos) << statement;
+
+  auto answer = answer_question(base, "What is Mount Everest?", 12, 5);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->matched);
+  EXPECT_EQ(answer->concept_map.center, "Everest");
+}
+
+TEST_F(KeywordRoad, EntitiesThatNoIndexHoldsAnswerFromTheirRows) {
+  // The dictionary carries an index; small_module() does not, so its facts are never hits.
+  const auto everest =
+      statements(retrieve_question_facts(load_with_indexes({dictionary_module()}), "What is Everest?", 10));
+  ASSERT_FALSE(everest.empty());
+  KnowledgeBase base = load_with_indexes({dictionary_module(), small_module()});
+  ASSERT_TRUE(base.search_indexes);
+  ASSERT_EQ(base.search_indexes->indexes().size(), 1u);
+  struct Case {
+    std::string question;
+    std::vector<std::string> expected;  // in answer order; empty when nothing may answer
+  };
+  const std::vector<Case> cases = {
+      {"What is ginger?", {"Ginger eases nausea.", "Ginger calms inflammation , too."}},
+      {"What is zingiber officinale?", {"Ginger eases nausea.", "Ginger calms inflammation , too."}},
+      {"What is a quince?", {}},
+      // Hits in the indexed module keep the keyword road's answer.
+      {"What is Everest?", everest},
+  };
+  for (const Case& c : cases) EXPECT_EQ(statements(retrieve_question_facts(base, c.question, 10)), c.expected) << c.question;
 }
 
 }  // namespace
