@@ -4,6 +4,7 @@
 
 #include "src/answer/aspect_words.h"
 #include "src/answer/phrase_weights.h"
+#include "src/answer/question_frame_words.h"
 #include "src/answer/question_word_lists.h"
 #include "src/answer/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -17,9 +18,12 @@ bool is_one_word_phrase(const std::vector<QuestionPhrase>& phrases, const std::s
   });
 }
 
-float leftover_weight(const std::string& token, std::size_t index, const std::optional<RelationPhrase>& relation) {
+float leftover_weight(std::span<const std::string> tokens, std::size_t index,
+                      const std::optional<RelationPhrase>& relation) {
   if (relation && relation->covers(index)) return kRelationWordWeight;
-  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords)) return kFillerWordWeight;
+  const std::string& token = tokens[index];
+  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || frames_question(tokens, index))
+    return kFillerWordWeight;
   return kContentWordWeight;
 }
 
@@ -40,7 +44,7 @@ void add_leftover_phrases(std::span<const std::string> tokens, const std::option
     phrases.push_back(QuestionPhrase{.words = {token},
                                      .alternatives = {},
                                      .position = i,
-                                     .weight = leftover_weight(token, i, relation),
+                                     .weight = leftover_weight(tokens, i, relation),
                                      .is_subject = false});
   }
 }

@@ -16,8 +16,8 @@ inline constexpr std::size_t kLeftoverPhraseLimit = 24;
 
 // Appends each uncovered token that is not a stopword and not already a one-word phrase, in
 // token order, until the list holds kLeftoverPhraseLimit phrases. Weight 0.5 inside the
-// relation phrase, else 0.1 for filler and aspect words, else 0.6. `covered` holds one flag
-// per token.
+// relation phrase, else 0.1 for filler and aspect words and words that frame the question
+// (frames_question), else 0.6. `covered` holds one flag per token.
 void add_leftover_phrases(std::span<const std::string> tokens, const std::optional<RelationPhrase>& relation,
                           const std::vector<bool>& covered, std::vector<QuestionPhrase>& phrases);
 

@@ -2,11 +2,15 @@
 // Profiling a question: its subject phrases and weighted leftover words, the relation it names,
 // whether it asks what helps its subject, and the kind of answer it wants.
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "src/answer/entity_ref.h"
 #include "src/answer/question_profile.h"
+#include "src/answer/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -14,6 +18,13 @@ namespace tolvaran {
 // Never fails: an empty or odd question gives an empty profile of intent General. Only the
 // first 96 tokens of the question are read.
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question);
+
+// Per entity match, whether its words are read for subject phrases: it is not an aspect match
+// and not the question's verb (find_question_verbs). A match so kept may still give no phrase
+// (gives_subject_phrase).
+std::vector<bool> select_subject_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                         std::span<const EntityMatch> matches,
+                                         const std::optional<RelationPhrase>& relation);
 
 // The subject phrases, by position (phrases at one position in list order). The references
 // point into `phrases`.
