@@ -28,20 +28,22 @@ TokenRange match_range(const EntityMatch& match) {
 
 }  // namespace
 
-std::vector<bool> select_subject_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
-                                         std::span<const EntityMatch> matches,
-                                         const std::optional<RelationPhrase>& relation) {
-  std::vector<bool> subjects(matches.size(), false);
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation) {
+  std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
   std::vector<TokenRange> ranges(matches.size());
   for (std::size_t m = 0; m < matches.size(); ++m) {
-    subjects[m] = !is_aspect_match(base, matches[m]);
-    if (subjects[m] && gives_subject_phrase(tokens, match_range(matches[m]), relation)) {
+    if (is_aspect_match(base, matches[m])) {
+      roles[m] = MatchRole::Aspect;
+    } else if (gives_subject_phrase(tokens, match_range(matches[m]), relation)) {
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
     }
   }
-  const std::vector<bool> verbs = find_question_verbs(tokens, ranges);
-  for (std::size_t m = 0; m < matches.size(); ++m) subjects[m] = subjects[m] && !verbs[m];
-  return subjects;
+  const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation);
+  for (std::size_t m = 0; m < matches.size(); ++m)
+    if (verbs[m]) roles[m] = MatchRole::Verb;
+  return roles;
 }
 
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
@@ -57,12 +59,15 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::string_view que
   }
 
   std::vector<bool> covered(tokens.size(), false);
-  const std::vector<bool> subjects = select_subject_matches(base, tokens, matches, relation);
+  std::vector<bool> verb_tokens(tokens.size(), false);
+  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
   for (std::size_t m = 0; m < matches.size(); ++m) {
-    if (!subjects[m]) continue;
-    add_subject_phrases(tokens, match_range(matches[m]), relation, covered, profile.phrases);
+    const TokenRange range = match_range(matches[m]);
+    if (roles[m] == MatchRole::Subject) add_subject_phrases(tokens, range, relation, covered, profile.phrases);
+    if (roles[m] != MatchRole::Verb) continue;
+    for (std::size_t i = range.begin; i < range.end && i < verb_tokens.size(); ++i) verb_tokens[i] = true;
   }
-  add_leftover_phrases(tokens, relation, covered, profile.phrases);
+  add_leftover_phrases(tokens, relation, covered, verb_tokens, profile.phrases);
   promote_subject_phrases(profile.phrases);
 
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint);

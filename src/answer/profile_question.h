@@ -1,6 +1,7 @@
 #pragma once
 // Profiling a question: its subject phrases and weighted leftover words, the relation it names,
 // whether it asks what helps its subject, and the kind of answer it wants.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -19,12 +20,17 @@ namespace tolvaran {
 // first 96 tokens of the question are read.
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question);
 
-// Per entity match, whether its words are read for subject phrases: it is not an aspect match
-// and not the question's verb (find_question_verbs). A match so kept may still give no phrase
-// (gives_subject_phrase).
-std::vector<bool> select_subject_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
-                                         std::span<const EntityMatch> matches,
-                                         const std::optional<RelationPhrase>& relation);
+// What an entity match stands for in the question.
+enum class MatchRole : std::uint8_t {
+  Subject,  // read for subject phrases (it may still give none: gives_subject_phrase)
+  Aspect,   // named like an aspect ("health benefits"); its words are leftovers
+  Verb,     // the question's own verb (find_question_verbs); its word weighs as a relation word
+};
+
+// The role of each match, in match order.
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation);
 
 // The subject phrases, by position (phrases at one position in list order). The references
 // point into `phrases`.

@@ -3,10 +3,12 @@
 // the question: dictionary words ("what does x mean"), "relationship" before "between", and
 // the question's own verb when a module happens to name that verb as an entity.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "src/answer/relation_phrase.h"
 #include "src/answer/subject_phrases.h"
 
 namespace tolvaran {
@@ -18,8 +20,10 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i);
 // Given the trimmed range of each entity match (empty when it gives no subject phrase), flags
 // the one-token ranges that stand where the question's verb stands: an action verb ("what
 // prevents x"), the word after "how do I" or "how to", the word after an opening "who", or a
-// word between two other subjects ("does x lower y"). Nothing is flagged unless some other
-// range stays a subject.
-std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges);
+// word between two other subjects ("does x lower y"). Nothing is flagged unless something else
+// is left to ask about: another range, or a content word outside the relation phrase that no
+// flagged range holds.
+std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
+                                      const std::optional<RelationPhrase>& relation);
 
 }  // namespace tolvaran

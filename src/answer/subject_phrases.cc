@@ -66,8 +66,8 @@ TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange ra
   }
   while (s < e) {
     const std::string& token = tokens[e - 1];
-    const bool drop = in_relation(relation, e - 1) ||
-                      (token.size() >= kShortestTrailingTrim && token != kKeptTrailingWord && is_weak_word(tokens, e - 1));
+    const bool drop = in_relation(relation, e - 1) || (token.size() >= kShortestTrailingTrim &&
+                                                       token != kKeptTrailingWord && is_weak_word(tokens, e - 1));
     if (!drop) break;
     --e;
   }
