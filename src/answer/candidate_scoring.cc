@@ -159,6 +159,15 @@ std::size_t count_subject_phrases(const QuestionProfile& profile) {
                                                 [](const QuestionPhrase& p) { return p.is_subject; }));
 }
 
+// The smallest position among subject phrases; 0 when there is none.
+std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
+  std::optional<std::uint64_t> first;
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject && (!first || phrase.position < *first)) first = phrase.position;
+  }
+  return first.value_or(0);
+}
+
 std::size_t count_content_tokens(std::span<const std::string> tokens) {
   return static_cast<std::size_t>(
       std::count_if(tokens.begin(), tokens.end(), [](const std::string& t) { return !is_stopword(t); }));
@@ -194,6 +203,8 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
                        const FactSlots& slots, const RelationMatch& match) {
   const std::size_t subject_phrases = count_subject_phrases(profile);
   const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
+  const bool first_subject_leads = profile.intent == QuestionIntent::Definition || profile.copular;
+  const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
 
   Coverage out;
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
@@ -224,8 +235,15 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     if (profile.relation_hint && match.hint_match && in_subject != in_object) {
       // Should this phrase be the fact's subject? Before the relation words in an active
       // question, after them in a passive one, the other way round for an inverse relation.
+      // A definition or copular question ("what is a whale", "is a whale a mammal") asks about
+      // its first subject phrase whatever the word order: it should be the subject, and the
+      // other phrases of a copular question count for no side.
       bool expected = phrase.position < profile.relation_start;
       if (hint_is_passive) expected = phrase.position >= profile.relation_start;
+      if (first_subject_leads) {
+        if (phrase.position != first_subject_position) continue;
+        expected = true;
+      }
       if (match.hint_inverse) expected = !expected;
       if (in_subject == expected) {
         ++out.agree;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "src/answer/question_word_lists.h"
 #include "src/answer/relation_families.h"
 #include "src/answer/word_list_tests.h"
 
@@ -42,12 +43,19 @@ constexpr std::string_view kDo = "do";
 
 bool hint_is(const std::optional<std::string>& hint, WordList names) { return hint && in_word_list(*hint, names); }
 
-// One subject phrase and nothing else, in a question that opens like "what is" or "define".
+// A dictionary word ("mean", "definition") asks for a definition as "what is" does.
+bool is_dictionary_phrase(const QuestionPhrase& phrase) {
+  return !phrase.is_subject && phrase.words.size() == 1 && in_word_list(phrase.words.front(), kDictionaryWords);
+}
+
+// One subject phrase and nothing else but dictionary words, in a question that opens like
+// "what is" or "define".
 bool asks_definition(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
   const auto subjects =
       std::count_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
-  return subjects == 1 && static_cast<std::size_t>(subjects) == phrases.size() && tokens.size() > 1 &&
-         tokens.back() != kDo && in_word_list(tokens.front(), kDefinitionOpeners);
+  const auto dictionary_words = std::count_if(phrases.begin(), phrases.end(), is_dictionary_phrase);
+  return subjects == 1 && static_cast<std::size_t>(subjects + dictionary_words) == phrases.size() &&
+         tokens.size() > 1 && tokens.back() != kDo && in_word_list(tokens.front(), kDefinitionOpeners);
 }
 
 }  // namespace

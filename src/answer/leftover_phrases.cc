@@ -4,6 +4,7 @@
 
 #include "src/answer/aspect_words.h"
 #include "src/answer/phrase_weights.h"
+#include "src/answer/question_frame_words.h"
 #include "src/answer/question_word_lists.h"
 #include "src/answer/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -17,9 +18,13 @@ bool is_one_word_phrase(const std::vector<QuestionPhrase>& phrases, const std::s
   });
 }
 
-float leftover_weight(const std::string& token, std::size_t index, const std::optional<RelationPhrase>& relation) {
-  if (relation && relation->covers(index)) return kRelationWordWeight;
-  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords)) return kFillerWordWeight;
+float leftover_weight(std::span<const std::string> tokens, std::size_t index,
+                      const std::optional<RelationPhrase>& relation, const std::vector<bool>& verbs) {
+  // The question's verb says how its subjects relate, as the relation words do.
+  if ((relation && relation->covers(index)) || (index < verbs.size() && verbs[index])) return kRelationWordWeight;
+  const std::string& token = tokens[index];
+  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || frames_question(tokens, index))
+    return kFillerWordWeight;
   return kContentWordWeight;
 }
 
@@ -31,7 +36,8 @@ bool has_weight_at_least(const std::vector<QuestionPhrase>& phrases, float thres
 }  // namespace
 
 void add_leftover_phrases(std::span<const std::string> tokens, const std::optional<RelationPhrase>& relation,
-                          const std::vector<bool>& covered, std::vector<QuestionPhrase>& phrases) {
+                          const std::vector<bool>& covered, const std::vector<bool>& verbs,
+                          std::vector<QuestionPhrase>& phrases) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (i < covered.size() && covered[i]) continue;
     const std::string& token = tokens[i];
@@ -40,7 +46,7 @@ void add_leftover_phrases(std::span<const std::string> tokens, const std::option
     phrases.push_back(QuestionPhrase{.words = {token},
                                      .alternatives = {},
                                      .position = i,
-                                     .weight = leftover_weight(token, i, relation),
+                                     .weight = leftover_weight(tokens, i, relation, verbs),
                                      .is_subject = false});
   }
 }

@@ -1,12 +1,17 @@
 #pragma once
 // Profiling a question: its subject phrases and weighted leftover words, the relation it names,
 // whether it asks what helps its subject, and the kind of answer it wants.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "src/answer/entity_ref.h"
 #include "src/answer/question_profile.h"
+#include "src/answer/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -14,6 +19,18 @@ namespace tolvaran {
 // Never fails: an empty or odd question gives an empty profile of intent General. Only the
 // first 96 tokens of the question are read.
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question);
+
+// What an entity match stands for in the question.
+enum class MatchRole : std::uint8_t {
+  Subject,  // read for subject phrases (it may still give none: gives_subject_phrase)
+  Aspect,   // named like an aspect ("health benefits"); its words are leftovers
+  Verb,     // the question's own verb (find_question_verbs); its word weighs as a relation word
+};
+
+// The role of each match, in match order.
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation);
 
 // The subject phrases, by position (phrases at one position in list order). The references
 // point into `phrases`.

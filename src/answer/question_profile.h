@@ -21,6 +21,9 @@ struct QuestionProfile {
   // Exactly one subject phrase, preceded by a help word and no aspect word.
   bool seeks_remedy = false;
   QuestionIntent intent = QuestionIntent::General;
+  // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
+  // the first subject phrase is what the question asks about.
+  bool copular = false;
 };
 
 }  // namespace tolvaran

@@ -21,6 +21,17 @@ inline constexpr auto kFillerWords = std::to_array<std::string_view>({
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally"});
 static_assert(kFillerWords.size() == 87);
 
+// Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
+// about another word and are set aside like filler.
+inline constexpr auto kDictionaryWords = std::to_array<std::string_view>(
+    {"mean", "means", "meaning", "meanings", "define", "definition", "definitions"});
+
+// Words that ask how two things relate when "between" follows them ("the relationship between
+// x and y"); set aside like filler there.
+inline constexpr auto kRelationshipWords = std::to_array<std::string_view>(
+    {"relationship", "relationships", "relation", "relations", "related", "connection", "connections", "link"});
+inline constexpr std::string_view kBetween = "between";
+
 // Verbs that lead into a subject ("reduce", "treats"...); trimmed from the front of a subject.
 inline constexpr auto kActionVerbs = std::to_array<std::string_view>({
     "reduce",   "reduces",  "reducing",  "lower",     "lowers",    "lowering",   "raise",    "raises",

@@ -6,6 +6,7 @@
 
 #include "src/answer/aspect_words.h"
 #include "src/answer/phrase_weights.h"
+#include "src/answer/question_frame_words.h"
 #include "src/answer/question_word_lists.h"
 #include "src/answer/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -22,8 +23,10 @@ bool in_relation(const std::optional<RelationPhrase>& relation, std::size_t toke
   return relation && relation->covers(token);
 }
 
-bool is_weak_word(std::string_view token) {
-  return in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || is_stopword(token);
+bool is_weak_word(std::span<const std::string> tokens, std::size_t i) {
+  const std::string& token = tokens[i];
+  return in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || is_stopword(token) ||
+         frames_question(tokens, i);
 }
 
 bool holds_phrase(const std::vector<QuestionPhrase>& phrases, std::span<const std::string> words) {
@@ -57,14 +60,14 @@ TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange ra
   while (s < e) {
     const std::string& token = tokens[s];
     const bool drop =
-        in_relation(relation, s) || is_weak_word(token) || (e - s >= 2 && in_word_list(token, kActionVerbs));
+        in_relation(relation, s) || is_weak_word(tokens, s) || (e - s >= 2 && in_word_list(token, kActionVerbs));
     if (!drop) break;
     ++s;
   }
   while (s < e) {
     const std::string& token = tokens[e - 1];
-    const bool drop = in_relation(relation, e - 1) ||
-                      (token.size() >= kShortestTrailingTrim && token != kKeptTrailingWord && is_weak_word(token));
+    const bool drop = in_relation(relation, e - 1) || (token.size() >= kShortestTrailingTrim &&
+                                                       token != kKeptTrailingWord && is_weak_word(tokens, e - 1));
     if (!drop) break;
     --e;
   }

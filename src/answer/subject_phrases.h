@@ -18,9 +18,10 @@ struct TokenRange {
 };
 
 // The range without the leading and trailing tokens that do not name the subject. From the
-// front: relation-phrase tokens, filler, aspect and stopwords, and action verbs while two or
-// more tokens remain. From the back: relation-phrase tokens, and filler, aspect and stopwords
-// of 3 bytes or more other than "health" (so "vitamin c" and "heart health" stay whole).
+// front: relation-phrase tokens, filler, aspect and stopwords, words that frame the question
+// (frames_question), and action verbs while two or more tokens remain. From the back:
+// relation-phrase tokens, and those weak words of 3 bytes or more other than "health" (so
+// "vitamin c" and "heart health" stay whole).
 TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
                               const std::optional<RelationPhrase>& relation);
 

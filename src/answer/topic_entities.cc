@@ -6,6 +6,7 @@
 
 #include "src/answer/aspect_words.h"
 #include "src/answer/entity_matching.h"
+#include "src/answer/profile_question.h"
 #include "src/answer/question_tokens.h"
 #include "src/answer/relation_phrase.h"
 #include "src/answer/subject_phrases.h"
@@ -37,10 +38,12 @@ std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std:
   const std::vector<std::string> tokens = question_tokens(question);
   const std::vector<EntityMatch> matches = match_entities(base, tokens);
   const std::optional<RelationPhrase> relation = find_relation_phrase(base, tokens);
+  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
   std::vector<EntityRef> subjects;
-  for (const EntityMatch& match : matches) {
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    const EntityMatch& match = matches[m];
     const TokenRange span{static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
-    if (!is_aspect_match(base, match) && gives_subject_phrase(tokens, span, relation)) append_refs(subjects, match);
+    if (roles[m] == MatchRole::Subject && gives_subject_phrase(tokens, span, relation)) append_refs(subjects, match);
   }
   if (!subjects.empty()) return subjects;
   std::vector<EntityRef> all;

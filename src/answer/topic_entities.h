@@ -17,8 +17,8 @@ namespace tolvaran {
 std::vector<std::size_t> select_topic_entities(std::span<const std::string> names);
 
 // The matched entities that facts are read for: those of the matches that still give a subject
-// phrase (not an aspect match such as "benefits", and not only filler such as "difference" or
-// "between"), distinct and in first-seen order. When no match gives one, every matched entity,
+// phrase (not an aspect match such as "benefits", not only filler such as "difference" or
+// "between", and not the question's verb), distinct and in first-seen order. When no match gives one, every matched entity,
 // as match_question_entities returns them. Without this, the facts of a set-aside word fill the
 // fact limit and push out those of the question's subject.
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::string_view question);

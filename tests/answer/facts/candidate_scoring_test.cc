@@ -213,6 +213,53 @@ TEST_F(CandidateScoringTest, RelationDirectionByHint) {
   }
 }
 
+// A definition or copular question asks about its first subject phrase: it should be the
+// fact's subject wherever it stands, and a copular question's other phrases take no side.
+TEST_F(CandidateScoringTest, RelationDirectionOfDefinitionAndCopularQuestions) {
+  load({fact_module("m", {
+                             fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
+                             fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
+                             fact("whale", "IS_A", "cetacean", "A whale is a kind of cetacean."),
+                             fact("bat", "IS_A", "mammal", "A bat is a kind of mammal."),
+                         })});
+  const float disagrees = std::nextafter(0.2f, 0.0f);
+  struct Case {
+    std::string_view label;
+    std::string hint;
+    std::uint64_t relation_start;
+    QuestionIntent intent;
+    bool copular;
+    std::vector<QuestionPhrase> phrases;
+    std::size_t fact;
+    float rel;
+  };
+  using enum QuestionIntent;
+  // "what is a giraffe": the relation words at token 1, giraffe at 3.
+  // "is a whale a mammal": the relation words at 0, whale at 2, mammal at 4.
+  // "what is a kind of giraffe": the relation words at 1, giraffe at 5.
+  const Case cases[] = {
+      {"definition: the subject", "IS_A", 1, Definition, false, {subject_phrase({"giraffe"}, 3)}, 0, 0.8f},
+      {"definition: a kind of it", "IS_A", 1, Definition, false, {subject_phrase({"giraffe"}, 3)}, 1, disagrees},
+      {"definition, inverse hint", "HAS_SUBTYPE", 1, Definition, false, {subject_phrase({"giraffe"}, 3)}, 0,
+       disagrees},
+      {"copular: the first phrase is the subject", "IS_A", 0, General, true,
+       {subject_phrase({"whale"}, 2), subject_phrase({"mammal"}, 4)}, 2, 0.8f},
+      {"copular: the other phrase takes no side", "IS_A", 0, General, true,
+       {subject_phrase({"whale"}, 2), subject_phrase({"mammal"}, 4)}, 3, 0.5f},
+      {"kinds of it: after the relation is the object", "IS_A", 1, General, false,
+       {subject_phrase({"giraffe"}, 5)}, 1, 0.8f},
+      {"kinds of it: not its own broader term", "IS_A", 1, General, false, {subject_phrase({"giraffe"}, 5)}, 0,
+       disagrees},
+  };
+  for (const Case& c : cases) {
+    QuestionProfile profile = profile_of(c.phrases, c.intent);
+    profile.relation_hint = c.hint;
+    profile.relation_start = c.relation_start;
+    profile.copular = c.copular;
+    EXPECT_EQ(score(c.fact, profile).rel, c.rel) << c.label;
+  }
+}
+
 TEST_F(CandidateScoringTest, IntentFit) {
   std::vector<writer::FactDescription> facts;
   struct Case {

@@ -157,6 +157,44 @@ TEST_F(ProfileQuestionTest, RelationPhraseGivesTheHint) {
   }
 }
 
+// Words that only frame the question name no subject: dictionary words, "relationship" before
+// "between", and the question's verb where a module names the verb as an entity. Nothing else
+// changes where they stand alone.
+TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
+  const KnowledgeBase base = load({module_description(
+      "words", {"mean", "meaning", "define", "ephemeral", "gazebo", "nostalgia", "relationship", "ginger", "nausea",
+                "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
+                "potatoes", "build", "hamlet", "wrote", "cure"})});
+  const struct {
+    const char* question;
+    std::vector<std::string> phrases;
+    QuestionIntent intent;
+  } cases[] = {
+      {"what does ephemeral mean", {"ephemeral@2=1S", "mean@3=0.1"}, Definition},
+      {"define gazebo", {"gazebo@1=1S", "define@0=0.1"}, Definition},
+      {"what is the meaning of nostalgia", {"nostalgia@5=1S", "meaning@3=0.1"}, Definition},
+      {"what is meaning", {"meaning@2=1S"}, Definition},  // alone, it is what is asked about
+      {"what is the relationship between ginger and nausea",
+       {"ginger@5=1S", "nausea@7=1S", "relationship@3=0.1", "between@4=0.1"},
+       General},
+      {"what is a relationship", {"relationship@3=1S"}, Definition},
+      {"does garlic lower blood pressure", {"blood pressure@3=1S", "garlic@1=1S", "lower@2=0.5"}, Effect},
+      {"what prevents scurvy", {"scurvy@2=1S", "prevents@1=0.5"}, Effect},
+      {"what plants repel mosquitoes", {"plants@1=1S", "mosquitoes@3=1S", "repel@2=0.5"}, General},
+      {"how do i store potatoes", {"potatoes@4=1S", "store@3=0.5"}, General},
+      {"who wrote hamlet", {"hamlet@2=1S", "wrote@1=0.5"}, General},
+      // With no other entity, the words left over are asked about instead of the verb.
+      {"how do i build a solar dehydrator", {"build@3=0.5", "solar@5=1S", "dehydrator@6=1S"}, General},
+      {"how do i build", {"build@3=1S"}, General},
+      {"what is a cure", {"cure@3=1S"}, Definition},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base, c.question);
+    EXPECT_EQ(phrase_texts(profile.phrases), c.phrases) << c.question;
+    EXPECT_EQ(profile.intent, c.intent) << c.question;
+  }
+}
+
 TEST(SelectSubjectPhrases, SubjectsByPositionKeepingListOrderOnTies) {
   const auto phrase = [](const char* word, std::uint64_t position, bool subject) {
     return QuestionPhrase{

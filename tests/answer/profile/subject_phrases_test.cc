@@ -39,6 +39,11 @@ TEST(SubjectPhrases, TrimKeepsWhatNamesTheSubject) {
       {"blood lowers", 1, 1, "blood"},
       {"of", 0, 1, ""},
       {"the and foods", 0, 0, ""},
+      // Words that frame a dictionary or relationship question.
+      {"define gazebo", 0, 0, "gazebo"},
+      {"nostalgia meaning", 0, 0, "nostalgia"},
+      {"relationship between ginger", 0, 0, "ginger"},
+      {"relationship ginger", 0, 0, "relationship ginger"},  // only right before "between"
   };
   for (const auto& c : cases) {
     const std::vector<std::string> tokens = tokenize(c.tokens);
@@ -111,7 +116,7 @@ TEST(LeftoverPhrases, WeightsAndPromotion) {
     const std::vector<std::string> tokens = tokenize(c.tokens);
     std::vector<QuestionPhrase> phrases;
     add_leftover_phrases(tokens, relation_at(c.relation_start, c.relation_length),
-                         std::vector<bool>(tokens.size(), false), phrases);
+                         std::vector<bool>(tokens.size(), false), {}, phrases);
     EXPECT_EQ(phrase_texts(phrases), c.leftovers) << c.tokens;
     promote_subject_phrases(phrases);
     EXPECT_EQ(phrase_texts(phrases), c.promoted) << c.tokens;
@@ -122,7 +127,7 @@ TEST(LeftoverPhrases, ExistingSubjectPhrasesBlockPromotionAndRepeats) {
   const std::vector<std::string> tokens = tokenize("garlic and onions");
   std::vector<QuestionPhrase> phrases = {
       QuestionPhrase{.words = {"garlic"}, .alternatives = {}, .position = 0, .weight = 1.0f, .is_subject = true}};
-  add_leftover_phrases(tokens, std::nullopt, {false, false, false}, phrases);
+  add_leftover_phrases(tokens, std::nullopt, {false, false, false}, {}, phrases);
   promote_subject_phrases(phrases);
   EXPECT_EQ(phrase_texts(phrases), (std::vector<std::string>{"garlic@0=1S", "onions@2=0.6"}));
 }
