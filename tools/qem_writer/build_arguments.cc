@@ -32,6 +32,10 @@ std::string_view build_help_text() {
          "  --help                  show this text\n"
          "\n"
          "A module built with --key or --context opens only where the program has the same settings.\n"
+         "Statements, facts and entity names are stored in raw zstd frames of about 512 bytes, which\n"
+         "cost a copy to read; sources at zstd level 1; the other tables at \"compression_level\" (9) in\n"
+         "blocks of \"blocks\".\"target_bytes\" (4096). The description's \"tables\" member chooses\n"
+         "otherwise, e.g. \"tables\": {\"facts\": {\"frame\": \"zstd\", \"level\": 9, \"block_bytes\": 4096}}.\n"
          "A fact's confidence (0 to 1) is stored as one byte, round(confidence x 255) computed in\n"
          "double precision with halves rounded away from zero: 0.1 gives 26, 0.5 gives 128.\n";
 }

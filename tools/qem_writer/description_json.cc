@@ -49,14 +49,16 @@ Result<std::optional<std::string>> optional_string(const Json& object, std::stri
 
 class Loader {
  public:
-  explicit Loader(const std::filesystem::path& base_dir) : base_dir_(base_dir) {}
+  explicit Loader(const std::filesystem::path& base_dir) : base_dir_(base_dir) {
+    description_.tables = default_table_storage();
+  }
 
   Result<ModuleDescription> load(const Json& root) {
     if (auto ok = json::expect_object(root, ""); !ok) return std::unexpected(ok.error());
     auto ok = json::allow_only(root, "",
                                {"metadata", "header", "relations", "entities", "aliases", "sources", "facts", "groups",
                                 "summaries", "always_write_optional_tables", "dictionary", "dictionary_capacity",
-                                "dictionary_file", "search_index_file", "blocks", "compression_level",
+                                "dictionary_file", "search_index_file", "blocks", "tables", "compression_level",
                                 "signing_key_file"});
     if (ok && root.contains("metadata")) description_.metadata = json::dump(root["metadata"]);
     if (ok && root.contains("relations")) ok = relations(root["relations"]);

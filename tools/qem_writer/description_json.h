@@ -22,7 +22,9 @@
 // document {"s": [[text, [fact ids]], ...]}); a key given as an array is joined with 0x1F.
 // Other members: "always_write_optional_tables", "dictionary_capacity", "dictionary_file",
 // "search_index_file", "compression_level", "blocks" ({"target_bytes": n, "rows_per_block": n or
-// {"<section id>": n}}), and in "header": "form" ("long"/"short"), "header_length",
+// {"<section id>": n}}), "tables" ({"<table name>": {"frame": "zstd" or "raw", "level": n,
+// "block_bytes": n}}: a named table replaces its entry in default_table_storage(), table_storage.h;
+// the level and block size default to "compression_level" and "blocks"), and in "header": "form" ("long"/"short"), "header_length",
 // "display_time" (defaults to build_time), "salt" (32 hex digits), "directory_entry_size",
 // "extra_flags". File paths are relative to the description's folder.
 #include <filesystem>

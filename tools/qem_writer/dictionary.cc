@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/compress/zstd.h"
+#include "src/modules/module_format.h"
 
 namespace tolvaran::writer {
 namespace {
@@ -31,6 +32,11 @@ Result<std::vector<std::uint8_t>> make_dictionary(const ModuleDescription& descr
       return description.dictionary_bytes;
     case DictionaryMode::kTrained:
       break;
+  }
+  // Raw statement blocks never use a dictionary, so none is trained for them.
+  if (const auto it = description.tables.find(qem::kStatementSection);
+      it != description.tables.end() && it->second.frame == FrameKind::kRaw) {
+    return std::vector<std::uint8_t>{};
   }
   if (statement_rows.empty() || description.dictionary_capacity == 0) return std::vector<std::uint8_t>{};
   const std::vector<std::vector<std::uint8_t>> samples(statement_rows.begin(), statement_rows.end());

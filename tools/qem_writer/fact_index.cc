@@ -1,10 +1,12 @@
 #include "tools/qem_writer/fact_index.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "base/crypto/blake3.h"
 #include "base/platform/files.h"
 #include "src/search/embedded_index.h"
 #include "tools/engine_kit/index/module_index_schema.h"
@@ -30,11 +32,36 @@ std::vector<kit::Document> fact_documents(const ModuleDescription& description, 
   return documents;
 }
 
+orvalin::SegmentId fact_index_segment_id(const ModuleDescription& description, const IdAssignment& ids) {
+  Blake3Hasher hasher;
+  // Every text is preceded by its length, so that no two different contents hash alike.
+  const auto add = [&](std::string_view text) {
+    ByteVector length;
+    append_u64_le(length, text.size());
+    hasher.update(length);
+    hasher.update(as_bytes(text));
+  };
+  add("tolvaran fact index segment");
+  add(description.metadata);
+  for (const std::size_t input : ids.fact_order) {
+    const FactDescription& fact = description.facts[input];
+    add(fact.statement);
+    add(fact.subject);
+    add(fact.object.value_or(""));
+    add(fact.relation.value_or(""));
+  }
+  const Digest32 digest = hasher.finalize();
+  orvalin::SegmentId id;
+  std::copy_n(digest.begin(), id.bytes.size(), id.bytes.begin());
+  return id;
+}
+
 Result<kit::IndexFiles> build_fact_index(const ModuleDescription& description, const IdAssignment& ids) {
   kit::IndexInput input;
   input.schema = kit::module_index_schema();
   kit::SegmentInput segment;
   segment.documents = fact_documents(description, ids);
+  segment.segment_id = fact_index_segment_id(description, ids);
   // A module without facts gets an index without segments.
   if (!segment.documents.empty()) input.segments.push_back(std::move(segment));
   auto files = kit::build_index_files(input);

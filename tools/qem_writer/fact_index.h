@@ -21,6 +21,11 @@ inline constexpr std::string_view kFactDocumentKind = "fact";
 // kFactDocumentKind and the fact id.
 std::vector<orvalin::kit::Document> fact_documents(const ModuleDescription& description, const IdAssignment& ids);
 
+// The id of the index's segment: a hash of the metadata and of every fact's texts, so that the
+// same description always gives the same id and two modules never share one (a program that
+// opens several modules' indexes tells their segments apart by it).
+orvalin::SegmentId fact_index_segment_id(const ModuleDescription& description, const IdAssignment& ids);
+
 // The index of fact_documents in one segment (none without facts), "meta.json" first.
 Result<orvalin::kit::IndexFiles> build_fact_index(const ModuleDescription& description, const IdAssignment& ids);
 

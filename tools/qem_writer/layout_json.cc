@@ -7,6 +7,7 @@
 
 #include "base/platform/files.h"
 #include "base/text/hex.h"
+#include "src/modules/module_format.h"
 #include "tools/qem_writer/signing_seed.h"
 
 namespace tolvaran::writer {
@@ -104,6 +105,35 @@ Result<void> read_blocks(const Json& value, BlockSizing& sizing) {
   return {};
 }
 
+// {"<table name>": {"frame": "zstd" or "raw", "level": n, "block_bytes": n}, ...}; a table named
+// here replaces its default storage whole.
+Result<void> read_tables(const Json& value, TableStorageMap& tables) {
+  if (auto ok = json::expect_object(value, "tables"); !ok) return ok;
+  for (const auto& [name, entry] : value.items()) {
+    const std::string path = json::member_path("tables", name);
+    const std::optional<std::uint16_t> id = table_section_id(name);
+    if (!id) return fail(path + ": not a table name");
+    auto ok = json::expect_object(entry, path);
+    if (ok) ok = json::allow_only(entry, path, {"frame", "level", "block_bytes"});
+    if (!ok) return ok;
+    TableStorage storage;
+    if (entry.contains("frame")) {
+      auto frame = json::to_string(entry["frame"], path + ".frame");
+      if (!frame) return std::unexpected(frame.error());
+      if (*frame != "zstd" && *frame != "raw") return fail(path + ".frame: expected \"zstd\" or \"raw\"");
+      storage.frame = *frame == "raw" ? FrameKind::kRaw : FrameKind::kCompressed;
+    }
+    ok = json::read_optional_uint(entry, path, "level", 22, [&](auto n) { storage.level = static_cast<int>(n); });
+    if (ok) ok = json::read_optional_uint(entry, path, "block_bytes", qem::kMaxDeclaredSize, [&](auto n) {
+      storage.block_bytes = static_cast<std::size_t>(n);
+    });
+    if (!ok) return ok;
+    if (storage.frame == FrameKind::kRaw && storage.level) return fail(path + ".level: a raw frame has no level");
+    tables[*id] = storage;
+  }
+  return {};
+}
+
 Result<std::filesystem::path> relative_path(const std::filesystem::path& base_dir, const Json& value,
                                             std::string_view path) {
   auto name = json::to_string(value, path);
@@ -143,6 +173,7 @@ Result<void> read_layout_options(const Json& root, const std::filesystem::path& 
   Result<void> ok;
   if (root.contains("header")) ok = read_header(root["header"], description.header);
   if (ok && root.contains("blocks")) ok = read_blocks(root["blocks"], description.blocks);
+  if (ok && root.contains("tables")) ok = read_tables(root["tables"], description.tables);
   if (ok) ok = read_dictionary(root, base_dir, description);
   if (ok) ok = json::read_optional_uint(root, "", "compression_level", 22,
                                         [&](auto n) { description.compression_level = static_cast<int>(n); });

@@ -1,5 +1,5 @@
 #pragma once
-// The description members that shape the file rather than its content: "header", "blocks",
+// The description members that shape the file rather than its content: "header", "blocks", "tables",
 // the dictionary, the search index, the compression level and the signing key.
 #include <filesystem>
 

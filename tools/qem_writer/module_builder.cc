@@ -38,9 +38,16 @@ std::array<std::uint8_t, 16> content_salt(const ModuleDescription& description) 
   return salt;
 }
 
-BlockCut cut_for(const BlockSizing& sizing, std::uint16_t section_id) {
+TableStorage storage_for(const ModuleDescription& description, std::uint16_t section_id) {
+  const auto it = description.tables.find(section_id);
+  return it == description.tables.end() ? TableStorage{} : it->second;
+}
+
+BlockCut cut_for(const ModuleDescription& description, std::uint16_t section_id) {
+  const BlockSizing& sizing = description.blocks;
   const auto it = sizing.rows_per_block.find(section_id);
-  return {it == sizing.rows_per_block.end() ? 0 : it->second, sizing.target_bytes};
+  return {it == sizing.rows_per_block.end() ? 0 : it->second,
+          storage_for(description, section_id).block_bytes.value_or(sizing.target_bytes)};
 }
 
 // Collects the encoded sections in id order.
@@ -59,14 +66,16 @@ class SectionList {
 
   Result<void> add_table(std::uint16_t id, const std::vector<TableBlock>& blocks, bool first_keys,
                          Bytes dictionary = {}) {
-    auto table = encode_table(id, blocks, first_keys, {key_, description_.compression_level, dictionary});
+    const TableStorage storage = storage_for(description_, id);
+    auto table = encode_table(id, blocks, first_keys,
+                              {key_, storage.level.value_or(description_.compression_level), dictionary, storage.frame});
     if (!table) return std::unexpected(table.error());
     sections_.push_back({id, std::move(table->bytes), table->row_count, table->index_length, std::move(table->blocks)});
     return {};
   }
 
   Result<void> add_string_table(std::uint16_t id, const std::vector<Row>& rows, bool first_keys) {
-    return add_table(id, string_blocks(rows, cut_for(description_.blocks, id)), first_keys);
+    return add_table(id, string_blocks(rows, cut_for(description_, id)), first_keys);
   }
 
   // Applies omissions, overrides and extra entries.
@@ -145,9 +154,9 @@ Result<BuiltModule> build_module(const ModuleDescription& description, const Mod
   if (!step) return std::unexpected(step.error());
   list.add_plain(qem::kDictionarySection, encipher_section(qem::kDictionarySection, built.dictionary, built.section_key));
   step = list.add_table(qem::kStatementSection,
-                        string_blocks(statement_rows, cut_for(description.blocks, qem::kStatementSection)), false,
+                        string_blocks(statement_rows, cut_for(description, qem::kStatementSection)), false,
                         built.dictionary);
-  if (step) step = list.add_table(qem::kFactSection, fact_blocks(*facts, cut_for(description.blocks, qem::kFactSection)), true);
+  if (step) step = list.add_table(qem::kFactSection, fact_blocks(*facts, cut_for(description, qem::kFactSection)), true);
   if (step) step = list.add_string_table(qem::kSourceSection, *sources, false);
   if (step) step = list.add_string_table(qem::kEntityNameSection, entity_name_rows(*ids), true);
   if (step) step = list.add_string_table(qem::kSurfaceSection, *surfaces, true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/crypto/ed25519.h"
+#include "tools/qem_writer/table_storage.h"
 
 namespace tolvaran::writer {
 
@@ -107,6 +108,9 @@ struct ModuleDescription {
   HeaderDescription header;
   BlockSizing blocks;
   int compression_level = 9;
+  // Frame kind, level and block size of single tables; a table without an entry is compressed at
+  // compression_level in blocks of blocks.target_bytes. blocks.rows_per_block still wins.
+  TableStorageMap tables;
   std::optional<Ed25519Seed> signing_seed;
 
   // Escape hatches for damaged-file fixtures.

@@ -4,6 +4,7 @@
 #include "src/modules/module_format.h"
 #include "src/modules/section_codec.h"
 #include "tools/qem_writer/byte_writer.h"
+#include "tools/qem_writer/raw_frame.h"
 
 namespace tolvaran::writer {
 
@@ -15,6 +16,13 @@ Result<std::vector<std::uint8_t>> frame_compressed(Bytes content, int level, Byt
   out.reserve(4 + frame->size());
   append_u32_le(out, static_cast<std::uint32_t>(content.size()));
   append_bytes(out, *frame);
+  return out;
+}
+
+std::vector<std::uint8_t> frame_raw(Bytes content) {
+  ByteVector out;
+  append_u32_le(out, static_cast<std::uint32_t>(content.size()));
+  append_bytes(out, zstd_raw_frame(content));
   return out;
 }
 
@@ -39,8 +47,13 @@ std::vector<std::uint8_t> encipher_section(std::uint16_t section_id, Bytes conte
 }
 
 Result<std::vector<std::uint8_t>> encode_block(std::uint16_t section_id, std::uint32_t block_number, Bytes content,
-                                               const Key32& section_key, int level, Bytes dictionary) {
-  auto framed = frame_compressed(content, level, dictionary);
+                                               const Key32& section_key, int level, Bytes dictionary,
+                                               FrameKind frame) {
+  if (frame == FrameKind::kRaw && content.size() > qem::kMaxDeclaredSize) {
+    return fail("content exceeds the largest declared size");
+  }
+  auto framed = frame == FrameKind::kRaw ? Result<std::vector<std::uint8_t>>(frame_raw(content))
+                                         : frame_compressed(content, level, dictionary);
   if (!framed) return framed;
   apply_keystream(section_key, section_id, block_number, *framed);
   return framed;

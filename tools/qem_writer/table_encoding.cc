@@ -35,7 +35,7 @@ Result<EncodedTable> encode_table(std::uint16_t section_id, std::span<const Tabl
   std::uint64_t rows = 0;
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     auto stored = encode_block(section_id, static_cast<std::uint32_t>(k), blocks[k].content, cipher.section_key,
-                               cipher.level, cipher.dictionary);
+                               cipher.level, cipher.dictionary, cipher.frame);
     if (!stored) return fail(fmt::format("section {} block {}: {}", section_id, k, stored.error().message));
     index.first_rows.push_back(static_cast<std::uint32_t>(rows));
     index.offsets.push_back(area.size());

@@ -9,6 +9,7 @@
 #include "base/crypto/blake3.h"
 #include "base/error.h"
 #include "tools/qem_writer/block_plan.h"
+#include "tools/qem_writer/table_storage.h"
 
 namespace tolvaran::writer {
 
@@ -48,6 +49,7 @@ struct TableCipher {
   Key32 section_key{};
   int level = 9;
   Bytes dictionary;  // for the statement table's blocks; empty for the others
+  FrameKind frame = FrameKind::kCompressed;  // kRaw ignores level and dictionary
 };
 
 Result<EncodedTable> encode_table(std::uint16_t section_id, std::span<const TableBlock> blocks, bool first_keys,

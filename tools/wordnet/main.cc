@@ -1,10 +1,10 @@
 // wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>] [--no-index] [--index-folder]
+//               [--table <name>=<frame>[,<block-bytes>]]... (wordnet_arguments.h)
 // Builds a knowledge module from the WordNet database files (Debian's wordnet-base installs
 // them in /usr/share/wordnet), then opens and verifies the written file.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,18 +20,11 @@
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
 #include "tools/wordnet/build_progress.h"
+#include "tools/wordnet/wordnet_arguments.h"
 #include "tools/wordnet/wordnet_files.h"
 #include "tools/wordnet/wordnet_module.h"
 
 namespace {
-
-int usage() {
-  fmt::print(stderr, "usage: wordnet-build [<wordnet-dict-folder>] <out.qem> [--sign <seed-hex-file>] [--no-index]\n"
-                     "                     [--index-folder]\n"
-                     "  the folder defaults to {}\n",
-             tolvaran::wordnet::kDefaultDictFolder);
-  return 1;
-}
 
 int report(std::string_view message) {
   fmt::print(stderr, "wordnet-build: {}\n", message);
@@ -53,26 +46,18 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
 
-  std::vector<std::string_view> positional;
-  std::optional<std::string_view> seed_file;
-  bool index = true;
-  bool index_folder = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--no-index") {
-      index = false;
-    } else if (arg == "--index-folder") {
-      index_folder = true;
-    } else if (arg == "--sign") {
-      if (i + 1 >= argc || seed_file) return usage();
-      seed_file = argv[++i];
-    } else {
-      positional.push_back(arg);
-    }
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  auto parsed = wordnet::parse_wordnet_arguments(arguments);
+  if (!parsed) {
+    fmt::print(stderr, "wordnet-build: {}\n{}", parsed.error().message, wordnet::wordnet_help_text());
+    return 1;
   }
-  if (positional.empty() || positional.size() > 2 || (index_folder && !index)) return usage();
-  const std::filesystem::path folder = positional.size() == 2 ? positional[0] : wordnet::kDefaultDictFolder;
-  const std::filesystem::path out = positional.back();
+  if (parsed->help) {
+    fmt::print("{}", wordnet::wordnet_help_text());
+    return 0;
+  }
+  const std::filesystem::path& folder = parsed->folder;
+  const std::filesystem::path& out = parsed->output;
 
   wordnet::BuildProgress progress(standard_error_is_console());
   // A failure ends the progress line first so that its message stands on a line of its own.
@@ -88,9 +73,10 @@ int main(int argc, char** argv) {
   auto description = wordnet::make_module_description(*dictionary, {static_cast<std::uint64_t>(now), iso_time(now)});
   if (!description) return fail(description.error().message);
   description->dictionary = writer::DictionaryMode::kTrained;
-  description->index_facts = index;
-  if (seed_file) {
-    auto seed = writer::read_seed_file(*seed_file);
+  description->index_facts = parsed->index;
+  description->tables = parsed->tables;
+  if (parsed->seed_file) {
+    auto seed = writer::read_seed_file(*parsed->seed_file);
     if (!seed) return fail(seed.error().message);
     description->signing_seed = *seed;
   }
@@ -99,7 +85,7 @@ int main(int argc, char** argv) {
   if (!built) return fail(built.error().message);
   progress.stage("writing the module", 90);
   if (auto written = write_file_atomically(out, built->image); !written) return fail(written.error().message);
-  if (index_folder && built->index) {
+  if (parsed->index_folder && built->index) {
     if (auto written = writer::write_index_folder(writer::index_folder_for(out), *built->index); !written) {
       return fail(written.error().message);
     }

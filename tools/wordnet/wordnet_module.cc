@@ -244,13 +244,9 @@ class DescriptionMaker {
     }
   }
 
-  void add_sources() {
-    description_.sources.reserve(dictionary_.synsets.size());
-    for (const Synset& synset : dictionary_.synsets) {
-      description_.sources.push_back(
-          {std::string(kSourceTitle), fmt::format("wordnet:{}:{:08}", file_pos(synset.pos), synset.offset)});
-    }
-  }
+  // Every fact comes from the one database, so one source row serves them all. No locator: the
+  // program shows only web addresses, and the synset behind a fact is its subject entity.
+  void add_sources() { description_.sources.push_back({std::string(kSourceTitle), ""}); }
 
   Result<void> add_facts() {
     first_fact_.assign(dictionary_.synsets.size(), std::nullopt);
@@ -282,7 +278,7 @@ class DescriptionMaker {
         fact.subject = names_[i];
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
-        fact.source = static_cast<std::uint32_t>(i);
+        fact.source = 0;
         fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));

@@ -82,6 +82,34 @@ TEST(FactIndex, DocumentsFollowFactIds) {
   }
 }
 
+// Indexes of several modules are opened side by side, so each needs segment ids of its own; the
+// same description still builds the same bytes.
+TEST(FactIndex, SegmentIdsFollowTheContent) {
+  const auto indexed = [](writer::ModuleDescription description) {
+    description.index_facts = true;
+    return build(std::move(description));
+  };
+  const writer::BuiltModule first = indexed(small_module());
+  const writer::BuiltModule again = indexed(small_module());
+  ASSERT_TRUE(first.index && again.index);
+  ASSERT_EQ(first.index->segment_ids.size(), 1u);
+  EXPECT_EQ(first.image, again.image);
+  EXPECT_EQ(first.index->segment_ids, again.index->segment_ids);
+
+  writer::ModuleDescription other_statement = small_module();
+  other_statement.facts[2].statement = "Curcumin is orange.";
+  writer::ModuleDescription other_metadata = small_module();
+  other_metadata.metadata = R"({"module_slug":"other","module_name":"Other"})";
+  writer::ModuleDescription other_object = small_module();
+  other_object.facts[1].object = "inflammation";
+  for (const writer::ModuleDescription& other : {other_statement, other_metadata, other_object}) {
+    const writer::BuiltModule built = indexed(other);
+    ASSERT_TRUE(built.index);
+    ASSERT_EQ(built.index->segment_ids.size(), 1u);
+    EXPECT_NE(built.index->segment_ids[0], first.index->segment_ids[0]) << other.metadata;
+  }
+}
+
 class FactIndexFolder : public TempFolderTest {};
 
 TEST_F(FactIndexFolder, ModulesOpenWithAndWithoutTheIndex) {

@@ -94,7 +94,8 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
   ASSERT_NE(is_a, nullptr);
   EXPECT_EQ(is_a->statement, "A dog is a kind of canine.");
   ASSERT_TRUE(is_a->source);
-  EXPECT_EQ(sample_description().sources.at(*is_a->source).locator, "wordnet:n:02084071");
+  ASSERT_EQ(sample_description().sources.size(), 1u) << "one source, the database, for every fact";
+  EXPECT_EQ(sample_description().sources.at(*is_a->source).title, "WordNet 3.0 lexical database");
 
   const auto* kind = find_fact("canine", "HAS_KIND", "dog");
   ASSERT_NE(kind, nullptr);

@@ -39,7 +39,9 @@ struct IndexInput {
   IndexSettings settings{.docstore_compression = DocStoreCompressor::Uncompressed};
   std::uint64_t opstamp = 1;
   std::optional<std::string> payload;
-  // Segment ids not given are drawn from this seed and the segment's position.
+  // Segment ids not given are drawn from this seed and the segment's position, so indexes built
+  // with the same seed share their ids: a writer whose indexes may be opened side by side (the
+  // module writer) gives each segment an id of its own, derived from its content.
   std::uint64_t segment_id_seed = 0x5eed0f1dc0ffee11ULL;
 };
 
