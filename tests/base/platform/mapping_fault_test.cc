@@ -16,8 +16,9 @@ using MappingFaultDeathTest = testing::TempFolderTest;
 
 TEST_F(MappingFaultDeathTest, ReadOfAFileCutShortEndsWithOneLineNamingIt) {
   const auto other = write("other.qem", pattern(2 * 4096));
-  const auto path = write("module.qem", pattern(3 * 4096 + 100));
+  const auto path = folder_ / "module.qem";
   const auto cut_then_read = [&](std::size_t keep, std::size_t at) {
+    write("module.qem", pattern(3 * 4096 + 100));
     if (!install_mapping_fault_handler("error: ", " changed under the program\n", 74)) std::exit(3);
     auto kept_open = MappedFile::open(other);  // another mapping, not the one that faults
     auto mapped = MappedFile::open(path);

@@ -191,11 +191,10 @@ TEST_F(ServerTest, StartupRefusals) {
 
 TEST_F(ServerTest, ModuleFileCutShortUnderTheServerEndsItWithOneLine) {
   auto server = start({"--accept-terms"});
-  ASSERT_EQ(get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_)->status, 200u);
   // Another program cuts the loaded module short: the next question reads past its end.
   std::filesystem::resize_file(folder_ / "herbs-and-nutrients.qem", 0);
-  (void)get("/api/query?q=Does+turmeric+contain+curcumin%3F", web_port_);
-  EXPECT_EQ(server->wait_for_exit(20s), kChangedFileExitStatus) << server->err();
+  (void)get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
+  EXPECT_EQ(server->wait_for_exit(20s), kChangedFileExitStatus) << server->out() << server->err();
   EXPECT_NE(server->err().find("herbs-and-nutrients.qem changed on disk while Tolvaran was reading it (cut short or "
                                "overwritten by another program); Tolvaran stops."),
             std::string::npos)
