@@ -25,7 +25,7 @@ inline constexpr std::string_view kUsageText =
     "  --interactive       terminal prompt instead of the server\n"
     "  --web-port <N>      port for the browser UI      (default: config.md, else 8080)\n"
     "  --api-port <N>      port for the OpenAI API      (default: config.md, else 27495)\n"
-    "  --port <N>          set BOTH ports to N (only with the API off)\n"
+    "  --port <N>          set BOTH ports to N\n"
     "  --open              open the web UI in a browser (with --serve)\n"
     "  --no-open           do not open a browser (with --serve)\n"
     "  --no-update-check   do not look for newer versions or modules\n"
