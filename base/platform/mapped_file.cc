@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "base/platform/file_identity_of_stat.h"
 #include "base/platform/files.h"
+#include "base/platform/mapping_fault.h"
 #include "base/platform/regular_file.h"
 #include "base/platform/unique_fd.h"
 
@@ -30,13 +32,15 @@ std::expected<std::shared_ptr<const MappedFile>, MappedFile::Failure> MappedFile
   const auto size = static_cast<std::size_t>(info.st_size);
 
   // mmap refuses a zero length, and an empty file has nothing to map.
-  if (size == 0) return std::shared_ptr<const MappedFile>(new MappedFile(nullptr, 0));
+  if (size == 0) return std::shared_ptr<const MappedFile>(new MappedFile(nullptr, 0, identity_of(info), -1));
 
   void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
   if (data == MAP_FAILED) return failed(false, errno);
   // The mapping stays valid after the descriptor is closed (when `fd` goes out of scope).
-  auto* file = new (std::nothrow) MappedFile(static_cast<const std::uint8_t*>(data), size);
+  const int fault_entry = remember_mapped_range(data, size, path.string());
+  auto* file = new (std::nothrow) MappedFile(static_cast<const std::uint8_t*>(data), size, identity_of(info), fault_entry);
   if (file == nullptr) {
+    forget_mapped_range(fault_entry);
     ::munmap(data, size);
     return failed(false, ENOMEM);
   }
@@ -54,6 +58,7 @@ Result<std::shared_ptr<const MappedFile>> MappedFile::open(const std::filesystem
 }
 
 MappedFile::~MappedFile() {
+  forget_mapped_range(fault_entry_);
   if (size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Read-only memory mapping of a whole file, shared through reference counting.
+// Read-only memory mapping of a whole file, shared through reference counting. Every mapping
+// is remembered with its path, so that a read past the end of a file cut short under it ends
+// the program with a line naming the file (base/platform/mapping_fault.h).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -8,6 +10,7 @@
 #include <span>
 
 #include "base/error.h"
+#include "base/platform/file_identity.h"
 
 namespace tolvaran {
 
@@ -30,15 +33,21 @@ class MappedFile {
 
   std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
   std::size_t size() const { return size_; }
+  // The mapped file as it was when mapped: a file changed in place since is the same file with
+  // another size or modification time.
+  const FileIdentity& identity() const { return identity_; }
 
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
   ~MappedFile();
 
  private:
-  MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  MappedFile(const std::uint8_t* data, std::size_t size, const FileIdentity& identity, int fault_entry)
+      : data_(data), size_(size), identity_(identity), fault_entry_(fault_entry) {}
   const std::uint8_t* data_;
   std::size_t size_;
+  FileIdentity identity_;
+  int fault_entry_;  // in the mapping-fault table, or -1
 };
 
 }  // namespace tolvaran

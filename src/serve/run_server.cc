@@ -196,10 +196,16 @@ std::string local_host_for(std::string_view host) {
 
 int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const ServeConfig& config,
                EffectiveSettings startup_settings, std::vector<std::string> program_arguments) {
+  // The page and the chat API share nothing but their gates, yet the settings window, its
+  // API-port field and the restart check all rest on two ports: --port cannot combine them.
   if (config.api_enabled && config.web_port == config.api_port) {
-    write_standard_error(fmt::format("error: web_port and api_port are both {}; they must differ.\nEdit config.md and change "
-                            "one of them.\n",
-                            config.web_port));
+    write_standard_error(fmt::format("error: web_port and api_port are both {}; they must differ.\n", config.web_port));
+    if (config.ports_from_port_option)
+      write_standard_error(fmt::format("--port {0} sets both ports to {0}, which works only with the chat API off.\n"
+                                       "Use --web-port {0} instead (and --api-port with another port for the chat API).\n",
+                                       config.web_port));
+    else
+      write_standard_error("Edit config.md and change one of them.\n");
     return 1;
   }
   auto knowledge = std::make_shared<const KnowledgeBase>(std::move(base));

@@ -242,6 +242,19 @@ Result<NewFile> create_numbered_file(const std::filesystem::path& folder, const 
 
 }  // namespace
 
+bool is_bidirectional_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+std::string without_bidirectional_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_utf8(text, pos);
+    if (!is_bidirectional_control(decoded.code_point)) out.append(text.substr(pos, decoded.length));
+    pos += decoded.length;
+  }
+  return out;
+}
+
 std::string saved_answer_file_stem(std::string_view question) {
   const std::string lower = to_lower(question);
   std::string name;
@@ -278,9 +291,10 @@ Result<std::filesystem::path> save_answer(const KnowledgeBase& kb, std::string_v
   if (!answer) return std::unexpected(std::move(answer.error()));
   const std::vector<CitedFact> citations = group_cited_facts(answer->supporting_facts);
   // Control characters (escape sequences, NUL) from the question or the modules are dropped as
-  // on the terminal, so that showing the file cannot move a cursor or change colours.
-  const std::string bytes = with_crlf_line_endings(
-      printable_text(compose_saved_text(kb, question, time_text(when), *answer, citations), true));
+  // on the terminal, so that showing the file cannot move a cursor or change colours; so are
+  // the bidirectional controls, which could make the shown text read otherwise than it is.
+  const std::string bytes = with_crlf_line_endings(without_bidirectional_controls(
+      printable_text(compose_saved_text(kb, question, time_text(when), *answer, citations), true)));
 
   if (auto made = create_folder(folder); !made) return std::unexpected(std::move(made.error()));
   auto file = create_numbered_file(folder, saved_answer_file_stem(question));

@@ -34,6 +34,11 @@ HttpResponse handle_save_request(const KnowledgeBase& kb, const std::optional<Js
 Result<std::filesystem::path> save_answer(const KnowledgeBase& kb, std::string_view question, std::string_view when,
                                           const std::filesystem::path& folder);
 
+// The embedding, override and isolate controls (U+202A-U+202E, U+2066-U+2069).
+bool is_bidirectional_control(char32_t c);
+// `text` (UTF-8) without them; other characters stay as they are.
+std::string without_bidirectional_controls(std::string_view text);
+
 // The file name stem for a question: at most 8 of its lower-cased non-stop words joined by
 // "-" within 70 bytes, "answer" when none fits, and never a reserved device name.
 std::string saved_answer_file_stem(std::string_view question);

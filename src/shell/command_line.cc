@@ -50,7 +50,7 @@ CommandLineScan scan_command_line(std::span<const std::string> arguments) {
     } else if (arg == "--limit") {
       cl.limit = parse_limit_option(next_value().value_or("")).value_or(15);
     } else if (arg == "--port") {
-      cl.web_port = cl.api_port = parse_port_option(next_value().value_or(""));
+      cl.port = cl.web_port = cl.api_port = parse_port_option(next_value().value_or(""));
     } else if (arg == "--web-port") {
       cl.web_port = parse_port_option(next_value().value_or(""));
     } else if (arg == "--api-port") {

@@ -15,6 +15,7 @@ struct CommandLine {
   std::uint64_t limit = 15;
   std::optional<std::uint16_t> web_port;
   std::optional<std::uint16_t> api_port;
+  std::optional<std::uint16_t> port;  // the last --port, for the refusal of equal ports
   std::optional<bool> open;  // --open on, --no-open off
   bool serve = false;
   bool interactive = false;

@@ -101,6 +101,8 @@ ServeConfig build_serve_config(const EffectiveSettings& effective, const Command
       .endpoint_json = s.endpoint_json,
       .terms_accepted = command_line.accept_terms || s.terms_accepted >= 2,
       .after_update = command_line.after_update,
+      .ports_from_port_option = command_line.port && command_line.web_port == command_line.port &&
+                                command_line.api_port == command_line.port,
       .module_key = s.module_key,
   };
 }

@@ -58,6 +58,8 @@ struct ServeConfig {
   bool endpoint_json = true;
   bool terms_accepted = false;
   bool after_update = false;
+  // Both ports are the one --port gave: the refusal of equal ports names that option.
+  bool ports_from_port_option = false;
   ModuleKey module_key = default_module_key();  // never printed
 };
 

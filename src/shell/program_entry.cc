@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/platform/mapping_fault.h"
 #include "base/platform/process.h"
 #include "src/modules/knowledge_base.h"
 #include "src/render/product_catalogue.h"
@@ -36,6 +37,9 @@ constexpr std::string_view kNoModulesHint =
 constexpr std::string_view kNoSearchIndexNote =
     "search index: none found. Keyword search is unavailable; only questions that name a known entity will be "
     "answered. Current modules carry their index inside the .qem file: download the module again.\n";
+constexpr std::string_view kChangedFileTail =
+    " changed on disk while Tolvaran was reading it (cut short or overwritten by another program); Tolvaran stops. "
+    "Start it again to load the modules as they are now.\n";
 constexpr std::string_view kStdinNotConsole =
     "note: standard input is not a console (piped or redirected), so the terminal prompt\n      cannot be used; "
     "starting the server instead. Pass --interactive to force the prompt.\n";
@@ -45,6 +49,11 @@ constexpr std::string_view kStdinNotConsole =
 int run_program(std::span<const std::string> arguments) {
   // Saves of settings and answers report a write past the file-size limit as their own failure.
   ignore_file_size_limit_signal();
+  // A module file cut short under its mapping faults on the next read: end with a line that
+  // names the file, never silently.
+  if (auto watched = install_mapping_fault_handler("error: ", kChangedFileTail, kChangedFileExitStatus);
+      !watched)
+    write_standard_error(fmt::format("warning: {}\n", watched.error().message));
   const CommandLineScan scan = scan_command_line(arguments);
   switch (scan.action) {
     case CommandLineAction::print_version:

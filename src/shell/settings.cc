@@ -9,6 +9,7 @@
 #include "base/platform/files.h"
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/shell/console_style.h"
 #include "src/shell/config_line.h"
 
 namespace tolvaran {
@@ -80,6 +81,11 @@ std::string quoted_text(std::string_view text) {
   return out;
 }
 
+std::string echoed_value(std::string_view value) {
+  const std::string_view head = first_chars(value, kMaxEchoedValueChars);
+  return head.size() == value.size() ? quoted_text(value) : quoted_text(head) + "...";
+}
+
 std::uint16_t parse_port_value(std::string_view value, std::uint16_t fallback, std::string_view key,
                                std::vector<std::string>& warnings) {
   std::uint32_t n = 0;
@@ -88,9 +94,13 @@ std::uint16_t parse_port_value(std::string_view value, std::uint16_t fallback, s
     // Saturate above the port range so that long runs cannot overflow.
     if (n <= 65535) n = n * 10 + static_cast<std::uint32_t>(value[digits] - '0');
   }
-  if (digits == 0 || n == 0 || n > 65535) {
+  // After the number only a note ("9000 # note") or a table bar ("8080 |") may follow: "8080abc"
+  // is a mistyped port, not port 8080.
+  const std::string_view rest = trim_white_space(value.substr(digits));
+  const bool clean_end = rest.empty() || rest.starts_with('#') || rest.starts_with('|');
+  if (digits == 0 || n == 0 || n > 65535 || !clean_end) {
     warnings.push_back(fmt::format("warning: {} = {} is not a valid port (1-65535); using {}\n", key,
-                                   quoted_text(value), fallback));
+                                   echoed_value(value), fallback));
     return fallback;
   }
   return static_cast<std::uint16_t>(n);

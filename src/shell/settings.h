@@ -53,8 +53,9 @@ struct ConfigRead {
   std::vector<std::string> errors;
 };
 
-// The run of ASCII digits at the start of `value` as a port in 1..65535; otherwise a warning
-// naming `key` and the quoted value is added and `fallback` is returned.
+// The run of ASCII digits at the start of `value` as a port in 1..65535, followed by nothing
+// but white space, a "#" note or a table bar; otherwise a warning naming `key` and the echoed
+// value is added and `fallback` is returned.
 std::uint16_t parse_port_value(std::string_view value, std::uint16_t fallback, std::string_view key,
                                std::vector<std::string>& warnings);
 
@@ -74,6 +75,11 @@ ConfigRead read_config_text(std::string_view text);
 // that is not a regular file, or larger than kMaxConfigFileBytes) or is not UTF-8 gives the
 // defaults with a warning that names the file, the reason and the values used instead.
 ConfigRead read_config_md(const std::filesystem::path& config_file);
+
+// Characters of a value that a warning shows; a longer value is cut and ends in "...".
+inline constexpr std::size_t kMaxEchoedValueChars = 80;
+// `text` cut to kMaxEchoedValueChars and quoted as quoted_text does.
+std::string echoed_value(std::string_view text);
 
 // `text` in double quotes with backslash escapes for '"', '\\', tab, CR, LF and other control
 // characters, as warnings show a value.

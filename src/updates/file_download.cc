@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -33,11 +34,22 @@ std::optional<std::uint64_t> parse_content_length(std::string_view text) {
   return value;
 }
 
+constexpr std::string_view kTooSlow =
+    "The download is too slow to finish (the server sends almost nothing). Try again later.";
+
+// "1 GiB", "300 MiB" or "1000 bytes": the largest unit that divides the size.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  if (bytes != 0 && bytes % (1024 * kMiB) == 0) return fmt::format("{} GiB", bytes / (1024 * kMiB));
+  if (bytes != 0 && bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
 class FileReceiver : public HttpsReceiver {
  public:
   FileReceiver(const std::filesystem::path& target, std::uint64_t listed_size, std::uint64_t maximum,
-               const DownloadProgress& progress)
-      : target_(target), listed_size_(listed_size), maximum_(maximum), progress_(progress) {}
+               const DownloadProgress& progress, const DownloadLimits& limits)
+      : target_(target), listed_size_(listed_size), maximum_(maximum), progress_(progress), limits_(limits) {}
 
   bool on_head(const HttpsHead& head) override {
     got_head = true;
@@ -49,11 +61,17 @@ class FileReceiver : public HttpsReceiver {
       return stop("The file on the server is not the size the publisher lists. It may still be uploading; try again later.");
     expected = length.value_or(listed_size_);
     limit_ = listed_size_ != 0 && listed_size_ <= maximum_ ? listed_size_ : maximum_;
-    if (expected > limit_) return stop("The file is too large.");
+    if (listed_size_ == 0 && limits_.unlisted_cap < limit_) {
+      limit_ = limits_.unlisted_cap;
+      over_limit_ = fmt::format("The publisher lists no size for this file, and it is larger than {}, the most taken "
+                                "without one.",
+                                size_text(limit_));
+    }
+    if (expected > limit_) return stop(over_limit_.empty() ? std::string("The file is too large.") : over_limit_);
     auto created = NewFile::create(target_);
     if (!created) return stop(fmt::format("The file could not be written in the folder ({}).", created.error().message));
     file_.emplace(std::move(*created));
-    last_report_ = Clock::now();
+    last_report_ = window_start_ = Clock::now();
     return true;
   }
 
@@ -61,10 +79,18 @@ class FileReceiver : public HttpsReceiver {
     const auto written = file_->write_all(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
     if (!written) return stop(fmt::format("The file could not be written (disk full?): {}.", written.error().message));
     received += piece.size();
-    if (received > limit_) return stop("The file is larger than the publisher lists.");
-    if (Clock::now() - last_report_ >= kProgressInterval) {
+    if (received > limit_)
+      return stop(over_limit_.empty() ? std::string("The file is larger than the publisher lists.") : over_limit_);
+    const Clock::time_point now = Clock::now();
+    // The silence limit bounds the wait for each piece, so a check at every piece is timely.
+    if (now - window_start_ >= limits_.rate_window) {
+      if (received - window_bytes_ < limits_.minimum_bytes) return stop(std::string(kTooSlow));
+      window_start_ = now;
+      window_bytes_ = received;
+    }
+    if (now - last_report_ >= kProgressInterval) {
       progress_(received, expected);
-      last_report_ = Clock::now();
+      last_report_ = now;
     }
     return true;
   }
@@ -94,23 +120,23 @@ class FileReceiver : public HttpsReceiver {
   std::uint64_t maximum_;
   std::uint64_t limit_ = 0;
   const DownloadProgress& progress_;
+  const DownloadLimits& limits_;
+  std::string over_limit_;  // the refusal past the unlisted cap; empty when it does not bind
   std::optional<NewFile> file_;
   Clock::time_point last_report_;
+  Clock::time_point window_start_;
+  std::uint64_t window_bytes_ = 0;
 };
 
 }  // namespace
 
-HttpsTimeouts download_timeouts() {
-  return {.connect = std::chrono::seconds(10), .overall = {}, .silence = std::chrono::seconds(60)};
-}
-
 Result<std::uint64_t> download_file(std::string_view address, const std::filesystem::path& target,
                                     std::uint64_t listed_size, std::uint64_t maximum, const DownloadProgress& progress,
-                                    const HttpsTimeouts& timeouts) {
+                                    const DownloadLimits& limits) {
   if (!is_allowed_download_url(address)) return fail("The download address is not a secure (https) address.");
   const std::optional<std::string> trimmed = is_valid_update_address(address);
-  FileReceiver receiver(target, listed_size, maximum, progress);
-  const HttpsOutcome outcome = https_get(*trimmed, timeouts, receiver);
+  FileReceiver receiver(target, listed_size, maximum, progress, limits);
+  const HttpsOutcome outcome = https_get(*trimmed, limits.timeouts, receiver);
   const std::optional<std::string> close_failure = receiver.finish();
   if (receiver.failure) return fail(*receiver.failure);
   switch (outcome) {

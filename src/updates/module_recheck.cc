@@ -1,11 +1,14 @@
 #include "src/updates/module_recheck.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/platform/file_identity.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
@@ -85,6 +88,57 @@ void recheck_modules(AppState& state) {
   }
 }
 
-void run_module_recheck_thread(std::shared_ptr<AppState> state) { recheck_modules(*state); }
+std::vector<std::filesystem::path> module_files_changed_in_place(const KnowledgeBase& base) {
+  std::vector<std::filesystem::path> changed;
+  for (const ModuleHandle& module : base.modules) {
+    if (!module->mapping) continue;
+    const FileIdentity& mapped = module->mapping->identity();
+    const std::optional<FileIdentity> now = file_identity(module->path);
+    if (now && now->same_file(mapped) && *now != mapped) changed.push_back(module->path);
+  }
+  return changed;
+}
+
+bool drop_changed_modules(AppState& state) {
+  {
+    std::lock_guard skip_lock(state.reload_skip_lock);
+    const std::shared_ptr<const KnowledgeBase> snapshot = state.snapshot();
+    if (!snapshot) return false;
+    const std::vector<std::filesystem::path> changed = module_files_changed_in_place(*snapshot);
+    if (changed.empty()) return false;
+    state.reload_skip.insert(state.reload_skip.end(), changed.begin(), changed.end());
+    for (const std::filesystem::path& path : changed)
+      write_standard_output(fmt::format("  {} changed on disk while in use; its module is left out until Tolvaran "
+                                        "restarts\n",
+                                        printable_text(path.filename().string())));
+    // A failed rebuild keeps the live set; the files stay in the skip list for the next one.
+    Result<KnowledgeBase> rebuilt = reload_modules(state.modules_dir, state.reload_skip, state.module_key);
+    if (!rebuilt) return false;
+    auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
+    refresh_module_status(*state.updates, list_module_infos(*next));
+    state.replace_knowledge(std::move(next));
+  }
+  // An older copy of a dropped module may have taken its place: verify the new set, as after
+  // an install.
+  recheck_modules(state);
+  return true;
+}
+
+void watch_module_files(AppState& state, std::chrono::milliseconds interval, std::stop_token stop) {
+  recheck_modules(state);
+  std::mutex lock;
+  std::condition_variable_any wake;
+  for (;;) {
+    {
+      std::unique_lock guard(lock);
+      if (wake.wait_for(guard, stop, interval, [] { return false; }) || stop.stop_requested()) return;
+    }
+    drop_changed_modules(state);
+  }
+}
+
+void run_module_recheck_thread(std::shared_ptr<AppState> state) {
+  watch_module_files(*state, kModuleWatchInterval, std::stop_token());
+}
 
 }  // namespace tolvaran

@@ -15,13 +15,13 @@ class FileDownloadTest : public TempFolderTest {
  protected:
   // The result as text, with the size of the target afterwards (-1 when absent).
   std::string download(const std::string& address, std::uint64_t listed, std::uint64_t maximum = kMaxModuleDownloadBytes,
-                       const HttpsTimeouts& timeouts = download_timeouts()) {
+                       const DownloadLimits& limits = {}) {
     const auto target = folder_ / "file.part";
     std::filesystem::remove(target);
     reports_.clear();
     const auto result = download_file(
         address, target, listed, maximum,
-        [this](std::uint64_t received, std::uint64_t expected) { reports_.emplace_back(received, expected); }, timeouts);
+        [this](std::uint64_t received, std::uint64_t expected) { reports_.emplace_back(received, expected); }, limits);
     std::error_code error;
     const auto size = std::filesystem::file_size(target, error);
     const std::string on_disk = error ? "none" : std::to_string(size);
@@ -72,6 +72,37 @@ TEST_F(FileDownloadTest, SizesAndFailures) {
   EXPECT_EQ(reports_.back(), (std::pair<std::uint64_t, std::uint64_t>{500, 1000}));
 }
 
+TEST_F(FileDownloadTest, UnlistedSizeIsCapped) {
+  publisher_.set("/f", Reply(std::string(1000, 'x')));
+  publisher_.set("/unlisted", Reply(std::string(150, 'x')).without_length());
+  const DownloadLimits cap_100{.unlisted_cap = 100};
+  const std::string over = "The publisher lists no size for this file, and it is larger than 100 bytes, the most taken "
+                           "without one.";
+  // Refused by its length header before anything is written, or as soon as the body passes the cap.
+  EXPECT_EQ(download(publisher_.url("/f"), 0, kMaxModuleDownloadBytes, cap_100), over + " / none");
+  EXPECT_EQ(download(publisher_.url("/unlisted"), 0, kMaxModuleDownloadBytes, cap_100), over + " / 150");
+  // A listed size is the publisher's promise and the cap does not apply; a smaller maximum
+  // keeps its own text.
+  EXPECT_EQ(download(publisher_.url("/f"), 1000, kMaxModuleDownloadBytes, cap_100), "1000 / 1000");
+  EXPECT_EQ(download(publisher_.url("/unlisted"), 0, 90, cap_100), "The file is larger than the publisher lists. / 150");
+  // The cap as the program states it.
+  EXPECT_EQ(DownloadLimits{}.unlisted_cap, 1024u * 1024 * 1024);
+}
+
+TEST_F(FileDownloadTest, TrickleBelowTheMinimumRateEnds) {
+  // A byte every 200 ms never trips the silence limit, but stays far under 1000 bytes a window.
+  publisher_.set("/trickle", Reply(std::string(200, 'x')).trickled(200ms));
+  const DownloadLimits slow{.timeouts = {.connect = 1s, .overall = {}, .silence = 10s},
+                            .rate_window = 300ms,
+                            .minimum_bytes = 1000};
+  const auto start = std::chrono::steady_clock::now();
+  const std::string result = download(publisher_.url("/trickle"), 200, kMaxModuleDownloadBytes, slow);
+  EXPECT_TRUE(result.starts_with(
+      "The download is too slow to finish (the server sends almost nothing). Try again later. / "))
+      << result;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
 TEST_F(FileDownloadTest, AddressesAndRedirects) {
   publisher_.set("/f", Reply("abc"));
   publisher_.redirect("/r1", "/r2");
@@ -89,7 +120,7 @@ TEST_F(FileDownloadTest, AddressesAndRedirects) {
 
 TEST_F(FileDownloadTest, StalledServerAndTakenName) {
   publisher_.set("/stall", Reply(std::string(10, 'x')).stalled());
-  const HttpsTimeouts short_silence{.connect = 1s, .overall = {}, .silence = 300ms};
+  const DownloadLimits short_silence{.timeouts = {.connect = 1s, .overall = {}, .silence = 300ms}};
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(download(publisher_.url("/stall"), 10, kMaxModuleDownloadBytes, short_silence),
             "The download was interrupted. / 0");

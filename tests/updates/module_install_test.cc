@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stop_token>
 #include <thread>
 
 #include "src/answer/answer_question.h"
@@ -246,6 +248,67 @@ TEST_F(ModuleInstallTest, ModuleFileChangedOnDiskWhileAnswering) {
     std::lock_guard skip_lock(app_->reload_skip_lock);
     app_->reload_skip.clear();
   }
+}
+
+// Another program rewrites a loaded module file in place: the watch notices by size or by
+// modification time alone, and leaves the module out (its older copy, when there is one,
+// takes its place); a file replaced under its name is left alone, its mapping being intact.
+TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
+  const Image older = build_image(module_description("herbs", 0));
+  const Image newer = build_image(module_description("herbs", 1));
+  const Image mint = build_image(module_description("mint", 1));
+  const auto loaded = [&] {
+    std::vector<std::string> names;
+    for (const ModuleHandle& module : app_->snapshot()->modules) names.push_back(module->path.filename());
+    return names;
+  };
+  // Waits for the live set to become `expected`, for at most a generous deadline.
+  const auto wait_for_set = [&](const std::vector<std::string>& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (loaded() != expected && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return loaded();
+  };
+  // Writes over the file in place, as a copy over it does, and moves its time on by a second:
+  // a rewrite within the file system's time step would otherwise keep the old time.
+  const auto rewrite_in_place = [&](const std::string& name, const Image& bytes) {
+    const auto path = modules_ / name;
+    const auto mapped_time = std::filesystem::last_write_time(path);
+    write("modules/" + name, bytes);
+    std::filesystem::last_write_time(path, mapped_time + std::chrono::seconds(1));
+  };
+
+  write("modules/herbs-1.0.qem", older);
+  write("modules/herbs-1.1.qem", newer);
+  write("modules/mint-1.1.qem", mint);
+  reload();
+  ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
+  {
+    SCOPED_TRACE("another intact module copied over it: the older copy takes its place");
+    std::jthread watch([&](std::stop_token stop) { watch_module_files(*app_, std::chrono::milliseconds(20), stop); });
+    rewrite_in_place("herbs-1.1.qem", build_image(module_description("herbs", 2)));
+    EXPECT_EQ(wait_for_set({"herbs-1.0.qem", "mint-1.1.qem"}),
+              (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
+  }
+  {
+    SCOPED_TRACE("the same bytes again with a later time, no other copy: the module is left out");
+    std::filesystem::remove(modules_ / "herbs-1.0.qem");
+    write("modules/herbs-1.1.qem", newer);
+    {
+      std::lock_guard skip_lock(app_->reload_skip_lock);
+      app_->reload_skip.clear();
+    }
+    reload();
+    ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
+    std::jthread watch([&](std::stop_token stop) { watch_module_files(*app_, std::chrono::milliseconds(20), stop); });
+    // A file replaced under its name keeps the loaded copy, which is still whole.
+    write("modules/replacement.tmp", mint);
+    std::filesystem::rename(modules_ / "replacement.tmp", modules_ / "mint-1.1.qem");
+    rewrite_in_place("herbs-1.1.qem", newer);
+    EXPECT_EQ(wait_for_set({"mint-1.1.qem"}), (std::vector<std::string>{"mint-1.1.qem"}));
+    EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+  }
+  EXPECT_TRUE(module_files_changed_in_place(*app_->snapshot()).empty());
 }
 
 // The modules folder removed while the server runs, then put back: answers go on from the

@@ -39,6 +39,10 @@ struct Reply {
     pause = time;
     return *this;
   }
+  Reply& trickled(std::chrono::milliseconds every) {
+    trickle = every;
+    return *this;
+  }
   Reply& without_length() {
     send_length = false;
     return *this;
@@ -51,6 +55,7 @@ struct Reply {
   std::optional<std::size_t> cut_after;  // close the connection after this many body bytes
   bool stall = false;                    // send the head, then nothing until the publisher stops
   std::chrono::milliseconds pause{0};    // wait this long before answering
+  std::chrono::milliseconds trickle{0};  // send the body a byte at a time, this far apart
 };
 
 class TestPublisher {
@@ -126,11 +131,22 @@ class TestPublisher {
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
     if (reply.send_length) out += fmt::format("Content-Length: {}\r\n", reply.body.size());
     out += "\r\n";
-    if (!reply.stall) out += reply.body.substr(0, reply.cut_after.value_or(reply.body.size()));
+    const std::string body = reply.body.substr(0, reply.cut_after.value_or(reply.body.size()));
+    if (!reply.stall && reply.trickle.count() == 0) out += body;
     boost::asio::write(socket, boost::asio::buffer(out), error);
+    if (reply.trickle.count() > 0)
+      for (std::size_t i = 0; i < body.size() && !error && !stopping(); ++i) {
+        wait_for(reply.trickle);
+        boost::asio::write(socket, boost::asio::buffer(body.data() + i, 1), error);
+      }
     if (reply.stall) wait_for(std::chrono::minutes(10));
     socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, error);
     socket.close(error);
+  }
+
+  bool stopping() {
+    std::lock_guard lock(lock_);
+    return stopping_;
   }
 
   // Sleeps until the time has passed or the publisher stops.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/unicode.h"
 #include "src/serve/saved_answers.h"
 #include "tests/serve/saved/saved_fixture.h"
 
@@ -60,6 +61,26 @@ TEST_F(SavedAnswerTest, ControlCharactersOfTheQuestionAreDropped) {
   }
   // The answer itself is the one for the question as asked.
   EXPECT_NE(text.find("Turmeric contains curcumin."), std::string::npos) << text;
+}
+
+TEST_F(SavedAnswerTest, BidirectionalControlsAreDropped) {
+  // Each embedding, override and isolate control.
+  const std::string question =
+      "Does \u202Aturmeric\u202B\u202C \u202D\u202Econtain\u2066\u2067\u2068\u2069 curcumin?";
+  auto path = save_answer(kb_, question, "2026-12-12 \u202E18:30", saved_);
+  ASSERT_TRUE(path) << path.error().message;
+  const std::string text = read_text(*path);
+  EXPECT_TRUE(text.starts_with("Does turmeric contain curcumin?\r\n")) << text;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar c = decode_utf8(text, pos);
+    EXPECT_FALSE(is_bidirectional_control(c.code_point)) << "U+" << std::hex << std::uint32_t(c.code_point) << " at " << pos;
+    pos += c.length;
+  }
+  EXPECT_NE(text.find("Turmeric contains curcumin."), std::string::npos) << text;
+
+  // Their neighbours stay: LRM, ZWJ, the paragraph separator, U+202F, U+2065, U+206A.
+  const std::string kept = "a\u200E\u200D\u2029\u202Fb\u2065\u206A";
+  EXPECT_EQ(without_bidirectional_controls(kept), kept);
 }
 
 TEST_F(SavedAnswerTest, MatchingAnswerListsFactsSourcesAndModules) {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/shell/program_entry.h"
 #include "tests/serve/http/raw_client.h"
 #include "tests/serve/server/server_process.h"
 #include "tests/shell/copies/copy_fixture.h"
@@ -160,10 +161,23 @@ TEST_F(ServerTest, SettingsReachConfigAndTheNextStart) {
 }
 
 TEST_F(ServerTest, StartupRefusals) {
-  // Equal ports with the API on.
-  ServerProcess clash(program_, {"--no-open", "--port", "40000", "--api-port", "40000"}, folder_, "clash");
-  EXPECT_EQ(clash.wait_for_exit(10s), 1);
-  EXPECT_NE(clash.err().find("error: web_port and api_port are both 40000; they must differ.\n"), std::string::npos);
+  // Equal ports with the API on: --port names itself and the option to use instead.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string advice;
+  } clashes[] = {
+      {{"--no-open", "--port", "40000"},
+       "--port 40000 sets both ports to 40000, which works only with the chat API off.\n"
+       "Use --web-port 40000 instead (and --api-port with another port for the chat API).\n"},
+      {{"--no-open", "--web-port", "40000", "--api-port", "40000"}, "Edit config.md and change one of them.\n"},
+  };
+  for (const auto& c : clashes) {
+    ServerProcess clash(program_, c.arguments, folder_, "clash");
+    EXPECT_EQ(clash.wait_for_exit(10s), 1);
+    EXPECT_NE(clash.err().find("error: web_port and api_port are both 40000; they must differ.\n" + c.advice),
+              std::string::npos)
+        << clash.err();
+  }
 
   // A second start on the same ports shows the running copy and ends with 0.
   auto server = start();
@@ -174,6 +188,18 @@ TEST_F(ServerTest, StartupRefusals) {
             std::string::npos)
       << second.out() << second.err();
   EXPECT_TRUE(server->running());
+}
+
+TEST_F(ServerTest, ModuleFileCutShortUnderTheServerEndsItWithOneLine) {
+  auto server = start({"--accept-terms"});
+  // Another program cuts the loaded module short: the next question reads past its end.
+  std::filesystem::resize_file(folder_ / "herbs-and-nutrients.qem", 0);
+  (void)get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
+  EXPECT_EQ(server->wait_for_exit(20s), kChangedFileExitStatus) << server->out() << server->err();
+  EXPECT_NE(server->err().find("herbs-and-nutrients.qem changed on disk while Tolvaran was reading it (cut short or "
+                               "overwritten by another program); Tolvaran stops."),
+            std::string::npos)
+      << server->err();
 }
 
 TEST_F(ServerTest, ForeignProgramOnTheWebPortEndsWithOne) {

@@ -74,6 +74,29 @@ TEST(BuildServeConfig, TermsAndAddresses) {
   }
 }
 
+TEST(BuildServeConfig, PortsFromThePortOption) {
+  // Only when --port gave both ports does the refusal of equal ports name it.
+  const struct {
+    std::vector<std::string> args;
+    bool from_port_option;
+  } cases[] = {
+      {{"--port", "9000"}, true},
+      {{"--web-port", "9001", "--port", "9000"}, true},
+      {{"--port", "9000", "--web-port", "9001"}, false},
+      {{"--port", "9000", "--api-port", "9000"}, true},
+      {{"--web-port", "9000", "--api-port", "9000"}, false},
+      {{"--port", "9000", "--port", "x"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CommandLine cl = scan(c.args);
+    EXPECT_EQ(build_serve_config(apply_command_line(read_config_text("port: 9000\n"), cl), cl, "/c", "/m")
+                  .ports_from_port_option,
+              c.from_port_option);
+  }
+}
+
 TEST(DropUnchangedOverrides, OneRunOverridesStayOutOfTheFile) {
   const ConfigRead read = read_config_text("api_port: 9001\n");
   const CommandLine cl = scan({"--api-port", "9500", "--no-update-check"});

@@ -54,7 +54,13 @@ TEST(ReadConfig, PortsFromTheText) {
        {"warning: web_port = \"70000\" is not a valid port (1-65535); using 8080\n"}},
       {"letters", "web_port: abc\n", 8080, 27495,
        {"warning: web_port = \"abc\" is not a valid port (1-65535); using 8080\n"}},
-      {"digits then letters", "api_port: 80abc\n", 8080, 80, {}},
+      {"digits then letters", "api_port: 80abc\n", 8080, 27495,
+       {"warning: api_port = \"80abc\" is not a valid port (1-65535); using 27495\n"}},
+      {"digits, space, word", "web_port: 8080 abc\n", 8080, 27495,
+       {"warning: web_port = \"8080 abc\" is not a valid port (1-65535); using 8080\n"}},
+      {"decimal point", "web_port: 9000.5\n", 8080, 27495,
+       {"warning: web_port = \"9000.5\" is not a valid port (1-65535); using 8080\n"}},
+      {"table bar after a tab", "web_port: 9002\t|\n", 9002, 27495, {}},
       {"both then one", "port: 9000\napi_port: 9001\n", 9000, 9001, {}},
       {"bad combined port takes the web port", "web_port: 9100\nport: x\n", 9100, 9100,
        {"warning: port = \"x\" is not a valid port (1-65535); using 9100\n"}},
@@ -62,6 +68,10 @@ TEST(ReadConfig, PortsFromTheText) {
        {"warning: api_port = \"\\\"a\\\\\\tb\" is not a valid port (1-65535); using 27495\n"}},
       {"long digit run", "web_port: 99999999999999999999999\n", 8080, 27495,
        {"warning: web_port = \"99999999999999999999999\" is not a valid port (1-65535); using 8080\n"}},
+      {"long value cut to 80 characters", "web_port: 8080\u00E9\u00E9\u00E9aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+       8080, 27495,
+       {"warning: web_port = \"8080\u00E9\u00E9\u00E9aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"... is not a valid "
+        "port (1-65535); using 8080\n"}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,49 @@
+// A read past the end of a mapped file that another program cut short: the process ends with
+// the chosen status and one line naming the file, instead of dying silently of SIGBUS.
+#include "base/platform/mapping_fault.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "base/platform/mapped_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace tolvaran {
+namespace {
+
+using MappingFaultDeathTest = testing::TempFolderTest;
+
+TEST_F(MappingFaultDeathTest, ReadOfAFileCutShortEndsWithOneLineNamingIt) {
+  const auto other = write("other.qem", pattern(2 * 4096));
+  const auto path = folder_ / "module.qem";
+  const auto cut_then_read = [&](std::size_t keep, std::size_t at) {
+    write("module.qem", pattern(3 * 4096 + 100));
+    if (!install_mapping_fault_handler("error: ", " changed under the program\n", 74)) std::exit(3);
+    auto kept_open = MappedFile::open(other);  // another mapping, not the one that faults
+    auto mapped = MappedFile::open(path);
+    if (!kept_open || !mapped) std::exit(4);
+    std::filesystem::resize_file(path, keep);
+    const volatile std::uint8_t* byte = (*mapped)->bytes().data() + at;
+    std::exit(*byte == 0xFF ? 5 : 6);  // not reached: the read faults
+  };
+  // Cut to nothing, and cut mid-file with a read on a page past the new end.
+  EXPECT_EXIT(cut_then_read(0, 0), ::testing::ExitedWithCode(74),
+              ::testing::HasSubstr("error: " + path.string() + " changed under the program\n"));
+  EXPECT_EXIT(cut_then_read(4096, 2 * 4096 + 7), ::testing::ExitedWithCode(74),
+              ::testing::HasSubstr("error: " + path.string() + " changed under the program\n"));
+}
+
+TEST(MappingFaultTable, EntriesAreReusedOnceForgotten) {
+  // Far more ranges than the table holds, one after another: each is forgotten before the
+  // next, so every one gets an entry.
+  for (int i = 0; i < 5000; ++i) {
+    const int entry = remember_mapped_range(reinterpret_cast<const void*>(0x10000 + i * 4096), 4096, "f.qem");
+    ASSERT_GE(entry, 0) << i;
+    forget_mapped_range(entry);
+  }
+  EXPECT_EQ(remember_mapped_range(nullptr, 0, "empty"), -1);
+}
+
+}  // namespace
+}  // namespace tolvaran
