@@ -118,7 +118,7 @@ void BM_LookupDecodingBlock(benchmark::State& state) {
   for (std::size_t k = 0; k < kWalk; ++k) {
     const auto block = static_cast<std::uint32_t>(k * (table.block_count() / kWalk));
     rows.push_back(table.first_row_ids[block]);
-    if (auto bytes = decode_block(module, table, block)) decoded_bytes += bytes->size();
+    if (DecodedBytes bytes; decode_block(module, table, block, bytes)) decoded_bytes += bytes.size();
   }
   std::size_t i = 0;
   for (auto _ : state) {

@@ -58,31 +58,55 @@ std::shared_ptr<const Block> cached(const ModuleFile& module, std::uint16_t sect
   return found;
 }
 
+// Blocks are decoded outside the cache lock, so two threads may decode the same block; the
+// one inserted first stays and serves both.
 template <class Block>
 std::shared_ptr<const Block> remember(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number,
                                       std::shared_ptr<const Block> block) {
+  const std::uint64_t key = BlockCache::key(section_id, block_number);
   std::vector<TableBlock> dropped;  // freed after the lock is released
   {
     std::lock_guard lock(module.cache_lock());
-    dropped = cache_block(module.block_cache(), section_id, block_number, block);
+    const BlockCache::Entry* entry = module.block_cache().touch(key);
+    const auto* first = entry ? std::get_if<std::shared_ptr<const Block>>(&entry->block) : nullptr;
+    if (first && *first) {
+      block = *first;
+    } else {
+      dropped = cache_block(module.block_cache(), section_id, block_number, block);
+    }
   }
-  keep_recent(module, BlockCache::key(section_id, block_number), block);
+  keep_recent(module, key, block);
   return block;
+}
+
+// Per-thread buffers that decoding reuses: the deciphered frame of a block, and the decoded
+// bytes of a fact block until they are split into columns. One that grew for an unusually
+// large block is let go afterwards.
+constexpr std::size_t kKeptScratchBytes = std::size_t{1} << 20;
+thread_local DecodedBytes framed_scratch;
+thread_local DecodedBytes fact_scratch;
+
+void trim_scratch(DecodedBytes& scratch) {
+  if (scratch.capacity() > kKeptScratchBytes) DecodedBytes().swap(scratch);
 }
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decode_block(const ModuleFile& module, const ModuleTable& table,
-                                                      std::uint32_t block_number, const ZstdDecompressor::Watch& watch) {
-  if (block_number >= table.block_count()) return std::nullopt;
+bool decode_block(const ModuleFile& module, const ModuleTable& table, std::uint32_t block_number, DecodedBytes& out,
+                  const ZstdDecompressor::Watch& watch) {
+  if (block_number >= table.block_count()) return false;
   const auto start = checked_add(table.block_area_offset, table.block_offsets[block_number]);
   const auto end = checked_add(table.block_area_offset, table.block_offsets[block_number + 1]);
   const Bytes file = module.mapping->bytes();
-  if (!start || !end || *end > file.size() || *end < *start || *end - *start < 4) return std::nullopt;
+  if (!start || !end || *end > file.size() || *end < *start || *end - *start < 4) return false;
 
-  std::vector<std::uint8_t> framed(file.begin() + *start, file.begin() + *end);
+  DecodedBytes& framed = framed_scratch;
+  framed.assign(file.begin() + *start, file.begin() + *end);
   apply_keystream(module.section_key, table.section_id, block_number, framed);
-  return module.decompress_block(framed, table.section_id == qem::kStatementSection, watch);
+  const bool decoded =
+      module.decompress_block_into(framed, table.section_id == qem::kStatementSection, out, watch);
+  trim_scratch(framed);
+  return decoded;
 }
 
 bool StringRowSplitter::split(Bytes bytes, bool complete) {
@@ -104,7 +128,7 @@ bool StringRowSplitter::split(Bytes bytes, bool complete) {
   return true;
 }
 
-std::shared_ptr<const StringBlock> StringRowSplitter::finish(std::vector<std::uint8_t> bytes) {
+std::shared_ptr<const StringBlock> StringRowSplitter::finish(DecodedBytes bytes) {
   // Offsets are 32-bit: a block never declares more than 0x10000000 bytes.
   if (bytes.size() > qem::kMaxDeclaredSize) return nullptr;
   if (!split(bytes, true) || row_offsets_.size() != expected_rows_) return nullptr;
@@ -116,11 +140,10 @@ std::shared_ptr<const StringBlock> StringRowSplitter::finish(std::vector<std::ui
 }
 
 std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes, std::uint32_t expected_rows) {
-  return StringRowSplitter(expected_rows).finish(std::move(bytes));
+  return StringRowSplitter(expected_rows).finish(DecodedBytes(bytes.begin(), bytes.end()));
 }
 
-void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::vector<std::uint32_t>& out) {
-  out.resize(n);
+void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::span<std::uint32_t> out) {
   const std::uint8_t* p0 = block.data() + position;
   const std::uint8_t* p1 = p0 + n;
   const std::uint8_t* p2 = p1 + n;
@@ -135,26 +158,26 @@ std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes, std::uint32_t exp
   const std::uint32_t n = load_u32_le(bytes.data());
   if (n != expected_rows || size / qem::kMinFactRowBytes < n) return nullptr;
 
-  auto block = std::make_shared<FactBlock>();
-  block->subjects.resize(n);
+  auto block = std::make_shared<FactBlock>(n);
+  const std::span<std::uint32_t> subjects = block->subjects();
   std::size_t pos = 4;
   std::uint32_t subject = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     subject += read_leb128_u32(bytes, pos);  // modulo 2^32
-    block->subjects[i] = subject;
+    subjects[i] = subject;
   }
   if (!range_fits(pos, 12 * std::uint64_t{n}, size)) return nullptr;
 
-  block->relations.resize(n);
-  for (std::uint32_t i = 0; i < n; ++i) block->relations[i] = static_cast<std::int16_t>(load_u16_le(bytes.data() + pos + 2 * i));
+  const std::span<std::int16_t> relations = block->relations();
+  for (std::uint32_t i = 0; i < n; ++i) relations[i] = static_cast<std::int16_t>(load_u16_le(bytes.data() + pos + 2 * i));
   pos += 2 * std::size_t{n};
-  split_byte_planes(bytes, pos, n, block->objects);
+  split_byte_planes(bytes, pos, n, block->objects());
   pos += 4 * std::size_t{n};
-  block->confidences.assign(bytes.begin() + pos, bytes.begin() + pos + n);
+  std::copy_n(bytes.begin() + pos, n, block->confidences().begin());
   pos += n;
-  split_byte_planes(bytes, pos, n, block->sources);
+  split_byte_planes(bytes, pos, n, block->sources());
   pos += 4 * std::size_t{n};
-  block->evidence.assign(bytes.begin() + pos, bytes.begin() + pos + n);
+  std::copy_n(bytes.begin() + pos, n, block->evidence().begin());
   return block;
 }
 
@@ -162,11 +185,7 @@ std::size_t block_memory(const StringBlock& block) {
   return block.bytes.capacity() + block.row_offsets.capacity() * sizeof(std::uint32_t);
 }
 
-std::size_t block_memory(const FactBlock& block) {
-  return block.subjects.capacity() * sizeof(std::uint32_t) + block.relations.capacity() * sizeof(std::int16_t) +
-         block.objects.capacity() * sizeof(std::uint32_t) + block.confidences.capacity() +
-         block.sources.capacity() * sizeof(std::uint32_t) + block.evidence.capacity();
-}
+std::size_t block_memory(const FactBlock& block) { return block.heap_bytes(); }
 
 std::size_t block_memory(const TableBlock& block) {
   return std::visit([](const auto& held) { return held ? block_memory(*held) : std::size_t{0}; }, block);
@@ -190,19 +209,35 @@ std::vector<TableBlock> cache_block(BlockCache& cache, std::uint16_t section_id,
   const std::size_t bytes = block_memory(block);
   if (bytes > BlockCache::kByteBudget) return dropped;  // used by its reader, never kept
 
-  if (cache.entries.size() >= BlockCache::kCapacity) evict_oldest(cache, dropped);
-  ++cache.use_counter;
   const std::uint64_t key = BlockCache::key(section_id, block_number);
-  if (const auto found = cache.entries.find(key); found != cache.entries.end()) {
-    cache.held_bytes -= found->second.bytes;
-    dropped.push_back(std::exchange(found->second.block, std::move(block)));
-    found->second.stamp = cache.use_counter;
-    found->second.bytes = bytes;
-    cache.order.splice(cache.order.end(), cache.order, found->second.position);
+  const auto found = cache.entries.find(key);
+  if (cache.entries.size() >= BlockCache::kCapacity && found == cache.entries.end()) {
+    // The oldest entry's map and list nodes are reused for the new key, so that nothing is
+    // allocated or freed while the cache lock is held.
+    const auto oldest = cache.entries.find(cache.order.front());
+    cache.held_bytes -= oldest->second.bytes;
+    dropped.push_back(std::move(oldest->second.block));
+    auto node = cache.entries.extract(oldest);
+    cache.order.front() = key;
+    cache.order.splice(cache.order.end(), cache.order, cache.order.begin());
+    node.key() = key;
+    node.mapped() = BlockCache::Entry{std::move(block), ++cache.use_counter, std::prev(cache.order.end()), bytes};
+    cache.entries.insert(std::move(node));
   } else {
-    cache.order.push_back(key);
-    cache.entries.emplace(key,
-                          BlockCache::Entry{std::move(block), cache.use_counter, std::prev(cache.order.end()), bytes});
+    if (cache.entries.size() >= BlockCache::kCapacity) evict_oldest(cache, dropped);
+    ++cache.use_counter;
+    // The eviction may have taken the very entry found.
+    if (const auto kept = cache.entries.find(key); kept != cache.entries.end()) {
+      cache.held_bytes -= kept->second.bytes;
+      dropped.push_back(std::exchange(kept->second.block, std::move(block)));
+      kept->second.stamp = cache.use_counter;
+      kept->second.bytes = bytes;
+      cache.order.splice(cache.order.end(), cache.order, kept->second.position);
+    } else {
+      cache.order.push_back(key);
+      cache.entries.emplace(key,
+                            BlockCache::Entry{std::move(block), cache.use_counter, std::prev(cache.order.end()), bytes});
+    }
   }
   cache.held_bytes += bytes;
   // The new block is the newest, so older ones go first; it fits the budget on its own.
@@ -215,9 +250,10 @@ std::shared_ptr<const StringBlock> load_string_block(const ModuleFile& module, c
   if (auto hit = cached<StringBlock>(module, table.section_id, block_number)) return hit;
   if (block_number >= table.block_count()) return nullptr;
   StringRowSplitter splitter(table.first_row_ids[block_number + 1] - table.first_row_ids[block_number]);
-  auto bytes = decode_block(module, table, block_number, [&](Bytes so_far) { return splitter.take(so_far); });
-  if (!bytes) return nullptr;
-  auto block = splitter.finish(std::move(*bytes));
+  DecodedBytes bytes;  // becomes the block's own
+  if (!decode_block(module, table, block_number, bytes, [&](Bytes so_far) { return splitter.take(so_far); }))
+    return nullptr;
+  auto block = splitter.finish(std::move(bytes));
   if (!block) return nullptr;
   return remember(module, table.section_id, block_number, std::move(block));
 }
@@ -228,11 +264,12 @@ std::shared_ptr<const FactBlock> load_fact_block(const ModuleFile& module, std::
   if (!table || block_number >= table->block_count()) return nullptr;
   const std::uint32_t expected_rows = table->first_row_ids[block_number + 1] - table->first_row_ids[block_number];
   // The row count leads the block, so a block of the wrong size is refused on its first bytes.
-  auto bytes = decode_block(module, *table, block_number, [&](Bytes so_far) {
+  DecodedBytes& bytes = fact_scratch;
+  const bool decoded = decode_block(module, *table, block_number, bytes, [&](Bytes so_far) {
     return so_far.size() < 4 || load_u32_le(so_far.data()) == expected_rows;
   });
-  if (!bytes) return nullptr;
-  auto block = parse_fact_block(*bytes, expected_rows);
+  auto block = decoded ? parse_fact_block(bytes, expected_rows) : nullptr;
+  trim_scratch(bytes);
   if (!block) return nullptr;
   return remember(module, qem::kFactSection, block_number, std::move(block));
 }

@@ -10,11 +10,11 @@
 
 namespace tolvaran {
 
-// Deciphers and decompresses block `block_number` of `table`; `watch` sees the output as it
-// grows and may refuse the block before all of it is decoded.
-std::optional<std::vector<std::uint8_t>> decode_block(const ModuleFile& module, const ModuleTable& table,
-                                                      std::uint32_t block_number,
-                                                      const ZstdDecompressor::Watch& watch = {});
+// Deciphers and decompresses block `block_number` of `table` into `out`; `watch` sees the
+// output as it grows and may refuse the block before all of it is decoded. False when the
+// block reads as none.
+bool decode_block(const ModuleFile& module, const ModuleTable& table, std::uint32_t block_number, DecodedBytes& out,
+                  const ZstdDecompressor::Watch& watch = {});
 
 // A block whose row count is not the one the table's block index gives it is damaged and
 // reads as none, like any other damaged block.
@@ -31,7 +31,7 @@ class StringRowSplitter {
   // more rows than expected.
   bool take(Bytes decoded_so_far) { return split(decoded_so_far, false); }
   // The whole block; nullptr when a row overruns it or its row count is not the expected one.
-  std::shared_ptr<const StringBlock> finish(std::vector<std::uint8_t> bytes);
+  std::shared_ptr<const StringBlock> finish(DecodedBytes bytes);
 
  private:
   bool split(Bytes bytes, bool complete);
@@ -46,9 +46,9 @@ class StringRowSplitter {
 std::shared_ptr<const StringBlock> parse_string_block(std::vector<std::uint8_t> bytes, std::uint32_t expected_rows);
 std::shared_ptr<const FactBlock> parse_fact_block(Bytes bytes, std::uint32_t expected_rows);
 
-// The n unsigned 32-bit values stored at `position` as four byte planes (least significant first).
-// The caller guarantees that 4 * n bytes are there.
-void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::vector<std::uint32_t>& out);
+// The n unsigned 32-bit values stored at `position` as four byte planes (least significant first),
+// into out[0, n). The caller guarantees that 4 * n bytes are there.
+void split_byte_planes(Bytes block, std::size_t position, std::size_t n, std::span<std::uint32_t> out);
 
 // The heap bytes a decoded block holds.
 std::size_t block_memory(const StringBlock& block);

@@ -83,9 +83,8 @@ std::string_view ModuleFile::vocabulary_word(std::uint32_t number) const {
   return std::string_view(vocabulary_bytes).substr(start, end - start);
 }
 
-std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<const std::uint8_t> framed,
-                                                                      bool with_dictionary,
-                                                                      const ZstdDecompressor::Watch& watch) const {
+template <class Use>
+bool ModuleFile::with_context(bool with_dictionary, Use&& use) const {
   std::vector<ZstdDecompressor>& idle = with_dictionary ? idle_dictionary_ : idle_plain_;
   std::optional<ZstdDecompressor> context;
   {
@@ -98,16 +97,34 @@ std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<
   if (!context) {
     auto made = with_dictionary && !text_dictionary_.empty() ? ZstdDecompressor::with_dictionary(text_dictionary_)
                                                              : ZstdDecompressor::create();
-    if (!made) return std::nullopt;
+    if (!made) return false;
     context.emplace(std::move(*made));
   }
-  auto out = decompress_framed(*context, framed, watch);
+  use(*context);
   {
     std::lock_guard lock(decompressor_lock_);
     idle.push_back(std::move(*context));
   }
-  if (!out) return std::nullopt;
-  return std::move(*out);
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<const std::uint8_t> framed,
+                                                                      bool with_dictionary,
+                                                                      const ZstdDecompressor::Watch& watch) const {
+  std::optional<std::vector<std::uint8_t>> out;
+  with_context(with_dictionary, [&](ZstdDecompressor& context) {
+    if (auto decoded = decompress_framed(context, framed, watch)) out = std::move(*decoded);
+  });
+  return out;
+}
+
+bool ModuleFile::decompress_block_into(std::span<const std::uint8_t> framed, bool with_dictionary, DecodedBytes& out,
+                                       const ZstdDecompressor::Watch& watch) const {
+  bool decoded = false;
+  with_context(with_dictionary, [&](ZstdDecompressor& context) {
+    decoded = decompress_framed_into(context, framed, out, watch).has_value();
+  });
+  return decoded;
 }
 
 std::uint64_t next_module_serial() {

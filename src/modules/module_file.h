@@ -93,12 +93,21 @@ class ModuleFile {
   // `watch` sees the output as it grows and may stop it (the block then reads as none).
   std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed, bool with_dictionary,
                                                             const ZstdDecompressor::Watch& watch = {}) const;
+  // The same into `out`, without zeroing it first (see decompress_framed_into); false when the
+  // block reads as none.
+  bool decompress_block_into(std::span<const std::uint8_t> framed, bool with_dictionary, DecodedBytes& out,
+                             const ZstdDecompressor::Watch& watch = {}) const;
 
   // The cache lock is never held together with the pool lock.
   std::mutex& cache_lock() const { return cache_lock_; }
   BlockCache& block_cache() const { return block_cache_; }
 
  private:
+  // Runs `use` with a context of the kind asked for, taken from the idle list or made; false
+  // when none can be made.
+  template <class Use>
+  bool with_context(bool with_dictionary, Use&& use) const;
+
   std::vector<std::uint8_t> text_dictionary_;
   mutable std::mutex decompressor_lock_;  // guards the two idle lists only
   mutable std::vector<ZstdDecompressor> idle_plain_;

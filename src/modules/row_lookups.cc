@@ -34,12 +34,19 @@ std::string_view row_key(std::string_view row) { return row.substr(0, row.find('
 
 }  // namespace
 
-std::optional<std::string> read_row_bytes(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id) {
+std::optional<RowView> read_row_view(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id) {
   const auto position = locate_row(table, row_id);
   if (!position) return std::nullopt;
-  const auto block = load_string_block(module, table, position->block);
+  auto block = load_string_block(module, table, position->block);
   if (!block || position->row_in_block >= block->row_count()) return std::nullopt;
-  return std::string(block->row(position->row_in_block));
+  const std::string_view bytes = block->row(position->row_in_block);
+  return RowView{std::move(block), bytes};
+}
+
+std::optional<std::string> read_row_bytes(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id) {
+  const auto row = read_row_view(module, table, row_id);
+  if (!row) return std::nullopt;
+  return std::string(row->bytes);
 }
 
 std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const ModuleFile& module, const ModuleTable& table,
@@ -80,26 +87,26 @@ std::optional<FactRow> read_fact_row(const ModuleFile& module, std::uint32_t fac
   const std::size_t i = position->row_in_block;
   if (!block || i >= block->row_count()) return std::nullopt;
   return FactRow{
-      .subject_id = block->subjects[i],
-      .object_id = block->objects[i],
-      .confidence = static_cast<float>(block->confidences[i]) / 255.0f,
-      .source_id = block->sources[i],
-      .evidence = std::max<std::uint8_t>(block->evidence[i], 1),
-      .relation_index = block->relations[i],
+      .subject_id = block->subjects()[i],
+      .object_id = block->objects()[i],
+      .confidence = static_cast<float>(block->confidences()[i]) / 255.0f,
+      .source_id = block->sources()[i],
+      .evidence = std::max<std::uint8_t>(block->evidence()[i], 1),
+      .relation_index = block->relations()[i],
   };
 }
 
 std::optional<SourceRow> read_source_row(const ModuleFile& module, std::uint32_t source_id) {
   const ModuleTable* table = module.table(qem::kSourceTable);
   if (!table) return std::nullopt;
-  const auto row = read_row_bytes(module, *table, source_id);
+  const auto row = read_row_view(module, *table, source_id);
   if (!row) return std::nullopt;
-  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(row->data()), row->size());
+  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(row->bytes.data()), row->bytes.size());
   std::size_t pos = 0;
   read_leb128_u32(bytes, pos);  // not interpreted
   if (pos >= bytes.size()) return std::nullopt;
   ++pos;  // one byte, not interpreted
-  const std::string_view rest = std::string_view(*row).substr(pos);
+  const std::string_view rest = row->bytes.substr(pos);
   const std::size_t nul = rest.find('\0');
   if (nul == std::string_view::npos) return SourceRow{utf8_lossy(rest), {}};
   return SourceRow{utf8_lossy(rest.substr(0, nul)), utf8_lossy(rest.substr(nul + 1))};
@@ -118,7 +125,8 @@ std::uint32_t find_first_fact_of_entity(const ModuleFile& module, std::uint32_t 
   if (b == 0) return table->first_row_ids[0];
   const auto block_number = static_cast<std::uint32_t>(std::min(b, table->block_count()) - 1);
   if (const auto block = load_fact_block(module, block_number)) {
-    const auto p = std::lower_bound(block->subjects.begin(), block->subjects.end(), entity_id) - block->subjects.begin();
+    const auto subjects = block->subjects();
+    const auto p = std::lower_bound(subjects.begin(), subjects.end(), entity_id) - subjects.begin();
     if (static_cast<std::size_t>(p) < block->row_count())
       return table->first_row_ids[block_number] + static_cast<std::uint32_t>(p);
   }
@@ -129,9 +137,9 @@ std::vector<std::uint32_t> read_id_list(const ModuleFile& module, std::uint32_t 
   std::vector<std::uint32_t> ids;
   const ModuleTable* table = module.table(qem::kIdListTable);
   if (!table) return ids;
-  const auto row = read_row_bytes(module, *table, entity_id);
+  const auto row = read_row_view(module, *table, entity_id);
   if (!row) return ids;
-  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(row->data()), row->size());
+  const Bytes bytes(reinterpret_cast<const std::uint8_t*>(row->bytes.data()), row->bytes.size());
   std::size_t pos = 0;
   std::uint32_t id = 0;
   while (pos < bytes.size() && ids.size() < limit) {

@@ -2,6 +2,7 @@
 // Row lookups in a module's tables. A row that is missing or cannot be read is absent; no
 // lookup reports an error.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ struct SourceRow {
   std::string locator;
 };
 
+// A row's bytes inside its decoded block, which the view keeps alive: no copy of the row.
+struct RowView {
+  std::shared_ptr<const StringBlock> block;
+  std::string_view bytes;
+};
+
+std::optional<RowView> read_row_view(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id);
+// The same row copied out.
 std::optional<std::string> read_row_bytes(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id);
 // (row id, the whole row) of the row whose key (bytes up to the first NUL) equals `key`.
 std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const ModuleFile& module, const ModuleTable& table,

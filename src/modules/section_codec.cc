@@ -38,4 +38,32 @@ std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDe
   return std::move(*out);
 }
 
+std::expected<void, FramedFailure> decompress_framed_into(ZstdDecompressor& context,
+                                                          std::span<const std::uint8_t> buffer, DecodedBytes& out,
+                                                          const ZstdDecompressor::Watch& watch) {
+  if (buffer.size() <= 3) return std::unexpected(FramedFailure{FramedFailure::kNoFrame, {}});
+  const std::uint32_t declared = load_u32_le(buffer.data());
+  if (declared > qem::kMaxDeclaredSize) return std::unexpected(FramedFailure{FramedFailure::kDamaged, {}});
+  const Bytes frame = buffer.subspan(4);
+  const std::size_t bound = std::max<std::size_t>(declared, 1);
+
+  // The frame states its size within both bounds: decode it at once into exactly that room.
+  // Anything else, including a frame followed by more frames that this room cannot take,
+  // decodes as decompress_framed does.
+  if (const auto stated = zstd_frame_content_size(frame);
+      stated && *stated && **stated <= bound && **stated <= ZstdDecompressor::kWatchStep) {
+    out.resize(static_cast<std::size_t>(**stated));
+    if (const auto written = context.decompress_to(frame, out)) {
+      out.resize(*written);
+      if (watch && !watch(out))
+        return std::unexpected(FramedFailure{FramedFailure::kDecompressor, "decompression stopped"});
+      return {};
+    }
+  }
+  auto whole = decompress_framed(context, buffer, watch);
+  if (!whole) return std::unexpected(std::move(whole.error()));
+  out.assign(whole->begin(), whole->end());
+  return {};
+}
+
 }  // namespace tolvaran

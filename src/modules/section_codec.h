@@ -9,6 +9,7 @@
 #include "base/compress/zstd.h"
 #include "base/crypto/blake3.h"
 #include "src/modules/module_key.h"
+#include "src/modules/table_block.h"
 
 namespace tolvaran {
 
@@ -31,5 +32,12 @@ struct FramedFailure {
 std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
                                                                           std::span<const std::uint8_t> buffer,
                                                                           const ZstdDecompressor::Watch& watch = {});
+
+// As decompress_framed, into `out` (whatever it held is replaced). A single frame that states
+// a size of at most ZstdDecompressor::kWatchStep is decoded straight into `out`, which is not
+// zeroed first; `watch` then sees the whole output once.
+std::expected<void, FramedFailure> decompress_framed_into(ZstdDecompressor& context,
+                                                          std::span<const std::uint8_t> buffer, DecodedBytes& out,
+                                                          const ZstdDecompressor::Watch& watch = {});
 
 }  // namespace tolvaran

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <new>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -13,8 +16,33 @@
 
 namespace tolvaran {
 
+// An allocator that leaves new elements of trivial types uninitialised, so that a buffer
+// sized for decoded bytes is not zeroed first only to be written over.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using DecodedBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 struct StringBlock {
-  std::vector<std::uint8_t> bytes;
+  DecodedBytes bytes;
   // Where each row's length prefix begins in `bytes`, then bytes.size(): row i runs from the
   // end of its prefix to row_offsets[i + 1]. Four bytes a row, however short the rows.
   std::vector<std::uint32_t> row_offsets;
@@ -28,15 +56,39 @@ struct StringBlock {
   }
 };
 
-struct FactBlock {
-  std::vector<std::uint32_t> subjects;
-  std::vector<std::int16_t> relations;
-  std::vector<std::uint32_t> objects;
-  std::vector<std::uint8_t> confidences;
-  std::vector<std::uint32_t> sources;
-  std::vector<std::uint8_t> evidence;
+// The columns of a fact block, all in one allocation of 16 bytes a row.
+class FactBlock {
+ public:
+  // Room for `rows` rows, the columns still to be written.
+  explicit FactBlock(std::uint32_t rows)
+      : rows_(rows), storage_(std::make_unique_for_overwrite<std::byte[]>(std::size_t{16} * rows)) {}
 
-  std::size_t row_count() const { return subjects.size(); }
+  std::size_t row_count() const { return rows_; }
+  std::size_t heap_bytes() const { return std::size_t{16} * rows_; }
+
+  std::span<std::uint32_t> subjects() { return column<std::uint32_t>(0); }
+  std::span<std::uint32_t> objects() { return column<std::uint32_t>(4); }
+  std::span<std::uint32_t> sources() { return column<std::uint32_t>(8); }
+  std::span<std::int16_t> relations() { return column<std::int16_t>(12); }
+  std::span<std::uint8_t> confidences() { return column<std::uint8_t>(14); }
+  std::span<std::uint8_t> evidence() { return column<std::uint8_t>(15); }
+  std::span<const std::uint32_t> subjects() const { return const_cast<FactBlock&>(*this).subjects(); }
+  std::span<const std::uint32_t> objects() const { return const_cast<FactBlock&>(*this).objects(); }
+  std::span<const std::uint32_t> sources() const { return const_cast<FactBlock&>(*this).sources(); }
+  std::span<const std::int16_t> relations() const { return const_cast<FactBlock&>(*this).relations(); }
+  std::span<const std::uint8_t> confidences() const { return const_cast<FactBlock&>(*this).confidences(); }
+  std::span<const std::uint8_t> evidence() const { return const_cast<FactBlock&>(*this).evidence(); }
+
+ private:
+  // The column that starts `bytes_before` bytes a row into the storage; wider columns come
+  // first, so every column is aligned for its type.
+  template <class T>
+  std::span<T> column(std::size_t bytes_before) {
+    return {reinterpret_cast<T*>(storage_.get() + bytes_before * rows_), rows_};
+  }
+
+  std::size_t rows_;
+  std::unique_ptr<std::byte[]> storage_;
 };
 
 using TableBlock = std::variant<std::shared_ptr<const StringBlock>, std::shared_ptr<const FactBlock>>;

@@ -43,7 +43,12 @@ class BufferedUnion final : public Scorer {
         released_.keep(as_scorer(child));
       }
     }
-    if constexpr (Mode::kSums) slots_.fill(start);
+    if constexpr (Mode::kSums) {
+      slots_.fill(start);
+      // Slots that still hold a nonzero start are not all behind set bits; the first far seek
+      // clears them all.
+      slots_untracked_ = std::bit_cast<std::uint32_t>(start) != 0;
+    }
     if (refill()) {
       advance();
     } else {
@@ -66,16 +71,20 @@ class BufferedUnion final : public Scorer {
     if (gap < kUnionWindow) {
       const std::size_t target_word = gap / 64;
       if (cursor_ < target_word) {
-        std::fill(words_.begin() + cursor_, words_.begin() + target_word, 0);
-        if constexpr (Mode::kSums) std::fill(slots_.begin() + 64 * cursor_, slots_.begin() + 64 * target_word, 0.0f);
+        clear_words(cursor_, target_word);
         cursor_ = target_word;
       }
       DocId current = advance();
       while (current < target) current = advance();
       return current;
     }
-    words_.fill(0);
-    if constexpr (Mode::kSums) slots_.fill(0.0f);
+    if constexpr (Mode::kSums) {
+      if (slots_untracked_) {
+        slots_.fill(0.0f);
+        slots_untracked_ = false;
+      }
+    }
+    clear_words(cursor_, kUnionWords);
     for (std::size_t i = 0; i < children_.size();) {
       auto& child = as_scorer(children_[i]);
       if (child.doc() < target && child.seek(target) == TERMINATED) {
@@ -188,6 +197,23 @@ class BufferedUnion final : public Scorer {
     }
   }
 
+  // Clears the bit set's words [from, to) and their slots (ScoreSum). A slot holds a sum only
+  // while its bit is set (popping a doc zeroes its slot), so clearing the slots of set bits is
+  // enough once no slot holds the start value. Words before the cursor are always 0.
+  void clear_words(std::size_t from, std::size_t to) {
+    if constexpr (Mode::kSums) {
+      if (slots_untracked_) std::fill(slots_.begin() + 64 * from, slots_.begin() + 64 * to, 0.0f);
+    }
+    for (std::size_t w = from; w < to; ++w) {
+      std::uint64_t word = words_[w];
+      if (word == 0) continue;
+      words_[w] = 0;
+      if constexpr (Mode::kSums) {
+        for (; word != 0; word &= word - 1) slots_[64 * w + std::countr_zero(word)] = 0.0f;
+      }
+    }
+  }
+
   // Drains every child into the next window, which starts at the smallest current doc; false
   // when no child is left.
   bool refill() {
@@ -223,6 +249,7 @@ class BufferedUnion final : public Scorer {
   std::vector<Child> children_;
   std::array<std::uint64_t, kUnionWords> words_{};
   [[no_unique_address]] Slots slots_{};
+  bool slots_untracked_ = false;  // some slot without a set bit may be nonzero
   std::size_t cursor_ = kUnionWords;
   DocId window_start_ = 0;
   DocId doc_ = 0;

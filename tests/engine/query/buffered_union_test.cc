@@ -132,6 +132,33 @@ TEST(BufferedUnion, ScoresStayRightAfterFillingABuffer) {
   }
 }
 
+// A seek leaves docs of the window unread, their sums still in the slots; whether it stays in
+// the window or leaves it, the docs of later windows that fall on those slots score only what
+// their children give.
+TEST(BufferedUnion, SeeksLeaveNoScoresOfSkippedDocsBehind) {
+  for (const DocId target : {DocId{3000}, DocId{4100}, DocId{30000}}) {
+    Scored full, later;
+    for (DocId d = 0; d < 4096; ++d) full.emplace_back(d, 1.0f);
+    for (DocId d = 0; d < 4096; d += 3) later.emplace_back(40000 + d, 0.25f);
+    std::vector<ScorerBox> children;
+    children.push_back(std::make_unique<CountingScorer>(full));
+    children.push_back(std::make_unique<CountingScorer>(later));
+    auto scorer = build_union<ScoreSum>(std::move(children), kZero, 50000);
+    ASSERT_EQ(scorer->advance(), 1u);
+    const DocId landed = scorer->seek(target);
+    if (target < 4096) {
+      ASSERT_EQ(landed, target);
+      EXPECT_EQ(scorer->score(), 1.0f);
+      EXPECT_EQ(scorer->seek(35000), 40000u);
+    } else {
+      ASSERT_EQ(landed, 40000u) << target;
+    }
+    for (DocId doc = scorer->doc(); doc != TERMINATED; doc = scorer->advance()) {
+      ASSERT_EQ(scorer->score(), 0.25f) << "doc " << doc << " after seeking to " << target;
+    }
+  }
+}
+
 TEST(BufferedUnion, CountsWholeWordsAndIsUsedUpAfterwards) {
   auto scorer = union_of<ScoreSum>({range_docs(0, 9000, 3), range_docs(0, 9000, 5), {20000}});
   EXPECT_EQ(scorer->advance(), 3u);

@@ -50,7 +50,7 @@ TEST(StringBlock, SplitsRowsAsTheBytesArrive) {
     SCOPED_TRACE(piece);
     StringRowSplitter splitter(40);
     for (std::size_t end = piece; end < bytes.size(); end += piece) ASSERT_TRUE(splitter.take(Bytes(bytes.data(), end)));
-    auto block = splitter.finish(bytes);
+    auto block = splitter.finish(DecodedBytes(bytes.begin(), bytes.end()));
     ASSERT_TRUE(block);
     EXPECT_EQ(rows_of(*block), expected);
   }
@@ -64,6 +64,11 @@ std::vector<std::uint8_t> fact_block_bytes(std::uint32_t n, std::vector<std::uin
   out[0] = static_cast<std::uint8_t>(n);
   std::copy(subjects.begin(), subjects.end(), out.begin() + 4);
   return out;
+}
+
+template <class T>
+std::vector<std::remove_const_t<T>> as_vector(std::span<T> column) {
+  return {column.begin(), column.end()};
 }
 
 TEST(FactBlock, DecodesColumns) {
@@ -83,12 +88,13 @@ TEST(FactBlock, DecodesColumns) {
   EXPECT_FALSE(parse_fact_block(bytes, 2));  // the block index says otherwise
   auto block = parse_fact_block(bytes, 3);
   ASSERT_TRUE(block);
-  EXPECT_EQ(block->subjects, (std::vector<std::uint32_t>{7, 7, 10}));
-  EXPECT_EQ(block->relations, (std::vector<std::int16_t>{1, -1, 2}));
-  EXPECT_EQ(block->objects, (std::vector<std::uint32_t>{1, 0xFFFFFFFF, 0x1234}));
-  EXPECT_EQ(block->confidences, (std::vector<std::uint8_t>{255, 0, 128}));
-  EXPECT_EQ(block->sources, (std::vector<std::uint32_t>{5, 0xFFFFFFFF, 0x01000000}));
-  EXPECT_EQ(block->evidence, (std::vector<std::uint8_t>{0, 3, 255}));
+  EXPECT_EQ(block->row_count(), 3u);
+  EXPECT_EQ(as_vector(block->subjects()), (std::vector<std::uint32_t>{7, 7, 10}));
+  EXPECT_EQ(as_vector(block->relations()), (std::vector<std::int16_t>{1, -1, 2}));
+  EXPECT_EQ(as_vector(block->objects()), (std::vector<std::uint32_t>{1, 0xFFFFFFFF, 0x1234}));
+  EXPECT_EQ(as_vector(block->confidences()), (std::vector<std::uint8_t>{255, 0, 128}));
+  EXPECT_EQ(as_vector(block->sources()), (std::vector<std::uint32_t>{5, 0xFFFFFFFF, 0x01000000}));
+  EXPECT_EQ(as_vector(block->evidence()), (std::vector<std::uint8_t>{0, 3, 255}));
 }
 
 TEST(FactBlock, RefusesTooManyRowsOrOverrunningColumns) {

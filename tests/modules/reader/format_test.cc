@@ -171,5 +171,45 @@ TEST(DecompressFramed, LargeFramesAreWatchedInSteps) {
   EXPECT_EQ(seen, std::vector<std::size_t>{2});
 }
 
+// Decoding straight into a reused buffer accepts and gives exactly what decompress_framed does,
+// damaged and odd frames included, and leaves nothing of the buffer's earlier contents.
+TEST(DecompressFramed, IntoAReusedBufferAsIntoAFreshOne) {
+  auto context = ZstdDecompressor::create();
+  ASSERT_TRUE(context);
+  std::vector<std::uint8_t> text(5000);
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>('a' + (i * 7) % 26);
+  const auto whole = framed(5000, text);
+  auto cut = whole;
+  cut.resize(cut.size() - 5);
+  auto flipped = whole;
+  flipped[whole.size() / 2] ^= 0x5A;
+  auto two_frames = framed(5002, text);  // a second frame of two bytes follows the first
+  const auto second = framed(0, {8, 9});
+  two_frames.insert(two_frames.end(), second.begin() + 4, second.end());
+  auto two_frames_no_room = two_frames;
+  two_frames_no_room[0] = static_cast<std::uint8_t>(5001 & 0xFF);
+  auto trailing = whole;
+  trailing.push_back(0x00);
+  const std::vector<std::vector<std::uint8_t>> cases = {
+      whole, framed(4999, text), framed(0, {}), framed(0, {42}), framed(0, {1, 2}), framed(0x10000001, {7}),
+      cut, flipped, two_frames, two_frames_no_room, trailing, {1, 2, 3}, {0, 0, 0, 0},
+  };
+  DecodedBytes reused(9000, 0xEE);
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const auto expected = decompress_framed(*context, cases[c]);
+    const auto got = decompress_framed_into(*context, cases[c], reused);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << "case " << c;
+    if (expected) {
+      EXPECT_TRUE(std::ranges::equal(reused, *expected)) << "case " << c;
+    } else {
+      EXPECT_EQ(got.error().kind, expected.error().kind) << "case " << c;
+    }
+  }
+  // A watch that refuses stops the block in both.
+  const auto refuse = [](Bytes) { return false; };
+  EXPECT_FALSE(decompress_framed_into(*context, whole, reused, refuse));
+  EXPECT_FALSE(decompress_framed(*context, whole, refuse));
+}
+
 }  // namespace
 }  // namespace tolvaran

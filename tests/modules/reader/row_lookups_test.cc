@@ -146,24 +146,65 @@ TEST_F(RowLookupTest, DamagedBlockReadsAsMissingAndIsNotCached) {
   EXPECT_TRUE(read_row_bytes(*module, table, 0));
 }
 
+// Threads read names, statements (more blocks than the cache holds, so blocks are evicted and
+// decoded again while others read them, often the same block at once) and facts; every row
+// must be the one read alone, and the cache must stay within its bounds.
 TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
-  std::vector<std::string> expected;
   const ModuleTable& names = table(qem::kEntityNameTable);
-  for (std::uint32_t r = 0; r < names.row_count(); ++r) expected.push_back(read_row_bytes(*module_, names, r).value());
+  const ModuleTable& statements = table(qem::kStatementTable);
+  ASSERT_GT(names.block_count() + statements.block_count(), BlockCache::kCapacity / 4);
+  std::vector<std::string> expected_names, expected_statements;
+  std::vector<std::uint32_t> expected_subjects;
+  for (std::uint32_t r = 0; r < names.row_count(); ++r) expected_names.push_back(read_row_bytes(*module_, names, r).value());
+  for (std::uint32_t r = 0; r < statements.row_count(); ++r)
+    expected_statements.push_back(read_row_bytes(*module_, statements, r).value());
+  for (std::uint32_t f = 0; f < module_->fact_count; ++f) expected_subjects.push_back(read_fact_row(*module_, f)->subject_id);
 
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 200; ++round) {
-        const auto r = static_cast<std::uint32_t>((round * 31 + t * 17) % expected.size());
-        if (read_row_bytes(*module_, names, r) != expected[r]) ++mismatches;
-        if (!read_fact_row(*module_, static_cast<std::uint32_t>((round + t) % module_->fact_count))) ++mismatches;
+      for (int round = 0; round < 400; ++round) {
+        const auto n = static_cast<std::uint32_t>((round * 31 + t * 17) % expected_names.size());
+        if (read_row_bytes(*module_, names, n) != expected_names[n]) ++mismatches;
+        // Threads walk the statements in step, so that they often want the same block at once.
+        const auto s = static_cast<std::uint32_t>((round * 7 + t % 2) % expected_statements.size());
+        const auto statement = read_row_view(*module_, statements, s);
+        if (!statement || statement->bytes != expected_statements[s]) ++mismatches;
+        const auto f = static_cast<std::uint32_t>((round + t) % expected_subjects.size());
+        const auto fact = read_fact_row(*module_, f);
+        if (!fact || fact->subject_id != expected_subjects[f]) ++mismatches;
       }
     });
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(mismatches, 0);
+
+  std::lock_guard lock(module_->cache_lock());
+  const BlockCache& cache = module_->block_cache();
+  EXPECT_LE(cache.entries.size(), BlockCache::kCapacity);
+  EXPECT_EQ(cache.order.size(), cache.entries.size());
+  std::size_t held = 0;
+  for (const auto& [key, entry] : cache.entries) held += block_memory(entry.block);
+  EXPECT_EQ(cache.held_bytes, held);
+}
+
+// A row view keeps its block alive after the cache lets the block go.
+TEST_F(RowLookupTest, RowViewOutlivesEviction) {
+  const ModuleTable& statements = table(qem::kStatementTable);
+  const auto first = read_row_view(*module_, statements, 0);
+  ASSERT_TRUE(first);
+  const std::string copy(first->bytes);
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  for (std::uint32_t r = 1; r < statements.row_count(); ++r) ASSERT_TRUE(read_row_view(*module_, statements, r));
+  for (std::uint32_t r = 0; r < names.row_count(); ++r) ASSERT_TRUE(read_row_view(*module_, names, r));
+  for (std::uint32_t f = 0; f < module_->fact_count; ++f) ASSERT_TRUE(read_fact_row(*module_, f));
+  {
+    std::lock_guard lock(module_->cache_lock());
+    ASSERT_FALSE(module_->block_cache().entries.contains(BlockCache::key(qem::kStatementSection, 0)));
+  }
+  EXPECT_EQ(first->bytes, copy);
+  EXPECT_EQ(read_row_bytes(*module_, statements, 0), copy);
 }
 
 // Rows given byte for byte, not as the writer would make them.
