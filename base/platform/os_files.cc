@@ -63,8 +63,8 @@ OsResult<bool> entry_exists(const std::filesystem::path& path) {
   return last_error();
 }
 
-OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path) {
-  auto bytes = platform::read_regular_file(path, UINT64_MAX);
+OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+  auto bytes = platform::read_regular_file(path, max_bytes);
   if (!bytes) return std::unexpected(os_error_number(bytes.error(), path));
   return std::move(*bytes);
 }

@@ -33,8 +33,10 @@ OsResult<std::filesystem::path> canonical_path(const std::filesystem::path& path
 // Whether a file, folder or anything else of that name exists (a dangling link does not).
 OsResult<bool> entry_exists(const std::filesystem::path& path);
 
-// The whole file, read to its end; opened as map_file_read_only opens it, with its errors.
-OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path);
+// The whole file, read to its end; opened as map_file_read_only opens it, with its errors, and
+// EFBIG when it holds more than `max_bytes`.
+OsResult<std::vector<std::uint8_t>> read_entire_file(const std::filesystem::path& path,
+                                                     std::uint64_t max_bytes = UINT64_MAX);
 
 OsResult<void> remove_file(const std::filesystem::path& path);
 

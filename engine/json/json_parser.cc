@@ -30,6 +30,7 @@ class Parser {
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
   std::size_t line_start_ = 0;  // offset of the first byte of the current line
+  std::size_t values_ = 0;
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }
@@ -68,6 +69,7 @@ class Parser {
 
   JsonResult<JsonValue> parse_value(int depth) {
     if (at_end()) return std::unexpected(end_of_input("end of input while a value was expected"));
+    if (++values_ > kMaxValues) return std::unexpected(syntax("too many values", here()));
     JsonValue value;
     value.begin = here();
     const char c = peek();

@@ -3,6 +3,7 @@
 // files, reads the small whole files (meta.json, .managed.json) and takes the index's META
 // lock through it. Implementations are safe to use from several threads at once; clones made
 // with box_clone share their state.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -42,6 +43,10 @@ class LockGuard {
   std::unique_ptr<Held> held_;
 };
 
+// atomic_read is for the small files that describe an index (meta.json, .managed.json), which
+// stay far below this even for thousands of segments; a larger one is damage, not read whole.
+inline constexpr std::size_t kMaxAtomicReadBytes = 4u << 20;
+
 template <class T>
 using OpenReadResult = std::expected<T, OpenReadError>;
 
@@ -57,7 +62,7 @@ class Directory {
   virtual std::expected<void, DeleteError> delete_file(const Path& path) const = 0;
   virtual OpenReadResult<bool> exists(const Path& path) const = 0;
   virtual std::expected<WriteHandle, OpenWriteError> open_write(const Path& path) const = 0;
-  // The whole file, copied.
+  // The whole file, copied; a file longer than kMaxAtomicReadBytes fails with an I/O error.
   virtual OpenReadResult<std::vector<std::uint8_t>> atomic_read(const Path& path) const = 0;
   // Replaces the file's content as a whole.
   virtual IoResult<void> atomic_write(const Path& path, std::span<const std::uint8_t> bytes) const = 0;

@@ -8,6 +8,7 @@
 #include "base/platform/os_files.h"
 #include "base/text/unicode.h"
 #include "engine/storage/crc32.h"
+#include "engine/storage/directory.h"
 
 namespace orvalin {
 namespace {
@@ -19,8 +20,9 @@ void poll_meta_file(std::shared_ptr<const Path> meta_path, std::shared_ptr<Watch
   tolvaran::os::name_current_thread("thread-orvalin-meta-file-watcher");
   std::optional<std::uint32_t> remembered;
   while (state->load() == 1) {
-    // A missing, unreadable or non-UTF-8 file is skipped and leaves the remembered checksum.
-    if (auto text = tolvaran::os::read_entire_file(*meta_path)) {
+    // A missing, unreadable, oversized or non-UTF-8 file is skipped and leaves the remembered
+    // checksum.
+    if (auto text = tolvaran::os::read_entire_file(*meta_path, kMaxAtomicReadBytes)) {
       const auto checksum = meta_file_checksum(*text);
       if (checksum && checksum != remembered) {
         remembered = checksum;

@@ -165,7 +165,7 @@ std::expected<WriteHandle, OpenWriteError> MmapDirectory::open_write(const Path&
 
 OpenReadResult<std::vector<std::uint8_t>> MmapDirectory::atomic_read(const Path& name) const {
   if (auto refused = invalid_name(name)) return std::unexpected(OpenReadError::io(std::move(*refused), name));
-  auto bytes = os::read_entire_file(state_->root / name);
+  auto bytes = os::read_entire_file(state_->root / name, kMaxAtomicReadBytes);
   if (!bytes) {
     if (os::is_not_found(bytes.error())) return std::unexpected(OpenReadError::file_does_not_exist(name));
     return std::unexpected(OpenReadError::io(IoError::from_os(bytes.error()), name));

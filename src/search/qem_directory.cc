@@ -70,6 +70,11 @@ std::expected<orvalin::WriteHandle, orvalin::OpenWriteError> QemDirectory::open_
 orvalin::OpenReadResult<std::vector<std::uint8_t>> QemDirectory::atomic_read(const orvalin::Path& path) const {
   const QemFileRange* range = find(path);
   if (!range) return std::unexpected(orvalin::OpenReadError::file_does_not_exist(path));
+  if (range->length > orvalin::kMaxAtomicReadBytes)
+    return std::unexpected(orvalin::OpenReadError::io(
+        orvalin::IoError::with_message(orvalin::IoErrorKind::InvalidData,
+                                       ::fmt::format("file is larger than {} bytes", orvalin::kMaxAtomicReadBytes)),
+        path));
   const auto bytes = record_->mapping->bytes().subspan(range->start, range->length);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }

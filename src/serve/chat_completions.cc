@@ -5,7 +5,8 @@
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
 #include "src/modules/json_members.h"
-#include "src/serve/json_nesting.h"
+#include "src/json/bounded_json.h"
+#include "src/serve/http/http_listener.h"
 
 namespace tolvaran {
 
@@ -15,19 +16,13 @@ constexpr std::string_view kBadJson = "bad json: ";
 constexpr std::string_view kNoUserMessage = "no user message found";
 constexpr std::string_view kQueryFailed = "query failed: ";
 constexpr std::string_view kModelTooLong = "the model name is too long (256 bytes at most)";
+constexpr std::string_view kQuestionTooLong = "the question is too long (256 KB at most)";
+constexpr std::string_view kReplyTooLarge = "the answer to this question is too large to send";
+// Room left under the listener's cap on a response for the head and the chunk framing.
+constexpr std::size_t kMaxChatReplyBytes = kMaxResponseBytes - 16'384;
 constexpr std::string_view kEventStart = "data: ";
 constexpr std::string_view kEventEnd = "\n\n";
 constexpr std::string_view kStreamDone = "data: [DONE]\n\n";
-
-// The parser's own description without its "[json.exception....] " tag.
-std::string parser_description(const char* what) {
-  std::string_view text(what);
-  if (text.starts_with('[')) {
-    const std::size_t end = text.find("] ");
-    if (end != std::string_view::npos) text.remove_prefix(end + 2);
-  }
-  return std::string(text);
-}
 
 std::string content_text(const Json* content) {
   if (content == nullptr) return {};
@@ -133,15 +128,10 @@ HttpResponse completion(std::string_view model, const std::string& content, cons
 }  // namespace
 
 std::expected<Json, HttpResponse> parse_chat_body(std::string_view body) {
-  if (!json_nesting_within(body, kMaxRequestNesting))
-    return std::unexpected(nested_error(400, fmt::format("{}the body nests deeper than {} levels", kBadJson,
-                                                         kMaxRequestNesting)));
-  try {
-    return Json::parse(body);
-  } catch (const Json::exception& error) {
-    // Syntax errors and numbers too large for a double both land here.
-    return std::unexpected(nested_error(400, std::string(kBadJson) + parser_description(error.what())));
-  }
+  Result<Json> parsed = parse_bounded_json(body, kChatBodyLimits);
+  // Syntax errors, numbers too large for a double and bodies over the limits all land here.
+  if (!parsed) return std::unexpected(nested_error(400, std::string(kBadJson) + parsed.error().message));
+  return std::move(*parsed);
 }
 
 std::string last_user_message(const Json& body) {
@@ -172,6 +162,8 @@ std::expected<ChatRequest, HttpResponse> read_chat_request(const Json& body, boo
   request.json_mode = chat_json_mode(body, endpoint_json);
   request.question = last_user_message(body);
   if (request.question.empty()) return std::unexpected(nested_error(400, kNoUserMessage));
+  // The reply repeats the question; a longer one would only make a reply too large to send.
+  if (request.question.size() > kMaxChatQuestionBytes) return std::unexpected(nested_error(413, kQuestionTooLong));
   request.model = chat_model(body);
   // The model text is echoed in every chunk of the reply; a long one only multiplies the reply.
   if (request.model.size() > kMaxChatModelBytes) return std::unexpected(nested_error(400, kModelTooLong));
@@ -225,7 +217,10 @@ HttpResponse handle_chat_completions(const KnowledgeBase& base, const ProductCat
   if (!answer) return nested_error(500, std::string(kQueryFailed) + answer.error().message);
   const ChatAnswer rendered = render_chat_answer(request->question, answer->supporting_facts, answer->matched,
                                                  answer->concept_map, answer->summary, web_port, catalogue);
-  return build_chat_reply(*request, rendered, endpoint_note);
+  HttpResponse reply = build_chat_reply(*request, rendered, endpoint_note);
+  // Escapes can still make a reply to a long question outgrow what the listener sends.
+  if (reply.body.size() > kMaxChatReplyBytes) return nested_error(413, kReplyTooLarge);
+  return reply;
 }
 
 }  // namespace tolvaran

@@ -21,6 +21,8 @@ inline constexpr std::string_view kDefaultChatModel = "qea-knowledge-base";
 inline constexpr std::uint64_t kChatFactLimit = 12;
 // A longer "model" is refused with 400 rather than echoed.
 inline constexpr std::size_t kMaxChatModelBytes = 256;
+// A longer question (the trimmed last user message) is refused with 413.
+inline constexpr std::size_t kMaxChatQuestionBytes = 262'144;
 
 // Appended to every answer while the endpoint note setting is on: in plain mode whole, after a
 // blank line; in JSON mode without its "### NOTES: " heading, as the document's "notes".
@@ -41,11 +43,12 @@ struct ChatRequest {
 };
 
 // The body text as one JSON value, or 400 with the nested message "bad json: " and the
-// parser's description (or, for a body nesting deeper than kMaxRequestNesting, that reason).
+// parser's description (or, for a body over kChatBodyLimits, the limit it passed).
 std::expected<Json, HttpResponse> parse_chat_body(std::string_view body);
 
-// The members that matter; 400 "no user message found" when there is no usable question, 400
-// when "model" is longer than kMaxChatModelBytes. A body that is not an object has none of them.
+// The members that matter; 400 "no user message found" when there is no usable question, 413
+// when it is longer than kMaxChatQuestionBytes, 400 when "model" is longer than
+// kMaxChatModelBytes. A body that is not an object has none of them.
 std::expected<ChatRequest, HttpResponse> read_chat_request(const Json& body, bool endpoint_json);
 
 // The text of the last message whose role is "user" (a string, or the string parts and "text"
@@ -64,7 +67,8 @@ std::uint64_t count_words(std::string_view text);
 HttpResponse build_chat_reply(const ChatRequest& request, const ChatAnswer& answer, bool endpoint_note);
 
 // Everything from the parsed body on: the question, one answer (12 facts, no related
-// questions; 500 "query failed: ..." when it fails), its rendering and the reply.
+// questions; 500 "query failed: ..." when it fails), its rendering and the reply (413 when the
+// reply would be too large to send).
 HttpResponse handle_chat_completions(const KnowledgeBase& base, const ProductCatalogue& catalogue, const Json& body,
                                      std::uint16_t web_port, bool endpoint_note, bool endpoint_json);
 

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "src/json/bounded_json.h"
 #include "src/serve/chat_completions.h"
-#include "src/serve/json_nesting.h"
 #include "src/serve/json_response.h"
 #include "src/serve/page_routes.h"
 #include "src/serve/query_route.h"
@@ -28,14 +28,21 @@ constexpr std::string_view kForeignHost = "requests must be addressed to this co
 
 using Clock = std::chrono::steady_clock;
 
-// A JSON value from a body of at most `limit` bytes; absent when it cannot be read or parsed,
-// or nests too deep.
-std::optional<Json> read_json_body(const BodyReader& read_body, std::size_t limit) {
-  const Result<std::string> text = read_body(limit);
-  if (!text || !json_nesting_within(*text, kMaxRequestNesting)) return std::nullopt;
-  Json value = Json::parse(*text, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+// A page request's JSON body of at most `limit` bytes; absent when it cannot be read, is not
+// JSON or passes kPageBodyLimits. A body over `limit` is refused with 413 rather than cut and
+// read as something else.
+std::expected<std::optional<Json>, HttpResponse> read_page_body(const RequestHead& head, const BodyReader& read_body,
+                                                                std::size_t limit) {
+  const auto too_large = [limit] {
+    return flat_error(413, fmt::format("the request is too large ({} KB at most)", limit / 1024));
+  };
+  if (head.content_length && *head.content_length > limit) return std::unexpected(too_large());
+  const Result<std::string> text = read_body(limit + 1);
+  if (!text) return std::optional<Json>();
+  if (text->size() > limit) return std::unexpected(too_large());
+  Result<Json> value = parse_bounded_json(*text, kPageBodyLimits);
+  if (!value) return std::optional<Json>();
+  return std::optional<Json>(std::move(*value));
 }
 
 // The test of routes that change state: a JSON request from this computer's own page.
@@ -96,11 +103,15 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
   if (path == "/api/save") {
     if (!state->terms_accepted.load()) return refuse_terms_not_accepted();
     if (!passes_same_page(head, true)) return flat_error(403, "answers can only be saved from this page");
-    return handle_save_request(snapshot, read_json_body(read_body, kSaveBodyLimit), state->config_file);
+    auto body = read_page_body(head, read_body, kSaveBodyLimit);
+    if (!body) return std::move(body.error());
+    return handle_save_request(snapshot, std::move(*body), state->config_file);
   }
   if (path == "/api/settings") {
     if (!passes_same_page(head, true)) return flat_error(403, "settings can only be changed from this page");
-    return handle_settings_post(*state, read_json_body(read_body, kSettingsBodyLimit));
+    auto body = read_page_body(head, read_body, kSettingsBodyLimit);
+    if (!body) return std::move(body.error());
+    return handle_settings_post(*state, std::move(*body));
   }
   if (path == "/api/terms/accept") {
     if (!passes_same_page(head, true)) return flat_error(403, "the terms can only be agreed to from this page");
@@ -116,7 +127,9 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
   }
   if (path == "/api/modules/download") {
     if (!passes_same_page(head, true)) return flat_error(403, "modules can only be downloaded from this page");
-    return handle_module_download(state, read_json_body(read_body, kDownloadBodyLimit));
+    auto body = read_page_body(head, read_body, kDownloadBodyLimit);
+    if (!body) return std::move(body.error());
+    return handle_module_download(state, std::move(*body));
   }
   if (path == "/api/program/download") {
     if (!passes_same_page(head, true)) return flat_error(403, "the program can only be downloaded from this page");
@@ -158,13 +171,21 @@ std::optional<std::size_t> route_body_limit(const AppState& state, const Request
     return kChatBodyLimit + 1;  // one more, to tell a body over the limit from one at it
   }
   if (is_api_port || !passes_same_page(head, true)) return std::nullopt;
+  std::size_t limit = 0;
   if (path == "/api/save") {
     if (!state.terms_accepted.load()) return std::nullopt;
-    return kSaveBodyLimit;
+    limit = kSaveBodyLimit;
+  } else if (path == "/api/settings") {
+    limit = kSettingsBodyLimit;
+  } else if (path == "/api/modules/download") {
+    limit = kDownloadBodyLimit;
+  } else {
+    return std::nullopt;
   }
-  if (path == "/api/settings") return kSettingsBodyLimit;
-  if (path == "/api/modules/download") return kDownloadBodyLimit;
-  return std::nullopt;
+  // A declared length over the limit is refused unread; otherwise one byte more is read, to
+  // tell a body over the limit from one at it.
+  if (head.content_length && *head.content_length > limit) return std::nullopt;
+  return limit + 1;
 }
 
 HttpResponse route_request(const std::shared_ptr<AppState>& state, const KnowledgeBase& snapshot,

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "src/json/bounded_json.h"
 #include "src/modules/json_members.h"
-#include "src/serve/json_nesting.h"
 #include "src/updates/update_rules.h"
 
 namespace tolvaran {
@@ -54,9 +54,8 @@ Result<Json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeo
 }
 
 Result<Json> parse_manifest_body(std::string_view body) {
-  if (!json_nesting_within(body, kMaxManifestNesting)) return fail("The update file is not valid JSON.");
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) return fail("The update file is not valid JSON.");
+  Result<Json> parsed = parse_bounded_json(body, kManifestLimits);
+  if (!parsed) return fail("The update file is not valid JSON.");
   return parsed;
 }
 

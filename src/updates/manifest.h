@@ -13,8 +13,6 @@
 namespace tolvaran {
 
 inline constexpr std::size_t kMaxManifestBytes = 1'048'576;
-// Deeper documents are refused as invalid; a manifest nests three or four levels.
-inline constexpr std::size_t kMaxManifestNesting = 64;
 // The platform entry this build reads from a manifest's "platforms".
 inline constexpr const char* kManifestPlatform = "linux";
 
@@ -24,7 +22,8 @@ HttpsTimeouts manifest_timeouts();
 // The parsed document, or one of the fixed sentences the page shows for a failed fetch.
 Result<nlohmann::ordered_json> fetch_manifest(std::string_view address);
 Result<nlohmann::ordered_json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts);
-// A fetched document's JSON; too deep or malformed gives the fixed sentence for invalid JSON.
+// A fetched document's JSON; malformed or over kManifestLimits (a manifest nests three or four
+// levels and holds a few thousand values) gives the fixed sentence for invalid JSON.
 Result<nlohmann::ordered_json> parse_manifest_body(std::string_view body);
 
 // The root's "program" object, else the root itself.

@@ -62,6 +62,23 @@ TEST_F(QemDirectoryTest, ListedFilesReadBackAndUnlistedOnesDoNotExist) {
   }
 }
 
+// Whole-file reads copy out of the mapping only the small files that describe an index.
+TEST_F(QemDirectoryTest, WholeFileReadsStopAtTheirCap) {
+  HandTable table;
+  table.payload.assign(orvalin::kMaxAtomicReadBytes + 1, ' ');
+  table.entries = {{"meta.json", 0, orvalin::kMaxAtomicReadBytes + 1}, {"at_cap.json", 1, orvalin::kMaxAtomicReadBytes}};
+  path_ = write("large.qem", HandModule{.section = table.bytes()}.bytes());
+  auto mapping = MappedFile::open(path_).value();
+  auto found = find_embedded_index(mapping->bytes()).value().value();
+  const QemDirectory directory = QemDirectory::make(path_, mapping, std::move(found)).value();
+  EXPECT_EQ(directory.atomic_read("at_cap.json").value().size(), orvalin::kMaxAtomicReadBytes);
+  const auto refused = directory.atomic_read("meta.json");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().debug(),
+            "IoError { io_error: Error { kind: InvalidData, message: \"file is larger than 4194304 bytes\" }, "
+            "filepath: \"meta.json\" }");
+}
+
 TEST_F(QemDirectoryTest, WritesFailAndLeaveTheModuleUnchanged) {
   const QemDirectory directory = hand_directory();
   const auto before = read(path_);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/updates/test_publisher.h"
 
 namespace tolvaran::testing {
@@ -45,6 +47,33 @@ TEST(FetchManifest, BodiesAndStatuses) {
   };
   for (const auto& c : cases) EXPECT_EQ(fetch_text(publisher.url(c.path)), c.result) << c.path;
   EXPECT_EQ(publisher.last_user_agent(), "Tolvaran/0.5.4");
+}
+
+// A 1 MB manifest of 115,000 keys once held the check thread for 19 s; a real one of a thousand
+// modules stays well within the limits.
+TEST(ParseManifestBody, RefusesOutsizedObjectsQuicklyAndReadsLargeLists) {
+  std::string keys = "{";
+  for (int i = 0; i < 115'000; ++i) {  // keys of four base-36 digits, to fit 1 MB
+    keys += i ? ",\"" : "\"";
+    for (int digit = 0, rest = i; digit < 4; ++digit, rest /= 36) keys += "0123456789abcdefghijklmnopqrstuvwxyz"[rest % 36];
+    keys += "\":0";
+  }
+  keys += "}";
+  ASSERT_LE(keys.size(), kMaxManifestBytes);
+  const std::clock_t start = std::clock();
+  const auto refused = parse_manifest_body(keys);
+  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "The update file is not valid JSON.");
+
+  std::string modules = R"({"modules":[)";
+  for (int i = 0; i < 1'000; ++i)
+    modules += (i ? "," : "") + std::string(R"({"slug":"m)") + std::to_string(i) +
+               R"(","name":"M","version":"1.0","url":"https://example.com/m.qem","size_bytes":1,"facts":2})";
+  modules += "]}";
+  const auto read = parse_manifest_body(modules);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(manifest_module_list(*read)->size(), 1'000u);
 }
 
 TEST(FetchManifest, AddressesAreCheckedBeforeAnyRequest) {

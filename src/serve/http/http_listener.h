@@ -46,13 +46,16 @@ struct ListenerTimeouts {
 // stays unread, and the connection is closed after the response).
 using BodyWanted = std::function<std::optional<std::size_t>(const RequestHead&)>;
 
+// The default of ListenerOptions::max_response_bytes.
+inline constexpr std::size_t kMaxResponseBytes = 1u << 20;
+
 struct ListenerOptions {
   ListenerTimeouts timeouts;
   BodyWanted body_wanted;  // empty: no route reads a body
   // Connections open at once; one more is answered 503 and closed without being read.
   std::size_t max_connections = 1024;
   // The largest response one connection holds for sending; a longer one is replaced by a 500.
-  std::size_t max_response_bytes = 1u << 20;
+  std::size_t max_response_bytes = kMaxResponseBytes;
   // Body bytes held at once for requests not yet taken by a worker; a request whose body would
   // go beyond is answered 503 and its connection closed.
   std::size_t max_body_bytes = 64u << 20;

@@ -125,3 +125,23 @@ TEST(JsonParser, NestsAtMost127Levels) {
 
 }  // namespace
 }  // namespace orvalin::json
+
+namespace orvalin::json {
+namespace {
+
+// Every value held costs far more than its text, so a document may hold only so many.
+TEST(JsonParser, HoldsAtMostMaxValues) {
+  const auto zeros = [](std::size_t count) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
+    return text + "]";
+  };
+  EXPECT_TRUE(parse_json(zeros(kMaxValues - 1)));  // the array counts too
+  auto refused = parse_json(zeros(kMaxValues));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "too many values");
+  EXPECT_EQ(refused.error().kind, JsonErrorKind::Syntax);
+}
+
+}  // namespace
+}  // namespace orvalin::json

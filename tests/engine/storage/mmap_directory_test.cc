@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -101,6 +102,18 @@ TEST_F(MmapDirectoryTest, OnlyRegularFilesAreMappedOrRead) {
   EXPECT_EQ(kind_of(directory.atomic_read("pipe.idx").error()), IoErrorKind::Other);
   EXPECT_EQ(kind_of(directory.get_file_handle("sub.idx").error()), IoErrorKind::IsADirectory);
   EXPECT_EQ(kind_of(directory.atomic_read("sub.idx").error()), IoErrorKind::IsADirectory);
+}
+
+// Whole-file reads are for an index's small description files; a 300 MB meta.json is refused
+// after reading one byte past the cap, not read whole.
+TEST_F(MmapDirectoryTest, WholeFileReadsStopAtTheirCap) {
+  const auto directory = open();
+  write("meta.json", ByteVector(kMaxAtomicReadBytes, ' '));
+  EXPECT_EQ(directory.atomic_read("meta.json").value().size(), kMaxAtomicReadBytes);
+  std::filesystem::resize_file(folder_ / "meta.json", 300u << 20);
+  const auto refused = directory.atomic_read("meta.json");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(std::get<OpenReadError::IoError>(refused.error().value).io_error->os_code(), EFBIG);
 }
 
 TEST_F(MmapDirectoryTest, ExistsSeesFilesAndFolders) {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "src/serve/http/http_listener.h"
 #include "tests/serve/support/serve_fixtures.h"
 
 namespace tolvaran::testing {
@@ -231,18 +232,32 @@ TEST(ParseChatBody, RefusesTextThatIsNotJson) {
   }
   EXPECT_EQ(parse_chat_body("[]").value(), Json::array());
 
-  // Nesting is bounded before parsing: 64 levels parse, one more (or 4 MiB of "[", which would
-  // cost hundreds of megabytes parsed) is refused; brackets inside strings do not count.
+  // Nesting, members and values are bounded while parsing: 64 levels parse, one more (or
+  // 4 MiB of "[", which would cost hundreds of megabytes parsed) is refused; brackets inside
+  // strings do not count.
   const auto nested = [](std::size_t depth, std::string_view inside = "") {
     return std::string(depth, '[') + std::string(inside) + std::string(depth, ']');
   };
   EXPECT_TRUE(parse_chat_body(nested(64)).has_value());
   EXPECT_TRUE(parse_chat_body(nested(64, R"("[[[{{{\"[")")).has_value());
-  for (const std::string& text : {nested(65), std::string(4u << 20, '['), "{\"a\":" + nested(64) + "}"}) {
+  std::string many_keys = "{";
+  for (int i = 0; i <= 1'000; ++i) many_keys += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  many_keys += "}";
+  std::string many_values = "[";
+  for (int i = 0; i < 100'000; ++i) many_values += i ? ",{}" : "{}";
+  many_values += "]";
+  const std::pair<std::string, std::string_view> refusals[] = {
+      {nested(65), "the document nests deeper than 64 levels"},
+      {std::string(4u << 20, '['), "the document nests deeper than 64 levels"},
+      {"{\"a\":" + nested(64) + "}", "the document nests deeper than 64 levels"},
+      {many_keys, "an object has more than 1000 members"},
+      {many_values, "the document holds more than 100000 values"},
+  };
+  for (const auto& [text, reason] : refusals) {
     const auto refused = parse_chat_body(text);
-    ASSERT_FALSE(refused.has_value());
+    ASSERT_FALSE(refused.has_value()) << reason;
     EXPECT_EQ(refused.error().status, 400u);
-    EXPECT_EQ(refused.error().body, R"({"error":{"message":"bad json: the body nests deeper than 64 levels"}})");
+    EXPECT_EQ(Json::parse(refused.error().body)["error"]["message"], "bad json: " + std::string(reason));
   }
   EXPECT_EQ(parse_chat_body(R"({"b":1,"a":2})").value().dump(), R"({"b":1,"a":2})");
 }
@@ -298,6 +313,26 @@ TEST_F(ChatCompletionsTest, RefusalsAndUnknownQuestions) {
     EXPECT_EQ(response.status, 400u) << text;
     EXPECT_EQ(response.body, R"({"error":{"message":"no user message found"}})") << text;
   }
+  // The reply repeats the question: one too long for a reply to carry is refused with 413,
+  // never answered with a reply the listener cannot send.
+  const auto asking = [](std::string_view question) {
+    return Json{{"messages", Json::array({Json{{"role", "user"}, {"content", question}}})}}.dump();
+  };
+  const std::string too_long = "What does ginger do? " + std::string(kMaxChatQuestionBytes, 'g');
+  const HttpResponse long_question = ask(asking(too_long));
+  EXPECT_EQ(long_question.status, 413u);
+  EXPECT_EQ(long_question.body, R"x({"error":{"message":"the question is too long (256 KB at most)"}})x");
+  // In JSON mode the document repeats the question, and a control character in it is written
+  // as six bytes, then seven inside the reply's string.
+  const std::string escaped = "What does ginger do? " + std::string(200'000, '\x01');
+  const HttpResponse large_reply = ask(asking(escaped), false, true);
+  EXPECT_EQ(large_reply.status, 413u);
+  EXPECT_EQ(large_reply.body, R"({"error":{"message":"the answer to this question is too large to send"}})");
+  EXPECT_EQ(ask(asking(escaped), false, false).status, 200u);
+  const HttpResponse longest = ask(asking("What does ginger do? " + std::string(200'000, 'g')), false, true);
+  EXPECT_EQ(longest.status, 200u);
+  EXPECT_LT(longest.body.size(), kMaxResponseBytes - 16'384);
+
   const HttpResponse unknown = ask(R"({"messages":[{"role":"user","content":"What is zorb?"}]})");
   EXPECT_EQ(unknown.status, 200u);
   EXPECT_EQ(Json::parse(unknown.body)["choices"][0]["message"]["content"],

@@ -208,17 +208,20 @@ TEST_F(RouteRequestTest, BodyLimitFollowsTheRouteAndItsGates) {
   huge_chat.content_length = 4'194'305;
   Request get_settings;
   get_settings.target = "/api/settings";
+  Request save_too_large = page_post("/api/save");
+  save_too_large.content_length = 16'385;
   const Case cases[] = {
       {"chat", page_post("/v1/chat/completions"), true, 4'194'305},
       {"chat on the web port", page_post("/v1/chat/completions"), false, 4'194'305},
       {"chat, declared too large", huge_chat, true, std::nullopt},
       {"chat, foreign host", foreign_chat, true, std::nullopt},
-      {"save", page_post("/api/save"), false, 16'384},
+      {"save", page_post("/api/save"), false, 16'385},
+      {"save, declared too large", save_too_large, false, std::nullopt},
       {"save from another computer", remote_save, false, std::nullopt},
-      {"settings", page_post("/api/settings"), false, 65'536},
+      {"settings", page_post("/api/settings"), false, 65'537},
       {"settings, not JSON", plain_settings, false, std::nullopt},
       {"settings on the API port", page_post("/api/settings"), true, std::nullopt},
-      {"module download", page_post("/api/modules/download"), false, 4'096},
+      {"module download", page_post("/api/modules/download"), false, 4'097},
       {"terms, no body read", page_post("/api/terms/accept"), false, std::nullopt},
       {"a GET", get_settings, false, std::nullopt},
   };
@@ -228,14 +231,44 @@ TEST_F(RouteRequestTest, BodyLimitFollowsTheRouteAndItsGates) {
   EXPECT_EQ(route_body_limit(*state_, head_of(page_post("/api/save")), false), std::nullopt);
 }
 
-TEST_F(RouteRequestTest, BodiesNestingTooDeepAreTheRoutesBadRequest) {
+TEST_F(RouteRequestTest, BodiesOverTheJsonLimitsAreTheRoutesBadRequest) {
   const std::string deep = std::string(65, '[') + std::string(65, ']');
-  const HttpResponse settings = send(page_post("/api/settings", R"({"endpoint_note":)" + deep + "}"));
-  EXPECT_EQ(settings.status, 400u);
-  EXPECT_EQ(settings.body, R"({"error":"the settings could not be read"})");
+  std::string many_keys = "{";
+  for (int i = 0; i <= 256; ++i) many_keys += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+  many_keys += "}";
+  for (const std::string& value : {deep, many_keys}) {
+    const HttpResponse settings = send(page_post("/api/settings", R"({"endpoint_note":)" + value + "}"));
+    EXPECT_EQ(settings.status, 400u);
+    EXPECT_EQ(settings.body, R"({"error":"the settings could not be read"})");
+  }
   const HttpResponse chat = send(page_post("/v1/chat/completions", std::string(4'000'000, '[')), true);
   EXPECT_EQ(chat.status, 400u);
-  EXPECT_EQ(chat.body, R"({"error":{"message":"bad json: the body nests deeper than 64 levels"}})");
+  EXPECT_EQ(chat.body, R"({"error":{"message":"bad json: the document nests deeper than 64 levels"}})");
+}
+
+// A page body over its route's limit is refused whole, whether its length was declared or
+// only found on reading, rather than cut and read as something else.
+TEST_F(RouteRequestTest, PageBodiesOverTheirLimitAre413) {
+  const std::pair<const char*, std::size_t> routes[] = {
+      {"/api/save", 16'384}, {"/api/settings", 65'536}, {"/api/modules/download", 4'096}};
+  for (const auto& [path, limit] : routes) {
+    SCOPED_TRACE(path);
+    const std::string expected =
+        "{\"error\":\"the request is too large (" + std::to_string(limit / 1024) + " KB at most)\"}";
+    Request declared = page_post(path);
+    declared.content_length = limit + 1;
+    const HttpResponse unread = send(declared);
+    EXPECT_EQ(unread.status, 413u);
+    EXPECT_EQ(unread.body, expected);
+    EXPECT_EQ(body_reads_, 0);
+
+    const std::string padded = R"({"q":"What is ginger?","slug":"x"})";
+    const HttpResponse read = send(page_post(path, padded + std::string(limit + 1 - padded.size(), ' ')));
+    EXPECT_EQ(read.status, 413u);
+    EXPECT_EQ(read.body, expected);
+    const HttpResponse at_limit = send(page_post(path, padded + std::string(limit - padded.size(), ' ')));
+    EXPECT_NE(at_limit.status, 413u);
+  }
 }
 
 TEST_F(RouteRequestTest, QueryNeedsAQuestion) {

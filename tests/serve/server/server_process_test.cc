@@ -356,6 +356,60 @@ TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {
   EXPECT_TRUE(server->running());
 }
 
+// Chat bodies that once held a worker for minutes (an object of 426,000 keys) or about 105 MB
+// (1.39 million empty objects) are refused at once, and questions beside them are answered.
+TEST_F(ServerTest, OutsizedJsonBodiesHoldNoWorker) {
+  auto server = start({"--accept-terms"});
+  std::string keys = R"({"messages":[{"role":"user","content":"What is ginger?"}],"x":{)";
+  for (int i = 0; i < 426'000; ++i) {  // keys of four base-36 digits, to fit 4 MB
+    keys += i ? ",\"" : "\"";
+    for (int digit = 0, rest = i; digit < 4; ++digit, rest /= 36) keys += "0123456789abcdefghijklmnopqrstuvwxyz"[rest % 36];
+    keys += "\":0";
+  }
+  keys += "}}";
+  std::string empties = R"({"messages":[{"role":"user","content":"What is ginger?"}],"x":[)";
+  for (int i = 0; i < 1'390'000; ++i) empties += i ? ",{}" : "{}";
+  empties += "]}";
+  ASSERT_LT(keys.size(), 4'194'304u);
+  ASSERT_LT(empties.size(), 4'194'304u);
+  const auto chat = [](std::uint16_t port, std::string_view body) {
+    return request("POST /v1/chat/completions HTTP/1.1",
+                   {"Host: 127.0.0.1:" + std::to_string(port), "Content-Type: application/json",
+                    "Content-Length: " + std::to_string(body.size())},
+                   body);
+  };
+  // Eight at once, two of each shape on each port: as many as the two ports have workers.
+  std::vector<RawClient> attackers;
+  for (const std::uint16_t port : {api_port_, web_port_})
+    for (const std::string* body : {&keys, &empties, &keys, &empties}) {
+      attackers.emplace_back(port, 60s);
+      ASSERT_TRUE(attackers.back().send(chat(port, *body)));
+    }
+
+  const auto start_time = std::chrono::steady_clock::now();
+  const std::string question = R"({"messages":[{"role":"user","content":"What is ginger?"}]})";
+  for (const std::uint16_t port : {api_port_, web_port_}) {
+    RawClient client(port, 60s);
+    ASSERT_TRUE(client.send(chat(port, question)));
+    const auto answer = client.read_response();
+    ASSERT_TRUE(answer) << port;
+    EXPECT_EQ(answer->status, 200u);
+  }
+  // Parsing either body whole took minutes or hundreds of megabytes; refused, it takes
+  // milliseconds even on a loaded machine under the sanitizers.
+  EXPECT_LT(std::chrono::steady_clock::now() - start_time, 20s);
+  for (RawClient& attacker : attackers) {
+    const auto refused = attacker.read_response();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 400u);
+    const std::string message = Json::parse(refused->body)["error"]["message"];
+    EXPECT_TRUE(message == "bad json: an object has more than 1000 members" ||
+                message == "bad json: the document holds more than 100000 values")
+        << message;
+  }
+  EXPECT_TRUE(server->running());
+}
+
 // The value of "Max open files" in /proc/PID/limits: the soft and the hard limit as text.
 std::pair<std::string, std::string> open_file_limits_of(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
