@@ -113,8 +113,10 @@ SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
   return entry;
 }
 
-std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
-                                         const std::optional<std::string>& hint) {
+// None when no index is searched any more (the last one failed during this search): the
+// question then takes the entity road, as a knowledge base without indexes does.
+std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb, std::string_view question,
+                                                        std::size_t limit, const std::optional<std::string>& hint) {
   const auto plan_start = Clock::now();
   QuestionProfile profile = profile_question(kb, question);
   const auto expand_start = Clock::now();
@@ -140,6 +142,7 @@ std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_vi
 
   const auto fetch_start = Clock::now();
   std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
+  if (!kb.search_indexes->any_usable()) return std::nullopt;
   const auto rank_start = Clock::now();
   count_keyword_search(expanding + (rank_start - fetch_start));
 
@@ -175,8 +178,10 @@ Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std:
   const std::vector<std::string> tokens = tokenize(question);
   std::optional<std::string> hint;
   if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
-  if (!kb.search_indexes) return entity_road(kb, limit, entity_refs, hint);
-  return keyword_road(kb, question, limit, hint);
+  if (kb.search_indexes && kb.search_indexes->any_usable()) {
+    if (auto facts = keyword_road(kb, question, limit, hint)) return std::move(*facts);
+  }
+  return entity_road(kb, limit, entity_refs, hint);
 }
 
 }  // namespace tolvaran
