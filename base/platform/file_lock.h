@@ -4,6 +4,7 @@
 // file at the same time. Nothing is created for it, so nothing is left behind.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "base/error.h"
 
@@ -15,6 +16,9 @@ class FileLock {
   // alone, for at most `wait_limit`. Errors: "{path} could not be locked: {system text}", and
   // "{path} stayed locked by another writer for {n} ms" when the time ran out.
   static Result<FileLock> acquire(const std::filesystem::path& path, std::chrono::milliseconds wait_limit);
+  // Takes the lock only if it is free now: nothing when another holder has it. Errors:
+  // "{path} could not be locked: {system text}".
+  static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -34,6 +34,14 @@ class ProgramFile {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // The file as it was at open: device, inode, size and modification time.
+  struct Identity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  const Identity& identity() const { return identity_; }
+
   // Replaces the running process with this program (same process id, terminal and parent),
   // with argv[0] the program's path text followed by `arguments`; the signal mask and
   // dispositions are reset. Returns only on failure: "{system text} (os error {n})".
@@ -46,11 +54,6 @@ class ProgramFile {
   ~ProgramFile();
 
  private:
-  struct Identity {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modified_s = 0, modified_ns = 0;
-    bool operator==(const Identity&) const = default;
-  };
   static Identity identity_of(const struct stat& info);
   ProgramFile(int fd, std::filesystem::path path, Identity identity)
       : fd_(fd), path_(std::move(path)), identity_(identity) {}

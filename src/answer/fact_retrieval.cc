@@ -118,10 +118,13 @@ SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
 }
 
 // Searches the module indexes for the profile's phrases and ranks the hits. Phrases without
-// variant terms are widened first.
-std::vector<SupportingFact> search_keywords(const KnowledgeBase& kb, std::string_view question,
-                                            QuestionProfile& profile, std::size_t limit,
-                                            const std::optional<std::string>& hint, Clock::time_point plan_start) {
+// variant terms are widened first. None when no index is searched any more (the last one failed
+// during this search): the question then takes the entity road, as a knowledge base without
+// indexes does.
+std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& kb, std::string_view question,
+                                                           QuestionProfile& profile, std::size_t limit,
+                                                           const std::optional<std::string>& hint,
+                                                           Clock::time_point plan_start) {
   const auto expand_start = Clock::now();
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.alternatives.empty()) continue;
@@ -145,6 +148,7 @@ std::vector<SupportingFact> search_keywords(const KnowledgeBase& kb, std::string
 
   const auto fetch_start = Clock::now();
   std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
+  if (!kb.search_indexes->any_usable()) return std::nullopt;
   const auto rank_start = Clock::now();
   count_keyword_search(expanding + (rank_start - fetch_start));
 
@@ -207,22 +211,22 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
 // The keyword road, with two ways out of an empty answer when the question names entities the
 // modules hold: the entities' own names when the question used other names of theirs, then
 // the entities' facts read from the tables (their module may carry no search index).
-std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
-                                         const std::optional<std::string>& hint) {
+std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb, std::string_view question,
+                                                        std::size_t limit, const std::optional<std::string>& hint) {
   const auto plan_start = Clock::now();
   QuestionProfile profile = profile_question(kb, question);
-  std::vector<SupportingFact> facts = search_keywords(kb, question, profile, limit, hint, plan_start);
-  if (!facts.empty() || limit == 0) return facts;
+  std::optional<std::vector<SupportingFact>> facts = search_keywords(kb, question, profile, limit, hint, plan_start);
+  if (!facts || !facts->empty() || limit == 0) return facts;
 
   const std::vector<EntityRef> subjects = subject_entities(kb, profile);
   if (subjects.empty()) return facts;
   if (name_subjects_by_their_entities(kb, profile)) {
     facts = search_keywords(kb, question, profile, limit, hint, Clock::now());
-    if (!facts.empty()) return facts;
+    if (!facts || !facts->empty()) return facts;
   }
   facts = entity_road(kb, limit, subjects, hint);
   if (rank_trace_enabled())
-    write_standard_error(fmt::format("   no keyword hits: {} facts of {} named entities\n", facts.size(), subjects.size()));
+    write_standard_error(fmt::format("   no keyword hits: {} facts of {} named entities\n", facts->size(), subjects.size()));
   return facts;
 }
 
@@ -237,8 +241,10 @@ Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std:
   const std::vector<std::string> tokens = tokenize(question);
   std::optional<std::string> hint;
   if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
-  if (!kb.search_indexes) return entity_road(kb, limit, entity_refs, hint);
-  return keyword_road(kb, question, limit, hint);
+  if (kb.search_indexes && kb.search_indexes->any_usable()) {
+    if (auto facts = keyword_road(kb, question, limit, hint)) return std::move(*facts);
+  }
+  return entity_road(kb, limit, entity_refs, hint);
 }
 
 }  // namespace tolvaran

@@ -33,7 +33,8 @@ void scan_segment(const orvalin::SegmentReader& segment, orvalin::FstBound lower
 
 }  // namespace
 
-std::vector<SearchHit> EngineModuleIndex::search(const SearchRequest& request, const std::string& index_name) const {
+Result<std::vector<SearchHit>> EngineModuleIndex::search(const SearchRequest& request,
+                                                         const std::string& index_name) const {
   return search_index(request, reader_, index_name);
 }
 

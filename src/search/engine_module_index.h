@@ -11,7 +11,7 @@ class EngineModuleIndex final : public ModuleIndexBackend {
  public:
   explicit EngineModuleIndex(orvalin::IndexReader reader) : reader_(std::move(reader)) {}
 
-  std::vector<SearchHit> search(const SearchRequest& request, const std::string& index_name) const override;
+  Result<std::vector<SearchHit>> search(const SearchRequest& request, const std::string& index_name) const override;
   void scan_statement_terms(std::string_view lower, std::string_view upper, std::size_t per_segment,
                             const StatementTermVisitor& visit) const override;
 

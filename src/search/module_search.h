@@ -1,28 +1,32 @@
 #pragma once
-// One request searched in every module index: on the set's pool when it has one, else one
-// module after another. Both give the hits of the first module (best first), then those of
-// the second, and so on.
+// One request searched in every module index that is still in use: on the set's pool when it
+// has one, else one module after another. Both give the hits of the first module (best first),
+// then those of the second, and so on. A module whose search fails contributes nothing, and
+// the set stops using its index (SearchIndexSet::stop_using).
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <vector>
 
+#include "base/error.h"
 #include "src/search/search_index_set.h"
 #include "src/search/search_types.h"
 
 namespace tolvaran {
 
-// Runs each module's search as one job of `pool` and joins the lists in module order. Called
-// from one of the pool's own workers it searches the modules itself, at once.
-std::vector<SearchHit> search_modules_parallel(WorkerPool& pool, std::span<const ModuleSearchIndex> indexes,
+// One module's search. An exception or an allocation failure inside it is a failed search, so
+// that it never ends the thread that runs it.
+Result<std::vector<SearchHit>> search_module(const ModuleSearchIndex& index, const SearchRequest& request);
+
+// Runs each usable module's search as one job of `pool` and joins the lists in module order.
+// Called from one of the pool's own workers it searches the modules itself, at once.
+std::vector<SearchHit> search_modules_parallel(WorkerPool& pool, const SearchIndexSet& set,
                                                const SearchRequest& request);
 
-// The sequential walk: the modules are searched one at a time, as their hits are asked for.
+// The sequential walk: the usable modules are searched one at a time, as their hits are asked for.
 struct ModuleHitCursor {
-  ModuleHitCursor(std::span<const ModuleSearchIndex> all, const SearchRequest& wanted)
-      : indexes(all), request(&wanted) {}
+  ModuleHitCursor(const SearchIndexSet& searched, const SearchRequest& wanted) : set(&searched), request(&wanted) {}
 
-  std::span<const ModuleSearchIndex> indexes;
+  const SearchIndexSet* set;
   const SearchRequest* request;
   std::size_t next_module = 0;
   std::vector<SearchHit> current;

@@ -118,12 +118,13 @@ std::optional<ModuleSearchIndex> open_module_index(const ModuleIndexSource& modu
   opened.name = module_index_name(module.path);
   opened.doc_count = reader->searcher().num_docs();
   opened.backend = std::make_shared<EngineModuleIndex>(std::move(*reader));
+  opened.shown_as = fmt::format("{}{}", place->embedded ? "the index inside " : "index ", shown(place->shown_as));
   return opened;
 }
 
 }  // namespace
 
-void report_search_open_to_standard_error(std::string_view line) { write_standard_error(line); }
+void report_search_open_to_standard_error(std::string_view line) { report_search_to_standard_error(line); }
 
 std::size_t search_pool_size(std::size_t indexes, std::size_t processors) {
   if (indexes < kMinPooledIndexes) return 0;
@@ -142,7 +143,7 @@ Result<std::unique_ptr<SearchIndexSet>> open_search_indexes(std::span<const Modu
   if (const std::size_t threads = search_pool_size(indexes.size(), std::thread::hardware_concurrency())) {
     pool = WorkerPool::start(threads, "search-");
   }
-  return std::make_unique<SearchIndexSet>(std::move(indexes), std::move(pool));
+  return std::make_unique<SearchIndexSet>(std::move(indexes), std::move(pool), report);
 }
 
 }  // namespace tolvaran

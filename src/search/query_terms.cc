@@ -53,8 +53,8 @@ std::vector<std::string> expand_query_terms(const SearchIndexSet& set, std::stri
       if (!is_word_variant(word, term)) return;
       term_counts[std::string(term)] += doc_freq;
     };
-    for (const ModuleSearchIndex& index : set.indexes()) {
-      index.backend->scan_statement_terms(prefix, upper, kVariantTermsPerSegment, visit);
+    for (std::size_t i = 0; i < set.indexes().size(); ++i) {
+      if (set.usable(i)) set.indexes()[i].backend->scan_statement_terms(prefix, upper, kVariantTermsPerSegment, visit);
     }
   }
   term_counts.erase(std::string(word));

@@ -150,20 +150,20 @@ QueryBox build_search_query(const SearchRequest& request) {
   return boolean_query(std::move(main));
 }
 
-std::vector<SearchHit> search_index(const SearchRequest& request, const orvalin::IndexReader& reader,
-                                    const std::string& index_name) {
+Result<std::vector<SearchHit>> search_index(const SearchRequest& request, const orvalin::IndexReader& reader,
+                                            const std::string& index_name) {
   const orvalin::Searcher searcher = reader.searcher();
   const QueryBox query = build_search_query(request);
-  if (!query) return {};
+  if (!query) return std::vector<SearchHit>{};
   auto weight = query->weight(orvalin::ScoringContext::enabled(searcher));
-  if (!weight) return {};
+  if (!weight) return fail(weight.error().message());
 
   const std::size_t limit = std::clamp<std::size_t>(request.limit, 1, std::numeric_limits<std::uint32_t>::max() / 2);
   TopHitBuffer buffer(limit);
   const auto& segments = searcher.segment_readers();
   for (std::uint32_t ord = 0; ord < segments.size(); ++ord) {
     auto hits = orvalin::top_n_collect_segment(static_cast<std::uint32_t>(limit), **weight, ord, segments[ord]);
-    if (!hits) return {};
+    if (!hits) return fail(hits.error().message());
     for (const RankedHit& hit : *hits) push_ranked_hit(buffer, hit);
   }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "engine/index/index_reader.h"
 #include "engine/query/query.h"
 #include "src/search/search_types.h"
@@ -14,9 +15,10 @@ namespace tolvaran {
 orvalin::QueryBox build_search_query(const SearchRequest& request);
 
 // The module's best hits for the request, best first, at most request.limit (at least 1),
-// each carrying `index_name` and the document's "fact_id". Any engine failure gives the empty
-// list; hits without a fact id are left out.
-std::vector<SearchHit> search_index(const SearchRequest& request, const orvalin::IndexReader& reader,
+// each carrying `index_name` and the document's "fact_id"; hits without a fact id are left out.
+// An engine failure while compiling the query or collecting a segment is an error carrying the
+// engine's message.
+Result<std::vector<SearchHit>> search_index(const SearchRequest& request, const orvalin::IndexReader& reader,
                                     const std::string& index_name);
 
 }  // namespace tolvaran

@@ -68,7 +68,12 @@ void WorkerPool::work(std::string name) {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job();
+    // A job that throws ends itself, never the worker and with it the program; jobs that
+    // report a result catch their own failures first (see search_module).
+    try {
+      job();
+    } catch (...) {
+    }
   }
 }
 

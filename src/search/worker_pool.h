@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of named threads that run queued jobs in the order they were queued. The
-// threads end when the pool is released, after the jobs already queued.
+// threads end when the pool is released, after the jobs already queued. An exception that
+// leaves a job is dropped: the worker goes on with the next job.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

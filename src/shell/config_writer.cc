@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -124,8 +125,7 @@ std::string rewrite_config_text(std::string_view text, std::span<const ConfigPai
   return result;
 }
 
-Result<void> save_config_md(const std::filesystem::path& config_file, std::span<const ConfigPair> pairs,
-                            std::chrono::milliseconds lock_wait) {
+Result<void> save_config_md(const std::filesystem::path& config_file, std::span<const ConfigPair> pairs) {
   for (const ConfigPair& p : pairs) {
     if (contains(kUnwritableKeys, p.key)) {
       return fail(fmt::format("{} was not saved: the setting {} is only ever set by editing the file",
@@ -138,13 +138,20 @@ Result<void> save_config_md(const std::filesystem::path& config_file, std::span<
   if (!target) return fail(fmt::format("{} could not be written: {}", config_file.string(),
                                        system_text_of(target.error(), config_file)));
 
-  // One writer at a time over read, change and write, in this process and across processes:
-  // the lock is on the folder that holds the file, which a save never replaces and which
-  // leaves no lock file behind. It is waited on for a limited time only, so a stuck writer
-  // cannot hold up the request threads.
+  // One writer at a time over read, change and write. Within this process saves take turns on
+  // a mutex; each holds it only for its own file work, never while waiting on another process.
+  // Across processes the lock is on the folder that holds the file, which a save never
+  // replaces and which leaves no lock file behind. Another process holding it is not waited
+  // for: a stuck or hostile holder would otherwise keep request threads waiting.
+  static std::mutex process_saves;
+  std::lock_guard turn(process_saves);
   const std::filesystem::path folder = target->has_parent_path() ? target->parent_path() : ".";
-  auto lock = FileLock::acquire(folder, lock_wait);
+  auto lock = FileLock::try_acquire(folder);
   if (!lock) return fail(fmt::format("{} could not be written: {}", config_file.string(), lock.error().message));
+  if (!*lock) {
+    return fail(fmt::format("{} was not saved: another program holds the lock on {}; try again once it has finished",
+                            config_file.string(), folder.string()));
+  }
 
   std::string text;
   std::error_code status_error;

@@ -143,18 +143,24 @@ bool verify_program_signature_v1(const ProgramFile& file, std::string_view signa
 std::filesystem::path make_sig2_path(const std::filesystem::path& path) { return append_to_name(path, ".sig2"); }
 std::filesystem::path make_sig_path(const std::filesystem::path& path) { return append_to_name(path, ".sig"); }
 
-std::optional<VerifiedProgramCopy> find_verified_program_copy(const std::filesystem::path& folder,
-                                                              std::string_view version) {
+std::optional<ProgramCopyCandidate> open_program_copy(const std::filesystem::path& folder, std::string_view version) {
+  if (!is_plain_version(version)) return std::nullopt;
   const std::filesystem::path path = folder / program_copy_file_name(version);
-  const auto signature_text = read_signature_text(make_sig2_path(path));
+  auto signature_text = read_signature_text(make_sig2_path(path));
   if (!signature_text || !is_valid_utf8(*signature_text)) return std::nullopt;
   // One descriptor from here on: the regular-file check, the hash and any later start all
   // see the same file.
   auto file = ProgramFile::open(path);
   if (!file) return std::nullopt;
-  if (!is_plain_version(version)) return std::nullopt;
-  if (!verify_program_signature_v2(*file, version, *signature_text)) return std::nullopt;
-  return VerifiedProgramCopy{path, std::move(*file)};
+  return ProgramCopyCandidate{path, std::move(*file), std::move(*signature_text)};
+}
+
+std::optional<VerifiedProgramCopy> find_verified_program_copy(const std::filesystem::path& folder,
+                                                              std::string_view version) {
+  auto candidate = open_program_copy(folder, version);
+  if (!candidate || !verify_program_signature_v2(candidate->file, version, candidate->signature_text))
+    return std::nullopt;
+  return VerifiedProgramCopy{std::move(candidate->path), std::move(candidate->file)};
 }
 
 }  // namespace tolvaran

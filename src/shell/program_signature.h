@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,16 @@ bool verify_program_signature_v1(const ProgramFile& file, std::string_view signa
 // The path with ".sig2" or ".sig" appended to its last component.
 std::filesystem::path make_sig2_path(const std::filesystem::path& path);
 std::filesystem::path make_sig_path(const std::filesystem::path& path);
+
+// The copy of `version` in `folder`, open for checking, with the text of its ".sig2" file;
+// nothing when the version is not a plain one, or either file is missing, not a regular file,
+// unreadable, or (the signature) too large or not UTF-8. Nothing is verified here.
+struct ProgramCopyCandidate {
+  std::filesystem::path path;
+  ProgramFile file;
+  std::string signature_text;
+};
+std::optional<ProgramCopyCandidate> open_program_copy(const std::filesystem::path& folder, std::string_view version);
 
 // The copy of `version` in `folder` when its ".sig2" signature verifies; nothing otherwise.
 // Only the second scheme decides; the ".sig" file is never read.

@@ -110,8 +110,8 @@ Json build_updates_json(const UpdateState& state) {
   if (flag_member(app, "update_available")) {
     const std::string version = text_member(app, "latest");
     if (const std::optional<std::filesystem::path> folder = find_exe_dir()) {
-      if (const auto copy = find_verified_program_copy(*folder, version)) {
-        const std::filesystem::path name = copy->path.filename();
+      if (const auto copy = state.copy_verdicts_.verified_copy(*folder, version)) {
+        const std::filesystem::path name = copy->filename();
         app["ready"] = name.empty() ? Json(nullptr) : Json(lossy_utf8_string(name.string()));
       }
     }

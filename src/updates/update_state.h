@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/modules/module_listing.h"
+#include "src/updates/program_copy_verdicts.h"
 
 namespace tolvaran {
 
@@ -68,6 +69,7 @@ class UpdateState {
   std::atomic<bool> check_new_modules_;
   std::atomic<bool> check_module_updates_;
   std::atomic<bool> checking_{false};
+  ProgramCopyVerdicts copy_verdicts_;
 
   mutable std::mutex installed_lock_;
   std::vector<InstalledModule> installed_;

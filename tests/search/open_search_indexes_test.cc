@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "src/search/module_search.h"
 #include "tests/search/module_index_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -152,6 +153,47 @@ TEST_F(OpenSearchIndexes, EachBadModuleIsReportedOnceAndTheOthersOpen) {
     EXPECT_TRUE(lines[0].starts_with(c.line_start)) << c.label << ": " << lines[0];
     EXPECT_TRUE(lines[0].ends_with(c.line_end)) << c.label << ": " << lines[0];
     EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\n'), 1) << c.label << ": " << lines[0];
+  }
+
+  // Damage that opening does not see and the first search meets: that search writes one line
+  // and the index is used no more, while the good module goes on answering.
+  const auto max_doc = [](std::string value) {
+    return [value](std::string& meta) {
+      const std::size_t key = meta.find("\"max_doc\"");
+      ASSERT_NE(key, std::string::npos) << meta;
+      const std::size_t start = meta.find_first_of("0123456789", key);
+      meta.replace(start, meta.find_first_not_of("0123456789", start) - start, value);
+    };
+  };
+  const struct {
+    const char* label;
+    std::vector<std::uint8_t> module;
+  } searched_cases[] = {
+      {".pos file listed with length 0", damaged([](HandTable& t) {
+         for (HandEntry& entry : t.entries)
+           if (entry.name.ends_with(".pos")) entry.length = 0;
+       })},
+      {"max_doc 0", with_meta(max_doc("0"))},
+  };
+  SearchRequest request;
+  request.entries.push_back({{{"fact"}}, 1.0f, false, 2});
+  for (const auto& c : searched_cases) {
+    write("bad.qem", c.module);
+    auto set = open({"bad.qem", "good.qem"});
+    ASSERT_TRUE(set.has_value()) << c.label;
+    ASSERT_EQ((*set)->indexes().size(), 2u) << c.label;
+    EXPECT_TRUE(lines.empty()) << c.label << ": " << lines.front();
+    for (int question = 0; question < 3; ++question) {
+      const std::vector<SearchHit> hits = search_all_modules(**set, request);
+      ASSERT_EQ(hits.size(), 2u) << c.label;
+      EXPECT_EQ(hits[0].module, "good") << c.label;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.label;
+    EXPECT_TRUE(lines[0].starts_with("skipped the index inside " + path("bad.qem") + " after a failed search: "))
+        << c.label << ": " << lines[0];
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\n'), 1) << c.label << ": " << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("\n")) << c.label << ": " << lines[0];
+    EXPECT_FALSE((*set)->usable(0)) << c.label;
   }
 }
 

@@ -14,7 +14,7 @@ namespace tolvaran::testing {
 
 class ScriptedModuleIndex : public ModuleIndexBackend {
  public:
-  using Hits = std::function<std::vector<SearchHit>(const SearchRequest&, const std::string& name)>;
+  using Hits = std::function<Result<std::vector<SearchHit>>(const SearchRequest&, const std::string& name)>;
   // Per segment: (term, document frequency) pairs, in any order.
   using Segments = std::vector<std::vector<std::pair<std::string, std::uint64_t>>>;
 
@@ -22,7 +22,7 @@ class ScriptedModuleIndex : public ModuleIndexBackend {
     for (auto& segment : segments_) std::sort(segment.begin(), segment.end());
   }
 
-  std::vector<SearchHit> search(const SearchRequest& request, const std::string& name) const override {
+  Result<std::vector<SearchHit>> search(const SearchRequest& request, const std::string& name) const override {
     return hits_ ? hits_(request, name) : std::vector<SearchHit>{};
   }
   void scan_statement_terms(std::string_view lower, std::string_view upper, std::size_t per_segment,

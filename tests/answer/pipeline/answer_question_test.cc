@@ -224,6 +224,43 @@ TEST_F(AnswerQuestionTest, KeywordRoadEndToEnd) {
   EXPECT_TRUE(retrieve_facts(kb_, "ginger", 0, {})->empty());
 }
 
+// Indexes that open but fail when searched: the question that meets the failure, and every
+// later one, is answered as if the modules had no index (the entity road), with one line.
+TEST_F(AnswerQuestionTest, IndexesThatFailWhenSearchedGiveWayToTheEntityRoad) {
+  const std::string question = "Does ginger help with nausea?";
+  const auto statements_of = [&] {
+    std::vector<std::string> out;
+    auto answer = answer_question(kb_, question, 12, 5);
+    EXPECT_TRUE(answer.has_value());
+    if (answer)
+      for (const SupportingFact& f : answer->supporting_facts) out.push_back(f.statement);
+    return out;
+  };
+  const std::vector<std::string> entity_road = statements_of();
+  ASSERT_FALSE(entity_road.empty());
+
+  auto searches = std::make_shared<int>(0);
+  const auto failing = [&] {
+    return std::make_shared<ScriptedModuleIndex>(
+        [searches](const SearchRequest&, const std::string&) -> Result<std::vector<SearchHit>> {
+          ++*searches;
+          return fail("Data corruption: the postings end early");
+        },
+        ScriptedModuleIndex::Segments{{{"gingers", 2}}});
+  };
+  std::vector<std::string> lines;
+  std::vector<ModuleSearchIndex> indexes = {{"m0", 5, failing()}, {"m1", 1, failing()}};
+  kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(
+                                                  std::move(indexes), nullptr,
+                                                  [&](std::string_view line) { lines.emplace_back(line); }));
+  EXPECT_EQ(statements_of(), entity_road);
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(*searches, 2);
+  EXPECT_EQ(statements_of(), entity_road);
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(*searches, 2);  // no longer searched
+}
+
 TEST_F(AnswerQuestionTest, OddQuestionsNeverFail) {
   std::string long_question(100 * 1024, 'a');
   for (std::size_t i = 7; i < long_question.size(); i += 8) long_question[i] = ' ';

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "base/platform/file_lock.h"
 #include "src/shell/program_entry.h"
 #include "tests/serve/http/raw_client.h"
 #include "tests/serve/server/server_process.h"
@@ -158,6 +160,49 @@ TEST_F(ServerTest, SettingsReachConfigAndTheNextStart) {
   EXPECT_FALSE(settings["endpoint_note"].get<bool>());
   EXPECT_EQ(settings["api_port"], next_api_port);
   EXPECT_EQ(settings["running"]["api_port"], next_api_port);
+}
+
+// Another process holding the lock on the program folder (here: this test) makes each settings
+// save fail at once with its message; saves never hold the web port's workers, so a question
+// beside four times as many saves as there are workers is answered in normal time.
+TEST_F(ServerTest, SavesWithTheFolderLockedElsewhereFailAtOnceAndQuestionsGoOn) {
+  auto server = start({"--accept-terms"});
+  auto held = FileLock::acquire(folder_, 0ms);
+  ASSERT_TRUE(held.has_value()) << held.error().message;
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::future<std::pair<std::optional<RawResponse>, Clock::duration>>> saves;
+  for (int i = 0; i < 16; ++i) {
+    saves.push_back(std::async(std::launch::async, [this] {
+      const auto started = Clock::now();
+      auto reply = exchange(web_port_, page_request("POST", "/api/settings", web_port_, R"({"endpoint_note":false})"));
+      return std::pair{std::move(reply), Clock::now() - started};
+    }));
+  }
+  std::this_thread::sleep_for(50ms);
+  const auto asked = Clock::now();
+  auto query = get("/api/query?q=What+is+ginger%3F", web_port_);
+  const auto answered_in = Clock::now() - asked;
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->status, 200u);
+  EXPECT_LT(answered_in, 10s);  // a save waiting on the lock held a worker 5 s: 16 of them, 20 s
+
+  for (auto& save : saves) {
+    auto [reply, took] = save.get();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->status, 200u) << reply->body;
+    const Json body = Json::parse(reply->body);
+    EXPECT_FALSE(body["saved"].get<bool>());
+    EXPECT_EQ(body["save_error"], (folder_ / "config.md").string() + " was not saved: another program holds the lock on " +
+                                      folder_.string() + "; try again once it has finished");
+    EXPECT_LT(took, 4s);  // not the 5 s a save waited for the lock
+  }
+
+  held = fail("released");  // the other process lets go
+  auto saved = exchange(web_port_, page_request("POST", "/api/settings", web_port_, R"({"endpoint_note":false})"));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(Json::parse(saved->body)["saved"].get<bool>()) << saved->body;
+  EXPECT_NE(config_text().find("endpoint_note: false"), std::string::npos);
 }
 
 TEST_F(ServerTest, StartupRefusals) {

@@ -185,23 +185,22 @@ TEST_F(SaveConfigMd, AReadOnlyFileIsASaveFailure) {
   EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
 }
 
-TEST_F(SaveConfigMd, ASaveWaitsForAnotherOnlyALimitedTime) {
+TEST_F(SaveConfigMd, ASaveWithTheFolderLockedElsewhereFailsAtOnce) {
   const auto path = write("config.md", {'a', 'p', 'i', '_', 'p', 'o', 'r', 't', ':', ' ', '1', '\n'});
   {
-    // Another writer (here: the same lock taken on its own) holds the folder.
+    // Another process (here: the same lock taken on a descriptor of its own) holds the folder.
     auto held = FileLock::acquire(folder_, std::chrono::milliseconds(0));
     ASSERT_TRUE(held.has_value()) << held.error().message;
     const auto started = std::chrono::steady_clock::now();
-    const auto result = save_config_md(path, kPortSave, std::chrono::milliseconds(200));
+    const auto result = save_config_md(path, kPortSave);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message, path.string() + " could not be written: " + folder_.string() +
-                                          " stayed locked by another writer for 200 ms");
-    EXPECT_GE(waited, std::chrono::milliseconds(200));
-    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(result.error().message, path.string() + " was not saved: another program holds the lock on " +
+                                          folder_.string() + "; try again once it has finished");
+    EXPECT_LT(waited, std::chrono::milliseconds(100));
     EXPECT_EQ(text(path), "api_port: 1\n");
   }
-  ASSERT_TRUE(save_config_md(path, kPortSave, std::chrono::milliseconds(200)).has_value());
+  ASSERT_TRUE(save_config_md(path, kPortSave).has_value());
   EXPECT_EQ(text(path), "api_port: 30000\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"config.md"}));
 }

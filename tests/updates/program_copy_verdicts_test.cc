@@ -1,0 +1,64 @@
+// The updates report's verdict on a downloaded program copy: hashed once, and again only when
+// the copy or its signature file changed.
+#include "src/updates/program_copy_verdicts.h"
+
+#include <gtest/gtest.h>
+
+#include "src/shell/program_signature.h"
+#include "tests/shell/copies/copy_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+using ProgramCopyVerdictsTest = CopyFolderTest;
+
+TEST_F(ProgramCopyVerdictsTest, ACopyIsHashedOnceUntilItOrItsSignatureChanges) {
+  int hashed = 0;
+  const ProgramCopyVerdicts verdicts([&](const ProgramFile& file, std::string_view version, std::string_view text) {
+    ++hashed;
+    return verify_program_signature_v2(file, version, text);
+  });
+  const auto ready = [&] { return verdicts.verified_copy(folder_, "9.0.1"); };
+  // Sets the copy's modification time apart from any earlier one: a rewrite within the
+  // clock's tick would otherwise keep it.
+  int tick = 0;
+  const auto touch = [&](const std::filesystem::path& path) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++tick));
+  };
+
+  EXPECT_EQ(ready(), std::nullopt);  // no copy: nothing to hash
+  EXPECT_EQ(hashed, 0);
+
+  const std::filesystem::path copy = place_copy("9.0.1", pattern(300'000));
+  for (int call = 0; call < 5; ++call) EXPECT_EQ(ready(), copy) << call;
+  EXPECT_EQ(hashed, 1);
+
+  // Rewritten in place, same size: another modification time, hashed again and refused.
+  std::vector<std::uint8_t> tampered = pattern(300'000);
+  tampered[1000] ^= 1;
+  write(copy.filename(), tampered);
+  touch(copy);
+  EXPECT_EQ(ready(), std::nullopt);
+  EXPECT_EQ(ready(), std::nullopt);  // the refusal is remembered too
+  EXPECT_EQ(hashed, 2);
+
+  // A new signature for the changed bytes: the signature text differs, so it is hashed again.
+  write_text(copy.filename().string() + ".sig2", sign_v2(tampered, "9.0.1"));
+  EXPECT_EQ(ready(), copy);
+  EXPECT_EQ(ready(), copy);
+  EXPECT_EQ(hashed, 3);
+
+  // Another file renamed over the name: another inode.
+  const std::filesystem::path other = place_copy("9.0.2", tampered, false);
+  std::filesystem::rename(other, copy);
+  EXPECT_EQ(ready(), copy);
+  EXPECT_EQ(hashed, 4);
+
+  // Another version is another copy.
+  place_copy("9.1.0", pattern(10));
+  EXPECT_TRUE(verdicts.verified_copy(folder_, "9.1.0").has_value());
+  EXPECT_EQ(hashed, 5);
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
