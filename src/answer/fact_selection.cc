@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "base/bytes/byte_reader.h"
-#include "base/bytes/keyed_hash.h"
+#include "src/answer/module_row.h"
 #include "src/answer/statement_groups.h"
 #include "src/answer/statement_words.h"
 #include "src/answer/supporting_facts.h"
@@ -20,39 +16,14 @@
 namespace tolvaran {
 namespace {
 
-// A fact or a group of one module: (module position, fact id or group id).
-struct ModuleRow {
-  std::uint64_t module = 0;
-  std::uint32_t id = 0;
-  friend bool operator==(const ModuleRow&, const ModuleRow&) = default;
-};
-
-// Keyed at random like every other map of the answer code; ids come from module files.
-class ModuleRowHash {
- public:
-  std::size_t operator()(const ModuleRow& row) const {
-    char bytes[sizeof row.module + sizeof row.id];
-    std::memcpy(bytes, &row.module, sizeof row.module);
-    std::memcpy(bytes + sizeof row.module, &row.id, sizeof row.id);
-    return hash_(std::string_view(bytes, sizeof bytes));
-  }
-
- private:
-  KeyedTextHash hash_;
-};
-
-using ModuleRowSet = std::unordered_set<ModuleRow, ModuleRowHash>;
-template <class Value>
-using ModuleRowMap = std::unordered_map<ModuleRow, Value, ModuleRowHash>;
-
 struct Groups {
   ModuleRowMap<std::vector<std::uint32_t>> members;  // (module, group id) -> member fact ids
   ModuleRowMap<ModuleRow> of_fact;                   // (module, fact id) -> (module, group id)
 };
 
 struct Claim {
-  WordSet words;
-  WordSet names;
+  SortedWords words;
+  SortedWords names;
 };
 
 // Gives each leading fact its group's text and records the groups.

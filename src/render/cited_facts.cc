@@ -25,8 +25,8 @@ constexpr std::size_t kInsertionRun = 20;
 
 // What grouping keeps beside each entry until it returns.
 struct EntryWork {
-  WordSet words;  // of the entry's first member, never replaced
-  WordSet names;
+  SortedWords words;  // of the entry's first member, never replaced
+  SortedWords names;
   WordSet titles;  // distinct source titles seen
   std::uint64_t extra_evidence = 0;  // running sum of max(evidence, 1) - 1
 };
@@ -116,8 +116,8 @@ std::vector<CitedFact> group_cited_facts(std::span<const SupportingFact> facts) 
   std::vector<EntryWork> work;
   for (const SupportingFact& fact : facts) {
     if (trim_white_space(fact.statement).empty()) continue;
-    WordSet words = build_word_set(collect_content_words(fact.statement));
-    WordSet names = build_name_set(fact.statement);
+    SortedWords words = build_word_set(collect_content_words(fact.statement));
+    SortedWords names = build_name_set(fact.statement);
     std::size_t found = 0;
     while (found < entries.size() && !is_same_statement(words, work[found].words, names, work[found].names)) ++found;
     if (found < entries.size()) {
