@@ -114,9 +114,9 @@ SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
 }
 
 std::vector<SupportingFact> keyword_road(const KnowledgeBase& kb, std::string_view question, std::size_t limit,
-                                         const std::optional<std::string>& hint) {
+                                         const std::optional<std::string>& hint, const QuestionProfile* given) {
   const auto plan_start = Clock::now();
-  QuestionProfile profile = profile_question(kb, question);
+  QuestionProfile profile = given ? *given : profile_question(kb, question);
   const auto expand_start = Clock::now();
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.alternatives.empty()) continue;
@@ -171,12 +171,13 @@ std::chrono::nanoseconds keyword_search_time() {
 }
 
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
-                                                   std::size_t limit, std::span<const EntityRef> entity_refs) {
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs,
+                                                   const QuestionProfile* profile) {
   const std::vector<std::string> tokens = tokenize(question);
   std::optional<std::string> hint;
   if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
   if (!kb.search_indexes) return entity_road(kb, limit, entity_refs, hint);
-  return keyword_road(kb, question, limit, hint);
+  return keyword_road(kb, question, limit, hint, profile);
 }
 
 }  // namespace tolvaran

@@ -2,11 +2,15 @@
 // Profiling a question: its subject phrases and weighted leftover words, the relation it names,
 // whether it asks what helps its subject, and the kind of answer it wants.
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "src/answer/entity_ref.h"
 #include "src/answer/question_profile.h"
+#include "src/answer/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -14,6 +18,11 @@ namespace tolvaran {
 // Never fails: an empty or odd question gives an empty profile of intent General. Only the
 // first 96 tokens of the question are read.
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question);
+
+// The same from the question's tokens (question_tokens), their entity matches (match_entities)
+// and relation phrase (find_relation_phrase), for callers that use those too.
+QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                 std::span<const EntityMatch> matches, const std::optional<RelationPhrase>& relation);
 
 // The subject phrases, by position (phrases at one position in list order). The references
 // point into `phrases`.
