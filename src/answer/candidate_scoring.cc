@@ -353,10 +353,11 @@ std::optional<ScoredFact> CandidateScores::next() {
     if (!module) continue;
     const std::optional<FactRow> row = read_fact_row(*module, hit.fact_id);
     if (!row) continue;
+    SupportingFact fact = build_fact_from_row(kb_, *module, position->second, hit.fact_id, *row, 0.0f);
     const NameWords& subject = names_.look_up(*module, position->second, row->subject_id);
     const NameWords& object = names_.look_up(*module, position->second, row->object_id);
-    SupportingFact fact =
-        build_fact_from_row(kb_, *module, position->second, hit.fact_id, *row, subject.name, object.name, 0.0f);
+    fact.subject = subject.name;
+    fact.object = object.name;
 
     const std::vector<std::string> statement = tokenize(fact.statement);
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);

@@ -19,7 +19,9 @@ TEST_F(NameWordsCacheTest, EachModuleKeepsItsOwnNames) {
   // The same entity ids name different entities in the two modules.
   load({fact_module("first", {fact("Garlic Cloves", "LOWERS", "blood pressure", "Garlic cloves lower it.")}),
         fact_module("second", {fact("ginger root", "EASES", "the nausea", "Ginger root eases nausea.")})});
-  const std::vector<QuestionPhrase> phrases = {QuestionPhrase{.words = {"garlic"}}, QuestionPhrase{.words = {"nausea"}}};
+  std::vector<QuestionPhrase> phrases(2);
+  phrases[0].words = {"garlic"};
+  phrases[1].words = {"nausea"};
   const PhraseTermIndex index(phrases);
   NameWordsCache cache(index);
 
