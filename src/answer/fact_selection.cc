@@ -21,11 +21,6 @@ struct Groups {
   ModuleRowMap<ModuleRow> of_fact;                   // (module, fact id) -> (module, group id)
 };
 
-struct Claim {
-  SortedWords words;
-  SortedWords names;
-};
-
 // Gives each leading fact its group's text and records the groups.
 Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> leading) {
   Groups groups;
@@ -44,13 +39,12 @@ Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> le
 
 // The leading facts that state one of at most `limit` distinct claims, in order.
 std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std::size_t limit) {
-  std::vector<Claim> accepted;
+  std::vector<ClaimWords> accepted;
   std::vector<ScoredFact> kept;
   for (ScoredFact& scored : leading) {
-    Claim claim{build_word_set(collect_content_words(scored.fact.statement)), build_name_set(scored.fact.statement)};
-    const bool restates = std::any_of(accepted.begin(), accepted.end(), [&claim](const Claim& other) {
-      return is_same_statement(claim.words, other.words, claim.names, other.names);
-    });
+    ClaimWords claim = describe_claim(scored.fact.statement, scored.fact.subject, scored.fact.object);
+    const bool restates = std::any_of(accepted.begin(), accepted.end(),
+                                      [&claim](const ClaimWords& other) { return is_same_claim(claim, other); });
     if (!restates) {
       if (accepted.size() >= limit) continue;
       accepted.push_back(std::move(claim));

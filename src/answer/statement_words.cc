@@ -69,6 +69,8 @@ bool starts_like_name(std::string_view word) {
   return is_uppercase(decode_utf8(word, 0).code_point);
 }
 
+std::string entity_key(std::string_view name) { return to_lower(trim_white_space(name)); }
+
 }  // namespace
 
 std::vector<std::string> collect_content_words(std::string_view text) {
@@ -117,6 +119,20 @@ bool is_same_statement(const SortedWords& words_a, const SortedWords& words_b, c
   const std::size_t common_names = count_common(names_a, names_b);
   const std::size_t fewer_names = std::min(names_a.size(), names_b.size());
   return static_cast<float>(common_names) / static_cast<float>(fewer_names) >= kSameNamesRatio;
+}
+
+ClaimWords describe_claim(std::string_view statement, std::string_view subject, std::string_view object) {
+  return ClaimWords{.statement = std::string(trim_white_space(statement)),
+                    .words = build_word_set(collect_content_words(statement)),
+                    .names = build_name_set(statement),
+                    .subject = entity_key(subject),
+                    .object = entity_key(object)};
+}
+
+bool is_same_claim(const ClaimWords& a, const ClaimWords& b) {
+  const bool same_parties =
+      (a.subject == b.subject && a.object == b.object) || (a.subject == b.object && a.object == b.subject);
+  return (same_parties || a.statement == b.statement) && is_same_statement(a.words, b.words, a.names, b.names);
 }
 
 }  // namespace tolvaran

@@ -30,4 +30,23 @@ SortedWords build_name_set(std::string_view text);
 bool is_same_statement(const SortedWords& words_a, const SortedWords& words_b, const SortedWords& names_a,
                        const SortedWords& names_b);
 
+// What grouping compares of a fact: its statement (trimmed), the statement's word and name
+// sets, and the names of the two entities it joins, lower-cased and trimmed.
+struct ClaimWords {
+  std::string statement;
+  SortedWords words;
+  SortedWords names;
+  std::string subject;
+  std::string object;
+};
+
+ClaimWords describe_claim(std::string_view statement, std::string_view subject, std::string_view object);
+
+// True when A and B say the same thing: their statements are the same (is_same_statement), and
+// they join the same two entities, in either order, or have one text (as the members of a
+// statement group do). Sentences written from one template ("A killer whale is a kind of
+// dolphin", "A dolphin is a kind of toothed whale") share most of their words while they state
+// different facts.
+bool is_same_claim(const ClaimWords& a, const ClaimWords& b);
+
 }  // namespace tolvaran

@@ -108,6 +108,39 @@ TEST(IsSameStatement, ThresholdsAreInclusive) {
   }
 }
 
+TEST(IsSameClaim, NeedsTheSameTwoEntities) {
+  struct Case {
+    std::string_view statement_a, subject_a, object_a;
+    std::string_view statement_b, subject_b, object_b;
+    bool same;
+  };
+  const Case cases[] = {
+      // One template, different facts: the words overlap (3 of 5) but the entities differ.
+      {"A killer whale is a kind of dolphin.", "killer whale", "dolphin",
+       "A dolphin is a kind of toothed whale.", "dolphin", "toothed whale", false},
+      {"A killer whale is a kind of dolphin.", "killer whale", "dolphin",
+       "A pilot whale is a kind of dolphin.", "pilot whale", "dolphin", false},
+      // The same two entities: by name, ignoring case and outer white space, in either order.
+      {"Garlic lowers blood pressure.", "garlic", "blood pressure",
+       "Garlic lowers blood pressure in adults.", " Garlic", "Blood Pressure ", true},
+      {"A kind of garlic is a clove.", "garlic", "clove", "A clove is a kind of garlic.", "clove", "garlic", true},
+      {"Garlic lowers blood pressure.", "", "", "Garlic lowers blood pressure in adults.", "", "", true},
+      // One text (the members of a statement group carry their group's) with other entities.
+      {"Turmeric and curcumin may reduce inflammation.", "turmeric", "inflammation",
+       " Turmeric and curcumin may reduce inflammation.", "curcumin", "inflammation", true},
+      {"It is also said.", "a", "b", "It is also said.", "c", "d", false},  // no content words
+      // Same entities, different statements.
+      {"Garlic lowers blood pressure.", "garlic", "blood pressure", "Garlic raises nothing at all.", "garlic",
+       "blood pressure", false},
+  };
+  for (const Case& c : cases) {
+    const ClaimWords a = describe_claim(c.statement_a, c.subject_a, c.object_a);
+    const ClaimWords b = describe_claim(c.statement_b, c.subject_b, c.object_b);
+    EXPECT_EQ(is_same_claim(a, b), c.same) << c.statement_a << " / " << c.statement_b;
+    EXPECT_EQ(is_same_claim(b, a), c.same) << c.statement_b << " / " << c.statement_a;
+  }
+}
+
 TEST(BuildWordSet, SortsAndDropsRepeats) {
   EXPECT_EQ(build_word_set({"pain", "relief", "pain", "~not", "aspirin"}),
             (SortedWords{"aspirin", "pain", "relief", "~not"}));
