@@ -47,7 +47,7 @@ void write_citation(std::ostream& out, std::size_t number, const CitedFact& fact
   if (!fact.quote.empty())
     out << fmt::format("   \"{}\"\n", truncate_chars(printable_text(fact.quote), kQuoteChars));
   out << fmt::format("   {}  {}\n", evidence_bar(fact.evidence, reference, colour),
-                     evidence_label(fact.evidence, fact.support));
+                     evidence_label(fact.evidence, count_distinct_sources(fact)));
   out << "\n";
 }
 
