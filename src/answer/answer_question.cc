@@ -1,18 +1,51 @@
 #include "src/answer/answer_question.h"
 
+#include <utility>
+
 #include "base/text/unicode.h"
 #include "src/answer/entity_lookup.h"
 #include "src/answer/entity_matching.h"
 #include "src/answer/fact_retrieval.h"
 #include "src/answer/profile_question.h"
+#include "src/answer/question_tokens.h"
 #include "src/answer/related_questions.h"
+#include "src/answer/relation_phrase.h"
 #include "src/answer/topic_entities.h"
 
 namespace tolvaran {
+namespace {
+
+// What the stages read of a question, worked out once: entity matching reads many module
+// blocks, and every stage would otherwise repeat it.
+struct QuestionAnalysis {
+  std::vector<std::string> tokens;
+  std::vector<EntityMatch> matches;
+  std::optional<RelationPhrase> relation;
+};
+
+QuestionAnalysis analyse_question(const KnowledgeBase& kb, std::string_view question) {
+  QuestionAnalysis analysis;
+  analysis.tokens = question_tokens(question);
+  analysis.matches = match_entities(kb, analysis.tokens);
+  analysis.relation = find_relation_phrase(kb, analysis.tokens);
+  return analysis;
+}
+
+QuestionProfile profile_analysed(const KnowledgeBase& kb, const QuestionAnalysis& analysis) {
+  return profile_question(kb, analysis.tokens, analysis.matches, analysis.relation);
+}
+
+std::vector<EntityRef> retrieval_entities(const KnowledgeBase& kb, const QuestionAnalysis& analysis) {
+  return select_retrieval_entities(kb, analysis.tokens, analysis.matches, analysis.relation);
+}
+
+}  // namespace
 
 Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view question, std::uint64_t fact_limit,
                                std::uint64_t related_count) {
-  const std::vector<EntityRef> refs = match_question_entities(kb, question);
+  const QuestionAnalysis analysis = analyse_question(kb, question);
+  const QuestionProfile profile = profile_analysed(kb, analysis);
+  const std::vector<EntityRef> refs = distinct_entities(analysis.matches);
   std::vector<std::string> names;
   names.reserve(refs.size());
   for (const EntityRef& ref : refs)
@@ -20,34 +53,43 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
                                                          : std::string());
   const std::vector<std::size_t> topics = select_topic_entities(names);
 
-  auto facts = retrieve_facts(kb, question, fact_limit, select_retrieval_entities(kb, question));
+  auto facts = retrieve_facts(kb, question, fact_limit, retrieval_entities(kb, analysis), &profile);
   if (!facts) return std::unexpected(facts.error());
 
   Answer answer;
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
+  answer.subject = resolve_question_subject(kb, profile);
 
-  std::string subject;
-  if (auto resolved = resolve_question_subject(kb, question)) {
-    subject = std::move(*resolved);
+  std::string centre;
+  if (answer.subject) {
+    centre = *answer.subject;
   } else if (!topics.empty() && !names[topics.front()].empty()) {
-    subject = names[topics.front()];
+    centre = names[topics.front()];
   } else {
-    subject = std::string(trim_white_space(question));
+    centre = std::string(trim_white_space(question));
   }
-  answer.concept_map = build_concept_map(kb, std::move(subject), answer.supporting_facts);
+  answer.concept_map = build_concept_map(kb, std::move(centre), answer.supporting_facts);
   answer.related_questions = compose_related_questions(answer.concept_map, related_count);
-  if (answer.matched) answer.summary = compose_summary(kb, question);
+  if (answer.matched) answer.summary = compose_summary(kb, profile);
   return answer;
 }
 
 Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase& kb, std::string_view question,
                                                             std::uint64_t fact_limit) {
-  return retrieve_facts(kb, question, fact_limit, select_retrieval_entities(kb, question));
+  const QuestionAnalysis analysis = analyse_question(kb, question);
+  const std::vector<EntityRef> refs = retrieval_entities(kb, analysis);
+  // Only the keyword road reads the profile.
+  if (!kb.search_indexes) return retrieve_facts(kb, question, fact_limit, refs);
+  const QuestionProfile profile = profile_analysed(kb, analysis);
+  return retrieve_facts(kb, question, fact_limit, refs, &profile);
 }
 
 std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, std::string_view question) {
-  const QuestionProfile profile = profile_question(kb, question);
+  return resolve_question_subject(kb, profile_question(kb, question));
+}
+
+std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, const QuestionProfile& profile) {
   const auto subjects = select_subject_phrases(profile.phrases);
   if (subjects.empty()) return std::nullopt;
   const std::vector<std::string>& words = subjects.front().get().words;

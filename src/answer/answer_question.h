@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "src/answer/concept_map.h"
+#include "src/answer/question_profile.h"
 #include "src/answer/summary_composition.h"
 #include "src/answer/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
@@ -20,6 +21,7 @@ struct Answer {
   ConceptMap concept_map;
   std::vector<std::string> related_questions;
   bool matched = false;  // a stored entity was named and facts were found
+  std::optional<std::string> subject;  // resolve_question_subject's for the question
 };
 
 // Fails only when fact retrieval fails; any question, however odd, gets an answer otherwise.
@@ -34,5 +36,7 @@ Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase&
 // The entity named by the question's first subject phrase in some module, else that phrase's
 // words; nothing when the question has no subject phrase.
 std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, std::string_view question);
+// The same for the question's profile (profile_question).
+std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, const QuestionProfile& profile);
 
 }  // namespace tolvaran

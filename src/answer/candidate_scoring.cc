@@ -12,6 +12,7 @@
 #include "src/answer/question_word_lists.h"
 #include "src/answer/relation_families.h"
 #include "src/answer/supporting_facts.h"
+#include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -75,16 +76,16 @@ constexpr float kSearchWeight = 0.3f;
 enum class Side : std::uint8_t { Unset, Subject, Object };
 
 struct FactTokens {
-  std::vector<std::string> statement;
-  std::vector<std::string> subject;
-  std::vector<std::string> object;
+  std::span<const std::string> statement;
+  std::span<const std::string> subject;
+  std::span<const std::string> object;
 };
 
 // The same three lists as the phrase positions that each token matches.
 struct FactSlots {
-  std::vector<TokenSlots> statement;
-  std::vector<TokenSlots> subject;
-  std::vector<TokenSlots> object;
+  std::span<const TokenSlots> statement;
+  std::span<const TokenSlots> subject;
+  std::span<const TokenSlots> object;
 };
 
 struct RelationMatch {
@@ -326,9 +327,8 @@ bool is_subset(std::span<const std::string> small, std::span<const std::string> 
   return std::includes(large.begin(), large.end(), small.begin(), small.end());
 }
 
-float echo_penalty(const FactTokens& tokens) {
-  const std::vector<std::string> subject = sorted_stems(tokens.subject, kStopwords);
-  const std::vector<std::string> object = sorted_stems(tokens.object, kStopwords);
+// `subject` and `object` are the sorted stems of the two names without stopwords.
+float echo_penalty(std::span<const std::string> subject, std::span<const std::string> object) {
   if (subject.empty() || object.empty()) return 0.0f;
   return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
 }
@@ -367,27 +367,35 @@ std::optional<ScoredFact> CandidateScores::next() {
     SearchHit hit = std::move(hits_[next_hit_++]);
     const auto position = kb_.index_positions.find(hit.module);
     if (position == kb_.index_positions.end()) continue;
-    std::optional<SupportingFact> fact = build_supporting_fact(kb_, position->second, hit.fact_id, 0.0f, false);
-    if (!fact) continue;
+    const ModuleFile* const module = kb_.module_at(position->second);
+    if (!module) continue;
+    const std::optional<FactRow> row = read_fact_row(*module, hit.fact_id);
+    if (!row) continue;
+    SupportingFact fact = build_fact_from_row(kb_, *module, position->second, hit.fact_id, *row, 0.0f);
+    const NameWords& subject = names_.look_up(*module, position->second, row->subject_id);
+    const NameWords& object = names_.look_up(*module, position->second, row->object_id);
+    fact.subject = subject.name;
+    fact.object = object.name;
 
-    const FactTokens tokens{tokenize(fact->statement), tokenize(fact->subject), tokenize(fact->object)};
-    const RelationMatch match = match_relation(fact->relation, profile_.relation_hint);
-    const FactSlots slots{index_.look_up(tokens.statement), index_.look_up(tokens.subject),
-                          index_.look_up(tokens.object)};
+    const std::vector<std::string> statement = tokenize(fact.statement);
+    const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
+    const FactTokens tokens{statement, subject.tokens, object.tokens};
+    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint);
+    const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
     ScoredFact scored;
     scored.module_position = position->second;
     scored.fact_id = hit.fact_id;
     scored.cov = coverage.cov;
-    scored.rel = relation_direction(profile_, fact->relation, match, coverage);
-    scored.intent_fit = intent_fit(profile_, fact->relation, tokens.statement);
-    scored.echo = echo_penalty(tokens);
+    scored.rel = relation_direction(profile_, fact.relation, match, coverage);
+    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement);
+    scored.echo = echo_penalty(subject.stems, object.stems);
     scored.dang = dangling_penalty(tokens.statement);
-    scored.sup = support(fact->evidence, fact->confidence);
+    scored.sup = support(fact.evidence, fact.confidence);
     scored.txt = search_share(hit.score, max_hit_score_);
-    fact->score = scored.cov + scored.rel + scored.intent_fit - scored.echo - scored.dang + scored.sup + scored.txt;
-    scored.fact = std::move(*fact);
+    fact.score = scored.cov + scored.rel + scored.intent_fit - scored.echo - scored.dang + scored.sup + scored.txt;
+    scored.fact = std::move(fact);
     return scored;
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/answer/name_words.h"
 #include "src/answer/phrase_term_index.h"
 #include "src/answer/question_profile.h"
 #include "src/answer/scored_fact.h"
@@ -22,12 +23,21 @@ std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const
 
 // The scored facts of a hit list, one per usable hit, in hit order, produced on demand. A hit
 // is usable when its index name maps to a loaded module and the fact can be built. Holds
-// references to the knowledge base and the profile, which must outlive it.
+// references to the knowledge base and the profile, which must outlive it. Each entity name is
+// read and tokenised once per object.
 class CandidateScores {
  public:
   CandidateScores(std::vector<SearchHit> hits, const KnowledgeBase& kb, const QuestionProfile& profile,
                   float max_hit_score)
-      : hits_(std::move(hits)), kb_(kb), profile_(profile), index_(profile.phrases), max_hit_score_(max_hit_score) {}
+      : hits_(std::move(hits)),
+        kb_(kb),
+        profile_(profile),
+        index_(profile.phrases),
+        names_(index_),
+        max_hit_score_(max_hit_score) {}
+  // The name cache refers to the index inside the object.
+  CandidateScores(const CandidateScores&) = delete;
+  CandidateScores& operator=(const CandidateScores&) = delete;
 
   // Consumes hits until one is usable; nothing once the hits run out.
   std::optional<ScoredFact> next();
@@ -38,6 +48,7 @@ class CandidateScores {
   const KnowledgeBase& kb_;
   const QuestionProfile& profile_;
   PhraseTermIndex index_;  // of the profile's phrases as they are at construction
+  NameWordsCache names_;   // of the subjects and objects of the hits scored so far
   float max_hit_score_;
 };
 

@@ -50,9 +50,12 @@ bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match) {
 }
 
 std::vector<EntityRef> match_question_entities(const KnowledgeBase& base, std::string_view question) {
-  const std::vector<std::string> tokens = question_tokens(question);
+  return distinct_entities(match_entities(base, question_tokens(question)));
+}
+
+std::vector<EntityRef> distinct_entities(std::span<const EntityMatch> matches) {
   std::vector<EntityRef> refs;
-  for (const EntityMatch& match : match_entities(base, tokens)) {
+  for (const EntityMatch& match : matches) {
     for (const EntityRef& ref : match.refs) append_new(refs, ref);
   }
   return refs;

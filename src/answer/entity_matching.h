@@ -23,4 +23,8 @@ bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match);
 // The distinct entities named in the question's first 96 tokens, in first-seen order.
 std::vector<EntityRef> match_question_entities(const KnowledgeBase& base, std::string_view question);
 
+// The distinct entities of the matches, in first-seen order: match_question_entities for the
+// matches of the question's tokens.
+std::vector<EntityRef> distinct_entities(std::span<const EntityMatch> matches);
+
 }  // namespace tolvaran

@@ -212,9 +212,10 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
 // modules hold: the entities' own names when the question used other names of theirs, then
 // the entities' facts read from the tables (their module may carry no search index).
 std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb, std::string_view question,
-                                                        std::size_t limit, const std::optional<std::string>& hint) {
+                                                        std::size_t limit, const std::optional<std::string>& hint,
+                                                        const QuestionProfile* given) {
   const auto plan_start = Clock::now();
-  QuestionProfile profile = profile_question(kb, question);
+  QuestionProfile profile = given ? *given : profile_question(kb, question);
   std::optional<std::vector<SupportingFact>> facts = search_keywords(kb, question, profile, limit, hint, plan_start);
   if (!facts || !facts->empty() || limit == 0) return facts;
 
@@ -237,12 +238,13 @@ std::chrono::nanoseconds keyword_search_time() {
 }
 
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
-                                                   std::size_t limit, std::span<const EntityRef> entity_refs) {
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs,
+                                                   const QuestionProfile* profile) {
   const std::vector<std::string> tokens = tokenize(question);
   std::optional<std::string> hint;
   if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
   if (kb.search_indexes && kb.search_indexes->any_usable()) {
-    if (auto facts = keyword_road(kb, question, limit, hint)) return std::move(*facts);
+    if (auto facts = keyword_road(kb, question, limit, hint, profile)) return std::move(*facts);
   }
   return entity_road(kb, limit, entity_refs, hint);
 }

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "src/answer/entity_ref.h"
+#include "src/answer/question_profile.h"
 #include "src/answer/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 
@@ -27,8 +28,10 @@ inline constexpr std::size_t kHitsPerModule = 250;
 // it to show the search's share of the whole answer.
 std::chrono::nanoseconds keyword_search_time();
 
-// Best first. The error side exists for the callers' sake; no path produces it.
+// Best first. The error side exists for the callers' sake; no path produces it. `profile`, when
+// given, is profile_question's for the question, which the keyword road then need not repeat.
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
-                                                   std::size_t limit, std::span<const EntityRef> entity_refs);
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs,
+                                                   const QuestionProfile* profile = nullptr);
 
 }  // namespace tolvaran

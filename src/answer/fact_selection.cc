@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "base/bytes/byte_reader.h"
-#include "base/bytes/keyed_hash.h"
+#include "src/answer/module_row.h"
 #include "src/answer/statement_groups.h"
 #include "src/answer/statement_words.h"
 #include "src/answer/supporting_facts.h"
@@ -20,39 +16,9 @@
 namespace tolvaran {
 namespace {
 
-// A fact or a group of one module: (module position, fact id or group id).
-struct ModuleRow {
-  std::uint64_t module = 0;
-  std::uint32_t id = 0;
-  friend bool operator==(const ModuleRow&, const ModuleRow&) = default;
-};
-
-// Keyed at random like every other map of the answer code; ids come from module files.
-class ModuleRowHash {
- public:
-  std::size_t operator()(const ModuleRow& row) const {
-    char bytes[sizeof row.module + sizeof row.id];
-    std::memcpy(bytes, &row.module, sizeof row.module);
-    std::memcpy(bytes + sizeof row.module, &row.id, sizeof row.id);
-    return hash_(std::string_view(bytes, sizeof bytes));
-  }
-
- private:
-  KeyedTextHash hash_;
-};
-
-using ModuleRowSet = std::unordered_set<ModuleRow, ModuleRowHash>;
-template <class Value>
-using ModuleRowMap = std::unordered_map<ModuleRow, Value, ModuleRowHash>;
-
 struct Groups {
   ModuleRowMap<std::vector<std::uint32_t>> members;  // (module, group id) -> member fact ids
   ModuleRowMap<ModuleRow> of_fact;                   // (module, fact id) -> (module, group id)
-};
-
-struct Claim {
-  WordSet words;
-  WordSet names;
 };
 
 // Gives each leading fact its group's text and records the groups.
@@ -73,13 +39,12 @@ Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> le
 
 // The leading facts that state one of at most `limit` distinct claims, in order.
 std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std::size_t limit) {
-  std::vector<Claim> accepted;
+  std::vector<ClaimWords> accepted;
   std::vector<ScoredFact> kept;
   for (ScoredFact& scored : leading) {
-    Claim claim{build_word_set(collect_content_words(scored.fact.statement)), build_name_set(scored.fact.statement)};
-    const bool restates = std::any_of(accepted.begin(), accepted.end(), [&claim](const Claim& other) {
-      return is_same_statement(claim.words, other.words, claim.names, other.names);
-    });
+    ClaimWords claim = describe_claim(scored.fact.statement, scored.fact.subject, scored.fact.object);
+    const bool restates = std::any_of(accepted.begin(), accepted.end(),
+                                      [&claim](const ClaimWords& other) { return is_same_claim(claim, other); });
     if (!restates) {
       if (accepted.size() >= limit) continue;
       accepted.push_back(std::move(claim));

@@ -48,9 +48,11 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
 
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
   const std::vector<std::string> tokens = question_tokens(question);
-  const std::vector<EntityMatch> matches = match_entities(base, tokens);
-  const std::optional<RelationPhrase> relation = find_relation_phrase(base, tokens);
+  return profile_question(base, tokens, match_entities(base, tokens), find_relation_phrase(base, tokens));
+}
 
+QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                 std::span<const EntityMatch> matches, const std::optional<RelationPhrase>& relation) {
   QuestionProfile profile;
   if (relation) {
     profile.relation_hint = relation->relation;

@@ -20,6 +20,11 @@ namespace tolvaran {
 // first 96 tokens of the question are read.
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question);
 
+// The same from the question's tokens (question_tokens), their entity matches (match_entities)
+// and relation phrase (find_relation_phrase), for callers that use those too.
+QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                 std::span<const EntityMatch> matches, const std::optional<RelationPhrase>& relation);
+
 // What an entity match stands for in the question.
 enum class MatchRole : std::uint8_t {
   Subject,  // read for subject phrases (it may still give none: gives_subject_phrase)

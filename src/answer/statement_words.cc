@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -34,11 +35,32 @@ bool is_listed(std::string_view word, const std::array<std::string_view, N>& lis
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-std::size_t count_common(const WordSet& a, const WordSet& b) {
-  const WordSet& smaller = a.size() <= b.size() ? a : b;
-  const WordSet& larger = a.size() <= b.size() ? b : a;
-  return static_cast<std::size_t>(
-      std::count_if(smaller.begin(), smaller.end(), [&larger](const std::string& w) { return larger.contains(w); }));
+std::size_t count_common(const SortedWords& a, const SortedWords& b) {
+  std::size_t common = 0;
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i < *j) {
+      ++i;
+    } else if (*j < *i) {
+      ++j;
+    } else {
+      ++common;
+      ++i;
+      ++j;
+    }
+  }
+  return common;
+}
+
+bool holds(const SortedWords& words, std::string_view word) {
+  return std::binary_search(words.begin(), words.end(), word, std::less<>());
+}
+
+SortedWords sort_distinct(std::vector<std::string> words) {
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
 }
 
 bool starts_like_name(std::string_view word) {
@@ -46,6 +68,8 @@ bool starts_like_name(std::string_view word) {
   if (first >= '0' && first <= '9') return true;
   return is_uppercase(decode_utf8(word, 0).code_point);
 }
+
+std::string entity_key(std::string_view name) { return to_lower(trim_white_space(name)); }
 
 }  // namespace
 
@@ -67,26 +91,22 @@ std::vector<std::string> collect_content_words(std::string_view text) {
   return stems;
 }
 
-WordSet build_word_set(std::vector<std::string> words) {
-  WordSet set;
-  set.reserve(words.size());
-  for (std::string& word : words) set.insert(std::move(word));
-  return set;
-}
+SortedWords build_word_set(std::vector<std::string> words) { return sort_distinct(std::move(words)); }
 
-WordSet build_name_set(std::string_view text) {
-  WordSet names;
+SortedWords build_name_set(std::string_view text) {
+  std::vector<std::string> names;
   WordCursor cursor(text);
   while (std::optional<std::string> word = next_word(cursor)) {
     std::string lowered = to_lower(*word);
     if (lowered.size() < kShortestNameWord || is_stopword(lowered) || !starts_like_name(*word)) continue;
-    names.insert(std::move(lowered));
+    names.push_back(std::move(lowered));
   }
-  return names;
+  return sort_distinct(std::move(names));
 }
 
-bool is_same_statement(const WordSet& words_a, const WordSet& words_b, const WordSet& names_a, const WordSet& names_b) {
-  if (words_a.contains(kNegationMarker) != words_b.contains(kNegationMarker)) return false;
+bool is_same_statement(const SortedWords& words_a, const SortedWords& words_b, const SortedWords& names_a,
+                       const SortedWords& names_b) {
+  if (holds(words_a, kNegationMarker) != holds(words_b, kNegationMarker)) return false;
   if (words_a.empty() || words_b.empty()) return false;
 
   const std::size_t common = count_common(words_a, words_b);
@@ -99,6 +119,20 @@ bool is_same_statement(const WordSet& words_a, const WordSet& words_b, const Wor
   const std::size_t common_names = count_common(names_a, names_b);
   const std::size_t fewer_names = std::min(names_a.size(), names_b.size());
   return static_cast<float>(common_names) / static_cast<float>(fewer_names) >= kSameNamesRatio;
+}
+
+ClaimWords describe_claim(std::string_view statement, std::string_view subject, std::string_view object) {
+  return ClaimWords{.statement = std::string(trim_white_space(statement)),
+                    .words = build_word_set(collect_content_words(statement)),
+                    .names = build_name_set(statement),
+                    .subject = entity_key(subject),
+                    .object = entity_key(object)};
+}
+
+bool is_same_claim(const ClaimWords& a, const ClaimWords& b) {
+  const bool same_parties =
+      (a.subject == b.subject && a.object == b.object) || (a.subject == b.object && a.object == b.subject);
+  return (same_parties || a.statement == b.statement) && is_same_statement(a.words, b.words, a.names, b.names);
 }
 
 }  // namespace tolvaran

@@ -181,9 +181,13 @@ bool has_summary_tables(const KnowledgeBase& base) {
 }  // namespace
 
 std::vector<SummarySection> compose_summary(const KnowledgeBase& base, std::string_view question) {
+  if (!has_summary_tables(base)) return {};
+  return compose_summary(base, profile_question(base, question));
+}
+
+std::vector<SummarySection> compose_summary(const KnowledgeBase& base, const QuestionProfile& profile) {
   std::vector<SummarySection> sections;
   if (!has_summary_tables(base)) return sections;
-  const QuestionProfile profile = profile_question(base, question);
   for (const Candidate& candidate : make_candidates(base, profile)) {
     if (auto section = find_section(base, candidate)) sections.push_back(std::move(*section));
   }

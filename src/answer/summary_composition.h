@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/answer/question_profile.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -35,5 +36,7 @@ struct SummarySection {
 // module order) holding a usable record under the exact key. Never fails; missing or
 // malformed records only leave sections out.
 std::vector<SummarySection> compose_summary(const KnowledgeBase& base, std::string_view question);
+// The same for the question's profile (profile_question).
+std::vector<SummarySection> compose_summary(const KnowledgeBase& base, const QuestionProfile& profile);
 
 }  // namespace tolvaran

@@ -19,8 +19,8 @@ std::string relation_name(const ModuleFile& module, std::int16_t relation_index)
   return index < module.relation_names.size() ? module.relation_names[index] : std::string();
 }
 
-void fill_source(const ModuleFile& module, std::uint32_t source_id, SupportingFact& fact) {
-  if (std::optional<SourceRow> source = read_source_row(module, source_id)) {
+void fill_source(std::optional<SourceRow> source, SupportingFact& fact) {
+  if (source) {
     fact.source = std::move(source->title);
     fact.source_url = clean_stored_text(source->locator);
   }
@@ -51,28 +51,35 @@ std::string rebuild_statement(const ModuleFile& module, std::string_view row) {
   return utf8_lossy(joined);
 }
 
-std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
-                                                    std::uint32_t fact_id, float score, bool with_source) {
-  const ModuleFile* const module_file = kb.module_at(module_position);
-  if (!module_file) return std::nullopt;
-  const ModuleFile& module = *module_file;
-  const std::optional<FactRow> row = read_fact_row(module, fact_id);
-  if (!row) return std::nullopt;
-
+SupportingFact build_fact_from_row(const KnowledgeBase& kb, const ModuleFile& module, std::uint64_t module_position,
+                                   std::uint32_t fact_id, const FactRow& row, float score) {
   SupportingFact fact;
-  if (with_source) fill_source(module, row->source_id, fact);
   if (module_position < kb.display_names.size()) fact.module = kb.display_names[module_position];
   if (const ModuleTable* statements = module.table(qem::kStatementTable)) {
     if (std::optional<std::string> statement = read_row_bytes(module, *statements, fact_id)) {
       fact.statement = rebuild_statement(module, *statement);
     }
   }
-  fact.subject = read_entity_name(module, row->subject_id);
-  fact.object = read_entity_name(module, row->object_id);
-  fact.relation = relation_name(module, row->relation_index);
-  fact.confidence = row->confidence;
+  fact.relation = relation_name(module, row.relation_index);
+  fact.confidence = row.confidence;
   fact.score = score;
-  fact.evidence = row->evidence;
+  fact.evidence = row.evidence;
+  return fact;
+}
+
+std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
+                                                    std::uint32_t fact_id, float score, bool with_source) {
+  const ModuleFile* const module = kb.module_at(module_position);
+  if (!module) return std::nullopt;
+  const std::optional<FactRow> row = read_fact_row(*module, fact_id);
+  if (!row) return std::nullopt;
+  // The rows are read in the order source, statement, subject, object.
+  std::optional<SourceRow> source;
+  if (with_source) source = read_source_row(*module, row->source_id);
+  SupportingFact fact = build_fact_from_row(kb, *module, module_position, fact_id, *row, score);
+  fact.subject = read_entity_name(*module, row->subject_id);
+  fact.object = read_entity_name(*module, row->object_id);
+  fill_source(std::move(source), fact);
   return fact;
 }
 
@@ -82,7 +89,7 @@ bool attach_fact_source(const KnowledgeBase& kb, std::uint64_t module_position, 
   if (!module) return false;
   const std::optional<FactRow> row = read_fact_row(*module, fact_id);
   if (!row) return false;
-  fill_source(*module, row->source_id, fact);
+  fill_source(read_source_row(*module, row->source_id), fact);
   return true;
 }
 

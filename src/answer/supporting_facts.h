@@ -8,6 +8,7 @@
 
 #include "src/answer/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
+#include "src/modules/row_lookups.h"
 
 namespace tolvaran {
 
@@ -16,6 +17,11 @@ namespace tolvaran {
 // its text empty. The source table is read only `with_source`.
 std::optional<SupportingFact> build_supporting_fact(const KnowledgeBase& kb, std::uint64_t module_position,
                                                     std::uint32_t fact_id, float score, bool with_source);
+
+// What build_supporting_fact gives without the source and the two entity names, from the
+// fact's row already read from `module` (the module at `module_position`).
+SupportingFact build_fact_from_row(const KnowledgeBase& kb, const ModuleFile& module, std::uint64_t module_position,
+                                   std::uint32_t fact_id, const FactRow& row, float score);
 
 // Gives `fact`, built earlier without its source from the same fact, the source that
 // build_supporting_fact would read with_source. False, leaving `fact` as it was, exactly when

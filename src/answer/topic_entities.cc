@@ -36,8 +36,12 @@ std::vector<std::size_t> select_topic_entities(std::span<const std::string> name
 
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::string_view question) {
   const std::vector<std::string> tokens = question_tokens(question);
-  const std::vector<EntityMatch> matches = match_entities(base, tokens);
-  const std::optional<RelationPhrase> relation = find_relation_phrase(base, tokens);
+  return select_retrieval_entities(base, tokens, match_entities(base, tokens), find_relation_phrase(base, tokens));
+}
+
+std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                                 std::span<const EntityMatch> matches,
+                                                 const std::optional<RelationPhrase>& relation) {
   const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
   std::vector<EntityRef> subjects;
   for (std::size_t m = 0; m < matches.size(); ++m) {
@@ -46,9 +50,7 @@ std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std:
     if (roles[m] == MatchRole::Subject && gives_subject_phrase(tokens, span, relation)) append_refs(subjects, match);
   }
   if (!subjects.empty()) return subjects;
-  std::vector<EntityRef> all;
-  for (const EntityMatch& match : matches) append_refs(all, match);
-  return all;
+  return distinct_entities(matches);
 }
 
 }  // namespace tolvaran

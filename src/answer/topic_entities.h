@@ -1,12 +1,14 @@
 #pragma once
 // Which matched entities an answer is about.
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/answer/entity_ref.h"
+#include "src/answer/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -22,5 +24,11 @@ std::vector<std::size_t> select_topic_entities(std::span<const std::string> name
 // as match_question_entities returns them. Without this, the facts of a set-aside word fill the
 // fact limit and push out those of the question's subject.
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::string_view question);
+
+// The same from the question's tokens (question_tokens), their entity matches (match_entities)
+// and relation phrase (find_relation_phrase).
+std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                                 std::span<const EntityMatch> matches,
+                                                 const std::optional<RelationPhrase>& relation);
 
 }  // namespace tolvaran

@@ -25,8 +25,7 @@ constexpr std::size_t kInsertionRun = 20;
 
 // What grouping keeps beside each entry until it returns.
 struct EntryWork {
-  WordSet words;  // of the entry's first member, never replaced
-  WordSet names;
+  ClaimWords claim;  // of the entry's first member, never replaced
   WordSet titles;  // distinct source titles seen
   std::uint64_t extra_evidence = 0;  // running sum of max(evidence, 1) - 1
 };
@@ -94,6 +93,12 @@ void sort_entries(std::vector<Keyed>& items) { stable_order(items, precedes); }
 
 }  // namespace
 
+std::uint64_t count_distinct_sources(const CitedFact& entry) {
+  return static_cast<std::uint64_t>(std::count_if(entry.sources.begin(), entry.sources.end(), [](const CitedSource& s) {
+    return !s.title.empty() || !s.url.empty();
+  }));
+}
+
 std::vector<std::string> long_words(std::string_view text) {
   std::vector<std::string> words = tokenize(text);
   std::erase_if(words, [](const std::string& word) { return word.size() < kLongWordBytes; });
@@ -116,18 +121,16 @@ std::vector<CitedFact> group_cited_facts(std::span<const SupportingFact> facts) 
   std::vector<EntryWork> work;
   for (const SupportingFact& fact : facts) {
     if (trim_white_space(fact.statement).empty()) continue;
-    WordSet words = build_word_set(collect_content_words(fact.statement));
-    WordSet names = build_name_set(fact.statement);
+    ClaimWords claim = describe_claim(fact.statement, fact.subject, fact.object);
     std::size_t found = 0;
-    while (found < entries.size() && !is_same_statement(words, work[found].words, names, work[found].names)) ++found;
+    while (found < entries.size() && !is_same_claim(claim, work[found].claim)) ++found;
     if (found < entries.size()) {
       merge_into(entries[found], work[found], fact);
       continue;
     }
     entries.push_back(open_entry(fact));
     EntryWork& added = work.emplace_back();
-    added.words = std::move(words);
-    added.names = std::move(names);
+    added.claim = std::move(claim);
     added.titles.insert(fact.source);
     added.extra_evidence = entries.back().evidence - 1;
   }

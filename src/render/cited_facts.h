@@ -30,10 +30,13 @@ struct CitedFact {
   float score = 0.0f;                // highest member score
 };
 
-// Merges facts that restate one claim (is_same_statement) and orders the entries by
+// Merges facts that restate one claim (is_same_claim) and orders the entries by
 // score + min(0.25 ln evidence, 0.5), highest first, then by more evidence; stable. Facts with
 // blank statements are left out. Never fails.
 std::vector<CitedFact> group_cited_facts(std::span<const SupportingFact> facts);
+
+// The distinct sources that state the entry: its `sources` that have a title or an address.
+std::uint64_t count_distinct_sources(const CitedFact& entry);
 
 // True when at least a quarter of the quote's long words (counting repeats) are missing from
 // the statement; false for a quote without long words.

@@ -4,17 +4,12 @@
 #include <cmath>
 #include <ostream>
 #include <span>
+#include <utility>
 
 #include <fmt/format.h>
 
-#include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
-#include "src/answer/concept_map.h"
-#include "src/answer/entity_matching.h"
-#include "src/answer/entity_ref.h"
-#include "src/answer/related_questions.h"
 #include "src/answer/summary_composition.h"
-#include "src/answer/topic_entities.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
 #include "src/render/text_rendering.h"
@@ -52,23 +47,8 @@ void write_citation(std::ostream& out, std::size_t number, const CitedFact& fact
   if (!fact.quote.empty())
     out << fmt::format("   \"{}\"\n", truncate_chars(printable_text(fact.quote), kQuoteChars));
   out << fmt::format("   {}  {}\n", evidence_bar(fact.evidence, reference, colour),
-                     evidence_label(fact.evidence, fact.support));
+                     evidence_label(fact.evidence, count_distinct_sources(fact)));
   out << "\n";
-}
-
-// The concept map's centre: the question's subject, else its first topic entity's name, else
-// the trimmed question.
-std::string concept_centre(const KnowledgeBase& base, std::string_view question,
-                           const std::optional<std::string>& subject) {
-  if (subject) return *subject;
-  std::vector<std::string> names;
-  for (const EntityRef& ref : match_question_entities(base, question)) {
-    names.push_back(ref.module_index < base.modules.size() ? read_entity_name(*base.modules[ref.module_index], ref.entity_id)
-                                                           : std::string());
-  }
-  const std::vector<std::size_t> topics = select_topic_entities(names);
-  if (!topics.empty() && !names[topics.front()].empty()) return names[topics.front()];
-  return std::string(trim_white_space(question));
 }
 
 }  // namespace
@@ -92,7 +72,7 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
                                       std::uint16_t web_port, const Terminal& terminal) {
   std::ostream& out = terminal.out;
   const std::string shown_question = printable_text(question);
-  Result<Answer> answer = answer_question(base, question, fact_limit, 0);
+  Result<Answer> answer = answer_question(base, question, fact_limit, kPrintedRelatedQuestions);
   if (!answer) {
     terminal.err << fmt::format("query error: {}\n", printable_text(answer.error().message));
     return {};
@@ -115,23 +95,19 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
   const std::uint64_t reference = best_evidence(citations);
   const bool colour = colour_enabled(terminal);
 
-  if (answer->matched) {
-    const std::vector<SummarySection> summary = compose_summary(base, question);
-    if (!summary.empty()) {
-      out << "--- summary ---\n\n";
-      out << printable_text(format_sources(summary, kTerminalSourceLimit), true);
-    }
+  // The summary is there only for a matched answer.
+  if (!answer->summary.empty()) {
+    out << "--- summary ---\n\n";
+    out << printable_text(format_sources(answer->summary, kTerminalSourceLimit), true);
   }
 
-  const std::optional<std::string> subject = resolve_question_subject(base, question);
-  const std::string rendered = render_text(layout_answer(question, subject.value_or(""), citations));
+  const std::string rendered = render_text(layout_answer(question, answer->subject.value_or(""), citations));
   if (!rendered.empty()) out << printable_text(rendered, true) << "\n\n";
 
   out << "--- supporting facts (numbers match the [n] citations above) ---\n\n";
   for (std::size_t i = 0; i < citations.size(); ++i) write_citation(out, i + 1, citations[i], reference, colour);
 
-  const ConceptMap map = build_concept_map(base, concept_centre(base, question, subject), facts);
-  std::vector<std::string> related = compose_related_questions(map, kPrintedRelatedQuestions);
+  std::vector<std::string> related = std::move(answer->related_questions);
   if (!related.empty()) {
     out << "--- related questions (type a number to ask) ---\n\n";
     for (std::size_t i = 0; i < related.size(); ++i)

@@ -23,7 +23,7 @@ inline constexpr std::uint64_t kPrintedRelatedQuestions = 5;
 // SGR 92 (share >= 0.66), 93 (>= 0.33) or 97 and reset after.
 std::string evidence_bar(std::uint64_t evidence, std::uint64_t reference, bool colour);
 
-// "5x", or "2x (2 sources)" when two or more sources support the fact.
+// "5x", or "2x (2 sources)" when two or more distinct sources state the fact.
 std::string evidence_label(std::uint64_t evidence, std::uint64_t source_count);
 
 // Answers the question and writes it to terminal.out (a failure only to terminal.err). Gives

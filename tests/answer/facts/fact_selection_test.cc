@@ -151,6 +151,26 @@ TEST_F(SelectAnswerFactsTest, UnbuildableFactsAreLeftOut) {
   EXPECT_EQ(sources(select_answer_facts(kb_, std::move(list), 3)), (std::vector<std::string>{"S3"}));
 }
 
+TEST_F(SelectAnswerFactsTest, SentencesOfOneTemplateAreRestatementsOnlyOfTheSameEntities) {
+  std::vector<writer::FactDescription> facts = {
+      fact("killer whale", "IS_A", "dolphin", "A killer whale is a kind of dolphin."),
+      fact("dolphin", "IS_A", "toothed whale", "A dolphin is a kind of toothed whale."),
+      fact("pilot whale", "IS_A", "dolphin", "A pilot whale is a kind of dolphin."),
+      fact("dolphin", "HAS_SUBTYPE", "killer whale", "A kind of dolphin is a killer whale."),
+      fact("killer whale", "IS_A", "dolphin", "A killer whale is a kind of dolphin in the sea."),
+  };
+  for (std::uint32_t i = 0; i < facts.size(); ++i) facts[i].source = i;
+  writer::ModuleDescription description = fact_module("whales", std::move(facts));
+  for (int i = 0; i < 5; ++i) description.sources.push_back({fmt::format("S{}", i), ""});
+  load({description});
+  // Facts 1 and 2 share three of five words with fact 0 but join other entities: each is a
+  // claim of its own. Fact 3 (the inverse) and fact 4 join the same two and restate fact 0.
+  EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 1, 2, 3, 4}), 2)),
+            (std::vector<std::string>{"S0", "S1", "S3", "S4"}));
+  EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 1, 2, 3, 4}), 3)),
+            (std::vector<std::string>{"S0", "S1", "S2", "S3", "S4"}));
+}
+
 class GroupExpansionTest : public SelectAnswerFactsTest {};
 
 TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvaran {
@@ -36,20 +37,17 @@ TEST(CollectContentWords, StemsContentWordsAndMarksNegation) {
 TEST(BuildNameSet, KeepsCapitalisedWordsAndNumbers) {
   struct Case {
     std::string_view text;
-    std::vector<std::string_view> expected;
+    SortedWords expected;
   };
   const Case cases[] = {
-      {"Vitamin C and iron from 2020 trials", {"vitamin", "2020"}},
+      {"Vitamin C and iron from 2020 trials", {"2020", "vitamin"}},
       {"The Garlic", {"garlic"}},  // "the" is a stopword even when capitalised
       {"ÉCHINACÉE and Ölsaat", {"échinacée", "ölsaat"}},
-      {"ice ÇA Zn 7up", {"ça", "7up"}},  // "ça" has 3 bytes, "zn" only 2
+      {"ice ÇA Zn 7up", {"7up", "ça"}},  // "ça" has 3 bytes, "zn" only 2
+      {"Garlic and GARLIC", {"garlic"}},  // once each
       {"", {}},
   };
-  for (const Case& c : cases) {
-    const WordSet names = build_name_set(c.text);
-    EXPECT_EQ(names.size(), c.expected.size()) << c.text;
-    for (std::string_view name : c.expected) EXPECT_TRUE(names.contains(name)) << c.text << ": " << name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(build_name_set(c.text), c.expected) << c.text;
 }
 
 bool same(std::string_view a, std::string_view b) {
@@ -79,11 +77,11 @@ TEST(IsSameStatement, ComparesStatementTexts) {
 }
 
 // A set of `shared` common words plus `own` words of its own, named by `tag`.
-WordSet make_set(int shared, int own, char tag) {
-  WordSet set;
-  for (int i = 0; i < shared; ++i) set.insert(std::string("w").append(std::to_string(i)));
-  for (int i = 0; i < own; ++i) set.insert(std::string(1, tag).append(std::to_string(i)));
-  return set;
+SortedWords make_set(int shared, int own, char tag) {
+  std::vector<std::string> words;
+  for (int i = 0; i < shared; ++i) words.push_back(std::string("w").append(std::to_string(i)));
+  for (int i = 0; i < own; ++i) words.push_back(std::string(1, tag).append(std::to_string(i)));
+  return build_word_set(std::move(words));
 }
 
 TEST(IsSameStatement, ThresholdsAreInclusive) {
@@ -101,25 +99,64 @@ TEST(IsSameStatement, ThresholdsAreInclusive) {
       {20, 0, 0, 0, 1, 1, false},  // disjoint names
   };
   for (const Case& c : cases) {
-    const WordSet a = make_set(c.common, c.only_a, 'a');
-    const WordSet b = make_set(c.common, c.only_b, 'b');
-    const WordSet names_c = make_set(c.common_names, c.only_c, 'c');
-    const WordSet names_d = make_set(c.common_names, c.only_d, 'd');
+    const SortedWords a = make_set(c.common, c.only_a, 'a');
+    const SortedWords b = make_set(c.common, c.only_b, 'b');
+    const SortedWords names_c = make_set(c.common_names, c.only_c, 'c');
+    const SortedWords names_d = make_set(c.common_names, c.only_d, 'd');
     EXPECT_EQ(is_same_statement(a, b, names_c, names_d), c.same) << c.common << "/" << c.only_a << "/" << c.only_b;
     EXPECT_EQ(is_same_statement(b, a, names_d, names_c), c.same) << c.common << "/" << c.only_a << "/" << c.only_b;
   }
 }
 
+TEST(IsSameClaim, NeedsTheSameTwoEntities) {
+  struct Case {
+    std::string_view statement_a, subject_a, object_a;
+    std::string_view statement_b, subject_b, object_b;
+    bool same;
+  };
+  const Case cases[] = {
+      // One template, different facts: the words overlap (3 of 5) but the entities differ.
+      {"A killer whale is a kind of dolphin.", "killer whale", "dolphin",
+       "A dolphin is a kind of toothed whale.", "dolphin", "toothed whale", false},
+      {"A killer whale is a kind of dolphin.", "killer whale", "dolphin",
+       "A pilot whale is a kind of dolphin.", "pilot whale", "dolphin", false},
+      // The same two entities: by name, ignoring case and outer white space, in either order.
+      {"Garlic lowers blood pressure.", "garlic", "blood pressure",
+       "Garlic lowers blood pressure in adults.", " Garlic", "Blood Pressure ", true},
+      {"A kind of garlic is a clove.", "garlic", "clove", "A clove is a kind of garlic.", "clove", "garlic", true},
+      {"Garlic lowers blood pressure.", "", "", "Garlic lowers blood pressure in adults.", "", "", true},
+      // One text (the members of a statement group carry their group's) with other entities.
+      {"Turmeric and curcumin may reduce inflammation.", "turmeric", "inflammation",
+       " Turmeric and curcumin may reduce inflammation.", "curcumin", "inflammation", true},
+      {"It is also said.", "a", "b", "It is also said.", "c", "d", false},  // no content words
+      // Same entities, different statements.
+      {"Garlic lowers blood pressure.", "garlic", "blood pressure", "Garlic raises nothing at all.", "garlic",
+       "blood pressure", false},
+  };
+  for (const Case& c : cases) {
+    const ClaimWords a = describe_claim(c.statement_a, c.subject_a, c.object_a);
+    const ClaimWords b = describe_claim(c.statement_b, c.subject_b, c.object_b);
+    EXPECT_EQ(is_same_claim(a, b), c.same) << c.statement_a << " / " << c.statement_b;
+    EXPECT_EQ(is_same_claim(b, a), c.same) << c.statement_b << " / " << c.statement_a;
+  }
+}
+
+TEST(BuildWordSet, SortsAndDropsRepeats) {
+  EXPECT_EQ(build_word_set({"pain", "relief", "pain", "~not", "aspirin"}),
+            (SortedWords{"aspirin", "pain", "relief", "~not"}));
+  EXPECT_TRUE(build_word_set({}).empty());
+}
+
 TEST(IsSameStatement, NegationMarkerMustAgreeAndCountsAsAWord) {
-  const WordSet plain = build_word_set({"garlic", "lower", "pressur"});
-  const WordSet negated = build_word_set({"garlic", "lower", "pressur", std::string(kNegationMarker)});
-  const WordSet none;
+  const SortedWords plain = build_word_set({"garlic", "lower", "pressur"});
+  const SortedWords negated = build_word_set({"garlic", "lower", "pressur", std::string(kNegationMarker)});
+  const SortedWords none;
   EXPECT_FALSE(is_same_statement(plain, negated, none, none));
   EXPECT_FALSE(is_same_statement(negated, plain, none, none));
   EXPECT_TRUE(is_same_statement(negated, negated, none, none));
   // Shared marker: 2 of 4 without it would fail; with it 3 of 5 passes.
-  const WordSet a = build_word_set({"garlic", "lower", "blood", std::string(kNegationMarker)});
-  const WordSet b = build_word_set({"garlic", "lower", "heart", std::string(kNegationMarker)});
+  const SortedWords a = build_word_set({"garlic", "lower", "blood", std::string(kNegationMarker)});
+  const SortedWords b = build_word_set({"garlic", "lower", "heart", std::string(kNegationMarker)});
   EXPECT_TRUE(is_same_statement(a, b, none, none));
   EXPECT_FALSE(is_same_statement(build_word_set({"garlic", "lower", "blood"}),
                                  build_word_set({"garlic", "lower", "heart"}), none, none));

@@ -6,18 +6,21 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tolvaran {
 namespace {
 
+// Every fact joins the same two entities unless a test says otherwise.
 SupportingFact fact(std::string statement, std::string source, float score, std::uint32_t evidence = 1,
                     std::string quote = {}) {
   SupportingFact f;
   f.statement = std::move(statement);
-  f.subject = "subject of " + f.statement;
+  f.subject = "the subject";
   f.relation = "DECREASES";
-  f.object = "object of " + f.statement;
+  f.object = "the object";
   f.source = source;
   f.source_url = "https://" + source;
   f.quote = std::move(quote);
@@ -33,16 +36,19 @@ std::vector<std::string> statements(const std::vector<CitedFact>& cited) {
 }
 
 TEST(GroupCitedFacts, ThreeRestatementsMergeUnderTheBestScoringMember) {
-  const std::vector<SupportingFact> facts = {
+  std::vector<SupportingFact> facts = {
       fact("Turmeric reduces joint inflammation", "X", 1.2f),
       fact("Turmeric reduces inflammation of the joints.", "Y", 1.5f),
       fact("Turmeric reduces joint inflammation.", "X", 1.0f),
   };
+  facts[1].subject = "The Subject";  // the same entity by name
+  facts[1].relation = "REDUCES";
   const std::vector<CitedFact> cited = group_cited_facts(facts);
   ASSERT_EQ(cited.size(), 1u);
   const CitedFact& entry = cited[0];
   EXPECT_EQ(entry.statement, facts[1].statement);
   EXPECT_EQ(entry.subject, facts[1].subject);
+  EXPECT_EQ(entry.relation, facts[1].relation);
   EXPECT_EQ(entry.object, facts[1].object);
   EXPECT_EQ(entry.source, "Y");
   EXPECT_EQ(entry.source_url, "https://Y");
@@ -50,6 +56,46 @@ TEST(GroupCitedFacts, ThreeRestatementsMergeUnderTheBestScoringMember) {
   EXPECT_EQ(entry.score, 1.5f);
   EXPECT_EQ(entry.evidence, 3u);
   EXPECT_EQ(entry.support, 2u);
+}
+
+TEST(GroupCitedFacts, OneTemplateAboutOtherEntitiesIsAnotherClaim) {
+  std::vector<SupportingFact> facts = {
+      fact("A killer whale is a kind of dolphin.", "WordNet", 1.0f, 1),
+      fact("A dolphin is a kind of toothed whale.", "WordNet", 0.9f, 3),
+      fact("A pilot whale is a kind of dolphin.", "WordNet", 0.8f, 2),
+      fact("A kind of dolphin is a killer whale.", "WordNet", 0.7f, 2),
+  };
+  const std::pair<std::string, std::string> parties[] = {
+      {"killer whale", "dolphin"}, {"dolphin", "toothed whale"}, {"pilot whale", "dolphin"}, {"dolphin", "Killer Whale"}};
+  for (std::size_t i = 0; i < facts.size(); ++i) std::tie(facts[i].subject, facts[i].object) = parties[i];
+  const std::vector<CitedFact> cited = group_cited_facts(facts);
+  // The inverse statement joins the same two entities and adds its evidence to the first.
+  EXPECT_EQ(statements(cited), (std::vector<std::string>{"A killer whale is a kind of dolphin.",
+                                                         "A dolphin is a kind of toothed whale.",
+                                                         "A pilot whale is a kind of dolphin."}));
+  ASSERT_EQ(cited.size(), 3u);
+  EXPECT_EQ(cited[0].evidence, 3u);
+  EXPECT_EQ(cited[1].evidence, 3u);
+  EXPECT_EQ(cited[2].evidence, 2u);
+}
+
+TEST(CountDistinctSources, CountsSourcesNotEvidence) {
+  // One source with evidence 3, restated by a second source with evidence 2, and a fact
+  // without any source.
+  const std::vector<CitedFact> cited = group_cited_facts(std::vector<SupportingFact>{
+      fact("Garlic lowers blood pressure", "A", 1.0f, 3),
+      fact("Garlic lowers blood pressure.", "B", 0.5f, 2),
+      fact("Garlic lowers blood pressure in adults", "A", 0.4f, 4),
+      fact("Honey soothes coughs", "A", 0.3f, 3),
+      fact("Mint calms the stomach", "", 0.2f, 2),
+  });
+  ASSERT_EQ(cited.size(), 3u);
+  EXPECT_EQ(cited[0].evidence, 9u);
+  EXPECT_EQ(count_distinct_sources(cited[0]), 2u);
+  EXPECT_EQ(count_distinct_sources(cited[1]), 1u);
+  CitedFact unsourced = cited[2];
+  unsourced.sources = {{"", ""}};
+  EXPECT_EQ(count_distinct_sources(unsourced), 0u);
 }
 
 TEST(GroupCitedFacts, EqualScoreKeepsTheFirstMembersTexts) {

@@ -71,11 +71,11 @@ TEST_F(AnswerPrinterTest, MatchedAnswerPrintsEverySectionInOrder) {
       "1. Ginger may ease nausea and vomiting in early pregnancy.\n"
       "   source: Ginger for Nausea and Vomiting: A Review of Clinical Trials\n"
       "   url: https://example.org/reviews/ginger-nausea\n"
-      "   " + kFull + "  6x (6 sources)\n\n"
+      "   " + kFull + "  6x\n\n"
       "2. Ginger is a flowering plant whose root is used as a spice and a herbal remedy.\n"
       "   source: Herbal Reference Handbook, chapter 4\n"
       "   " + bar(8) + "  1x\n\n",
-      "   " + bar(24) + "  3x (3 sources)\n\n",
+      "   " + bar(24) + "  3x\n\n",
       "--- related questions (type a number to ask) ---\n\n"
       "  [1] What is the relationship between ginger and nausea?\n"
       "  [2] What is the relationship between ginger and herb?\n"
@@ -127,8 +127,8 @@ TEST_F(AnswerPrinterTest, ColourFollowsNoColorForceColorAndTheConsole) {
     (void)print_answer(base_, "What does ginger do?", 15, 8080, captured.terminal());
     const std::string out = captured.out.str();
     if (c.coloured) {
-      EXPECT_NE(out.find("   \x1b[92m" + kFull + "\x1b[0m  6x (6 sources)\n"), std::string::npos) << out;
-      EXPECT_NE(out.find("   \x1b[93m" + bar(24) + "\x1b[0m  3x (3 sources)\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("   \x1b[92m" + kFull + "\x1b[0m  6x\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("   \x1b[93m" + bar(24) + "\x1b[0m  3x\n"), std::string::npos) << out;
       EXPECT_NE(out.find("   \x1b[97m" + bar(8) + "\x1b[0m  1x\n"), std::string::npos) << out;
       EXPECT_EQ(count_of(out, "\x1b["), 2 * 6u) << "only the six bars are coloured";
     } else {
@@ -149,6 +149,30 @@ writer::ModuleDescription awkward_description(std::string title, std::string loc
                  .source = 0,
                  .statement = "Ginger \x1b[31mtreats\x07 nausea."}};
   return description;
+}
+
+TEST_F(AnswerPrinterTest, CountsSourcesNotEvidence) {
+  writer::ModuleDescription description = module_description("counts", {"ginger", "nausea", "indigestion"});
+  description.relations = {{"TREATS_CONDITION", {"treats"}}};
+  description.sources = {{"Review A", ""}, {"Review B", ""}};
+  const auto treats = [](std::string object, std::uint8_t evidence, std::uint32_t source, std::string statement) {
+    return writer::FactDescription{.subject = "ginger",
+                                   .relation = "TREATS_CONDITION",
+                                   .object = std::move(object),
+                                   .evidence = evidence,
+                                   .source = source,
+                                   .statement = std::move(statement)};
+  };
+  description.facts = {treats("nausea", 3, 0, "Ginger eases nausea."),
+                       treats("indigestion", 2, 0, "Ginger soothes indigestion."),
+                       treats("indigestion", 2, 1, "Ginger soothes indigestion in adults.")};
+  const KnowledgeBase base = load({description});
+  CapturedTerminal captured;
+  (void)print_answer(base, "What does ginger treat?", 15, 8080, captured.terminal());
+  const std::string out = captured.out.str();
+  // One source with evidence 3; two sources with evidence 2 each.
+  EXPECT_NE(out.find("   " + bar(36) + "  3x\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("   " + kFull + "  4x (2 sources)\n"), std::string::npos) << out;
 }
 
 TEST_F(AnswerPrinterTest, CutsLongSourcesByCharactersAndStripsControlCharacters) {

@@ -1,0 +1,36 @@
+#pragma once
+// Entity names as candidate scoring reads them, kept for one question: the hits of a question
+// name about a third as many distinct entities as they refer to, so each name is read,
+// tokenised, stemmed and looked up among the question's words once.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/answer/module_row.h"
+#include "src/answer/phrase_term_index.h"
+#include "src/modules/module_file.h"
+
+namespace tolvaran {
+
+struct NameWords {
+  std::string name;                 // as read_entity_name gives it
+  std::vector<std::string> tokens;  // tokenize(name)
+  std::vector<TokenSlots> slots;    // the question's word positions each token matches
+  std::vector<std::string> stems;   // sorted_stems of the tokens without stopwords
+};
+
+class NameWordsCache {
+ public:
+  // `index` is the question's, and must outlive the cache.
+  explicit NameWordsCache(const PhraseTermIndex& index) : index_(index) {}
+
+  // The entity's words, read on first use. `module` is the module at `module_position`. The
+  // reference stays valid as long as the cache.
+  const NameWords& look_up(const ModuleFile& module, std::uint64_t module_position, std::uint32_t entity_id);
+
+ private:
+  const PhraseTermIndex& index_;
+  ModuleRowMap<NameWords> entries_;
+};
+
+}  // namespace tolvaran
