@@ -1,7 +1,5 @@
 #include "src/serve/json_response.h"
 
-#include "base/text/unicode.h"
-
 namespace tolvaran {
 
 namespace {
@@ -55,7 +53,5 @@ HttpResponse refuse_terms_not_accepted() {
   body["error"] = std::move(inner);
   return send_json(403, body);
 }
-
-std::string lossy_utf8_string(std::string_view bytes) { return utf8_lossy(bytes); }
 
 }  // namespace tolvaran

@@ -28,7 +28,4 @@ HttpResponse not_found();
 // 403 with the terms body that the page recognises by its "type".
 HttpResponse refuse_terms_not_accepted();
 
-// An owned text from bytes that should be UTF-8; each invalid sequence becomes one U+FFFD.
-std::string lossy_utf8_string(std::string_view bytes);
-
 }  // namespace tolvaran

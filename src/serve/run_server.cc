@@ -286,7 +286,7 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   try {
     if (config.open_browser) std::thread(wait_then_open_browser, config.host, config.web_port, web_url).detach();
 
-    std::thread(run_module_recheck_thread, state).detach();
+    std::thread(run_module_recheck_thread, state, state->updates).detach();
     for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, *web, state, false);
     if (api)
       for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, api, state, true);

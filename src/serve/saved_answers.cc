@@ -15,6 +15,7 @@
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
+#include "src/json/lossy_utf8.h"
 #include "src/modules/module_file.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_listing.h"

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "src/json/lossy_utf8.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_file.h"
 #include "src/shell/config_writer.h"

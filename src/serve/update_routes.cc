@@ -8,6 +8,7 @@
 
 #include "base/platform/console.h"
 #include "base/text/unicode.h"
+#include "src/json/lossy_utf8.h"
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_start.h"
@@ -50,7 +51,7 @@ HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, cons
   const std::optional<DownloadJob> job = make_module_download_job(*state->updates, requested_slug(body));
   if (!job) return flat_error(404, "That module is not available for download.");
   if (begin_download(*state->updates, *job))
-    start_download_thread(*state->updates, job->key, [job = *job, state] { run_module_download(job, state); });
+    start_download_thread(*state->updates, job->key, [job = *job, state] { run_module_download(job, state, state->updates); });
   return send_json(200, build_updates_json(*state->updates));
 }
 

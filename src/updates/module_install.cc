@@ -9,10 +9,10 @@
 #include "base/platform/os_files.h"
 #include "base/platform/rename_no_replace.h"
 #include "base/text/ascii.h"
+#include "src/live/live_modules.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
-#include "src/serve/app_state.h"
 #include "src/shell/console_style.h"
 #include "src/shell/program_copies.h"
 #include "src/updates/downloaded_module_check.h"
@@ -37,14 +37,14 @@ bool is_safe_file_base(const DownloadJob& job) {
 
 class ModuleInstall {
  public:
-  ModuleInstall(DownloadJob job, std::shared_ptr<AppState> app)
-      : job_(std::move(job)), app_(std::move(app)), updates_(*app_->updates), name_(printable_text(job_.name)) {}
+  ModuleInstall(DownloadJob job, std::shared_ptr<LiveModules> live, UpdateState& updates)
+      : job_(std::move(job)), live_(std::move(live)), updates_(updates), name_(printable_text(job_.name)) {}
 
   void run() {
     if (!is_safe_file_base(job_)) return refuse("The module's name or version cannot be used as a file name. Nothing was installed.");
     const std::string base = module_file_base(job_);
-    part_ = unique_part_path(app_->modules_dir, base, ".qem.part");
-    const std::filesystem::path final_path = app_->modules_dir / (base + ".qem");
+    part_ = unique_part_path(live_->modules_dir, base, ".qem.part");
+    const std::filesystem::path final_path = live_->modules_dir / (base + ".qem");
 
     write_standard_output(fmt::format("  downloading \"{}\" {} ...\n", name_, printable_text(job_.version)));
     const auto downloaded = download_file(job_.url, part_, job_.size_bytes, kMaxModuleDownloadBytes,
@@ -59,7 +59,7 @@ class ModuleInstall {
     if (raw == ModuleSignatureStatus::kUnchecked) return refuse(kNotAModule);
     if (raw != ModuleSignatureStatus::kVerified) return refuse(kNotVerified);
     {
-      auto module = open_module(part_, app_->module_key);
+      auto module = open_module(part_, live_->module_key);
       if (!module) return refuse(kNotAModule);
       if (verify_module_file(**module) != ModuleSignatureStatus::kVerified) return refuse(kNotVerified);
       const std::string* slug = string_member((*module)->metadata, "module_slug");
@@ -81,8 +81,8 @@ class ModuleInstall {
     std::size_t module_count = 0;
     std::uint64_t fact_count = 0;
     {
-      std::lock_guard skip_lock(app_->reload_skip_lock);
-      Result<KnowledgeBase> rebuilt = reload_modules(app_->modules_dir, app_->reload_skip, app_->module_key);
+      std::lock_guard skip_lock(live_->reload_skip_lock);
+      Result<KnowledgeBase> rebuilt = reload_modules(live_->modules_dir, live_->reload_skip, live_->module_key);
       if (!rebuilt) {
         set_download_status(updates_, job_.key, "failed", 0, 0,
                             fmt::format("The module was downloaded but could not be loaded ({}). Restart Tolvaran.",
@@ -93,12 +93,12 @@ class ModuleInstall {
       module_count = next->modules.size();
       for (const ModuleHandle& module : next->modules) fact_count += module->fact_count;
       refresh_module_status(updates_, list_module_infos(*next));
-      app_->replace_knowledge(std::move(next));
+      live_->replace_knowledge(std::move(next));
     }
     set_download_status(updates_, job_.key, "done", 0, 0, "");
     write_standard_output(fmt::format("  installed \"{}\" as {}; now {} modules, {} facts\n", name_,
                                       printable_text(final_path.filename().string()), module_count, fact_count));
-    recheck_modules(*app_);
+    recheck_modules(*live_, updates_);
   }
 
   // A temporary file left by an early end is removed too.
@@ -115,7 +115,7 @@ class ModuleInstall {
   }
 
   DownloadJob job_;
-  std::shared_ptr<AppState> app_;
+  std::shared_ptr<LiveModules> live_;
   UpdateState& updates_;
   std::string name_;
   std::filesystem::path part_;
@@ -127,11 +127,10 @@ std::string module_file_base(const DownloadJob& job) {
   return job.version.empty() ? job.key : job.key + "-" + job.version;
 }
 
-void run_module_download(DownloadJob job, std::shared_ptr<AppState> state) {
+void run_module_download(DownloadJob job, std::shared_ptr<LiveModules> live, std::shared_ptr<UpdateState> updates) {
   const std::string key = job.key;
-  std::shared_ptr<UpdateState> updates = state->updates;
   try {
-    ModuleInstall(std::move(job), std::move(state)).run();
+    ModuleInstall(std::move(job), std::move(live), *updates).run();
   } catch (...) {
     // Reported below; a background thread has no one to hand a failure to.
   }

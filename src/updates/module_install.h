@@ -8,11 +8,11 @@
 
 namespace tolvaran {
 
-struct AppState;
+struct LiveModules;
 
-// Thread body. Reports through the job's download entry and standard output; the entry ends
-// "done" or "failed" whatever happens.
-void run_module_download(DownloadJob job, std::shared_ptr<AppState> state);
+// Thread body. Reports through the job's download entry in `updates` and standard output; the
+// entry ends "done" or "failed" whatever happens.
+void run_module_download(DownloadJob job, std::shared_ptr<LiveModules> live, std::shared_ptr<UpdateState> updates);
 
 // "{key}-{version}" or "{key}" when the version is empty.
 std::string module_file_base(const DownloadJob& job);

@@ -9,11 +9,12 @@
 
 #include "base/platform/console.h"
 #include "base/platform/file_identity.h"
+#include "src/live/live_modules.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
-#include "src/serve/app_state.h"
 #include "src/shell/console_style.h"
+#include "src/updates/update_state.h"
 
 namespace tolvaran {
 
@@ -40,9 +41,9 @@ Result<KnowledgeBase> reload_modules(const std::filesystem::path& folder,
   return attach_search_indexes(std::move(*loaded), std::move(*indexes));
 }
 
-void recheck_modules(AppState& state) {
+void recheck_modules(LiveModules& live, UpdateState& updates) {
   for (;;) {
-    const std::shared_ptr<const KnowledgeBase> snapshot = state.snapshot();
+    const std::shared_ptr<const KnowledgeBase> snapshot = live.snapshot();
     if (!snapshot) return;
     std::vector<std::filesystem::path> damaged;
     for (std::size_t i = 0; i < snapshot->modules.size(); ++i) {
@@ -55,13 +56,13 @@ void recheck_modules(AppState& state) {
     }
     if (damaged.empty()) return;
 
-    std::lock_guard skip_lock(state.reload_skip_lock);
-    if (state.snapshot() != snapshot) continue;  // replaced meanwhile: verify the new set
+    std::lock_guard skip_lock(live.reload_skip_lock);
+    if (live.snapshot() != snapshot) continue;  // replaced meanwhile: verify the new set
     const std::vector<std::string> slugs = module_slugs(*snapshot);
 
-    std::vector<std::filesystem::path> trial_skip = state.reload_skip;
+    std::vector<std::filesystem::path> trial_skip = live.reload_skip;
     trial_skip.insert(trial_skip.end(), damaged.begin(), damaged.end());
-    Result<KnowledgeBase> trial = reload_modules(state.modules_dir, trial_skip, state.module_key);
+    Result<KnowledgeBase> trial = reload_modules(live.modules_dir, trial_skip, live.module_key);
     if (!trial) return;
     const std::vector<std::string> trial_slugs = module_slugs(*trial);
 
@@ -75,16 +76,16 @@ void recheck_modules(AppState& state) {
       }
     }
     if (selected.empty()) return;
-    state.reload_skip.insert(state.reload_skip.end(), selected.begin(), selected.end());
+    live.reload_skip.insert(live.reload_skip.end(), selected.begin(), selected.end());
 
-    Result<KnowledgeBase> rebuilt = reload_modules(state.modules_dir, state.reload_skip, state.module_key);
+    Result<KnowledgeBase> rebuilt = reload_modules(live.modules_dir, live.reload_skip, live.module_key);
     if (!rebuilt) return;
     for (const std::filesystem::path& path : selected)
       write_standard_output(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
                              printable_text(path.filename().string())));
     auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
-    refresh_module_status(*state.updates, list_module_infos(*next));
-    state.replace_knowledge(std::move(next));
+    refresh_module_status(updates, list_module_infos(*next));
+    live.replace_knowledge(std::move(next));
   }
 }
 
@@ -99,33 +100,34 @@ std::vector<std::filesystem::path> module_files_changed_in_place(const Knowledge
   return changed;
 }
 
-bool drop_changed_modules(AppState& state) {
+bool drop_changed_modules(LiveModules& live, UpdateState& updates) {
   {
-    std::lock_guard skip_lock(state.reload_skip_lock);
-    const std::shared_ptr<const KnowledgeBase> snapshot = state.snapshot();
+    std::lock_guard skip_lock(live.reload_skip_lock);
+    const std::shared_ptr<const KnowledgeBase> snapshot = live.snapshot();
     if (!snapshot) return false;
     const std::vector<std::filesystem::path> changed = module_files_changed_in_place(*snapshot);
     if (changed.empty()) return false;
-    state.reload_skip.insert(state.reload_skip.end(), changed.begin(), changed.end());
+    live.reload_skip.insert(live.reload_skip.end(), changed.begin(), changed.end());
     for (const std::filesystem::path& path : changed)
       write_standard_output(fmt::format("  {} changed on disk while in use; its module is left out until Tolvaran "
                                         "restarts\n",
                                         printable_text(path.filename().string())));
     // A failed rebuild keeps the live set; the files stay in the skip list for the next one.
-    Result<KnowledgeBase> rebuilt = reload_modules(state.modules_dir, state.reload_skip, state.module_key);
+    Result<KnowledgeBase> rebuilt = reload_modules(live.modules_dir, live.reload_skip, live.module_key);
     if (!rebuilt) return false;
     auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
-    refresh_module_status(*state.updates, list_module_infos(*next));
-    state.replace_knowledge(std::move(next));
+    refresh_module_status(updates, list_module_infos(*next));
+    live.replace_knowledge(std::move(next));
   }
   // An older copy of a dropped module may have taken its place: verify the new set, as after
   // an install.
-  recheck_modules(state);
+  recheck_modules(live, updates);
   return true;
 }
 
-void watch_module_files(AppState& state, std::chrono::milliseconds interval, std::stop_token stop) {
-  recheck_modules(state);
+void watch_module_files(LiveModules& live, UpdateState& updates, std::chrono::milliseconds interval,
+                        std::stop_token stop) {
+  recheck_modules(live, updates);
   std::mutex lock;
   std::condition_variable_any wake;
   for (;;) {
@@ -133,12 +135,12 @@ void watch_module_files(AppState& state, std::chrono::milliseconds interval, std
       std::unique_lock guard(lock);
       if (wake.wait_for(guard, stop, interval, [] { return false; }) || stop.stop_requested()) return;
     }
-    drop_changed_modules(state);
+    drop_changed_modules(live, updates);
   }
 }
 
-void run_module_recheck_thread(std::shared_ptr<AppState> state) {
-  watch_module_files(*state, kModuleWatchInterval, std::stop_token());
+void run_module_recheck_thread(std::shared_ptr<LiveModules> live, std::shared_ptr<UpdateState> updates) {
+  watch_module_files(*live, *updates, kModuleWatchInterval, std::stop_token());
 }
 
 }  // namespace tolvaran

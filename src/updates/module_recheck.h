@@ -15,14 +15,16 @@
 
 namespace tolvaran {
 
-struct AppState;
+struct LiveModules;
+class UpdateState;
 
 // A new module set from the folder without the skipped files; never touches the live one.
 Result<KnowledgeBase> reload_modules(const std::filesystem::path& folder,
                                      const std::vector<std::filesystem::path>& skip, const ModuleKey& key);
 // Verifies every live module, reports those that are not the publisher's intact copies on
-// standard output, and swaps in a rebuilt set when a damaged file has an older copy.
-void recheck_modules(AppState& state);
+// standard output, and swaps in a rebuilt set when a damaged file has an older copy; `updates`
+// learns the new module list.
+void recheck_modules(LiveModules& live, UpdateState& updates);
 
 // The files of `base` rewritten in place since they were mapped: the same file (device and
 // inode) with another size or modification time. A file removed, or replaced by another one
@@ -30,12 +32,13 @@ void recheck_modules(AppState& state);
 std::vector<std::filesystem::path> module_files_changed_in_place(const KnowledgeBase& base);
 // Leaves the modules whose files changed in place out of the live set for the rest of the run,
 // with one line each, then re-checks the new set. Gives whether anything was left out.
-bool drop_changed_modules(AppState& state);
+bool drop_changed_modules(LiveModules& live, UpdateState& updates);
 
 inline constexpr std::chrono::milliseconds kModuleWatchInterval{60'000};
 // Re-checks the modules once, then looks for changed files every `interval` until `stop`.
-void watch_module_files(AppState& state, std::chrono::milliseconds interval, std::stop_token stop);
+void watch_module_files(LiveModules& live, UpdateState& updates, std::chrono::milliseconds interval,
+                        std::stop_token stop);
 // The server's watch: every kModuleWatchInterval for the life of the program.
-void run_module_recheck_thread(std::shared_ptr<AppState> state);
+void run_module_recheck_thread(std::shared_ptr<LiveModules> live, std::shared_ptr<UpdateState> updates);
 
 }  // namespace tolvaran

@@ -1,8 +1,8 @@
 #include "src/updates/update_state.h"
 
+#include "src/json/lossy_utf8.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_names.h"
-#include "src/serve/json_response.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_version.h"
 #include "src/updates/module_catalogue.h"

@@ -11,8 +11,8 @@
 
 #include "src/answer/answer_question.h"
 
+#include "src/live/live_modules.h"
 #include "src/modules/module_key.h"
-#include "src/serve/app_state.h"
 #include "src/updates/module_recheck.h"
 #include "tests/modules/reader/module_fixture.h"
 #include "tests/updates/test_publisher.h"
@@ -38,18 +38,18 @@ class ModuleInstallTest : public TempFolderTest {
     TempFolderTest::SetUp();
     modules_ = folder_ / "modules";
     std::filesystem::create_directories(modules_);
-    app_ = std::make_shared<AppState>();
-    app_->modules_dir = modules_;
-    app_->module_key = default_module_key();
+    live_ = std::make_shared<LiveModules>();
+    live_->modules_dir = modules_;
+    live_->module_key = default_module_key();
     reload();
   }
 
   void reload() {
-    auto base = load_modules(modules_, true, {}, app_->module_key, [](std::string_view) {});
+    auto base = load_modules(modules_, true, {}, live_->module_key, [](std::string_view) {});
     ASSERT_TRUE(base);
     auto knowledge = std::make_shared<const KnowledgeBase>(std::move(*base));
-    app_->updates = std::make_shared<UpdateState>("", "", UpdateSwitches{}, list_module_infos(*knowledge));
-    app_->knowledge = std::move(knowledge);
+    updates_ = std::make_shared<UpdateState>("", "", UpdateSwitches{}, list_module_infos(*knowledge));
+    live_->knowledge = std::move(knowledge);
   }
 
   // Publishes the image and runs the download of `key` at `version` to its end.
@@ -62,13 +62,13 @@ class ModuleInstallTest : public TempFolderTest {
     job.version = version;
     job.url = publisher_.url(path);
     job.size_bytes = image.size();
-    EXPECT_TRUE(begin_download(*app_->updates, job));
-    run_module_download(job, app_);
+    EXPECT_TRUE(begin_download(*updates_, job));
+    run_module_download(job, live_, updates_);
     return entry(key);
   }
 
   Json entry(const std::string& key) {
-    const Json report = build_updates_json(*app_->updates);
+    const Json report = build_updates_json(*updates_);
     for (const Json& download : report["downloads"])
       if (download["slug"] == key) return download;
     return nullptr;
@@ -83,17 +83,18 @@ class ModuleInstallTest : public TempFolderTest {
 
   TestPublisher publisher_;
   std::filesystem::path modules_;
-  std::shared_ptr<AppState> app_;
+  std::shared_ptr<LiveModules> live_;
+  std::shared_ptr<UpdateState> updates_;
 };
 
 TEST_F(ModuleInstallTest, VerifiedModuleIsInstalledWhileRequestsKeepTheirSet) {
-  const std::shared_ptr<const KnowledgeBase> before = app_->snapshot();
+  const std::shared_ptr<const KnowledgeBase> before = live_->snapshot();
   const Json done = install("herbs", "1.2.0", build_image(module_description("Herbs", 2)));
   EXPECT_EQ(done["status"], "done");
   EXPECT_EQ(done["detail"], "");
   EXPECT_EQ(done["received"], done["total"]);
   EXPECT_EQ(files(), (std::vector<std::string>{"herbs-1.2.0.qem"}));
-  EXPECT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(live_->snapshot()->modules.size(), 1u);
   EXPECT_TRUE(before->modules.empty());  // a request that began earlier keeps its own set
   EXPECT_EQ(install("herbs", "1.2.0", build_image(module_description("herbs", 2)))["detail"],
             "A file with this module's name and version is already in the modules folder.");
@@ -136,7 +137,7 @@ TEST_F(ModuleInstallTest, RefusalsLeaveTheFolderAsItWas) {
     EXPECT_EQ(failed["detail"], c.detail) << c.what;
     EXPECT_TRUE(files().empty()) << c.what;
   }
-  EXPECT_TRUE(app_->snapshot()->modules.empty());
+  EXPECT_TRUE(live_->snapshot()->modules.empty());
 }
 
 TEST_F(ModuleInstallTest, DownloadCutAtEveryTenthInstallsNothingAndLeavesNoFile) {
@@ -149,13 +150,13 @@ TEST_F(ModuleInstallTest, DownloadCutAtEveryTenthInstallsNothingAndLeavesNoFile)
     job.version = "1.2.0";
     job.url = publisher_.url("/herbs-1.2.0.qem");
     job.size_bytes = image.size();
-    ASSERT_TRUE(begin_download(*app_->updates, job));
-    run_module_download(job, app_);
+    ASSERT_TRUE(begin_download(*updates_, job));
+    run_module_download(job, live_, updates_);
     const Json failed = entry("herbs");
     EXPECT_EQ(failed["status"], "failed") << sent << " of " << image.size();
     EXPECT_EQ(failed["detail"], "The download was cut short. Try again.") << sent;
     EXPECT_TRUE(files().empty()) << sent;  // no module and no partial file
-    EXPECT_TRUE(app_->snapshot()->modules.empty());
+    EXPECT_TRUE(live_->snapshot()->modules.empty());
   }
   EXPECT_EQ(install("herbs", "1.2.0", image)["status"], "done");  // the whole file still installs
 }
@@ -169,8 +170,8 @@ TEST_F(ModuleInstallTest, TwoInstallsAtOnceBothLand) {
   second.join();
   EXPECT_EQ(entry("herbs")["status"], "done");
   EXPECT_EQ(entry("mint")["status"], "done");
-  EXPECT_EQ(app_->snapshot()->modules.size(), 2u);
-  EXPECT_FALSE(is_download_running(*app_->updates));
+  EXPECT_EQ(live_->snapshot()->modules.size(), 2u);
+  EXPECT_FALSE(is_download_running(*updates_));
 }
 
 TEST_F(ModuleInstallTest, RecheckLeavesOutAModifiedFileThatHidesAnOlderCopy) {
@@ -179,24 +180,24 @@ TEST_F(ModuleInstallTest, RecheckLeavesOutAModifiedFileThatHidesAnOlderCopy) {
   write("modules/herbs-1.0.qem", older);
   write("modules/herbs-1.1.qem", newer);
   reload();
-  const std::shared_ptr<const KnowledgeBase> before = app_->snapshot();
+  const std::shared_ptr<const KnowledgeBase> before = live_->snapshot();
   ASSERT_EQ(before->modules.size(), 1u);
   ASSERT_EQ(before->modules[0]->version_text, "1.1.0");
 
   newer[newer.size() / 2] ^= 0x01;
   write("modules/herbs-1.1.qem", newer);
-  recheck_modules(*app_);
-  ASSERT_EQ(app_->snapshot()->modules.size(), 1u);
-  EXPECT_EQ(app_->snapshot()->modules[0]->version_text, "1.0.0");
+  recheck_modules(*live_, *updates_);
+  ASSERT_EQ(live_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(live_->snapshot()->modules[0]->version_text, "1.0.0");
   EXPECT_EQ(files(), (std::vector<std::string>{"herbs-1.0.qem", "herbs-1.1.qem"}));
   EXPECT_EQ(before->modules[0]->version_text, "1.1.0");  // requests in flight keep answering from theirs
 
   // An install during a later re-check waits for the skip list and keeps the damaged file out.
   std::thread install_thread([&] { install("mint", "1.1.0", build_image(module_description("mint", 1))); });
-  recheck_modules(*app_);
+  recheck_modules(*live_, *updates_);
   install_thread.join();
   std::vector<std::string> loaded;
-  for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+  for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
   EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.0.qem"}));
 }
 
@@ -223,30 +224,30 @@ TEST_F(ModuleInstallTest, ModuleFileChangedOnDiskWhileAnswering) {
     write("modules/herbs-1.1.qem", newer);
     write("modules/mint-1.1.qem", mint);
     reload();
-    ASSERT_EQ(app_->snapshot()->modules.size(), 2u);
+    ASSERT_EQ(live_->snapshot()->modules.size(), 2u);
 
     std::atomic<bool> stop = false;
     std::atomic<int> answered = 0;
     std::thread asker([&] {
       while (!stop) {
-        const std::shared_ptr<const KnowledgeBase> base = app_->snapshot();
+        const std::shared_ptr<const KnowledgeBase> base = live_->snapshot();
         if (answer_question(*base, "Does ginger help with nausea?", 12, 5)) ++answered;
       }
     });
     while (answered < 3) std::this_thread::yield();
     write("modules/herbs-1.1.qem", change.bytes);  // in place, as a copy over the file does
-    recheck_modules(*app_);
+    recheck_modules(*live_, *updates_);
     const int before = answered;
     while (answered < before + 3) std::this_thread::yield();
     stop = true;
     asker.join();
 
     std::vector<std::string> loaded;
-    for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+    for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
     EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
-    EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
-    std::lock_guard skip_lock(app_->reload_skip_lock);
-    app_->reload_skip.clear();
+    EXPECT_TRUE(answer_question(*live_->snapshot(), "Does ginger help with nausea?", 12, 5));
+    std::lock_guard skip_lock(live_->reload_skip_lock);
+    live_->reload_skip.clear();
   }
 }
 
@@ -259,7 +260,7 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
   const Image mint = build_image(module_description("mint", 1));
   const auto loaded = [&] {
     std::vector<std::string> names;
-    for (const ModuleHandle& module : app_->snapshot()->modules) names.push_back(module->path.filename());
+    for (const ModuleHandle& module : live_->snapshot()->modules) names.push_back(module->path.filename());
     return names;
   };
   // Waits for the live set to become `expected`, for at most a generous deadline.
@@ -285,7 +286,8 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
   ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
   {
     SCOPED_TRACE("another intact module copied over it: the older copy takes its place");
-    std::jthread watch([&](std::stop_token stop) { watch_module_files(*app_, std::chrono::milliseconds(20), stop); });
+    std::jthread watch(
+        [&](std::stop_token stop) { watch_module_files(*live_, *updates_, std::chrono::milliseconds(20), stop); });
     rewrite_in_place("herbs-1.1.qem", build_image(module_description("herbs", 2)));
     EXPECT_EQ(wait_for_set({"herbs-1.0.qem", "mint-1.1.qem"}),
               (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
@@ -295,20 +297,21 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
     std::filesystem::remove(modules_ / "herbs-1.0.qem");
     write("modules/herbs-1.1.qem", newer);
     {
-      std::lock_guard skip_lock(app_->reload_skip_lock);
-      app_->reload_skip.clear();
+      std::lock_guard skip_lock(live_->reload_skip_lock);
+      live_->reload_skip.clear();
     }
     reload();
     ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
-    std::jthread watch([&](std::stop_token stop) { watch_module_files(*app_, std::chrono::milliseconds(20), stop); });
+    std::jthread watch(
+        [&](std::stop_token stop) { watch_module_files(*live_, *updates_, std::chrono::milliseconds(20), stop); });
     // A file replaced under its name keeps the loaded copy, which is still whole.
     write("modules/replacement.tmp", mint);
     std::filesystem::rename(modules_ / "replacement.tmp", modules_ / "mint-1.1.qem");
     rewrite_in_place("herbs-1.1.qem", newer);
     EXPECT_EQ(wait_for_set({"mint-1.1.qem"}), (std::vector<std::string>{"mint-1.1.qem"}));
-    EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+    EXPECT_TRUE(answer_question(*live_->snapshot(), "Does ginger help with nausea?", 12, 5));
   }
-  EXPECT_TRUE(module_files_changed_in_place(*app_->snapshot()).empty());
+  EXPECT_TRUE(module_files_changed_in_place(*live_->snapshot()).empty());
 }
 
 // The modules folder removed while the server runs, then put back: answers go on from the
@@ -319,20 +322,20 @@ TEST_F(ModuleInstallTest, ModulesFolderThatDisappearsAndComesBack) {
   reload();
   std::filesystem::remove_all(modules_);
 
-  recheck_modules(*app_);
-  ASSERT_EQ(app_->snapshot()->modules.size(), 1u);
-  EXPECT_EQ(app_->snapshot()->modules[0]->signature_status(), ModuleSignatureStatus::kVerified);
-  EXPECT_TRUE(answer_question(*app_->snapshot(), "Does ginger help with nausea?", 12, 5));
+  recheck_modules(*live_, *updates_);
+  ASSERT_EQ(live_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(live_->snapshot()->modules[0]->signature_status(), ModuleSignatureStatus::kVerified);
+  EXPECT_TRUE(answer_question(*live_->snapshot(), "Does ginger help with nausea?", 12, 5));
   const Json failed = install("mint", "1.1.0", build_image(module_description("mint", 1)));
   EXPECT_EQ(failed["status"], "failed");
   EXPECT_NE(failed["detail"], "");
-  EXPECT_EQ(app_->snapshot()->modules.size(), 1u);
+  EXPECT_EQ(live_->snapshot()->modules.size(), 1u);
 
   std::filesystem::create_directories(modules_);
   write("modules/herbs-1.1.qem", herbs);
   EXPECT_EQ(install("mint", "1.1.0", build_image(module_description("mint", 1)))["status"], "done");
   std::vector<std::string> loaded;
-  for (const ModuleHandle& module : app_->snapshot()->modules) loaded.push_back(module->path.filename());
+  for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
   EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.0.qem"}));
 }
 
