@@ -25,14 +25,29 @@ void apply_keystream(const Key32& section_key, std::uint16_t section_id, std::ui
   xor_keyed_short_input_stream(section_key, input, buffer);
 }
 
-std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
-                                                                          std::span<const std::uint8_t> buffer,
-                                                                          const ZstdDecompressor::Watch& watch) {
+namespace {
+
+// The frame of a deciphered buffer and the most it may decode to: max(declared size, 1).
+struct FramedInput {
+  Bytes frame;
+  std::size_t bound = 0;
+};
+
+std::expected<FramedInput, FramedFailure> read_framed_input(std::span<const std::uint8_t> buffer) {
   if (buffer.size() <= 3) return std::unexpected(FramedFailure{FramedFailure::kNoFrame, {}});
   const std::uint32_t declared = load_u32_le(buffer.data());
   if (declared > qem::kMaxDeclaredSize) return std::unexpected(FramedFailure{FramedFailure::kDamaged, {}});
-  const Bytes frame = buffer.subspan(4);
-  const std::size_t bound = std::max<std::size_t>(declared, 1);
+  return FramedInput{buffer.subspan(4), std::max<std::size_t>(declared, 1)};
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDecompressor& context,
+                                                                          std::span<const std::uint8_t> buffer,
+                                                                          const ZstdDecompressor::Watch& watch) {
+  const auto input = read_framed_input(buffer);
+  if (!input) return std::unexpected(input.error());
+  const auto& [frame, bound] = *input;
   auto out = watch ? context.decompress(frame, bound, watch) : context.decompress(frame, bound);
   if (!out) return std::unexpected(FramedFailure{FramedFailure::kDecompressor, std::move(out.error().message)});
   return std::move(*out);
@@ -41,11 +56,9 @@ std::expected<std::vector<std::uint8_t>, FramedFailure> decompress_framed(ZstdDe
 std::expected<void, FramedFailure> decompress_framed_into(ZstdDecompressor& context,
                                                           std::span<const std::uint8_t> buffer, DecodedBytes& out,
                                                           const ZstdDecompressor::Watch& watch) {
-  if (buffer.size() <= 3) return std::unexpected(FramedFailure{FramedFailure::kNoFrame, {}});
-  const std::uint32_t declared = load_u32_le(buffer.data());
-  if (declared > qem::kMaxDeclaredSize) return std::unexpected(FramedFailure{FramedFailure::kDamaged, {}});
-  const Bytes frame = buffer.subspan(4);
-  const std::size_t bound = std::max<std::size_t>(declared, 1);
+  const auto input = read_framed_input(buffer);
+  if (!input) return std::unexpected(input.error());
+  const auto& [frame, bound] = *input;
 
   // The frame states its size within both bounds: decode it at once into exactly that room.
   // Anything else, including a frame followed by more frames that this room cannot take,

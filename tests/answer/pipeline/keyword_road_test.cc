@@ -23,14 +23,6 @@ writer::ModuleDescription indexed_module(const std::string& slug, const std::vec
   return description;
 }
 
-std::vector<std::string> statements(const Result<std::vector<SupportingFact>>& facts) {
-  std::vector<std::string> out;
-  if (facts) {
-    for (const SupportingFact& fact : *facts) out.push_back(fact.statement);
-  }
-  return out;
-}
-
 writer::FactDescription dictionary_fact(std::string subject, std::string relation, std::string object,
                                         std::string statement) {
   return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, 0, std::move(statement)};

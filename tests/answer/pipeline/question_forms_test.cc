@@ -61,14 +61,6 @@ writer::ModuleDescription dictionary_module() {
   return description;
 }
 
-std::vector<std::string> statements(const Result<std::vector<SupportingFact>>& facts) {
-  std::vector<std::string> out;
-  if (facts) {
-    for (const SupportingFact& fact : *facts) out.push_back(fact.statement);
-  }
-  return out;
-}
-
 bool mentions(const std::vector<std::string>& texts, std::string_view word) {
   return std::any_of(texts.begin(), texts.end(), [word](const std::string& text) {
     return text.find(word) != std::string::npos;

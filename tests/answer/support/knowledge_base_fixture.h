@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
+#include "src/answer/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/section_codec.h"
 #include "tests/support/temp_folder.h"
@@ -28,6 +30,15 @@ inline writer::ModuleDescription module_description(std::string_view slug, std::
   description.aliases = std::move(aliases);
   description.relations = std::move(relations);
   return description;
+}
+
+// The statements of a fact list in order; none when retrieval failed.
+inline std::vector<std::string> statements(const Result<std::vector<SupportingFact>>& facts) {
+  std::vector<std::string> out;
+  if (facts) {
+    for (const SupportingFact& fact : *facts) out.push_back(fact.statement);
+  }
+  return out;
 }
 
 inline constexpr std::array<std::uint8_t, 16> kFixedSalt = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
