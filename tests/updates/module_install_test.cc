@@ -14,6 +14,7 @@
 #include "src/live/live_modules.h"
 #include "src/modules/module_key.h"
 #include "src/updates/module_recheck.h"
+#include "tests/support/wait_until.h"
 #include "tests/modules/reader/module_fixture.h"
 #include "tests/updates/test_publisher.h"
 #include "tools/qem_writer/image_patch.h"
@@ -265,9 +266,7 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
   };
   // Waits for the live set to become `expected`, for at most a generous deadline.
   const auto wait_for_set = [&](const std::vector<std::string>& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (loaded() != expected && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    tolvaran::testing::wait_until([&] { return loaded() == expected; });
     return loaded();
   };
   // Writes over the file in place, as a copy over it does, and moves its time on by a second:

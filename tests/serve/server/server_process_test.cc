@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "base/platform/file_lock.h"
@@ -179,7 +181,10 @@ TEST_F(ServerTest, SavesWithTheFolderLockedElsewhereFailAtOnceAndQuestionsGoOn) 
       return std::pair{std::move(reply), Clock::now() - started};
     }));
   }
-  std::this_thread::sleep_for(50ms);
+  // The question goes in once the saves are being served (the first has been answered).
+  ASSERT_TRUE(wait_until([&] {
+    return std::any_of(saves.begin(), saves.end(), [](auto& save) { return save.wait_for(0s) == std::future_status::ready; });
+  }));
   const auto asked = Clock::now();
   auto query = get("/api/query?q=What+is+ginger%3F", web_port_);
   const auto answered_in = Clock::now() - asked;
