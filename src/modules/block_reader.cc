@@ -10,36 +10,41 @@
 namespace tolvaran {
 namespace {
 
-// Each thread remembers the last few blocks it used, so that the many row reads that fall in
-// one block take the module's cache lock once rather than once per row. Blocks never change,
-// so a remembered block is always right; only the shared cache's eviction order sees fewer uses.
+// Each thread remembers the blocks it used last, so that the many row reads that fall in one
+// block take the module's cache lock once rather than once per row. Blocks never change, so a
+// remembered block is always right; only the shared cache's eviction order sees fewer uses. A
+// block has one place in the memo, chosen by its module and key, and takes it over.
 struct RecentBlock {
   std::uint64_t module_serial = 0;  // 0: empty
   std::uint64_t key = 0;
   TableBlock block;
 };
-constexpr std::size_t kRecentBlocks = 16;
+constexpr std::size_t kRecentBlocks = 128;  // a power of two
 thread_local std::array<RecentBlock, kRecentBlocks> recent_blocks;
-thread_local std::size_t next_recent_block = 0;
+
+RecentBlock& recent_place(std::uint64_t module_serial, std::uint64_t key) {
+  // Keys of one table differ in their low bits; the multiplier spreads them over the places.
+  const std::uint64_t mixed = (key ^ (module_serial << 40)) * 0x9E3779B97F4A7C15ull;
+  return recent_blocks[mixed >> 57];
+}
+static_assert(kRecentBlocks == std::size_t{1} << (64 - 57));
 
 template <class Block>
 std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key) {
-  for (const RecentBlock& recent : recent_blocks)
-    if (recent.module_serial == module.serial && recent.key == key)
-      if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&recent.block)) return *block;
+  const RecentBlock& recent = recent_place(module.serial, key);
+  if (recent.module_serial == module.serial && recent.key == key)
+    if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&recent.block)) return *block;
   return nullptr;
 }
 
 // The memo keeps small blocks only, so that it holds at most a few MiB per thread whatever
 // blocks a module has.
-constexpr std::size_t kRecentBlockBytes = std::size_t{256} << 10;
+constexpr std::size_t kRecentBlockBytes = std::size_t{32} << 10;
 
 template <class Block>
 void keep_recent(const ModuleFile& module, std::uint64_t key, const std::shared_ptr<const Block>& block) {
   if (block_memory(*block) > kRecentBlockBytes) return;
-  RecentBlock& slot = recent_blocks[next_recent_block];
-  next_recent_block = (next_recent_block + 1) % kRecentBlocks;
-  slot = RecentBlock{module.serial, key, block};
+  recent_place(module.serial, key) = RecentBlock{module.serial, key, block};
 }
 
 template <class Block>
