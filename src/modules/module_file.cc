@@ -83,39 +83,52 @@ std::string_view ModuleFile::vocabulary_word(std::uint32_t number) const {
   return std::string_view(vocabulary_bytes).substr(start, end - start);
 }
 
+namespace {
+
+// Each thread decompresses with contexts of its own, so threads never wait for one another to
+// decode a block. One plain context serves every module; a dictionary context is bound to one
+// module's dictionary, so a thread keeps those of the few modules it read last.
+struct ThreadContexts {
+  struct Bound {
+    std::uint64_t module_serial = 0;  // 0: empty
+    std::optional<ZstdDecompressor> context;
+  };
+  static constexpr std::size_t kBoundContexts = 4;
+
+  std::optional<ZstdDecompressor> plain;
+  std::array<Bound, kBoundContexts> bound;
+  std::size_t next_bound = 0;  // the slot a new dictionary context takes
+};
+thread_local ThreadContexts thread_contexts;
+
+}  // namespace
+
 template <class Use>
 bool ModuleFile::with_context(bool with_dictionary, Use&& use) const {
-  std::vector<ZstdDecompressor>& idle = with_dictionary ? idle_dictionary_ : idle_plain_;
-  std::optional<ZstdDecompressor> context;
-  {
-    std::lock_guard lock(decompressor_lock_);
-    if (!idle.empty()) {
-      context.emplace(std::move(idle.back()));
-      idle.pop_back();
+  ThreadContexts& contexts = thread_contexts;
+  if (!with_dictionary || text_dictionary_.empty()) {
+    if (!contexts.plain) {
+      auto made = ZstdDecompressor::create();
+      if (!made) return false;
+      contexts.plain.emplace(std::move(*made));
+    }
+    use(*contexts.plain);
+    return true;
+  }
+  for (ThreadContexts::Bound& slot : contexts.bound) {
+    if (slot.module_serial == serial && slot.context) {
+      use(*slot.context);
+      return true;
     }
   }
-  if (!context) {
-    auto made = with_dictionary && !text_dictionary_.empty() ? ZstdDecompressor::with_dictionary(text_dictionary_)
-                                                             : ZstdDecompressor::create();
-    if (!made) return false;
-    context.emplace(std::move(*made));
-  }
-  use(*context);
-  {
-    std::lock_guard lock(decompressor_lock_);
-    idle.push_back(std::move(*context));
-  }
+  auto made = ZstdDecompressor::with_dictionary(text_dictionary_);
+  if (!made) return false;
+  ThreadContexts::Bound& slot = contexts.bound[contexts.next_bound];
+  contexts.next_bound = (contexts.next_bound + 1) % ThreadContexts::kBoundContexts;
+  slot.module_serial = serial;
+  slot.context.emplace(std::move(*made));
+  use(*slot.context);
   return true;
-}
-
-std::optional<std::vector<std::uint8_t>> ModuleFile::decompress_block(std::span<const std::uint8_t> framed,
-                                                                      bool with_dictionary,
-                                                                      const ZstdDecompressor::Watch& watch) const {
-  std::optional<std::vector<std::uint8_t>> out;
-  with_context(with_dictionary, [&](ZstdDecompressor& context) {
-    if (auto decoded = decompress_framed(context, framed, watch)) out = std::move(*decoded);
-  });
-  return out;
 }
 
 bool ModuleFile::decompress_block_into(std::span<const std::uint8_t> framed, bool with_dictionary, DecodedBytes& out,
@@ -231,9 +244,11 @@ Result<ModuleHandle> open_module(const std::filesystem::path& path, const Module
 
   auto dictionary = read_section(opening, qem::kDictionarySection, false);
   if (!dictionary) return std::unexpected(dictionary.error());
-  auto dictionary_context =
-      dictionary->empty() ? ZstdDecompressor::create() : ZstdDecompressor::with_dictionary(*dictionary);
-  if (!dictionary_context) return fail(fmt::format("{}: text dictionary: {}", path_text, dictionary_context.error().message));
+  // A damaged dictionary refuses the module here rather than every statement block later.
+  if (auto dictionary_context =
+          dictionary->empty() ? ZstdDecompressor::create() : ZstdDecompressor::with_dictionary(*dictionary);
+      !dictionary_context)
+    return fail(fmt::format("{}: text dictionary: {}", path_text, dictionary_context.error().message));
 
   std::array<std::optional<ModuleTable>, qem::kTableCount> tables;
   for (std::size_t slot = 0; slot < qem::kTableCount; ++slot) {
@@ -247,8 +262,7 @@ Result<ModuleHandle> open_module(const std::filesystem::path& path, const Module
     }
   }
 
-  auto module = std::make_shared<ModuleFile>(std::move(*plain), std::move(*dictionary_context),
-                                            std::vector<std::uint8_t>(dictionary->begin(), dictionary->end()));
+  auto module = std::make_shared<ModuleFile>(std::vector<std::uint8_t>(dictionary->begin(), dictionary->end()));
   module->mapping = std::move(*mapping);
   module->path = path;
   module->version_text = std::move(version_text);

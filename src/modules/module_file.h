@@ -1,6 +1,6 @@
 #pragma once
 // One opened module file: header facts, decoded small sections, table block indexes, and the
-// per-module decompression contexts and block cache that row lookups share between threads.
+// block cache that row lookups share between threads.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "base/crypto/blake3.h"
 #include "base/error.h"
 #include "base/platform/mapped_file.h"
+#include "base/sync/brief_lock.h"
 #include "src/modules/module_format.h"
 #include "src/modules/module_key.h"
 #include "src/modules/module_table.h"
@@ -42,12 +43,8 @@ std::uint64_t next_module_serial();
 
 class ModuleFile {
  public:
-  // The first two contexts; `text_dictionary` (possibly empty) makes more dictionary contexts.
-  ModuleFile(ZstdDecompressor plain, ZstdDecompressor dictionary, std::vector<std::uint8_t> text_dictionary = {})
-      : text_dictionary_(std::move(text_dictionary)) {
-    idle_plain_.push_back(std::move(plain));
-    idle_dictionary_.push_back(std::move(dictionary));
-  }
+  // `text_dictionary` (possibly empty) is what the statement table's blocks were compressed with.
+  explicit ModuleFile(std::vector<std::uint8_t> text_dictionary = {}) : text_dictionary_(std::move(text_dictionary)) {}
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
 
@@ -87,32 +84,24 @@ class ModuleFile {
     signature_status_.store(static_cast<std::uint8_t>(status), std::memory_order_release);
   }
 
-  // Decompresses a deciphered framed buffer with a plain or a dictionary context. Each caller
-  // takes a context of its own from a pool (making one when all are in use), so threads that
-  // read one module decompress side by side.
-  // `watch` sees the output as it grows and may stop it (the block then reads as none).
-  std::optional<std::vector<std::uint8_t>> decompress_block(std::span<const std::uint8_t> framed, bool with_dictionary,
-                                                            const ZstdDecompressor::Watch& watch = {}) const;
-  // The same into `out`, without zeroing it first (see decompress_framed_into); false when the
-  // block reads as none.
+  // Decompresses a deciphered framed buffer, with the module's dictionary or without, into
+  // `out` without zeroing it first (see decompress_framed_into). Each thread decompresses with
+  // contexts of its own, so threads that read one module decompress side by side. `watch` sees
+  // the output as it grows and may stop it. False when the block reads as none.
   bool decompress_block_into(std::span<const std::uint8_t> framed, bool with_dictionary, DecodedBytes& out,
                              const ZstdDecompressor::Watch& watch = {}) const;
 
-  // The cache lock is never held together with the pool lock.
-  std::mutex& cache_lock() const { return cache_lock_; }
+  BriefLock& cache_lock() const { return cache_lock_; }
   BlockCache& block_cache() const { return block_cache_; }
 
  private:
-  // Runs `use` with a context of the kind asked for, taken from the idle list or made; false
-  // when none can be made.
+  // Runs `use` with the calling thread's context of the kind asked for, made when the thread
+  // has none yet; false when none can be made.
   template <class Use>
   bool with_context(bool with_dictionary, Use&& use) const;
 
   std::vector<std::uint8_t> text_dictionary_;
-  mutable std::mutex decompressor_lock_;  // guards the two idle lists only
-  mutable std::vector<ZstdDecompressor> idle_plain_;
-  mutable std::vector<ZstdDecompressor> idle_dictionary_;
-  mutable std::mutex cache_lock_;
+  mutable BriefLock cache_lock_;
   mutable BlockCache block_cache_;
   mutable std::atomic<std::uint8_t> signature_status_{0};
 };

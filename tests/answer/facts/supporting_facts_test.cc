@@ -16,7 +16,7 @@ namespace {
 
 // A module holding only a vocabulary: words 1 to 10 as listed, an eleventh declared but absent.
 std::shared_ptr<ModuleFile> vocabulary_module() {
-  auto module = std::make_shared<ModuleFile>(ZstdDecompressor::create().value(), ZstdDecompressor::create().value());
+  auto module = std::make_shared<ModuleFile>();
   const std::vector<std::string> words = {"a", "b", ",", "x", "y", "(", "3", "mg", "", "\xFF"};
   for (const std::string& word : words) {
     const auto start = static_cast<std::uint32_t>(module->vocabulary_bytes.size());

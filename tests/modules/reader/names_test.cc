@@ -9,7 +9,7 @@ namespace tolvaran {
 namespace {
 
 std::shared_ptr<ModuleFile> bare_module(const char* path, nlohmann::json metadata, std::string version = {}) {
-  auto module = std::make_shared<ModuleFile>(ZstdDecompressor::create().value(), ZstdDecompressor::create().value());
+  auto module = std::make_shared<ModuleFile>();
   module->path = path;
   module->metadata = std::move(metadata);
   module->version_text = std::move(version);

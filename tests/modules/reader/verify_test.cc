@@ -116,7 +116,7 @@ TEST_F(VerifyModuleTest, FileOnDiskDecides) {
 TEST_F(VerifyModuleTest, TooShortToCoverHeader) {
   // A signed file of 191 bytes covers 127: damaged without reading anything. Build it by hand,
   // since no module of that size opens; a mapping alone is enough to check.
-  auto small = std::make_shared<ModuleFile>(ZstdDecompressor::create().value(), ZstdDecompressor::create().value());
+  auto small = std::make_shared<ModuleFile>();
   small->path = write("small.qem", Image(191, 0));
   small->mapping = MappedFile::open(small->path).value();
   small->is_signed = true;
