@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "base/platform/descriptors.h"
+#include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
 
 namespace tolvaran {
@@ -179,17 +181,23 @@ class RequestQueue {
       std::lock_guard lock(mutex_);
       if (stopped_) return false;
       items_.push_back(std::move(connection));
+      queued_.fetch_add(1, std::memory_order_release);
     }
     ready_.notify_one();
     return true;
   }
 
   std::shared_ptr<Connection> pop() {
+    // A worker that has just answered looks for the next request a little while before it
+    // sleeps: under load one comes soon, and a thread put to sleep takes far longer to wake.
+    const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+    while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) spin_pause();
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return stopped_ || !items_.empty(); });
     if (stopped_) return nullptr;
     auto connection = std::move(items_.front());
     items_.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
     return connection;
   }
 
@@ -209,6 +217,9 @@ class RequestQueue {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::shared_ptr<Connection>> items_;
+  static constexpr std::chrono::microseconds kLookBeforeSleeping{200};
+
+  std::atomic<std::size_t> queued_{0};  // items_.size(), read without the lock
   bool stopped_ = false;
 };
 
@@ -566,6 +577,28 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
   return text;
 }
 
+namespace {
+
+// Sends what is left of `wire` from `sent` on, then reads the next request or closes; runs on
+// the network thread and reports the write's outcome to `done`.
+auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::string> wire, std::size_t sent,
+            bool keep_alive) {
+  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
+    connection->stream.expires_after(connection->runtime.options.timeouts.write);
+    asio::async_write(connection->stream, asio::buffer(*wire) + sent,
+                      [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
+                        // A failed write is not reported: the client is gone.
+                        if (keep_alive && !write_ec)
+                          connection->read_head();
+                        else
+                          connection->close_gracefully();
+                        done(write_ec);
+                      });
+  };
+}
+
+}  // namespace
+
 void IncomingRequest::respond(HttpResponse response) {
   if (answered_ || !connection_) return;
   answered_ = true;
@@ -583,27 +616,34 @@ void IncomingRequest::respond(HttpResponse response) {
                      .body = R"({"error":"the response is too large to send"})"},
         framing));
   }
-  const auto write_limit = runtime_->options.timeouts.write;
-  const auto send = [connection = connection_, wire, keep_alive, write_limit](auto done) {
-    connection->stream.expires_after(write_limit);
-    asio::async_write(connection->stream, asio::buffer(*wire),
-                      [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
-                        // A failed write is not reported: the client is gone.
-                        if (keep_alive && !write_ec)
-                          connection->read_head();
-                        else
-                          connection->close_gracefully();
-                        done(write_ec);
-                      });
-  };
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
-    runtime_->run_io(send);
+    runtime_->run_io(sender(connection_, wire, 0, keep_alive));
   } else {
-    // The listener lives on: the network thread sends the response and reads the next request
-    // or closes, while the worker goes back to receiving. The handler never owns the runtime,
-    // so the network thread never ends its own runtime.
-    asio::post(runtime_->io, [send] { send([](const error_code&) {}); });
+    // Most responses fit in the socket's send buffer: written here at once, they reach the
+    // client without waiting for the network thread, which then only reads the next request
+    // or closes. What does not fit at once the network thread sends. The worker never waits,
+    // and the handler never owns the runtime, so the network thread never ends its own runtime.
+    error_code ec;
+    std::size_t sent = 0;
+    tcp::socket& socket = connection.stream.socket();
+    socket.non_blocking(true, ec);
+    if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
+    if (ec) {
+      // A failed write is not reported: the client is gone.
+      asio::post(runtime_->io, [connection = connection_] { connection->close_gracefully(); });
+    } else if (sent == wire->size()) {
+      asio::post(runtime_->io, [connection = connection_, keep_alive] {
+        if (keep_alive)
+          connection->read_head();
+        else
+          connection->close_gracefully();
+      });
+    } else {
+      asio::post(runtime_->io,
+                 [send = sender(connection_, wire, sent, keep_alive)] { send([](const error_code&) {}); });
+    }
   }
   connection_.reset();
 }

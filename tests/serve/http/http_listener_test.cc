@@ -429,6 +429,35 @@ TEST_F(ListenerTest, ReplacesAResponseTooLargeToHoldWith500) {
   expect_still_serving(connection);
 }
 
+// Responses far larger than a socket takes at once, to clients that read them late.
+class LargeResponseListenerTest : public ListenerTest {
+ protected:
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s});
+    options.max_response_bytes = std::size_t{16} << 20;
+    start(std::move(options));
+  }
+};
+
+TEST_F(LargeResponseListenerTest, SendsTheRestOfALargeResponseWithoutHoldingAWorker) {
+  constexpr std::size_t kSize = std::size_t{12} << 20;
+  std::vector<RawClient> late_readers;
+  for (int i = 0; i < 3; ++i) {  // more than the two workers
+    late_readers.push_back(client());
+    ASSERT_TRUE(late_readers.back().send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  }
+  // None of the unread responses holds a worker: a small request is still answered.
+  RawClient other = client();
+  expect_still_serving(other);
+  for (RawClient& reader : late_readers) {
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body.size(), kSize);
+    EXPECT_EQ(response->body.find_first_not_of('x'), std::string::npos);
+    expect_still_serving(reader);  // kept alive once the network thread has sent the rest
+  }
+}
+
 // Time-outs long enough that a client waiting on them would show.
 class PatientListenerTest : public ListenerTest {
  protected:
