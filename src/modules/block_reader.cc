@@ -10,24 +10,29 @@
 namespace tolvaran {
 namespace {
 
-// Each thread remembers the blocks it used last, so that the many row reads that fall in one
-// block take the module's cache lock once rather than once per row. Blocks never change, so a
+// Each thread remembers the blocks it used last, so that row reads that fall in a block it
+// read before need not take the module's cache lock: under load, threads answering different
+// questions would otherwise queue for that lock on nearly every read. Blocks never change, so a
 // remembered block is always right; only the shared cache's eviction order sees fewer uses. A
 // block has one place in the memo, chosen by its module and key, and takes it over.
 struct RecentBlock {
   std::uint64_t module_serial = 0;  // 0: empty
   std::uint64_t key = 0;
   TableBlock block;
+  std::size_t bytes = 0;  // block_memory of `block`
 };
-constexpr std::size_t kRecentBlocks = 128;  // a power of two
+constexpr std::size_t kRecentBlocks = 4096;  // a power of two
 thread_local std::array<RecentBlock, kRecentBlocks> recent_blocks;
+// The memo holds at most this many bytes of blocks per thread, whatever blocks a module has.
+constexpr std::size_t kRecentBytesBudget = std::size_t{8} << 20;
+thread_local std::size_t recent_bytes = 0;
 
 RecentBlock& recent_place(std::uint64_t module_serial, std::uint64_t key) {
   // Keys of one table differ in their low bits; the multiplier spreads them over the places.
   const std::uint64_t mixed = (key ^ (module_serial << 40)) * 0x9E3779B97F4A7C15ull;
-  return recent_blocks[mixed >> 57];
+  return recent_blocks[mixed >> 52];
 }
-static_assert(kRecentBlocks == std::size_t{1} << (64 - 57));
+static_assert(kRecentBlocks == std::size_t{1} << (64 - 52));
 
 template <class Block>
 std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key) {
@@ -37,20 +42,20 @@ std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key)
   return nullptr;
 }
 
-// The memo keeps small blocks only, so that it holds at most a few MiB per thread whatever
-// blocks a module has.
-constexpr std::size_t kRecentBlockBytes = std::size_t{32} << 10;
-
 template <class Block>
 void keep_recent(const ModuleFile& module, std::uint64_t key, const std::shared_ptr<const Block>& block) {
-  if (block_memory(*block) > kRecentBlockBytes) return;
-  recent_place(module.serial, key) = RecentBlock{module.serial, key, block};
+  RecentBlock& place = recent_place(module.serial, key);
+  const std::size_t bytes = block_memory(*block);
+  if (recent_bytes - place.bytes + bytes > kRecentBytesBudget) return;  // the place keeps what it has
+  recent_bytes = recent_bytes - place.bytes + bytes;
+  place = RecentBlock{module.serial, key, block, bytes};
 }
 
 template <class Block>
 std::shared_ptr<const Block> cached(const ModuleFile& module, std::uint16_t section_id, std::uint32_t block_number) {
   const std::uint64_t key = BlockCache::key(section_id, block_number);
   if (auto block = recall<Block>(module, key)) return block;
+  if (!module.block_cache().may_hold(key)) return nullptr;
   std::shared_ptr<const Block> found;
   {
     std::lock_guard lock(module.cache_lock());
@@ -200,6 +205,7 @@ namespace {
 
 void evict_oldest(BlockCache& cache, std::vector<TableBlock>& dropped) {
   const auto oldest = cache.entries.find(cache.order.front());  // the smallest stamp
+  cache.count_out(oldest->first);
   cache.held_bytes -= oldest->second.bytes;
   dropped.push_back(std::move(oldest->second.block));
   cache.entries.erase(oldest);
@@ -220,6 +226,8 @@ std::vector<TableBlock> cache_block(BlockCache& cache, std::uint16_t section_id,
     // The oldest entry's map and list nodes are reused for the new key, so that nothing is
     // allocated or freed while the cache lock is held.
     const auto oldest = cache.entries.find(cache.order.front());
+    cache.count_out(oldest->first);
+    cache.count_in(key);
     cache.held_bytes -= oldest->second.bytes;
     dropped.push_back(std::move(oldest->second.block));
     auto node = cache.entries.extract(oldest);
@@ -242,6 +250,7 @@ std::vector<TableBlock> cache_block(BlockCache& cache, std::uint16_t section_id,
       cache.order.push_back(key);
       cache.entries.emplace(key,
                             BlockCache::Entry{std::move(block), cache.use_counter, std::prev(cache.order.end()), bytes});
+      cache.count_in(key);
     }
   }
   cache.held_bytes += bytes;

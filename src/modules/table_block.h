@@ -1,7 +1,10 @@
 #pragma once
 // Decoded table blocks and the per-module cache that holds them.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory_resource>
 #include <memory>
 #include <new>
 #include <span>
@@ -97,7 +100,9 @@ using TableBlock = std::variant<std::shared_ptr<const StringBlock>, std::shared_
 // at most kByteBudget bytes together; the least recently used one leaves first, and a block
 // larger than the budget is never kept. Every lookup and insertion takes a fresh stamp from
 // use_counter; `order` keeps the keys by stamp (oldest first) so that eviction costs O(1).
-// Callers hold the module's cache lock.
+// Callers hold the module's cache lock. The map and list nodes come from a pool of the cache's
+// own, so that they share no memory with what other threads are writing and are never freed
+// to another thread's heap.
 struct BlockCache {
   static constexpr std::size_t kCapacity = 256;
   static constexpr std::size_t kByteBudget = std::size_t{64} << 20;
@@ -105,8 +110,8 @@ struct BlockCache {
   struct Entry {
     TableBlock block;
     std::uint64_t stamp;
-    std::list<std::uint64_t>::iterator position;  // in `order`
-    std::size_t bytes;                            // block_memory of `block`
+    std::pmr::list<std::uint64_t>::iterator position;  // in `order`
+    std::size_t bytes;                                 // block_memory of `block`
   };
   static std::uint64_t key(std::uint16_t section_id, std::uint32_t block_number) {
     return (std::uint64_t{section_id} << 32) | block_number;
@@ -122,10 +127,35 @@ struct BlockCache {
     return &found->second;
   }
 
-  std::unordered_map<std::uint64_t, Entry> entries;
-  std::list<std::uint64_t> order;
+  // Whether the cache may hold `key`; false means it certainly does not. Needs no lock, so
+  // that looking for a block the cache lacks, the common case, need not take it. A block
+  // cached or evicted meanwhile by another thread may be missed, which costs only a decode.
+  bool may_hold(std::uint64_t key) const {
+    return presence[presence_place(key)].load(std::memory_order_relaxed) != 0;
+  }
+  // Callers hold the lock: counts a key entering or leaving `entries`.
+  void count_in(std::uint64_t key) { presence[presence_place(key)].fetch_add(1, std::memory_order_relaxed); }
+  void count_out(std::uint64_t key) { presence[presence_place(key)].fetch_sub(1, std::memory_order_relaxed); }
+
+  BlockCache() { entries.reserve(kCapacity); }
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+
+ private:
+  std::pmr::unsynchronized_pool_resource nodes_;  // before the containers that draw on it
+
+ public:
+  std::pmr::unordered_map<std::uint64_t, Entry> entries{&nodes_};
+  std::pmr::list<std::uint64_t> order{&nodes_};
   std::uint64_t use_counter = 0;
   std::size_t held_bytes = 0;  // sum of the entries' bytes
+
+ private:
+  static constexpr std::size_t kPresencePlaces = 4096;
+  static std::size_t presence_place(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 52; }
+  static_assert(kPresencePlaces == std::size_t{1} << (64 - 52));
+  // How many cached keys fall on each place; changed only under the cache lock.
+  std::array<std::atomic<std::uint16_t>, kPresencePlaces> presence{};
 };
 
 }  // namespace tolvaran

@@ -141,6 +141,24 @@ TEST(BlockCache, EvictsExactlyTheLeastRecentlyUsedAt256) {
   EXPECT_EQ(cache.order.size(), cache.entries.size());
 }
 
+// Lookups ask first, without the lock, whether the cache may hold a key: never "no" for a
+// cached key, and "no" for nearly every key it does not hold.
+TEST(BlockCache, TellsWithoutItsLockWhichKeysItCannotHold) {
+  BlockCache cache;
+  EXPECT_FALSE(cache.may_hold(BlockCache::key(7, 0)));
+  for (std::uint32_t k = 0; k < 300; ++k) cache_block(cache, 7, k, tagged(k));  // the first 44 are evicted
+  cache_block(cache, 7, 299, tagged(1));  // a replaced block stays held (and one more is evicted)
+  ASSERT_EQ(cache.entries.size(), 255u);
+  for (const auto& [key, entry] : cache.entries) EXPECT_TRUE(cache.may_hold(key));
+
+  // Evict all of section 7; its keys are then held by none.
+  for (std::uint32_t k = 0; k < 256; ++k) cache_block(cache, 9, k, tagged(k));
+  int said_maybe = 0;
+  for (std::uint32_t k = 0; k < 300; ++k) said_maybe += cache.may_hold(BlockCache::key(7, k)) ? 1 : 0;
+  EXPECT_LT(said_maybe, 60);  // only keys that share a place with a cached one
+  for (const auto& [key, entry] : cache.entries) EXPECT_TRUE(cache.may_hold(key));
+}
+
 // A string block of `bytes` heap bytes (reserved, never touched).
 TableBlock sized(std::size_t bytes) {
   auto block = std::make_shared<StringBlock>();

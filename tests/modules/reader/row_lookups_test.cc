@@ -185,7 +185,10 @@ TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
   EXPECT_LE(cache.entries.size(), BlockCache::kCapacity);
   EXPECT_EQ(cache.order.size(), cache.entries.size());
   std::size_t held = 0;
-  for (const auto& [key, entry] : cache.entries) held += block_memory(entry.block);
+  for (const auto& [key, entry] : cache.entries) {
+    held += block_memory(entry.block);
+    EXPECT_TRUE(cache.may_hold(key));
+  }
   EXPECT_EQ(cache.held_bytes, held);
 }
 
