@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
-#include <memory_resource>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <span>
 #include <string_view>
