@@ -21,7 +21,8 @@ struct RecentBlock {
   TableBlock block;
   std::size_t bytes = 0;  // block_memory of `block`
 };
-constexpr std::size_t kRecentBlocks = 4096;  // a power of two
+constexpr int kRecentPlaceBits = 12;
+constexpr std::size_t kRecentBlocks = std::size_t{1} << kRecentPlaceBits;
 thread_local std::array<RecentBlock, kRecentBlocks> recent_blocks;
 // The memo holds at most this many bytes of blocks per thread, whatever blocks a module has.
 constexpr std::size_t kRecentBytesBudget = std::size_t{8} << 20;
@@ -30,9 +31,8 @@ thread_local std::size_t recent_bytes = 0;
 RecentBlock& recent_place(std::uint64_t module_serial, std::uint64_t key) {
   // Keys of one table differ in their low bits; the multiplier spreads them over the places.
   const std::uint64_t mixed = (key ^ (module_serial << 40)) * 0x9E3779B97F4A7C15ull;
-  return recent_blocks[mixed >> 52];
+  return recent_blocks[mixed >> (64 - kRecentPlaceBits)];
 }
-static_assert(kRecentBlocks == std::size_t{1} << (64 - 52));
 
 template <class Block>
 std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key) {

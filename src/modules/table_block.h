@@ -151,11 +151,12 @@ struct BlockCache {
   std::size_t held_bytes = 0;  // sum of the entries' bytes
 
  private:
-  static constexpr std::size_t kPresencePlaces = 4096;
-  static std::size_t presence_place(std::uint64_t key) { return (key * 0x9E3779B97F4A7C15ull) >> 52; }
-  static_assert(kPresencePlaces == std::size_t{1} << (64 - 52));
+  static constexpr int kPresencePlaceBits = 12;
+  static std::size_t presence_place(std::uint64_t key) {
+    return (key * 0x9E3779B97F4A7C15ull) >> (64 - kPresencePlaceBits);
+  }
   // How many cached keys fall on each place; changed only under the cache lock.
-  std::array<std::atomic<std::uint16_t>, kPresencePlaces> presence{};
+  std::array<std::atomic<std::uint16_t>, std::size_t{1} << kPresencePlaceBits> presence{};
 };
 
 }  // namespace tolvaran

@@ -15,7 +15,6 @@
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
-#include "src/json/lossy_utf8.h"
 #include "src/modules/module_file.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_listing.h"
@@ -326,9 +325,9 @@ HttpResponse handle_save_request(const KnowledgeBase& kb, const std::optional<Js
 
   Json response = Json::object();
   response["saved"] = true;
-  response["file"] = saved->has_filename() ? Json(lossy_utf8_string(saved->filename().string())) : Json(nullptr);
-  response["folder"] = lossy_utf8_string(folder.string());
-  response["path"] = lossy_utf8_string(saved->string());
+  response["file"] = saved->has_filename() ? Json(utf8_lossy(saved->filename().string())) : Json(nullptr);
+  response["folder"] = utf8_lossy(folder.string());
+  response["path"] = utf8_lossy(saved->string());
   return send_json(200, response);
 }
 

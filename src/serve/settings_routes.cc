@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
-#include "src/json/lossy_utf8.h"
+#include "base/text/unicode.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_file.h"
 #include "src/shell/config_writer.h"
@@ -67,7 +67,7 @@ Json build_settings_json(const AppState& state) {
   body["default_api_port"] = kDefaultApiPort;
   body["running"] = std::move(running);
   body["restart_needed"] = restart_needed(state);
-  body["config_file"] = lossy_utf8_string(state.config_file.string());
+  body["config_file"] = utf8_lossy(state.config_file.string());
   return body;
 }
 

@@ -8,7 +8,6 @@
 
 #include "base/platform/console.h"
 #include "base/text/unicode.h"
-#include "src/json/lossy_utf8.h"
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_start.h"
@@ -51,7 +50,8 @@ HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, cons
   const std::optional<DownloadJob> job = make_module_download_job(*state->updates, requested_slug(body));
   if (!job) return flat_error(404, "That module is not available for download.");
   if (begin_download(*state->updates, *job))
-    start_download_thread(*state->updates, job->key, [job = *job, state] { run_module_download(job, state, state->updates); });
+    start_download_thread(*state->updates, job->key,
+                          [job = *job, state] { run_module_download(job, state, state->updates); });
   return send_json(200, build_updates_json(*state->updates));
 }
 
@@ -73,7 +73,7 @@ HttpResponse handle_program_restart(AppState& state) {
   if (!newer) return flat_error(409, "There is no newer program in the folder to switch to.");
   if (!newer->copy.file.unchanged_since_open())
     return flat_error(409, fmt::format("The new program could not be started ({} changed after it was verified.).",
-                                       lossy_utf8_string(newer->copy.path.string())));
+                                       utf8_lossy(newer->copy.path.string())));
 
   std::vector<std::string> arguments = build_restart_args(state.program_arguments);
   arguments.insert(arguments.end(), {"--no-open", "--after-update", "--no-handoff"});

@@ -1,6 +1,6 @@
 #include "src/updates/update_state.h"
 
-#include "src/json/lossy_utf8.h"
+#include "base/text/unicode.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_names.h"
 #include "src/shell/program_copies.h"
@@ -112,7 +112,7 @@ Json build_updates_json(const UpdateState& state) {
     if (const std::optional<std::filesystem::path> folder = find_exe_dir()) {
       if (const auto copy = state.copy_verdicts_.verified_copy(*folder, version)) {
         const std::filesystem::path name = copy->filename();
-        app["ready"] = name.empty() ? Json(nullptr) : Json(lossy_utf8_string(name.string()));
+        app["ready"] = name.empty() ? Json(nullptr) : Json(utf8_lossy(name.string()));
       }
     }
   }

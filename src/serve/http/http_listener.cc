@@ -579,19 +579,24 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
 
 namespace {
 
-// Sends what is left of `wire` from `sent` on, then reads the next request or closes; runs on
-// the network thread and reports the write's outcome to `done`.
+// Once a response is out, on the network thread: the next request of a connection kept alive,
+// else the close. A failed write is not reported: the client is gone.
+void after_response(Connection& connection, bool keep_alive, const error_code& write_ec) {
+  if (keep_alive && !write_ec)
+    connection.read_head();
+  else
+    connection.close_gracefully();
+}
+
+// Sends what is left of `wire` from `sent` on, then goes on as after_response; runs on the
+// network thread and reports the write's outcome to `done`.
 auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::string> wire, std::size_t sent,
             bool keep_alive) {
   return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
     connection->stream.expires_after(connection->runtime.options.timeouts.write);
     asio::async_write(connection->stream, asio::buffer(*wire) + sent,
                       [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
-                        // A failed write is not reported: the client is gone.
-                        if (keep_alive && !write_ec)
-                          connection->read_head();
-                        else
-                          connection->close_gracefully();
+                        after_response(*connection, keep_alive, write_ec);
                         done(write_ec);
                       });
   };
@@ -630,16 +635,9 @@ void IncomingRequest::respond(HttpResponse response) {
     socket.non_blocking(true, ec);
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
-    if (ec) {
-      // A failed write is not reported: the client is gone.
-      asio::post(runtime_->io, [connection = connection_] { connection->close_gracefully(); });
-    } else if (sent == wire->size()) {
-      asio::post(runtime_->io, [connection = connection_, keep_alive] {
-        if (keep_alive)
-          connection->read_head();
-        else
-          connection->close_gracefully();
-      });
+    if (ec || sent == wire->size()) {
+      asio::post(runtime_->io,
+                 [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
     } else {
       asio::post(runtime_->io,
                  [send = sender(connection_, wire, sent, keep_alive)] { send([](const error_code&) {}); });

@@ -183,7 +183,8 @@ TEST_F(ServerTest, SavesWithTheFolderLockedElsewhereFailAtOnceAndQuestionsGoOn) 
   }
   // The question goes in once the saves are being served (the first has been answered).
   ASSERT_TRUE(wait_until([&] {
-    return std::any_of(saves.begin(), saves.end(), [](auto& save) { return save.wait_for(0s) == std::future_status::ready; });
+    return std::any_of(saves.begin(), saves.end(),
+                       [](auto& save) { return save.wait_for(0s) == std::future_status::ready; });
   }));
   const auto asked = Clock::now();
   auto query = get("/api/query?q=What+is+ginger%3F", web_port_);
