@@ -1,24 +1,37 @@
 #include "src/answer/question_tokens.h"
 
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include "base/text/unicode.h"
+#include "src/answer/contractions.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 
-std::vector<std::string> question_tokens(std::string_view question) {
-  // The same words as tokenize(), without collecting those past the limit of a long text.
-  const std::string lowered = to_lower(question);
+namespace {
+
+std::vector<std::string> first_words(std::string_view question, std::size_t limit) {
+  const std::string text = resolve_contractions(to_lower(question));
   std::vector<std::string> tokens;
-  WordCursor cursor(lowered);
-  while (tokens.size() < kQuestionTokenLimit) {
+  WordCursor cursor(text);
+  while (tokens.size() < limit) {
     std::optional<std::string> word = next_word(cursor);
     if (!word) break;
     tokens.push_back(std::move(*word));
   }
   return tokens;
+}
+
+}  // namespace
+
+std::vector<std::string> question_tokens(std::string_view question) {
+  return first_words(question, kQuestionTokenLimit);
+}
+
+std::vector<std::string> question_words(std::string_view question) {
+  return first_words(question, std::numeric_limits<std::size_t>::max());
 }
 
 std::string join_tokens(std::span<const std::string> tokens) {
