@@ -60,6 +60,8 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
   answer.subject = resolve_question_subject(kb, profile);
+  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases))
+    answer.subjects.push_back(join_tokens(phrase.words));
 
   std::string centre;
   if (answer.subject) {
@@ -70,7 +72,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     centre = std::string(trim_white_space(question));
   }
   answer.concept_map = build_concept_map(kb, std::move(centre), answer.supporting_facts);
-  answer.related_questions = compose_related_questions(answer.concept_map, related_count);
+  answer.related_questions = compose_related_questions(answer.concept_map, related_count, question);
   if (answer.matched) answer.summary = compose_summary(kb, profile);
   return answer;
 }

@@ -22,6 +22,7 @@ struct Answer {
   std::vector<std::string> related_questions;
   bool matched = false;  // a stored entity was named and facts were found
   std::optional<std::string> subject;  // resolve_question_subject's for the question
+  std::vector<std::string> subjects;     // the question's subject phrases, in question order
 };
 
 // Fails only when fact retrieval fails; any question, however odd, gets an answer otherwise.

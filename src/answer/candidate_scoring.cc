@@ -200,30 +200,78 @@ float phrase_coverage(const QuestionPhrase& phrase, const PhraseTermIndex& index
   return c;
 }
 
+// Where one phrase stands in a fact.
+struct PhraseFit {
+  float coverage = 0.0f;  // before the phrase's weight
+  bool in_subject = false;
+  bool in_object = false;
+  bool exact = false;  // the whole name of an entity it is in
+  // The whole name of an entity it is in, but for words the question also holds: "oak (tree)"
+  // in "what kind of tree is an oak".
+  bool names_entity = false;
+};
+
+// Every content word of the name is a word of the question.
+bool is_question_words(std::span<const std::string> tokens, std::span<const TokenSlots> slots) {
+  for (std::size_t i = 0; i < tokens.size() && i < slots.size(); ++i) {
+    if (slots[i] == nullptr && !is_stopword(tokens[i])) return false;
+  }
+  return true;
+}
+
+PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p,
+                     const FactTokens& tokens, const FactSlots& slots) {
+  const std::size_t n = phrase.words.size();
+  PhraseFit fit;
+  fit.in_subject = phrase_in(index, p, n, slots.subject);
+  fit.in_object = phrase_in(index, p, n, slots.object);
+  fit.coverage = phrase_coverage(phrase, index, p, slots, fit.in_subject, fit.in_object);
+  if (fit.in_subject) fit.exact = count_content_tokens(tokens.subject) <= n;
+  if (!fit.exact && fit.in_object) fit.exact = count_content_tokens(tokens.object) <= n;
+  fit.names_entity = fit.exact || (fit.in_subject && is_question_words(tokens.subject, slots.subject)) ||
+                     (fit.in_object && is_question_words(tokens.object, slots.object));
+  return fit;
+}
+
+// Whether the fact names the question's first subject phrase as one of its entities: not
+// "cotton rose" or "bat (hit)" for "rose" or "bat".
+bool names_first_subject(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
+                         const FactSlots& slots, std::uint64_t first_subject_position) {
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile.phrases[p];
+    if (!phrase.is_subject || phrase.position != first_subject_position) continue;
+    const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    return fit.coverage >= 1.0f && fit.names_entity;
+  }
+  return false;
+}
+
 Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
                        const FactSlots& slots, const RelationMatch& match) {
   const std::size_t subject_phrases = count_subject_phrases(profile);
   const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
   const bool first_subject_leads = profile.intent == QuestionIntent::Definition || profile.copular;
   const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
+  // A copular question ("is a rose a flower") asks about its first subject: a fact that does
+  // not name it gains nothing from the other subjects.
+  const bool other_subjects_count =
+      !profile.copular || names_first_subject(profile, index, tokens, slots, first_subject_position);
 
   Coverage out;
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
-    const std::size_t n = phrase.words.size();
-    const bool in_subject = phrase_in(index, p, n, slots.subject);
-    const bool in_object = phrase_in(index, p, n, slots.object);
-    const float c = phrase_coverage(phrase, index, p, slots, in_subject, in_object);
-
-    bool exact = false;
-    if (in_subject) exact = count_content_tokens(tokens.subject) <= n;
-    if (!exact && in_object) exact = count_content_tokens(tokens.object) <= n;
+    const bool first_subject = phrase.is_subject && phrase.position == first_subject_position;
+    if (phrase.is_subject && !first_subject && !other_subjects_count) continue;
+    const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    const bool in_subject = fit.in_subject;
+    const bool in_object = fit.in_object;
+    const float c = fit.coverage;
 
     out.cov = out.cov + c * phrase.weight;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
-    if (exact) out.cov = out.cov + kExactEntityBonus;
+    if (fit.exact) out.cov = out.cov + kExactEntityBonus;
     if (subject_phrases == 1) {
       if (in_subject && in_object) {
         out.cov = out.cov - kBothSidesPenalty;
@@ -237,12 +285,17 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
       // Should this phrase be the fact's subject? Before the relation words in an active
       // question, after them in a passive one, the other way round for an inverse relation.
       // A definition or copular question ("what is a whale", "is a whale a mammal") asks about
-      // its first subject phrase whatever the word order: it should be the subject, and the
+      // its first subject phrase whatever the word order: it should be the subject, as the
+      // whole of the entity (a "killer whale" or "whale (hunt)" is something else), and the
       // other phrases of a copular question count for no side.
       bool expected = phrase.position < profile.relation_start;
       if (hint_is_passive) expected = phrase.position >= profile.relation_start;
       if (first_subject_leads) {
-        if (phrase.position != first_subject_position) continue;
+        if (!first_subject) continue;
+        if (!fit.names_entity) {
+          ++out.disagree;
+          continue;
+        }
         expected = true;
       }
       if (match.hint_inverse) expected = !expected;
@@ -363,17 +416,28 @@ std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const
 }
 
 std::optional<ScoredFact> CandidateScores::next() {
-  while (next_hit_ < hits_.size()) {
-    SearchHit hit = std::move(hits_[next_hit_++]);
-    const auto position = kb_.index_positions.find(hit.module);
-    if (position == kb_.index_positions.end()) continue;
-    const ModuleFile* const module = kb_.module_at(position->second);
+  while (next_hit_ < hits_.size() + unindexed_.size()) {
+    const std::size_t at = next_hit_++;
+    std::uint64_t position = 0;
+    std::uint32_t fact_id = 0;
+    float hit_score = 0.0f;
+    if (at < hits_.size()) {
+      const auto found = kb_.index_positions.find(hits_[at].module);
+      if (found == kb_.index_positions.end()) continue;
+      position = found->second;
+      fact_id = hits_[at].fact_id;
+      hit_score = hits_[at].score;
+    } else {
+      position = unindexed_[at - hits_.size()].module;
+      fact_id = unindexed_[at - hits_.size()].id;
+    }
+    const ModuleFile* const module = kb_.module_at(position);
     if (!module) continue;
-    const std::optional<FactRow> row = read_fact_row(*module, hit.fact_id);
+    const std::optional<FactRow> row = read_fact_row(*module, fact_id);
     if (!row) continue;
-    SupportingFact fact = build_fact_from_row(kb_, *module, position->second, hit.fact_id, *row, 0.0f);
-    const NameWords& subject = names_.look_up(*module, position->second, row->subject_id);
-    const NameWords& object = names_.look_up(*module, position->second, row->object_id);
+    SupportingFact fact = build_fact_from_row(kb_, *module, position, fact_id, *row, 0.0f);
+    const NameWords& subject = names_.look_up(*module, position, row->subject_id);
+    const NameWords& object = names_.look_up(*module, position, row->object_id);
     fact.subject = subject.name;
     fact.object = object.name;
 
@@ -385,17 +449,17 @@ std::optional<ScoredFact> CandidateScores::next() {
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
     ScoredFact scored;
-    scored.module_position = position->second;
-    scored.fact_id = hit.fact_id;
+    scored.module_position = position;
+    scored.fact_id = fact_id;
     scored.cov = coverage.cov;
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement);
     scored.echo = echo_penalty(subject.stems, object.stems);
     scored.dang = dangling_penalty(tokens.statement);
     scored.sup = support(fact.evidence, fact.confidence);
-    scored.txt = search_share(hit.score, max_hit_score_);
-    fact.score = scored.cov + scored.rel + scored.intent_fit - scored.echo - scored.dang + scored.sup + scored.txt;
+    scored.txt = search_share(hit_score, max_hit_score_);
     scored.fact = std::move(fact);
+    scored.fact.score = sum_components(scored);
     return scored;
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/answer/module_row.h"
 #include "src/answer/name_words.h"
 #include "src/answer/phrase_term_index.h"
 #include "src/answer/question_profile.h"
@@ -21,15 +22,17 @@ namespace tolvaran {
 // module by module, each module's names in table order. Repeats across modules stay.
 std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile);
 
-// The scored facts of a hit list, one per usable hit, in hit order, produced on demand. A hit
-// is usable when its index name maps to a loaded module and the fact can be built. Holds
-// references to the knowledge base and the profile, which must outlive it. Each entity name is
-// read and tokenised once per object.
+// The scored facts of a hit list, one per usable hit, in hit order, produced on demand, then
+// those of `unindexed` (facts of modules that no search index answers for, as if found with
+// score 0). A hit is usable when its index name maps to a loaded module and the fact can be
+// built. Holds references to the knowledge base and the profile, which must outlive it. Each
+// entity name is read and tokenised once per object.
 class CandidateScores {
  public:
   CandidateScores(std::vector<SearchHit> hits, const KnowledgeBase& kb, const QuestionProfile& profile,
-                  float max_hit_score)
+                  float max_hit_score, std::vector<ModuleRow> unindexed = {})
       : hits_(std::move(hits)),
+        unindexed_(std::move(unindexed)),
         kb_(kb),
         profile_(profile),
         index_(profile.phrases),
@@ -44,7 +47,8 @@ class CandidateScores {
 
  private:
   std::vector<SearchHit> hits_;
-  std::size_t next_hit_ = 0;
+  std::vector<ModuleRow> unindexed_;
+  std::size_t next_hit_ = 0;  // counts the hits, then the unindexed facts
   const KnowledgeBase& kb_;
   const QuestionProfile& profile_;
   PhraseTermIndex index_;  // of the profile's phrases as they are at construction
@@ -55,8 +59,9 @@ class CandidateScores {
 // `max_hit_score` is the largest hit score, at least 1e-6. The profile's ordinary phrases
 // carry their variant terms as alternatives.
 inline CandidateScores score_candidate_facts(std::vector<SearchHit> hits, const KnowledgeBase& kb,
-                                             const QuestionProfile& profile, float max_hit_score) {
-  return CandidateScores(std::move(hits), kb, profile, max_hit_score);
+                                             const QuestionProfile& profile, float max_hit_score,
+                                             std::vector<ModuleRow> unindexed = {}) {
+  return CandidateScores(std::move(hits), kb, profile, max_hit_score, std::move(unindexed));
 }
 
 }  // namespace tolvaran

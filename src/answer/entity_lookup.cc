@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes/byte_reader.h"
+#include "base/text/unicode.h"
 #include "src/answer/word_forms.h"
 #include "src/modules/row_lookups.h"
 
@@ -48,6 +49,25 @@ std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std
     if (!refs.empty()) return refs;
   }
   return {};
+}
+
+std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,
+                                                 bool plural_subject) {
+  if (base.modules.empty()) return std::nullopt;
+  const std::vector<std::string> singulars = add_word_forms(phrase);
+  if (singulars.empty()) return std::nullopt;
+  const std::vector<EntityRef> own = find_text_entities(base, phrase);
+  bool named_by_itself = false;
+  for (const EntityRef& ref : own) {
+    const std::string name = to_lower(read_entity_name(*base.modules[ref.module_index], ref.entity_id));
+    if (name == phrase) named_by_itself = true;
+    if (std::find(singulars.begin(), singulars.end(), name) != singulars.end() && !named_by_itself) return name;
+  }
+  if (!own.empty() && !plural_subject) return std::nullopt;
+  for (const std::string& form : singulars) {
+    if (!find_text_entities(base, form).empty()) return form;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tolvaran

@@ -23,4 +23,11 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
 // its singular forms. One ref per module that knows the text, in module order.
 std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase);
 
+// The singular form of a phrase that ends in a plural, when the phrase should be read as it:
+// the phrase names no entity and the singular does ("mammals"), or the phrase is only another
+// name of an entity that the singular names by its own name ("tomatoes"), or `plural_subject`
+// is set (the question asks "are bats ...") and the singular names an entity. None otherwise.
+std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,
+                                                 bool plural_subject);
+
 }  // namespace tolvaran

@@ -10,14 +10,17 @@
 
 #include "base/platform/console.h"
 #include "src/answer/candidate_scoring.h"
+#include "src/answer/derived_forms.h"
 #include "src/answer/entity_lookup.h"
 #include "src/answer/fact_selection.h"
+#include "src/answer/module_row.h"
 #include "src/answer/profile_question.h"
 #include "src/answer/question_tokens.h"
 #include "src/answer/rank_trace.h"
 #include "src/answer/relation_phrase.h"
 #include "src/answer/score_order.h"
 #include "src/answer/supporting_facts.h"
+#include "src/answer/two_sided_leads.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 #include "src/search/module_search.h"
@@ -46,21 +49,26 @@ std::string_view relation_name_of(const ModuleFile& module, std::int16_t index) 
   return module.relation_names[static_cast<std::size_t>(index)];
 }
 
+// The facts of the entity: those it is the subject of (by their range in the fact table),
+// then those it is the object of (its id list).
+std::vector<std::uint32_t> entity_fact_ids(const ModuleFile& module, std::uint32_t entity_id) {
+  std::vector<std::uint32_t> ids;
+  if (entity_id != qem::kNoEntity) {
+    const std::uint32_t first = find_first_fact_of_entity(module, entity_id);
+    const std::uint32_t end = std::max(first, find_first_fact_of_entity(module, entity_id + 1));
+    for (std::uint32_t id = first; id < end && ids.size() < kSubjectRangeIds; ++id) ids.push_back(id);
+  }
+  for (std::uint32_t id : read_id_list(module, entity_id, kObjectListIds)) ids.push_back(id);
+  return ids;
+}
+
 std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t limit, std::span<const EntityRef> refs,
                                         const std::optional<std::string>& hint) {
   std::vector<FactCandidate> candidates;
   for (const EntityRef& ref : refs) {
     if (ref.module_index >= kb.modules.size()) continue;
     const ModuleFile& module = *kb.modules[ref.module_index];
-    std::vector<std::uint32_t> ids;
-    if (ref.entity_id != qem::kNoEntity) {
-      const std::uint32_t first = find_first_fact_of_entity(module, ref.entity_id);
-      const std::uint32_t end = std::max(first, find_first_fact_of_entity(module, ref.entity_id + 1));
-      for (std::uint32_t id = first; id < end && ids.size() < kSubjectRangeIds; ++id) ids.push_back(id);
-    }
-    for (std::uint32_t id : read_id_list(module, ref.entity_id, kObjectListIds)) ids.push_back(id);
-
-    for (std::uint32_t id : ids) {
+    for (std::uint32_t id : entity_fact_ids(module, ref.entity_id)) {
       const auto row = read_fact_row(module, id);
       if (!row) continue;
       float score = 5.0f + 2.0f * row->confidence;
@@ -117,13 +125,37 @@ SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
   return entry;
 }
 
-// Searches the module indexes for the profile's phrases and ranks the hits. Phrases without
-// variant terms are widened first. None when no index is searched any more (the last one failed
-// during this search): the question then takes the entity road, as a knowledge base without
-// indexes does.
+// The facts of the named entities that no usable search index answers for: those of modules
+// whose index was refused when the modules were opened or has failed since. Each fact once.
+std::vector<ModuleRow> facts_without_index(const KnowledgeBase& kb, std::span<const EntityRef> refs) {
+  std::vector<bool> indexed(kb.modules.size(), false);
+  const SearchIndexSet& set = *kb.search_indexes;
+  for (std::size_t i = 0; i < set.indexes().size(); ++i) {
+    const auto position = kb.index_positions.find(set.indexes()[i].name);
+    if (set.usable(i) && position != kb.index_positions.end() && position->second < indexed.size())
+      indexed[position->second] = true;
+  }
+  std::vector<ModuleRow> facts;
+  ModuleRowSet seen;
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = kb.module_at(ref.module_index);
+    if (module == nullptr || indexed[ref.module_index]) continue;
+    for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {
+      const ModuleRow row{ref.module_index, id};
+      if (seen.insert(row).second) facts.push_back(row);
+    }
+  }
+  return facts;
+}
+
+// Searches the module indexes for the profile's phrases and ranks the hits, with the facts of
+// the named entities of modules that no usable index answers for. Phrases without variant terms
+// are widened first. None when no index is searched any more (the last one failed during this
+// search): the question then takes the entity road, as a knowledge base without indexes does.
 std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& kb, std::string_view question,
                                                            QuestionProfile& profile, std::size_t limit,
                                                            const std::optional<std::string>& hint,
+                                                           std::span<const EntityRef> entity_refs,
                                                            Clock::time_point plan_start) {
   const auto expand_start = Clock::now();
   for (QuestionPhrase& phrase : profile.phrases) {
@@ -131,6 +163,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
     for (const std::string& word : phrase.words) {
       WordSet& terms = phrase.alternatives.emplace_back();
       for (std::string& term : expand_query_terms(*kb.search_indexes, word)) terms.insert(std::move(term));
+      for (const std::string_view form : derived_forms(word)) terms.emplace(form);
     }
   }
 
@@ -159,9 +192,11 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   const bool trace = rank_trace_enabled();
 
   std::vector<ScoredFact> scored;
-  CandidateScores scores = score_candidate_facts(std::move(hits), kb, profile, max_hit_score);
+  CandidateScores scores =
+      score_candidate_facts(std::move(hits), kb, profile, max_hit_score, facts_without_index(kb, entity_refs));
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
+  lead_with_both_sides(scored, profile);
   const auto rank_end = Clock::now();
 
   if (trace) {
@@ -212,17 +247,19 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
 // modules hold: the entities' own names when the question used other names of theirs, then
 // the entities' facts read from the tables (their module may carry no search index).
 std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb, std::string_view question,
-                                                        std::size_t limit, const std::optional<std::string>& hint,
+                                                        std::size_t limit, std::span<const EntityRef> entity_refs,
                                                         const QuestionProfile* given) {
   const auto plan_start = Clock::now();
   QuestionProfile profile = given ? *given : profile_question(kb, question);
-  std::optional<std::vector<SupportingFact>> facts = search_keywords(kb, question, profile, limit, hint, plan_start);
+  const std::optional<std::string> hint = profile.relation_hint;
+  std::optional<std::vector<SupportingFact>> facts =
+      search_keywords(kb, question, profile, limit, hint, entity_refs, plan_start);
   if (!facts || !facts->empty() || limit == 0) return facts;
 
   const std::vector<EntityRef> subjects = subject_entities(kb, profile);
   if (subjects.empty()) return facts;
   if (name_subjects_by_their_entities(kb, profile)) {
-    facts = search_keywords(kb, question, profile, limit, hint, Clock::now());
+    facts = search_keywords(kb, question, profile, limit, hint, entity_refs, Clock::now());
     if (!facts || !facts->empty()) return facts;
   }
   facts = entity_road(kb, limit, subjects, hint);
@@ -240,12 +277,11 @@ std::chrono::nanoseconds keyword_search_time() {
 Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
                                                    std::size_t limit, std::span<const EntityRef> entity_refs,
                                                    const QuestionProfile* profile) {
-  const std::vector<std::string> tokens = tokenize(question);
-  std::optional<std::string> hint;
-  if (auto phrase = find_relation_phrase(kb, tokens)) hint = std::move(phrase->relation);
   if (kb.search_indexes && kb.search_indexes->any_usable()) {
-    if (auto facts = keyword_road(kb, question, limit, hint, profile)) return std::move(*facts);
+    if (auto facts = keyword_road(kb, question, limit, entity_refs, profile)) return std::move(*facts);
   }
+  std::optional<std::string> hint;
+  if (auto phrase = find_relation_phrase(kb, question_words(question))) hint = std::move(phrase->relation);
   return entity_road(kb, limit, entity_refs, hint);
 }
 

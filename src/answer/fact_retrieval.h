@@ -1,8 +1,9 @@
 #pragma once
 // Turning one question into the ordered supporting facts of its answer: from the matched
 // entities' rows when the modules have no search indexes, else by keyword search, scoring and
-// selection of distinct claims. A keyword search that finds nothing for a question naming
-// entities is tried again with the entities' own names, then gives way to their rows.
+// selection of distinct claims, the matched entities' rows of modules without a usable index
+// scored beside the hits. A keyword search that finds nothing for a question naming entities is
+// tried again with the entities' own names, then gives way to their rows.
 #include <chrono>
 #include <cstddef>
 #include <span>

@@ -4,6 +4,7 @@
 // tokenised, stemmed and looked up among the question's words once.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/answer/module_row.h"
@@ -16,8 +17,14 @@ struct NameWords {
   std::string name;                 // as read_entity_name gives it
   std::vector<std::string> tokens;  // tokenize(name)
   std::vector<TokenSlots> slots;    // the question's word positions each token matches
-  std::vector<std::string> stems;   // sorted_stems of the tokens without stopwords
+  // sorted_stems of the tokens without stopwords and without a qualifier in parentheses at the
+  // end of the name ("tree" of "oak (tree)")
+  std::vector<std::string> stems;
 };
+
+// The name without a qualifier in parentheses at its end: "oak" of "oak (tree)", the name a
+// module gives one of several senses of a word.
+std::string_view without_qualifier(std::string_view name);
 
 class NameWordsCache {
  public:

@@ -18,6 +18,16 @@ constexpr auto kPronouns = std::to_array<std::string_view>({"i", "you", "we", "o
 constexpr std::string_view kHow = "how";
 constexpr std::string_view kTo = "to";
 constexpr std::string_view kWho = "who";
+// "another word for x", "other words for x", "synonym of x", "synonyms for x".
+constexpr auto kSynonymWords = std::to_array<std::string_view>({"synonym", "synonyms"});
+constexpr auto kSynonymLinks = std::to_array<std::string_view>({"of", "for"});
+constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other"});
+constexpr auto kWordWords = std::to_array<std::string_view>({"word", "words"});
+constexpr std::string_view kFor = "for";
+
+bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
+  return i < tokens.size() && in_word_list(tokens[i], list);
+}
 
 // "how to x", "how do i x", "how can you x".
 bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
@@ -50,7 +60,17 @@ bool is_content_word(std::span<const std::string> tokens, std::size_t i) {
 bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
+  if (asks_for_synonym(tokens, i)) return true;
   return i + 1 < tokens.size() && tokens[i + 1] == kBetween && in_word_list(tokens[i], kRelationshipWords);
+}
+
+bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
+  if (word_at(tokens, i, kSynonymWords)) return word_at(tokens, i + 1, kSynonymLinks);
+  const auto other_word_for = [tokens](std::size_t other) {
+    return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWordWords) && other + 2 < tokens.size() &&
+           tokens[other + 2] == kFor;
+  };
+  return other_word_for(i) || (i > 0 && other_word_for(i - 1));
 }
 
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,

@@ -1,7 +1,8 @@
 #pragma once
 // Words that frame a question rather than name what it asks about, decided by their place in
 // the question: dictionary words ("what does x mean"), "relationship" before "between", and
-// the question's own verb when a module happens to name that verb as an entity.
+// requests for a synonym ("another word for x"), and the question's own verb when a module
+// happens to name that verb as an entity.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -13,9 +14,14 @@
 
 namespace tolvaran {
 
-// Token i is a dictionary word, or a relationship word with "between" right after it. Such a
-// token is trimmed from subjects and weighs as filler when left over.
+// Token i is a dictionary word, a word that asks for a synonym (asks_for_synonym), or a
+// relationship word with "between" right after it. Such a token is trimmed from subjects and
+// weighs as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
+
+// Token i is "synonym(s)" before "of" or "for", or "another"/"other" and "word(s)" before "for":
+// the question asks for another word for what follows.
+bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
 
 // Given the trimmed range of each entity match (empty when it gives no subject phrase), flags
 // the one-token ranges that stand where the question's verb stands: an action verb ("what

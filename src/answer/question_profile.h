@@ -24,6 +24,9 @@ struct QuestionProfile {
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
   bool copular = false;
+  // Two subject phrases that the question compares or relates ("the difference between x and
+  // y", "x vs y"): the answer leads with both.
+  bool two_sided = false;
 };
 
 }  // namespace tolvaran

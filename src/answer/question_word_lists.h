@@ -6,8 +6,24 @@
 
 namespace tolvaran {
 
-// Words that carry little of what a question is about. "take" and "naturally" appear twice.
-inline constexpr auto kFillerWords = std::to_array<std::string_view>({
+// Question words and the conjunctions and prepositions that join a question's parts ("garlic
+// supplements while on warfarin"), beyond the stopwords: never a subject or a topic.
+inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
+    {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
+     "within", "because", "although", "though", "unless", "until"});
+
+template <std::size_t A, std::size_t B>
+constexpr std::array<std::string_view, A + B> join_word_lists(const std::array<std::string_view, A>& a,
+                                                              const std::array<std::string_view, B>& b) {
+  std::array<std::string_view, A + B> joined{};
+  for (std::size_t i = 0; i < A; ++i) joined[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) joined[A + i] = b[i];
+  return joined;
+}
+
+// Words that carry little of what a question is about, the joining words among them. "take",
+// "naturally", "when", "where" and "why" appear twice.
+inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_array<std::string_view>({
     "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
     "great",      "food",        "foods",     "herb",      "herbs",     "nutrient",   "nutrients", "body",
     "people",     "person",      "thing",     "things",    "way",       "ways",       "work",     "works",
@@ -18,8 +34,8 @@ inline constexpr auto kFillerWords = std::to_array<std::string_view>({
     "needs",      "side",        "when",      "where",     "why",       "with",       "into",     "they",
     "them",       "their",       "difference", "differences", "different", "between", "versus",   "compare",
     "compared",   "same",        "safe",      "take",      "daily",     "day",        "rich",     "richest",
-    "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally"});
-static_assert(kFillerWords.size() == 87);
+    "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally"}));
+static_assert(kFillerWords.size() == 87 + kJoiningWords.size());
 
 // Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
 // about another word and are set aside like filler.

@@ -7,7 +7,10 @@
 
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/answer/question_word_lists.h"
+#include "src/answer/word_list_tests.h"
 #include "src/answer/word_set.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -62,21 +65,30 @@ std::size_t placeholder_count(std::string_view question) {
   return count;
 }
 
+// A stopword, question word or joining word ("while") is no topic to ask about.
+bool is_topic(std::string_view name) {
+  const std::string lowered = to_lower(trim_white_space(name));
+  return !lowered.empty() && !is_stopword(lowered) && !in_word_list(lowered, kJoiningWords);
+}
+
 class QuestionList {
  public:
-  explicit QuestionList(std::uint64_t limit) : limit_(limit) {}
+  QuestionList(std::uint64_t limit, std::string_view asked) : limit_(limit), asked_(tokenize(asked)) {}
 
   bool full() const { return questions_.size() >= limit_; }
 
+  // Left out when it is the question just asked, in other letters or punctuation.
   void add(std::string question) {
     if (question.empty() || full()) return;
     if (!keys_.insert(to_lower(question)).second) return;
+    if (!asked_.empty() && tokenize(question) == asked_) return;
     questions_.push_back(std::move(question));
   }
 
-  // A question about how two parties relate; left out when both are the same text.
+  // A question about how two parties relate; left out when both are the same text or either
+  // is no topic.
   void add_between(std::string_view question, std::string_view first, std::string_view second) {
-    if (equals_ignoring_ascii_case(first, second)) return;
+    if (equals_ignoring_ascii_case(first, second) || !is_topic(first) || !is_topic(second)) return;
     add(fmt::format(fmt::runtime(question), first, second));
   }
 
@@ -84,15 +96,17 @@ class QuestionList {
 
  private:
   std::uint64_t limit_;
+  std::vector<std::string> asked_;  // the words of the question just asked
   std::vector<std::string> questions_;
   WordSet keys_;  // lower-cased questions already listed
 };
 
 }  // namespace
 
-std::vector<std::string> compose_related_questions(const ConceptMap& map, std::uint64_t count) {
+std::vector<std::string> compose_related_questions(const ConceptMap& map, std::uint64_t count,
+                                                   std::string_view asked) {
   if (count == 0) return {};
-  QuestionList list(count);
+  QuestionList list(count, asked);
   for (const ConceptBranch& branch : map.branches) {
     if (list.full()) break;
     list.add_between(kRelationshipQuestion, map.center, branch.entity);
@@ -102,7 +116,7 @@ std::vector<std::string> compose_related_questions(const ConceptMap& map, std::u
       if (list.full()) break;
       const std::string_view question = question_for_relation(to_upper(link.relation));
       if (placeholder_count(question) == 1) {
-        list.add(fmt::format(fmt::runtime(question), branch.entity));
+        if (is_topic(branch.entity)) list.add(fmt::format(fmt::runtime(question), branch.entity));
       } else {
         list.add_between(question, branch.entity, link.object);
       }

@@ -7,8 +7,9 @@
 
 namespace tolvaran {
 
-// True when exactly one phrase is a subject phrase and the tokens before it hold a help word
-// and no aspect word.
+// True when exactly one phrase is a subject phrase, the tokens before it hold no aspect word,
+// and either they hold a help word or the question asks what to take ("what should i take",
+// "what to use").
 bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases);
 
 }  // namespace tolvaran

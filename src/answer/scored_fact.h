@@ -20,4 +20,9 @@ struct ScoredFact {
   std::uint32_t fact_id = 0;
 };
 
+// The score of the components, added in their fixed order.
+inline float sum_components(const ScoredFact& s) {
+  return s.cov + s.rel + s.intent_fit - s.echo - s.dang + s.sup + s.txt;
+}
+
 }  // namespace tolvaran

@@ -9,6 +9,9 @@
 
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
+#include "src/answer/derived_forms.h"
+#include "src/answer/name_words.h"
+#include "src/answer/question_tokens.h"
 #include "src/answer/relation_families.h"
 #include "src/answer/word_set.h"
 #include "src/search/word_variants.h"
@@ -141,6 +144,8 @@ constexpr std::string_view kNoteNone = "None of them says otherwise.";
 constexpr std::string_view kNoteOne = "1 of them says otherwise or reports no effect.";
 constexpr std::string_view kNoteMany = "{} of them say otherwise or report no effect.";
 
+constexpr std::string_view kNothingTogether = "The modules hold no statement about {} and {} together.";
+
 std::string summary_sentence(std::size_t statements, std::size_t documents, std::size_t negative) {
   std::string sentence = fmt::format(fmt::runtime(kSummaryTemplate), statements,
                                      statements == 1 ? kStatementOne : kStatementMany, documents,
@@ -193,6 +198,37 @@ std::size_t count_documents(std::span<const CitedFact> facts) {
   return seen.size();
 }
 
+bool same_word(std::string_view a, std::string_view b) {
+  if (a == b || is_word_variant(a, b)) return true;
+  const std::vector<std::string_view> forms = derived_forms(a);
+  return std::find(forms.begin(), forms.end(), b) != forms.end();
+}
+
+// Whether the words are those of the name, one for one, a qualifier in parentheses aside.
+bool is_named(std::string_view name, std::span<const std::string> words) {
+  const std::vector<std::string> name_words = tokenize(without_qualifier(name));
+  return std::equal(name_words.begin(), name_words.end(), words.begin(), words.end(), same_word);
+}
+
+// Whether a fact speaks of the subject: one of its entities is named by the subject's words, or
+// its statement holds them and neither entity is a longer name that holds them ("cotton rose"
+// for "rose").
+bool speaks_of(const CitedFact& fact, std::span<const std::string> words) {
+  if (is_named(fact.subject, words) || is_named(fact.object, words)) return true;
+  if (!mentions_all_words(fact.statement, words)) return false;
+  return !mentions_all_words(without_qualifier(fact.subject), words) &&
+         !mentions_all_words(without_qualifier(fact.object), words);
+}
+
+// Whether some fact speaks of both subjects.
+bool joins_subjects(std::span<const CitedFact> facts, std::string_view first, std::string_view second) {
+  const std::vector<std::string> first_words = tokenize(first);
+  const std::vector<std::string> second_words = tokenize(second);
+  return std::any_of(facts.begin(), facts.end(), [&](const CitedFact& fact) {
+    return speaks_of(fact, first_words) && speaks_of(fact, second_words);
+  });
+}
+
 }  // namespace
 
 bool is_negative_evidence(const CitedFact& fact) {
@@ -212,16 +248,17 @@ bool mentions_all_words(std::string_view text, std::span<const std::string> word
   const std::vector<std::string> text_words = tokenize(text);
   return std::all_of(words.begin(), words.end(), [&text_words](const std::string& wanted) {
     return std::any_of(text_words.begin(), text_words.end(), [&wanted](const std::string& w) {
-      return w == wanted || is_word_variant(w, wanted);
+      return same_word(w, wanted);
     });
   });
 }
 
-AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts) {
+AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
+                           std::span<const std::string> subjects) {
   const std::vector<std::string> topic_words = tokenize(topic);
-  const std::vector<std::string> question_words = tokenize(question);
-  const bool yes_no = is_yes_no_question(question_words);
-  const bool amount = is_amount_question(question_words);
+  const std::vector<std::string> words = question_words(question);
+  const bool yes_no = is_yes_no_question(words);
+  const bool amount = is_amount_question(words);
 
   std::vector<SectionWork> sections;
   std::vector<SectionKind> kinds_seen;
@@ -260,8 +297,14 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
   }
   layout.documents = count_documents(facts);
   if (yes_no && !facts.empty()) {
-    const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
-    layout.summary = summary_sentence(facts.size(), layout.documents, negative);
+    // Statements about each of two subjects do not answer whether they go together: saying
+    // that they address the question would read as a yes.
+    if (subjects.size() == 2 && !joins_subjects(facts, subjects[0], subjects[1])) {
+      layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0], subjects[1]);
+    } else {
+      const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
+      layout.summary = summary_sentence(facts.size(), layout.documents, negative);
+    }
   }
   return layout;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Sorts an answer's cited facts into titled sections ("What it does", "Cautions", ...), folds
 // near-identical facts into one line, counts the distinct sources and, for a yes/no question,
-// writes the sentence that says how many statements address it and how many speak against it.
+// writes the sentence that says how many statements address it and how many speak against it,
+// or that no statement speaks of its two subjects together.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -28,14 +29,16 @@ struct AnswerLayout {
 };
 
 // Lays out the cited facts for the question; `topic` is what the answer is about (possibly
-// empty). Lines refer to facts by position in `facts`. Reads only texts; never fails.
-AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts);
+// empty) and `subjects` what the question names (its subject phrases). Lines refer to facts by
+// position in `facts`. Reads only texts; never fails.
+AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
+                           std::span<const std::string> subjects = {});
 
 // True when the fact says that something has no effect or lacks evidence.
 bool is_negative_evidence(const CitedFact& fact);
 
-// True when every word of `words` occurs among the text's words, exactly or as a word variant;
-// false for an empty list.
+// True when every word of `words` occurs among the text's words, exactly, as a word variant or
+// as a derived form (derived_forms); false for an empty list.
 bool mentions_all_words(std::string_view text, std::span<const std::string> words);
 
 }  // namespace tolvaran

@@ -91,7 +91,8 @@ Json nullable_text(std::string_view text) { return text.empty() ? Json(nullptr) 
 
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
-                              std::uint16_t web_port, const ProductCatalogue& catalogue) {
+                              std::uint16_t web_port, const ProductCatalogue& catalogue,
+                              std::span<const std::string> subjects) {
   ChatProducts products = chat_products(question, concept_map, summary, catalogue);
   ChatAnswer answer;
   answer.sources = Json::array();
@@ -118,7 +119,7 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
       text += summary_text;
       summary_value = nullable_text(trim_white_space(summary_text));
     }
-    const std::string rendered = render_text(layout_answer(question, concept_map.center, citations));
+    const std::string rendered = render_text(layout_answer(question, concept_map.center, citations, subjects));
     if (!rendered.empty()) text += rendered + "\n\n";
     answer_text = trim_white_space(rendered);
 

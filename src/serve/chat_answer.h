@@ -26,9 +26,11 @@ struct ChatAnswer {
   Json document;     // the answer as a JSON object: the content in JSON mode
 };
 
-// Never fails and keeps no state; reads the catalogue only.
+// Never fails and keeps no state; reads the catalogue only. `subjects` are what the question
+// names (the answer's subject phrases).
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
-                              std::uint16_t web_port, const ProductCatalogue& catalogue);
+                              std::uint16_t web_port, const ProductCatalogue& catalogue,
+                              std::span<const std::string> subjects = {});
 
 }  // namespace tolvaran

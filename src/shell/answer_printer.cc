@@ -101,7 +101,8 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
     out << printable_text(format_sources(answer->summary, kTerminalSourceLimit), true);
   }
 
-  const std::string rendered = render_text(layout_answer(question, answer->subject.value_or(""), citations));
+  const std::string rendered =
+      render_text(layout_answer(question, answer->subject.value_or(""), citations, answer->subjects));
   if (!rendered.empty()) out << printable_text(rendered, true) << "\n\n";
 
   out << "--- supporting facts (numbers match the [n] citations above) ---\n\n";

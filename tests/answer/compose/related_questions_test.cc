@@ -33,11 +33,21 @@ TEST(RelatedQuestions, GingerExample) {
 
 TEST(RelatedQuestions, ManyBranchesGiveOnlyRelationshipQuestions) {
   ConceptMap map{"zinc", {}};
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) map.branches.push_back(branch(name, 1, {{"TREATS", "x", 1}}));
+  for (const char* name : {"b", "c", "d", "e", "f", "g"}) map.branches.push_back(branch(name, 1, {{"TREATS", "x", 1}}));
   const Questions questions = compose_related_questions(map, 5);
   ASSERT_EQ(questions.size(), 5u);
-  EXPECT_EQ(questions.front(), "What is the relationship between zinc and a?");
-  EXPECT_EQ(questions.back(), "What is the relationship between zinc and e?");
+  EXPECT_EQ(questions.front(), "What is the relationship between zinc and b?");
+  EXPECT_EQ(questions.back(), "What is the relationship between zinc and f?");
+}
+
+// A question word or joining word picked up as a topic ("while") is no party to a question,
+// and the question just asked is not offered again.
+TEST(RelatedQuestions, AskNothingOfJoiningWordsOrAgain) {
+  const ConceptMap map{"garlic", {branch("while", 1, {{"IS_A", "time", 1}}), branch("warfarin", 1, {})}};
+  EXPECT_EQ(compose_related_questions(map, 5, "Can I take garlic supplements while on warfarin?"),
+            (Questions{"What is the relationship between garlic and warfarin?", "What else is known about garlic?"}));
+  EXPECT_EQ(compose_related_questions(map, 5, "what is the RELATIONSHIP between garlic and warfarin"),
+            (Questions{"What else is known about garlic?"}));
 }
 
 TEST(RelatedQuestions, EmptyMapGivesTheClosingQuestion) {

@@ -134,11 +134,19 @@ TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
   EXPECT_EQ(answer->concept_map.center, "Everest");
 }
 
+// A module without a usable index answers by the entities a question names, beside the modules
+// whose indexes answer, as one answer: as if its index were there.
 TEST_F(KeywordRoad, EntitiesThatNoIndexHoldsAnswerFromTheirRows) {
-  // The dictionary carries an index; small_module() does not, so its facts are never hits.
   const auto everest =
       statements(retrieve_question_facts(load_with_indexes({dictionary_module()}), "What is Everest?", 10));
   ASSERT_FALSE(everest.empty());
+  writer::ModuleDescription indexed_small = small_module();
+  indexed_small.index_facts = true;
+  const KnowledgeBase small_alone = load_with_indexes({indexed_small});
+  const auto ginger = statements(retrieve_question_facts(small_alone, "What is ginger?", 10));
+  ASSERT_FALSE(ginger.empty());
+
+  // The dictionary carries an index; small_module() does not, so its facts are never hits.
   KnowledgeBase base = load_with_indexes({dictionary_module(), small_module()});
   ASSERT_TRUE(base.search_indexes);
   ASSERT_EQ(base.search_indexes->indexes().size(), 1u);
@@ -147,13 +155,18 @@ TEST_F(KeywordRoad, EntitiesThatNoIndexHoldsAnswerFromTheirRows) {
     std::vector<std::string> expected;  // in answer order; empty when nothing may answer
   };
   const std::vector<Case> cases = {
-      {"What is ginger?", {"Ginger eases nausea.", "Ginger calms inflammation , too."}},
-      {"What is zingiber officinale?", {"Ginger eases nausea.", "Ginger calms inflammation , too."}},
+      {"What is ginger?", ginger},
+      {"What is zingiber officinale?", ginger},
       {"What is a quince?", {}},
       // Hits in the indexed module keep the keyword road's answer.
       {"What is Everest?", everest},
   };
   for (const Case& c : cases) EXPECT_EQ(statements(retrieve_question_facts(base, c.question, 10)), c.expected) << c.question;
+
+  // Both modules answer a question about what each one holds.
+  const auto both = statements(retrieve_question_facts(base, "Is ginger a mountain peak?", 10));
+  EXPECT_TRUE(std::find(both.begin(), both.end(), "Ginger helps.") != both.end());
+  EXPECT_TRUE(std::find(both.begin(), both.end(), "A mountain peak is a kind of top.") != both.end());
 }
 
 }  // namespace

@@ -135,6 +135,46 @@ TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
   EXPECT_FALSE(layout_answer("", "tea", std::vector<CitedFact>{cited("Tea calms")}).summary.has_value());
 }
 
+// Facts about each of a yes/no question's two subjects but none about both do not address
+// whether they go together; a longer name that holds a subject ("cotton rose") is something
+// else, and a derived form ("asleep") is the subject's word.
+TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
+  const std::string nothing = "The modules hold no statement about valerian and alcohol together.";
+  const std::string counted = "2 statements from 1 source address this question. None of them says otherwise.";
+  struct Case {
+    std::string_view question;
+    std::vector<std::string> subjects;
+    std::vector<CitedFact> facts;
+    std::string summary;
+  };
+  const std::vector<CitedFact> apart = {cited("A kind of flower is a valerian.", "flower", "HAS_KIND", "valerian"),
+                                        cited("An alcohol is a kind of beverage.", "alcohol", "IS_A", "beverage")};
+  const Case cases[] = {
+      {"Is valerian safe to take with alcohol?", {"valerian", "alcohol"}, apart, nothing},
+      {"Is valerian safe to take with alcohol?", {"valerian"}, apart, counted},
+      {"Is valerian safe to take with alcohol?", {}, apart, counted},
+      {"Is valerian safe to take with alcohol?",
+       {"valerian", "alcohol"},
+       {apart[0], cited("Valerian adds to the sedation of alcohol.", "valerian", "INTERACTS_WITH", "sedative")},
+       counted},
+      {"Are roses flowers?",
+       {"rose", "flower"},
+       {cited("A rose is a kind of shrub.", "rose", "IS_A", "shrub"),
+        cited("A cotton rose is a kind of flower.", "cotton rose (flower)", "IS_A", "flower")},
+       "The modules hold no statement about rose and flower together."},
+      {"Can magnesium help me sleep?",
+       {"magnesium", "sleep"},
+       {cited("Magnesium may help older adults fall asleep sooner.", "magnesium", "ALLEVIATES", "insomnia"),
+        cited("A kind of sleep is a nap.", "sleep", "HAS_KIND", "nap")},
+       counted},
+  };
+  for (const Case& c : cases) {
+    const AnswerLayout layout = layout_answer(c.question, "", c.facts, c.subjects);
+    ASSERT_TRUE(layout.summary.has_value()) << c.question;
+    EXPECT_EQ(*layout.summary, c.summary) << c.question;
+  }
+}
+
 TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {
   const std::vector<CitedFact> facts = {
       cited("Tea calms", "", "", "", {{"A", "u"}, {"A", "v"}, {"", ""}}),

@@ -1,0 +1,258 @@
+// Questions as people type them (contractions, plurals, "what kind of", two-sided questions),
+// asked of a small dictionary module built as the WordNet one is: one entity per sense, other
+// senses named after their broader term ("bat (club)"), the letters S and T as entities, and a
+// long alphabetical run of facts that merely name a broader word ("mammal genus").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "src/answer/answer_question.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
+  return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, 0, std::move(statement)};
+}
+
+// More facts than one module's search returns, all ahead of "bat" in the alphabet.
+constexpr int kMammalGenera = 300;
+
+writer::ModuleDescription dictionary_module() {
+  writer::ModuleDescription description = module_description(
+      "dictionary", {}, {{"capital of france", "Paris"}, {"tomatoes", "tomato"}},
+      {{"IS_A", {"is a", "is a kind of", "kind of"}},
+       {"HAS_KIND", {"has kind", "kinds of"}},
+       {"INSTANCE_OF", {"is an instance of"}},
+       {"MEMBER_OF", {"is a member of"}},
+       {"HAS_MEMBER", {"has member"}},
+       {"PART_OF", {"is part of"}},
+       {"SIMILAR_TO", {"is similar to", "similar to"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("S", "IS_A", "letter", "S is a kind of letter."),
+      fact("T", "IS_A", "letter", "T is a kind of letter."),
+      fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
+      fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
+      fact("Paris", "PART_OF", "France", "Paris is part of France."),
+      fact("Saint John's", "INSTANCE_OF", "provincial capital", "Saint John's is an instance of provincial capital."),
+      fact("bat", "IS_A", "placental", "A bat is a kind of placental."),
+      fact("bat (club)", "IS_A", "club", "A bat is a kind of club."),
+      fact("bat (hit)", "IS_A", "hit", "To bat is a way to hit."),
+      fact("bats", "SIMILAR_TO", "crazy", "Bats is similar to crazy."),
+      fact("placental", "IS_A", "mammal", "A placental is a kind of mammal."),
+      fact("rose", "IS_A", "shrub", "A rose is a kind of shrub."),
+      fact("cotton rose (flower)", "IS_A", "flower", "A cotton rose is a kind of flower."),
+      fact("cotton rose", "MEMBER_OF", "genus Filago", "A cotton rose is a member of a genus Filago."),
+      fact("herba impia", "IS_A", "cotton rose", "A herba impia is a kind of cotton rose."),
+      fact("tomato", "IS_A", "solanaceous vegetable", "A tomato is a kind of solanaceous vegetable."),
+      fact("penguin", "IS_A", "sphenisciform seabird", "A penguin is a kind of sphenisciform seabird."),
+      fact("Adelie", "IS_A", "penguin", "Adelie is a kind of penguin."),
+      fact("penguin", "HAS_KIND", "rock hopper", "A kind of penguin is a rock hopper."),
+      fact("Sinornis", "IS_A", "bird", "Sinornis is a kind of bird."),
+      fact("oak", "IS_A", "wood", "An oak is a kind of wood."),
+      fact("oak (tree)", "IS_A", "tree", "An oak is a kind of tree."),
+      fact("small", "PART_OF", "back", "A small is part of a back."),
+      fact("small (bitty)", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
+      fact("anagram", "IS_A", "word", "An anagram is a kind of word."),
+      fact("another", "SIMILAR_TO", "other", "Another is similar to other."),
+      fact("Crocodylus", "HAS_MEMBER", "crocodile", "Crocodylus has a crocodile as a member."),
+      fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."),
+      fact("crocodile bird", "IS_A", "courser", "A crocodile bird is a kind of courser."),
+      fact("crocodile tears", "IS_A", "hypocrisy", "A crocodile tears is a kind of hypocrisy."),
+      fact("alligator", "IS_A", "leather", "An alligator is a kind of leather."),
+      fact("alligator (crocodilian reptile)", "IS_A", "crocodilian reptile",
+           "An alligator is a kind of crocodilian reptile."),
+      fact("alligator lizard", "IS_A", "anguid lizard", "An alligator lizard is a kind of anguid lizard."),
+  };
+  for (int i = 0; i < kMammalGenera; ++i) {
+    const std::string genus = fmt::format("Abro{:03}", i);
+    description.facts.push_back(fact(genus, "IS_A", "mammal genus", genus + " is a kind of mammal genus."));
+  }
+  description.index_facts = true;
+  return description;
+}
+
+class TypedQuestions : public KnowledgeBaseTest {
+ protected:
+  void SetUp() override {
+    KnowledgeBaseTest::SetUp();
+    base_ = load({dictionary_module()});
+    auto indexes = open_module_search_indexes(base_);
+    ASSERT_TRUE(indexes.has_value());
+    base_ = attach_search_indexes(std::move(base_), std::move(*indexes));
+  }
+
+  std::vector<std::string> ask(std::string_view question) {
+    return statements(retrieve_question_facts(base_, question, 10));
+  }
+
+  KnowledgeBase base_;
+};
+
+bool mentions(const std::vector<std::string>& texts, std::string_view word) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [word](const std::string& text) { return text.find(word) != std::string::npos; });
+}
+
+// What an apostrophe leaves ("s", "t") names nothing: the contracted question answers as the
+// written-out one, and the letters S and T never appear.
+TEST_F(TypedQuestions, ContractionsAnswerAsTheirLongForms) {
+  const struct {
+    const char* contracted;
+    const char* long_form;
+  } cases[] = {
+      {"What's a giraffe?", "What is a giraffe?"},
+      {"What\u2019s a giraffe?", "What is a giraffe?"},
+      {"What's the capital of France?", "What is the capital of France?"},
+      {"Where's Paris?", "Where is Paris?"},
+      {"Isn't a tomato a fruit?", "Is a tomato a fruit?"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> answer = ask(c.contracted);
+    ASSERT_FALSE(answer.empty()) << c.contracted;
+    EXPECT_EQ(answer, ask(c.long_form)) << c.contracted;
+    EXPECT_FALSE(mentions(answer, "letter")) << c.contracted;
+    EXPECT_FALSE(mentions(answer, "Saint John")) << c.contracted;
+  }
+  auto answer = answer_question(base_, "What's a giraffe?", 10, 5);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->concept_map.center, "giraffe");
+  for (const std::string& question : answer->related_questions) EXPECT_FALSE(question.ends_with(" S?")) << question;
+}
+
+// A plural question reaches the entity its singular names, and "are X Y" asks what "is a X a
+// Y" asks: X's own facts come first, never a run of facts that merely name Y, nor facts about
+// another sense of X or a longer name that holds it.
+TEST_F(TypedQuestions, PluralQuestionsAskAboutTheirFirstSubject) {
+  const struct {
+    const char* question;
+    const char* first;
+  } cases[] = {
+      {"Are bats mammals?", "A bat is a kind of placental."},
+      {"Is a bat a mammal?", "A bat is a kind of placental."},
+      {"Are roses flowers?", "A rose is a kind of shrub."},
+      {"Are tomatoes vegetables?", "A tomato is a kind of solanaceous vegetable."},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> answer = ask(c.question);
+    ASSERT_FALSE(answer.empty()) << c.question;
+    EXPECT_EQ(answer.front(), c.first) << c.question;
+    const std::vector<std::string> first_three(answer.begin(), answer.begin() + std::min<std::size_t>(3, answer.size()));
+    EXPECT_FALSE(mentions(first_three, "mammal genus")) << c.question;
+  }
+}
+
+// Herbs and nutrients as the demo module states them, beside a dictionary that knows the same
+// words (magnesium the element, the common cold as a disease).
+writer::ModuleDescription herbs_module() {
+  writer::ModuleDescription description =
+      module_description("herbs", {}, {{"cold", "common cold"}},
+                         {{"DECREASES", {"may reduce", "eases"}}, {"TREATS_CONDITION", {"treats", "helps with"}}});
+  description.sources = {{"Fact sheet", "https://example.net"}};
+  description.facts = {
+      fact("magnesium", "TREATS_CONDITION", "insomnia", "Magnesium may help older adults fall asleep sooner."),
+      fact("zinc", "DECREASES", "common cold", "Zinc lozenges taken early may shorten a cold."),
+      fact("vitamin C", "DECREASES", "common cold", "Regular vitamin C may shorten a common cold by a day or so."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+writer::ModuleDescription word_senses_module() {
+  writer::ModuleDescription description = module_description(
+      "senses", {}, {}, {{"IS_A", {"is a", "is a kind of"}}, {"HAS_KIND", {"kinds of"}}, {"HAS_PART", {"has part"}},
+                         {"SUBSTANCE_OF", {"is a substance in"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("common cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
+      fact("common cold", "IS_A", "communicable disease", "A cold is a kind of communicable disease."),
+      fact("common cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
+      fact("sleep", "HAS_KIND", "nap", "A kind of sleep is a nap."),
+      fact("physical condition", "HAS_KIND", "sleep", "A kind of physical condition is a sleep."),
+  };
+  for (const char* rock : {"carnallite", "dolomite", "magnesite", "olivine", "periclase", "spinel"}) {
+    description.facts.push_back(
+        fact("magnesium", "SUBSTANCE_OF", rock, fmt::format("A magnesium is a substance in a {}.", rock)));
+  }
+  description.index_facts = true;
+  return description;
+}
+
+class HerbQuestions : public TypedQuestions {
+ protected:
+  void SetUp() override {
+    KnowledgeBaseTest::SetUp();
+    base_ = load({word_senses_module(), herbs_module()});
+    auto indexes = open_module_search_indexes(base_);
+    ASSERT_TRUE(indexes.has_value());
+    base_ = attach_search_indexes(std::move(base_), std::move(*indexes));
+  }
+};
+
+// A fact that joins the subject and what is asked of it ("sleep", here "asleep") comes before
+// what either one is; a question that asks what to take for a condition gets its remedies first.
+TEST_F(HerbQuestions, DirectStatementsComeBeforeWhatTheSubjectsAre) {
+  EXPECT_EQ(ask("Can magnesium help me sleep better?").front(), "Magnesium may help older adults fall asleep sooner.");
+  for (const char* question : {"I have a cold, what should I take?", "What should I take for a cold?"}) {
+    const std::vector<std::string> answer = ask(question);
+    ASSERT_GE(answer.size(), 2u) << question;
+    for (const std::string& statement : std::vector<std::string>(answer.begin(), answer.begin() + 2))
+      EXPECT_TRUE(statement.find("may shorten") != std::string::npos) << question << ": " << statement;
+  }
+}
+
+std::vector<std::string> first(const std::vector<std::string>& answer, std::size_t count) {
+  return {answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(std::min(count, answer.size()))};
+}
+
+// "What kind of X is a Y?" asks what Y is: Y's broader term leads, the one near X where Y has
+// several senses; "what is a kind of Y" still lists kinds of Y.
+TEST_F(TypedQuestions, WhatKindOfAsksWhatItsLastSubjectIs) {
+  const struct {
+    const char* question;
+    const char* first;
+  } cases[] = {
+      {"What kind of bird is a penguin?", "A penguin is a kind of sphenisciform seabird."},
+      {"what kind of tree is an oak", "An oak is a kind of tree."},
+      {"What is a kind of penguin?", "Adelie is a kind of penguin."},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> answer = ask(c.question);
+    ASSERT_FALSE(answer.empty()) << c.question;
+    EXPECT_EQ(answer.front(), c.first) << c.question;
+  }
+  EXPECT_FALSE(mentions(first(ask("What kind of bird is a penguin?"), 3), "Sinornis"));
+}
+
+// "Another word for X" asks what X is similar to; "another" and "word" name nothing.
+TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
+  for (const char* question : {"What's another word for small?", "other words for small", "synonym of small",
+                               "What is a synonym for small?"}) {
+    const std::vector<std::string> answer = ask(question);
+    ASSERT_FALSE(answer.empty()) << question;
+    EXPECT_EQ(answer.front(), "Small is similar to bitty.") << question;
+    EXPECT_FALSE(mentions(answer, "word")) << question;
+    EXPECT_FALSE(mentions(answer, "Another")) << question;
+  }
+}
+
+// Both sides of a comparison lead, each in the sense that joins it to the other (the alligator
+// that is a crocodilian reptile, not the leather).
+TEST_F(TypedQuestions, TwoSidedQuestionsLeadWithBothSidesInTheirMainSenses) {
+  for (const char* question : {"What is the difference between a crocodile and an alligator?",
+                               "alligator vs crocodile", "How do alligators differ from crocodiles?"}) {
+    const std::vector<std::string> lead = first(ask(question), 2);
+    ASSERT_EQ(lead.size(), 2u) << question;
+    EXPECT_TRUE(mentions(lead, "A crocodile is a kind of crocodilian reptile.")) << question;
+    EXPECT_TRUE(mentions(lead, "An alligator is a kind of crocodilian reptile.")) << question;
+  }
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
