@@ -590,8 +590,8 @@ function overprints(drawing) {
 
 function clampTo(v, lo, hi) { return Math.min(Math.max(v, lo), hi); }
 
-// The Part's own label of a topic: the name, cut to 19 characters and "…" when longer than 20.
-function partLabel(name) {
+// A topic's label where nothing crowds it: the name, cut to 19 characters and "…" when longer than 20.
+function plainLabel(name) {
   const chars = Array.from(name);
   return chars.length > 20 ? chars.slice(0, 19).join('') + '…' : name;
 }
@@ -640,14 +640,14 @@ describe('the concept map on a phone and on a desktop', () => {
           assert.ok(topic.circle, `${at}: ${topic.name} keeps its circle`);
           assert.equal(topic.accessibleName, `Explore ${topic.name}`, at);
           assert.equal(topic.tooltip, `Explore ${topic.name}`, at);
-          if (topic.label !== null && topic.label !== partLabel(topic.name)) {
+          if (topic.label !== null && topic.label !== plainLabel(topic.name)) {
             assert.ok(topic.label.endsWith('…') && topic.name.startsWith(topic.label.slice(0, -1)),
               `${at}: "${topic.label}" is "${topic.name}" cut short`);
           }
         }
-        assert.equal(drawing.topics[0].label, partLabel(drawing.topics[0].name), `${at}: the first topic keeps its label`);
+        assert.equal(drawing.topics[0].label, plainLabel(drawing.topics[0].name), `${at}: the first topic keeps its label`);
         if (viewport === DESKTOP) {
-          assert.deepEqual(drawing.topics.map((t) => t.label), drawing.topics.map((t) => partLabel(t.name)),
+          assert.deepEqual(drawing.topics.map((t) => t.label), drawing.topics.map((t) => plainLabel(t.name)),
             `${at}: every topic has its label as before`);
         }
       }
