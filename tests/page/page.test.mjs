@@ -12,9 +12,13 @@ import { freePortOtherThan, startProgram as startProgramCopy } from '../support/
 
 const demoFacts = process.env.TOLVARAN_DEMO_FACTS;
 const markupFacts = process.env.TOLVARAN_MARKUP_FACTS;
+const mapFacts = process.env.TOLVARAN_MAP_FACTS;
 
 const GINGER = 'Does ginger help with nausea?';
 const WORMWOOD = 'What is wormwood used for?';
+const TOMATO = 'Is a tomato a fruit?';
+const PHONE = { width: 390, height: 844 };
+const DESKTOP = { width: 1280, height: 800 };
 const LIGHT_BACKGROUND = 'rgb(238, 241, 230)';
 const DARK_BACKGROUND = 'rgb(0, 0, 0)';
 
@@ -41,7 +45,11 @@ let browser;
 let screenshots;
 
 before(async () => {
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
   screenshots = process.env.TOLVARAN_SCREENSHOTS || mkdtempSync(join(tmpdir(), 'tolvaran-page-shots-'));
   mkdirSync(screenshots, { recursive: true });
 });
@@ -349,6 +357,77 @@ describe('with the terms agreed to', () => {
     });
   });
 
+  test('the agent window gives each paragraph one line and opens at the top of its text', async () => {
+    for (const viewport of [DESKTOP, PHONE]) {
+      await withPage({ viewport }, async (page) => {
+        await page.goto(`${server.base}/`);
+        await page.locator('#settings-btn').click();
+        await page.locator('#settings-window[open]').waitFor();
+        await page.waitForFunction(() => document.querySelector('#set-api-port').value !== '');
+        await page.locator('#agent-open').click();
+        await page.locator('#agent-window[open]').waitFor();
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const box = await page.locator('#agent-text').evaluate((t) => ({
+          text: t.value, scrollTop: t.scrollTop, start: t.selectionStart, end: t.selectionEnd,
+          scrollHeight: t.scrollHeight, clientHeight: t.clientHeight,
+        }));
+        const at = `${viewport.width}x${viewport.height}`;
+        assert.ok(box.scrollHeight > box.clientHeight, `${at}: the text is longer than its box`);
+        assert.equal(box.scrollTop, 0, `${at}: the box opens at its top`);
+        assert.deepEqual([box.start, box.end], [0, 0], `${at}: the caret is at the start`);
+
+        // A line that goes on with a lower-case word, that is indented prose, or that follows a
+        // line ending mid-sentence (other than a labelled line such as "Check:") is the
+        // hard-wrapped rest of the line before it.
+        const lines = box.text.split('\n');
+        for (let i = 1; i < lines.length; i++) {
+          const [before, line] = [lines[i - 1], lines[i]];
+          if (!before.trim() || !line.trim()) continue;
+          const continued = /^\s*[a-z]/.test(line) || /^\s+[A-Za-z]/.test(line) ||
+            (/[a-z,;]$/.test(before) && /^[A-Za-z0-9(]/.test(line) && !/^[A-Z][A-Za-z ]*:\s/.test(line));
+          assert.ok(!continued, `${at}: line ${i + 1} continues line ${i}:\n${before}\n${line}`);
+        }
+        // The aligned connection block and the JSON example keep their lines.
+        const base = `http://127.0.0.1:${server.apiPort}/v1`;
+        assert.ok(box.text.includes(`\n1. HOW TO CONNECT\nBase URL:  ${base}\nAPI key:   none needed.`), box.text);
+        assert.ok(box.text.includes(`\nAsk:       POST ${base}/chat/completions\nCheck:     GET  ${base}/models   (`));
+        assert.ok(box.text.includes('\n{\n  "model": "tolvaran",\n  "messages": [\n' +
+          '    {"role": "user", "content": "What are the benefits of curcumin?"}\n  ]\n}\n'));
+      });
+    }
+  });
+
+  test('on a phone the module bar shows every chip with its name whole', async () => {
+    await withPage({ viewport: PHONE }, async (page) => {
+      await page.goto(`${server.base}/`);
+      await page.locator('#module-chips .chip').first().waitFor();
+      const bar = await page.evaluate(() => {
+        const box = (r) => ({ l: r.left, t: r.top, r: r.right, b: r.bottom });
+        const strip = document.querySelector('#module-chips');
+        return {
+          width: document.documentElement.clientWidth,
+          strip: box(strip.getBoundingClientRect()),
+          chips: [...strip.querySelectorAll('.chip')].map((chip) => ({
+            name: chip.querySelector('.name').textContent,
+            box: box(chip.getBoundingClientRect()),
+            cut: chip.scrollWidth > chip.clientWidth,
+            nameBoxes: [...chip.querySelector('.name').getClientRects()].map(box),
+          })),
+        };
+      });
+      assert.equal(bar.chips.length, 2);
+      const inside = (a, b) => a.l >= b.l - 0.5 && a.r <= b.r + 0.5 && a.t >= b.t - 0.5 && a.b <= b.b + 0.5;
+      const screen = { l: 0, t: -Infinity, r: bar.width, b: Infinity };
+      for (const chip of bar.chips) {
+        assert.ok(inside(chip.box, bar.strip), `the chip of "${chip.name}" lies within the strip`);
+        assert.ok(inside(chip.box, screen), `the chip of "${chip.name}" lies within the window`);
+        assert.equal(chip.cut, false, `nothing of the chip of "${chip.name}" is cut off`);
+        assert.ok(chip.nameBoxes.length > 0);
+        for (const nameBox of chip.nameBoxes) assert.ok(inside(nameBox, chip.box), `"${chip.name}" shows whole`);
+      }
+    });
+  });
+
   test('an answer from another build reloads the page once for that build', async () => {
     await withPage({}, async (page) => {
       const otherBuild = 'feedc0ffee00';
@@ -473,5 +552,105 @@ describe('with the terms agreed to', () => {
       assert.equal(await page.locator('img[src="x"]').count(), 0);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);
     });
+  });
+});
+
+// What the concept map draws: every label's box, the centre pill and the dots, in the drawing's
+// pixels, and for each topic what a user and a screen reader are given.
+function mapDrawing(page) {
+  return page.evaluate(() => {
+    const box = (b) => ({ l: b.x, t: b.y, r: b.x + b.width, b: b.y + b.height });
+    const drawing = document.querySelector('#map-svg');
+    return {
+      labels: [...drawing.querySelectorAll('g.map-node text')].map((text) => ({ text: text.textContent, box: box(text.getBBox()) })),
+      dots: [...drawing.querySelectorAll('g.map-node circle')].map((circle) =>
+        ({ name: circle.parentNode.dataset.name, x: circle.cx.baseVal.value, y: circle.cy.baseVal.value, r: circle.r.baseVal.value })),
+      pill: box(drawing.querySelector('#map-center rect').getBBox()),
+      topics: [...drawing.querySelectorAll('g.map-node[data-kind="topic"]')].map((node) => ({
+        name: node.dataset.name, accessibleName: node.getAttribute('aria-label'), tooltip: node.querySelector('title')?.textContent,
+        circle: node.querySelector('circle') !== null, label: node.querySelector('text')?.textContent ?? null,
+      })),
+    };
+  });
+}
+
+// The pairs of a drawn label and another label, the pill or a dot that overprint each other by
+// more than half a pixel.
+function overprints(drawing) {
+  const cross = (a, b) => Math.min(a.r, b.r) - Math.max(a.l, b.l) > 0.5 && Math.min(a.b, b.b) - Math.max(a.t, b.t) > 0.5;
+  const onDot = (a, dot) => Math.hypot(clampTo(dot.x, a.l, a.r) - dot.x, clampTo(dot.y, a.t, a.b) - dot.y) < dot.r - 0.5;
+  const found = [];
+  drawing.labels.forEach((label, i) => {
+    for (const other of drawing.labels.slice(i + 1)) if (cross(label.box, other.box)) found.push(`"${label.text}" and "${other.text}"`);
+    if (cross(label.box, drawing.pill)) found.push(`"${label.text}" and the centre`);
+    for (const dot of drawing.dots) if (onDot(label.box, dot)) found.push(`"${label.text}" and the dot of ${dot.name}`);
+  });
+  return found;
+}
+
+function clampTo(v, lo, hi) { return Math.min(Math.max(v, lo), hi); }
+
+// A topic's label where nothing crowds it: the name, cut to 19 characters and "…" when longer than 20.
+function plainLabel(name) {
+  const chars = Array.from(name);
+  return chars.length > 20 ? chars.slice(0, 19).join('') + '…' : name;
+}
+
+describe('the concept map on a phone and on a desktop', () => {
+  let server;
+  before(async () => {
+    server = await startProgramCopy({
+      modules: { 'map-test.qem': mapFacts }, extraArguments: ['--accept-terms'], prefix: 'tolvaran-page-map-',
+    });
+  });
+  after(() => server?.stop());
+
+  // The map of `question` at `viewport`; `extraTopic` is added to the answer's graph on its way.
+  async function drawnMap(viewport, question, extraTopic) {
+    return withPage({ viewport }, async (page) => {
+      if (extraTopic) {
+        await page.route('**/api/query?**', async (route) => {
+          const response = await route.fetch();
+          const answer = await response.json();
+          answer.graph.nodes.push(extraTopic);
+          await route.fulfill({ response, json: answer });
+        });
+      }
+      await page.goto(askAddress(server, question));
+      await answerShown(page, question);
+      await page.locator('#map-svg').waitFor();
+      return mapDrawing(page);
+    });
+  }
+
+  const ninth = {
+    entity: 'strawberry tomato', count: 1,
+    links: [{ relation: 'IS_A', object: 'ground cherry', count: 1 }, { relation: 'RELATED_TO', object: 'husk tomato', count: 1 }],
+  };
+  const cases = [[TOMATO, null, 8], [GINGER, null, 8], [TOMATO, ninth, 9]];
+
+  test('no drawn label overprints another label, the centre or a dot; a label cut or left out keeps its topic', async () => {
+    for (const viewport of [PHONE, DESKTOP]) {
+      for (const [question, extraTopic, topics] of cases) {
+        const at = `${question} with ${topics} topics at ${viewport.width}x${viewport.height}`;
+        const drawing = await drawnMap(viewport, question, extraTopic);
+        assert.equal(drawing.topics.length, topics, at);
+        assert.deepEqual(overprints(drawing), [], at);
+        for (const topic of drawing.topics) {
+          assert.ok(topic.circle, `${at}: ${topic.name} keeps its circle`);
+          assert.equal(topic.accessibleName, `Explore ${topic.name}`, at);
+          assert.equal(topic.tooltip, `Explore ${topic.name}`, at);
+          if (topic.label !== null && topic.label !== plainLabel(topic.name)) {
+            assert.ok(topic.label.endsWith('…') && topic.name.startsWith(topic.label.slice(0, -1)),
+              `${at}: "${topic.label}" is "${topic.name}" cut short`);
+          }
+        }
+        assert.equal(drawing.topics[0].label, plainLabel(drawing.topics[0].name), `${at}: the first topic keeps its label`);
+        if (viewport === DESKTOP) {
+          assert.deepEqual(drawing.topics.map((t) => t.label), drawing.topics.map((t) => plainLabel(t.name)),
+            `${at}: every topic has its label as before`);
+        }
+      }
+    }
   });
 });
