@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/qem_writer/id_assignment.h"
+#include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
 namespace tolvaran::wordnet {
@@ -269,6 +270,10 @@ class DescriptionMaker {
         }
         const std::string& subject_word = synset.words[pointer.source_word == 0 ? 0 : pointer.source_word - 1];
         const std::string& object_word = object.words[pointer.target_word == 0 ? 0 : pointer.target_word - 1];
+        // A link between two words of one synset joins an entity to itself.
+        if (*target == i || is_tautology(rule->relation, {subject_word, synset.pos}, {object_word, object.pos})) {
+          continue;
+        }
         // "A garlic has a garlic as a part" says nothing: two senses that read alike are told
         // apart by their entity names ("garlic", "garlic (flavorer)").
         const bool alike = lower(subject_word) == lower(object_word) && file_pos(synset.pos) == file_pos(object.pos);
@@ -287,7 +292,7 @@ class DescriptionMaker {
     return {};
   }
 
-  // A summary must cite a fact of its entity, so a synset without pointers has none.
+  // A summary must cite a fact of its entity, so a synset without facts has none.
   Result<void> add_summaries() {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());

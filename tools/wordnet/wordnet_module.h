@@ -1,8 +1,9 @@
 #pragma once
 // Turning the WordNet records into a module description: one entity per synset, named after
 // its first word; the synset's words and the irregular forms as surfaces; one fact per
-// pointer with a plain English statement; the gloss as the entity's definition summary; one
-// source row, the WordNet database, for every fact.
+// pointer with a plain English statement, unless the statement would repeat one side in the
+// other (tautology.h); the gloss as the entity's definition summary; one source row, the
+// WordNet database, for every fact.
 #include <cstdint>
 #include <string>
 

@@ -1,9 +1,13 @@
 // The demo description builds into a signed module whose content reads back as written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "base/crypto/ed25519.h"
+#include "src/render/answer_layout.h"
 #include "tests/tools/module_decoder.h"
 #include "tools/qem_writer/module_builder.h"
 #include "tools/qem_writer/signing_seed.h"
@@ -63,6 +67,27 @@ TEST(DemoModule, BuildsSignedAndReadsBack) {
     }
   }
   EXPECT_EQ(decode_table(image, 13, key).first_rows.back(), description->groups.size());
+}
+
+// Asked about a fact's subject, the answer files what the subject does, is, holds or clashes
+// with under a titled section. Only the note without a relation and what a lack of iron leads
+// to, which say nothing the subject does, are left to "Also noted".
+TEST(DemoModule, FactsOfWhatASubjectDoesHaveATitledSection) {
+  std::ifstream file(TOLVARAN_DEMO_DIR "/herbs-and-nutrients.json");
+  const auto description = nlohmann::json::parse(file);
+  std::vector<std::string> also_noted;
+  for (const auto& fact : description["facts"]) {
+    CitedFact cited;
+    cited.statement = fact["statement"];
+    cited.subject = fact["subject"];
+    cited.relation = fact.value("relation", "");
+    cited.object = fact.value("object", "");
+    const std::string question = "What does " + cited.subject + " do?";
+    const AnswerLayout layout = layout_answer(question, cited.subject, std::span(&cited, 1));
+    ASSERT_EQ(layout.sections.size(), 1u) << cited.statement;
+    if (layout.sections[0].title == "Also noted") also_noted.push_back(fact["key"]);
+  }
+  EXPECT_THAT(also_noted, ::testing::UnorderedElementsAre("iron-anemia", "menthol-note"));
 }
 
 }  // namespace

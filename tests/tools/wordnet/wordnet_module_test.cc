@@ -164,6 +164,64 @@ TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
                            [](const writer::SummaryDescription& s) { return s.key.find("barely") != std::string::npos; }));
 }
 
+// Links in the database's own format whose sentences would repeat one side in the other.
+constexpr std::string_view kRepeatingNouns =
+    "00000100 05 n 01 penguin 0 002 ~ 00000200 n 0000 ~ 00000300 n 0000 | flightless sea birds\n"
+    "00000200 05 n 02 Adelie 0 Adelie_penguin 0 001 @ 00000100 n 0000 | a small penguin\n"
+    "00000300 05 n 01 rock_hopper 0 001 @ 00000100 n 0000 | a crested penguin\n"
+    "00000400 20 n 01 garlic 0 001 %p 00000500 n 0000 | a bulbous herb\n"
+    "00000500 13 n 02 garlic 0 ail 0 001 #p 00000400 n 0000 | a bulb used as seasoning\n"
+    "00000600 11 n 01 cause 0 001 + 00001000 v 0101 | what gives rise to an event\n"
+    "00000700 15 n 02 town 0 township 0 001 + 00000700 n 0102 | an administrative division\n"
+    "00000800 08 n 01 adrenal_gland 0 000 | an endocrine gland\n"
+    "00000900 15 n 01 Aegean 0 000 | an arm of the Mediterranean\n";
+constexpr std::string_view kRepeatingVerbs =
+    "00001000 36 v 01 cause 0 001 + 00000600 n 0101 | give rise to\n"
+    "00001100 29 v 02 sleep 0 kip 0 000 | be asleep\n"
+    "00001200 29 v 01 cause_to_sleep 0 001 > 00001100 v 0000 | make fall asleep\n"
+    "00001300 29 v 01 catch 0 001 ~ 00001400 v 0000 | contract\n"
+    "00001400 29 v 01 catch_cold 0 001 @ 00001300 v 0000 | come down with a cold\n"
+    "00001500 30 v 01 relax 0 001 > 00001600 v 0000 | make someone feel relaxed\n"
+    "00001600 30 v 01 relax 1 000 | become less tense\n"
+    "00001700 29 v 01 dress 0 001 ~ 00001800 v 0000 | put on clothes\n"
+    "00001800 29 v 01 cross-dress 0 001 @ 00001700 v 0000 | wear clothes of the other sex\n"
+    "00001900 35 v 01 kern 0 001 ! 00002000 v 0101 | remove the kern\n"
+    "00002000 35 v 01 kern 1 001 ! 00001900 v 0101 | furnish with a kern\n";
+constexpr std::string_view kRepeatingAdjectives =
+    "00003000 00 a 01 dead 0 001 & 00003100 s 0000 | no longer alive\n"
+    "00003100 00 s 01 brain_dead 0 001 & 00003000 a 0000 | with irreversible brain damage\n"
+    "00003200 02 a 01 adrenal 0 001 \\ 00000800 n 0101 | of the adrenal glands\n"
+    "00003300 01 a 01 Aegean 0 001 \\ 00000900 n 0101 | of the Aegean Sea\n";
+constexpr std::string_view kRepeatingNounIndex = "garlic n 2 0 2 0 00000400 00000500\n";
+constexpr std::string_view kRepeatingVerbIndex =
+    "relax v 2 0 2 0 00001500 00001600\n"
+    "kern v 2 0 2 0 00001900 00002000\n";
+
+// A sentence whose sides repeat each other says nothing and must not lead an answer: a word
+// beside itself in another part of speech, a verb phrase beside its own verb, two readings of
+// one verb, an entity beside itself. Noun compounds naming their head, two senses of one noun,
+// opposite readings and hyphenated compounds say something and stay.
+TEST(WordnetModule, WritesNoSentenceWhoseSidesRepeatEachOther) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(kRepeatingNouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file(kRepeatingVerbs, "data.verb", 'v', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file(kRepeatingAdjectives, "data.adj", 'a', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file(kRepeatingNounIndex, "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file(kRepeatingVerbIndex, "index.verb", 'v', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, ::testing::UnorderedElementsAre(
+                              "A kind of penguin is Adelie.", "A kind of penguin is a rock hopper.",
+                              "Adelie is a kind of penguin.", "A rock hopper is a kind of penguin.",
+                              "A garlic has a garlic (ail) as a part.", "A garlic (ail) is part of a garlic.",
+                              "One way to dress is to cross-dress.", "To cross-dress is a way to dress.",
+                              "Kern is the opposite of kern (verb).", "Kern (verb) is the opposite of kern.",
+                              "Dead is similar to brain dead.", "Brain dead is similar to dead.",
+                              "Adrenal pertains to adrenal gland."));
+}
+
 TEST(WordnetModule, PointerToAMissingSynsetNamesItsLine) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file("02084071 05 n 01 dog 0 001 @ 02083346 n 0000 | a dog\n", "data.noun", 'n',
