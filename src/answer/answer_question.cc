@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "base/text/unicode.h"
-#include "src/answer/entity_lookup.h"
-#include "src/answer/entity_matching.h"
-#include "src/answer/fact_retrieval.h"
-#include "src/answer/profile_question.h"
-#include "src/answer/question_tokens.h"
-#include "src/answer/related_questions.h"
-#include "src/answer/relation_phrase.h"
-#include "src/answer/topic_entities.h"
+#include "src/answer/compose/related_questions.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/entity_matching.h"
+#include "src/answer/entities/topic_entities.h"
+#include "src/answer/question/profile_question.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/question/relation_phrase.h"
+#include "src/answer/retrieval/fact_retrieval.h"
 
 namespace tolvaran {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/error.h"
-#include "src/answer/concept_map.h"
-#include "src/answer/question_profile.h"
-#include "src/answer/summary_composition.h"
-#include "src/answer/supporting_fact.h"
+#include "src/answer/compose/summary_composition.h"
+#include "src/answer/map/concept_map.h"
+#include "src/answer/question/question_profile.h"
+#include "src/answer/retrieval/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

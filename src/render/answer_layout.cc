@@ -9,14 +9,14 @@
 
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
-#include "src/answer/derived_forms.h"
-#include "src/answer/name_words.h"
-#include "src/answer/question_tokens.h"
-#include "src/answer/relation_families.h"
-#include "src/answer/word_set.h"
-#include "src/search/word_variants.h"
+#include "src/answer/question/derived_forms.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/question/word_set.h"
+#include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/relation_families.h"
 #include "src/modules/tokenizer.h"
 #include "src/render/line_folding.h"
+#include "src/search/word_variants.h"
 
 namespace tolvaran {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/summary_composition.h"
-#include "src/answer/supporting_fact.h"
+#include "src/answer/compose/summary_composition.h"
+#include "src/answer/retrieval/supporting_fact.h"
 
 namespace tolvaran {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "src/answer/summary_composition.h"
+#include "src/answer/compose/summary_composition.h"
 
 namespace tolvaran {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "src/answer/summary_composition.h"
+#include "src/answer/compose/summary_composition.h"
 #include "src/render/answer_layout.h"
 
 namespace tolvaran {

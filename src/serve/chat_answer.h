@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "src/answer/concept_map.h"
-#include "src/answer/summary_composition.h"
-#include "src/answer/supporting_fact.h"
+#include "src/answer/compose/summary_composition.h"
+#include "src/answer/map/concept_map.h"
+#include "src/answer/retrieval/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/json_response.h"
 

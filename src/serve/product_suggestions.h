@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/concept_map.h"
-#include "src/answer/summary_composition.h"
+#include "src/answer/compose/summary_composition.h"
+#include "src/answer/map/concept_map.h"
 #include "src/render/product_catalogue.h"
 #include "src/render/product_links.h"
 #include "src/render/product_matching.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/answer/answer_question.h"
-#include "src/answer/concept_map.h"
+#include "src/answer/map/concept_map.h"
 #include "src/modules/knowledge_base.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/http/http_message.h"

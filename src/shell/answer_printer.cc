@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "src/answer/answer_question.h"
-#include "src/answer/summary_composition.h"
+#include "src/answer/compose/summary_composition.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
 #include "src/render/text_rendering.h"

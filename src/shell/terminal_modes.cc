@@ -11,7 +11,7 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
-#include "src/answer/fact_retrieval.h"
+#include "src/answer/retrieval/fact_retrieval.h"
 #include "src/modules/module_names.h"
 #include "src/modules/module_verify.h"
 #include "src/shell/answer_printer.h"

@@ -7,9 +7,9 @@
 
 #include <ostream>
 
-#include "src/answer/concept_map.h"
-#include "src/answer/summary_composition.h"
-#include "src/answer/supporting_fact.h"
+#include "src/answer/compose/summary_composition.h"
+#include "src/answer/map/concept_map.h"
+#include "src/answer/retrieval/supporting_fact.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran {

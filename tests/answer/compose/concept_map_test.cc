@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "base/text/ascii.h"
-#include "src/answer/concept_map.h"
-#include "src/answer/entity_facts.h"
-#include "src/answer/entity_lookup.h"
-#include "src/answer/neighbour_expansion.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/map/concept_map.h"
+#include "src/answer/map/entity_facts.h"
+#include "src/answer/map/neighbour_expansion.h"
 #include "tests/answer/compose/compose_fixture.h"
 
 namespace tolvaran::testing {

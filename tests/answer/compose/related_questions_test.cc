@@ -2,7 +2,7 @@
 // case-insensitive de-duplication, and no question about how a thing relates to itself.
 #include <gtest/gtest.h>
 
-#include "src/answer/related_questions.h"
+#include "src/answer/compose/related_questions.h"
 #include "tests/answer/compose/compose_fixture.h"
 
 namespace tolvaran::testing {

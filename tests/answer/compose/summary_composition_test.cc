@@ -8,7 +8,7 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include "src/answer/summary_composition.h"
+#include "src/answer/compose/summary_composition.h"
 #include "tests/answer/compose/compose_fixture.h"
 
 namespace tolvaran::testing {

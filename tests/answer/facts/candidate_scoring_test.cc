@@ -1,6 +1,6 @@
 // Candidate scoring: the migraines example component by component, then each component over
 // a table of facts, the hits that yield nothing, and the intent relations of the request.
-#include "src/answer/candidate_scoring.h"
+#include "src/answer/scoring/candidate_scoring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/question_word_lists.h"
+#include "src/answer/question/question_word_lists.h"
 #include "tests/answer/facts/fact_fixture.h"
 
 namespace tolvaran::testing {

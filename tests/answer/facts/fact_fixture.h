@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/answer/scored_fact.h"
-#include "src/answer/supporting_facts.h"
+#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qem_writer/module_builder.h"

@@ -1,6 +1,6 @@
 // Statement groups and fact selection: group rows as stored (and as damaged), distinct claims
 // within the budget, and emission with group members.
-#include "src/answer/fact_selection.h"
+#include "src/answer/selection/fact_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "src/answer/statement_groups.h"
+#include "src/answer/selection/statement_groups.h"
 #include "tests/answer/facts/fact_fixture.h"
 #include "tests/modules/reader/module_fixture.h"
 

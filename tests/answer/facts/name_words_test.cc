@@ -1,6 +1,6 @@
 // The per-question cache of entity names: keyed by module and entity id, read once, with the
 // words that scoring uses.
-#include "src/answer/name_words.h"
+#include "src/answer/scoring/name_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Entity matching and entity lookups over loaded, writer-built modules.
-#include "src/answer/entity_matching.h"
+#include "src/answer/entities/entity_matching.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/entity_lookup.h"
+#include "src/answer/entities/entity_lookup.h"
 #include "src/modules/tokenizer.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 

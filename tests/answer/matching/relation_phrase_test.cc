@@ -1,5 +1,5 @@
 // Finding the run of question tokens that names a relation.
-#include "src/answer/relation_phrase.h"
+#include "src/answer/question/relation_phrase.h"
 
 #include <gtest/gtest.h>
 

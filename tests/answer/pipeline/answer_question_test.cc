@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "src/answer/answer_question.h"
-#include "src/answer/fact_retrieval.h"
-#include "src/answer/rank_trace.h"
+#include "src/answer/retrieval/fact_retrieval.h"
+#include "src/answer/scoring/rank_trace.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/search/scripted_module_index.h"
 #include "tools/qem_writer/description_json.h"

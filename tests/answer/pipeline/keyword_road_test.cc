@@ -5,7 +5,7 @@
 #include <future>
 
 #include "src/answer/answer_question.h"
-#include "src/answer/fact_retrieval.h"
+#include "src/answer/retrieval/fact_retrieval.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/tools/qem_writer/small_module.h"
 

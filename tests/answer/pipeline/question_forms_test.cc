@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/answer/answer_question.h"
-#include "src/answer/profile_question.h"
+#include "src/answer/question/profile_question.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran::testing {

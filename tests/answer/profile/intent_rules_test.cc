@@ -1,5 +1,5 @@
 // Intent rules, the remedy flag and the aspect phrase, on tokens and phrases given directly.
-#include "src/answer/intent_rules.h"
+#include "src/answer/question/intent_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/aspect_phrase.h"
-#include "src/answer/remedy_flag.h"
+#include "src/answer/question/aspect_phrase.h"
+#include "src/answer/question/remedy_flag.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -1,5 +1,5 @@
 // Whole-question profiles over a loaded knowledge base.
-#include "src/answer/profile_question.h"
+#include "src/answer/question/profile_question.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/question_word_lists.h"
+#include "src/answer/question/question_word_lists.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/answer/support/phrase_text.h"
 

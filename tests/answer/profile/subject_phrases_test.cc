@@ -1,5 +1,5 @@
 // Trimming an entity match to its subject and splitting it into subject phrases.
-#include "src/answer/subject_phrases.h"
+#include "src/answer/question/subject_phrases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/leftover_phrases.h"
+#include "src/answer/question/leftover_phrases.h"
 #include "src/modules/tokenizer.h"
 #include "tests/answer/support/phrase_text.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "src/answer/supporting_fact.h"
+#include "src/answer/retrieval/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/section_codec.h"
 #include "tests/support/temp_folder.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/question_phrase.h"
-#include "src/answer/question_tokens.h"
+#include "src/answer/question/question_phrase.h"
+#include "src/answer/question/question_tokens.h"
 
 namespace tolvaran::testing {
 

@@ -1,4 +1,4 @@
-#include "src/answer/candidate_word_tests.h"
+#include "src/answer/scoring/candidate_word_tests.h"
 
 #include <gtest/gtest.h>
 

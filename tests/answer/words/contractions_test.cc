@@ -1,4 +1,4 @@
-#include "src/answer/contractions.h"
+#include "src/answer/question/contractions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/answer/phrase_term_index.h"
+#include "src/answer/scoring/phrase_term_index.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/answer/candidate_word_tests.h"
+#include "src/answer/scoring/candidate_word_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -1,4 +1,4 @@
-#include "src/answer/relation_families.h"
+#include "src/answer/scoring/relation_families.h"
 
 #include <gtest/gtest.h>
 

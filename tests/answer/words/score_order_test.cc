@@ -1,6 +1,6 @@
 // Sorting by score through (score, place) pairs must give exactly the order that sorting the
 // records themselves gives, NaN scores and ties included.
-#include "src/answer/score_order.h"
+#include "src/answer/scoring/score_order.h"
 
 #include <gtest/gtest.h>
 

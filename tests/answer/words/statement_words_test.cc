@@ -1,4 +1,4 @@
-#include "src/answer/statement_words.h"
+#include "src/answer/selection/statement_words.h"
 
 #include <gtest/gtest.h>
 

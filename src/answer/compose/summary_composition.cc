@@ -1,0 +1,197 @@
+#include "src/answer/compose/summary_composition.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/text/unicode.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/entity_ref.h"
+#include "src/answer/question/profile_question.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/question/word_forms.h"
+#include "src/modules/row_lookups.h"
+
+namespace tolvaran {
+namespace {
+
+// Summary keys: "t" SEP name SEP kind for one subject, "p" SEP smaller SEP larger for two.
+constexpr char kKeySeparator = '\x1F';
+constexpr std::string_view kOneSubjectKey = "t";
+constexpr std::string_view kTwoSubjectKey = "p";
+constexpr std::string_view kPairHeading = "How {} and {} relate";
+// Sources are read for this many fact ids of a sentence at most.
+constexpr std::size_t kSourcedFactsPerSentence = 40;
+
+struct SummaryKind {
+  std::string_view word;     // the kind word of the key
+  std::string_view heading;  // "{}" is the subject name
+};
+
+enum KindIndex : std::size_t { kIs, kDoes, kAffects, kCauses, kLeads, kFound, kContains, kCautions };
+
+constexpr auto kKinds = std::to_array<SummaryKind>({
+    {"is", "What {} is"},
+    {"does", "What {} does"},
+    {"affects", "What affects {}"},
+    {"causes", "What causes {}"},
+    {"leads", "What {} leads to"},
+    {"found", "Where {} is found"},
+    {"contains", "What {} contains"},
+    {"cautions", "Cautions about {}"},
+});
+
+// The kinds a one-subject question asks for, in order. `is_agent` is set when the subject
+// phrase stands before the relation phrase the question names.
+std::vector<SummaryKind> kinds_for(const QuestionProfile& profile, bool is_agent) {
+  switch (profile.intent) {
+    case QuestionIntent::General: return {kKinds[kIs], kKinds[kDoes]};
+    case QuestionIntent::Effect: return {kKinds[profile.seeks_remedy ? kAffects : kDoes]};
+    case QuestionIntent::Cause: return {kKinds[is_agent ? kLeads : kCauses]};
+    case QuestionIntent::Source: return {kKinds[is_agent ? kContains : kFound]};
+    case QuestionIntent::Risk: return {kKinds[kCautions]};
+    case QuestionIntent::Definition: return {kKinds[kIs]};
+    case QuestionIntent::Amount: return {};
+  }
+  return {};
+}
+
+struct Candidate {
+  std::string key;
+  std::string heading;
+};
+
+// The stored name of the entity a subject phrase names (the phrase, then its singular forms,
+// each tried in every module), lower-cased; the phrase itself when no module knows it.
+std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase& phrase) {
+  const std::string joined = join_tokens(phrase.words);
+  std::vector<std::string> forms = {joined};
+  for (std::string& form : add_word_forms(joined)) forms.push_back(std::move(form));
+  for (const std::string& form : forms) {
+    for (const ModuleHandle& module : base.modules) {
+      if (!module) continue;
+      const auto id = find_entity_by_surface(*module, form);
+      if (!id) continue;
+      std::string name = to_lower(read_entity_name(*module, *id));
+      if (!name.empty()) return name;
+    }
+  }
+  return joined;
+}
+
+std::vector<Candidate> make_candidates(const KnowledgeBase& base, const QuestionProfile& profile) {
+  const auto subjects = select_subject_phrases(profile.phrases);
+  std::vector<Candidate> candidates;
+  if (subjects.size() == 1) {
+    const QuestionPhrase& subject = subjects[0];
+    const std::string name = resolve_subject_name(base, subject);
+    const bool is_agent = profile.relation_hint && subject.position < profile.relation_start;
+    for (const SummaryKind& kind : kinds_for(profile, is_agent)) {
+      std::string key(kOneSubjectKey);
+      ((key += kKeySeparator) += name) += kKeySeparator;
+      key += kind.word;
+      candidates.push_back({std::move(key), fmt::format(fmt::runtime(kind.heading), name)});
+    }
+  } else if (subjects.size() == 2) {
+    const std::string a = resolve_subject_name(base, subjects[0]);
+    const std::string b = resolve_subject_name(base, subjects[1]);
+    if (a != b) {
+      std::string key(kTwoSubjectKey);
+      ((key += kKeySeparator) += std::min(a, b)) += kKeySeparator;
+      key += std::max(a, b);
+      candidates.push_back({std::move(key), fmt::format(fmt::runtime(kPairHeading), a, b)});
+    }
+  }
+  return candidates;
+}
+
+struct StoredSentence {
+  std::string text;
+  std::vector<std::uint32_t> fact_ids;
+};
+
+// The sentences of a summary record that have a text and at least one fact id of the module;
+// none when the record is unusable.
+std::optional<std::vector<StoredSentence>> read_record(std::string_view document, std::uint64_t fact_count) {
+  const auto json = nlohmann::json::parse(document, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  const auto entries = json.find("s");
+  if (entries == json.end() || !entries->is_array()) return std::nullopt;
+
+  std::vector<StoredSentence> sentences;
+  for (const auto& entry : *entries) {
+    if (!entry.is_array() || entry.size() < 2 || !entry[0].is_string() || !entry[1].is_array()) return std::nullopt;
+    StoredSentence sentence{std::string(trim_white_space(entry[0].get_ref<const std::string&>())), {}};
+    for (const auto& id : entry[1]) {
+      // Ids must be non-negative integers naming a fact of this module.
+      if (!id.is_number_integer() || (!id.is_number_unsigned() && id.get<std::int64_t>() < 0)) continue;
+      const auto value = id.get<std::uint64_t>();
+      if (value < fact_count && value <= UINT32_MAX) sentence.fact_ids.push_back(static_cast<std::uint32_t>(value));
+    }
+    if (!sentence.text.empty() && !sentence.fact_ids.empty()) sentences.push_back(std::move(sentence));
+  }
+  if (sentences.empty()) return std::nullopt;
+  return sentences;
+}
+
+std::vector<SummarySource> read_sources(const ModuleFile& module, std::span<const std::uint32_t> fact_ids) {
+  std::vector<SummarySource> sources;
+  for (const std::uint32_t fact_id : fact_ids.first(std::min(fact_ids.size(), kSourcedFactsPerSentence))) {
+    const auto fact = read_fact_row(module, fact_id);
+    if (!fact) continue;
+    const auto source = read_source_row(module, fact->source_id);
+    if (!source) continue;
+    SummarySource pair{source->title, clean_stored_text(source->locator)};
+    if (std::find(sources.begin(), sources.end(), pair) == sources.end()) sources.push_back(std::move(pair));
+  }
+  return sources;
+}
+
+// The section for the candidate from the first module holding a usable record under its key.
+std::optional<SummarySection> find_section(const KnowledgeBase& base, const Candidate& candidate) {
+  for (const ModuleHandle& module : base.modules) {
+    const ModuleTable* table = module ? module->table(qem::kSummaryTable) : nullptr;
+    if (table == nullptr) continue;
+    const auto row = find_row_by_key(*module, *table, candidate.key);
+    if (!row || row->second.size() <= candidate.key.size()) continue;
+    const std::string_view document = std::string_view(row->second).substr(candidate.key.size() + 1);
+    auto sentences = read_record(document, module->fact_count);
+    if (!sentences) continue;
+
+    SummarySection section{candidate.heading, {}};
+    for (StoredSentence& sentence : *sentences) {
+      section.sentences.push_back({std::move(sentence.text), read_sources(*module, sentence.fact_ids)});
+    }
+    return section;
+  }
+  return std::nullopt;
+}
+
+bool has_summary_tables(const KnowledgeBase& base) {
+  return std::any_of(base.modules.begin(), base.modules.end(), [](const ModuleHandle& module) {
+    return module && (module->table(qem::kSummaryTable) || module->table(qem::kGroupKeyTable));
+  });
+}
+
+}  // namespace
+
+std::vector<SummarySection> compose_summary(const KnowledgeBase& base, std::string_view question) {
+  if (!has_summary_tables(base)) return {};
+  return compose_summary(base, profile_question(base, question));
+}
+
+std::vector<SummarySection> compose_summary(const KnowledgeBase& base, const QuestionProfile& profile) {
+  std::vector<SummarySection> sections;
+  if (!has_summary_tables(base)) return sections;
+  for (const Candidate& candidate : make_candidates(base, profile)) {
+    if (auto section = find_section(base, candidate)) sections.push_back(std::move(*section));
+  }
+  return sections;
+}
+
+}  // namespace tolvaran

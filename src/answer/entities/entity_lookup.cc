@@ -1,0 +1,73 @@
+#include "src/answer/entities/entity_lookup.h"
+
+#include <algorithm>
+
+#include "base/bytes/byte_reader.h"
+#include "base/text/unicode.h"
+#include "src/answer/question/word_forms.h"
+#include "src/modules/row_lookups.h"
+
+namespace tolvaran {
+namespace {
+
+// One ref per module that knows the text, in module order.
+std::vector<EntityRef> find_text_entities(const KnowledgeBase& base, std::string_view text) {
+  std::vector<EntityRef> refs;
+  for (std::size_t m = 0; m < base.modules.size(); ++m) {
+    if (!base.modules[m]) continue;
+    if (const std::optional<std::uint32_t> id = find_entity_by_surface(*base.modules[m], text)) {
+      const EntityRef ref{static_cast<std::uint32_t>(m), *id};
+      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+    }
+  }
+  return refs;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (const ModuleTable* names = module.table(qem::kEntityNameTable)) {
+    if (auto row = find_row_by_key(module, *names, text)) return row->first;
+  }
+  const ModuleTable* surfaces = module.table(qem::kSurfaceTable);
+  if (surfaces == nullptr) return std::nullopt;
+  const auto row = find_row_by_key(module, *surfaces, text);
+  // Surface row: the text, one zero byte, then the entity id as LEB128.
+  if (!row || row->second.size() < text.size() + 1) return std::nullopt;
+  const std::string& bytes = row->second;
+  std::size_t pos = text.size() + 1;
+  return read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pos);
+}
+
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase) {
+  if (base.modules.empty()) return {};
+  std::vector<EntityRef> refs = find_text_entities(base, phrase);
+  if (!refs.empty()) return refs;
+  for (const std::string& form : add_word_forms(phrase)) {
+    refs = find_text_entities(base, form);
+    if (!refs.empty()) return refs;
+  }
+  return {};
+}
+
+std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,
+                                                 bool plural_subject) {
+  if (base.modules.empty()) return std::nullopt;
+  const std::vector<std::string> singulars = add_word_forms(phrase);
+  if (singulars.empty()) return std::nullopt;
+  const std::vector<EntityRef> own = find_text_entities(base, phrase);
+  bool named_by_itself = false;
+  for (const EntityRef& ref : own) {
+    const std::string name = to_lower(read_entity_name(*base.modules[ref.module_index], ref.entity_id));
+    if (name == phrase) named_by_itself = true;
+    if (std::find(singulars.begin(), singulars.end(), name) != singulars.end() && !named_by_itself) return name;
+  }
+  if (!own.empty() && !plural_subject) return std::nullopt;
+  for (const std::string& form : singulars) {
+    if (!find_text_entities(base, form).empty()) return form;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvaran

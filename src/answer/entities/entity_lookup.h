@@ -1,0 +1,33 @@
+#pragma once
+// Finding entities by a text: in one module, and in every module of the knowledge base.
+// Reading an entity's name (read_entity_name) is declared with the entity records.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/entities/entity_ref.h"
+#include "src/modules/knowledge_base.h"
+#include "src/modules/module_file.h"
+
+namespace tolvaran {
+
+// The entity id that the module gives the text: the row id when the text is a key of the
+// entity-name table, else the id stored in the surface-table row keyed by it. None for an
+// empty text, a text neither table holds, or a surface row without its separator byte; a row
+// that ends right after the separator gives id 0.
+std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text);
+
+// The entities of the first candidate text that some module knows: the phrase itself, then
+// its singular forms. One ref per module that knows the text, in module order.
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase);
+
+// The singular form of a phrase that ends in a plural, when the phrase should be read as it:
+// the phrase names no entity and the singular does ("mammals"), or the phrase is only another
+// name of an entity that the singular names by its own name ("tomatoes"), or `plural_subject`
+// is set (the question asks "are bats ...") and the singular names an entity. None otherwise.
+std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,
+                                                 bool plural_subject);
+
+}  // namespace tolvaran

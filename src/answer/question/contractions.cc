@@ -1,0 +1,110 @@
+#include "src/answer/question/contractions.h"
+
+#include <array>
+
+#include "base/text/unicode.h"
+#include "src/answer/question/word_list_tests.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr char32_t kApostrophe = U'\'';
+constexpr char32_t kRightSingleQuote = U'\u2019';
+
+constexpr auto kPieces = std::to_array<std::string_view>({"s", "t", "d", "m", "ll", "re", "ve"});
+// Words whose "'s" is "is" ("what's", "it's"); after any other word it is a possessive.
+constexpr auto kIsContractors = std::to_array<std::string_view>(
+    {"what", "who", "where", "when", "why", "how", "which", "that", "there", "here", "it", "he", "she"});
+// Words whose "'re" is "are" ("what're", "they're").
+constexpr auto kAreContractors = std::to_array<std::string_view>(
+    {"what", "who", "where", "when", "why", "how", "which", "there", "they", "we", "you"});
+// "isn't", "doesn't", ...: the word without its "n" before "not".
+constexpr auto kNotAuxiliaries = std::to_array<std::string_view>(
+    {"do", "does", "did", "is", "are", "was", "were", "has", "have", "had", "could", "should", "would", "must",
+     "need", "might"});
+// "n't" forms whose auxiliary is not the word without its "n".
+struct IrregularNegation {
+  std::string_view word;
+  std::string_view auxiliary;
+};
+constexpr auto kIrregularNegations = std::to_array<IrregularNegation>(
+    {{"can", "can"}, {"won", "will"}, {"shan", "shall"}});
+
+bool is_apostrophe(char32_t c) { return c == kApostrophe || c == kRightSingleQuote; }
+
+// The word that `word` and `piece` contract from; the word alone when the piece adds nothing
+// that a question is analysed on. A question opening with a negated auxiliary ("isn't a
+// tomato a fruit") asks what the plain one asks, so `opens_question` drops its "not".
+std::string expand(std::string_view word, std::string_view piece, bool opens_question) {
+  std::string out(word);
+  if (piece == "s" && in_word_list(word, kIsContractors)) return out + " is";
+  if (piece == "re" && in_word_list(word, kAreContractors)) return out + " are";
+  if (piece == "t" && word.ends_with('n')) {
+    std::string_view auxiliary;
+    for (const IrregularNegation& irregular : kIrregularNegations)
+      if (word == irregular.word) auxiliary = irregular.auxiliary;
+    const std::string_view stem = word.substr(0, word.size() - 1);
+    if (auxiliary.empty() && in_word_list(stem, kNotAuxiliaries)) auxiliary = stem;
+    if (!auxiliary.empty()) return std::string(auxiliary) + (opens_question ? "" : " not");
+  }
+  return out;
+}
+
+struct Character {
+  char32_t code_point;
+  std::size_t length;
+};
+
+Character character_at(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {lead, 1};
+  const DecodedChar decoded = decode_utf8(text, pos);
+  return {decoded.code_point, decoded.length};
+}
+
+// The contraction piece that starts at `pos`, when it ends a word there; empty otherwise.
+std::string_view piece_at(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+  if (end == pos) return {};
+  if (end < text.size() && is_word_character(character_at(text, end).code_point)) return {};
+  const std::string_view piece = text.substr(pos, end - pos);
+  return in_word_list(piece, kPieces) ? piece : std::string_view{};
+}
+
+}  // namespace
+
+std::string resolve_contractions(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  bool in_word = false;
+  std::size_t word_start = 0;  // in `out`, of the word being copied
+  std::size_t words = 0;       // words begun so far
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Character c = character_at(text, pos);
+    if (in_word && is_apostrophe(c.code_point)) {
+      const std::string_view piece = piece_at(text, pos + c.length);
+      if (!piece.empty()) {
+        const std::string word = out.substr(word_start);
+        out.resize(word_start);
+        out += expand(word, piece, words == 1);
+        pos += c.length + piece.size();
+        in_word = false;
+        continue;
+      }
+    }
+    const bool word = is_word_character(c.code_point);
+    if (word && !in_word) {
+      word_start = out.size();
+      ++words;
+    }
+    in_word = word;
+    out.append(text.substr(pos, c.length));
+    pos += c.length;
+  }
+  return out;
+}
+
+}  // namespace tolvaran

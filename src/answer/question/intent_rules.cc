@@ -1,0 +1,88 @@
+#include "src/answer/question/intent_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/word_list_tests.h"
+#include "src/answer/scoring/relation_families.h"
+
+namespace tolvaran {
+namespace {
+
+using enum QuestionIntent;
+
+constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+constexpr auto kDoseWords = std::to_array<std::string_view>({"rda", "dose", "doses", "dosage"});
+constexpr auto kRiskWords =
+    std::to_array<std::string_view>({"risk", "safe", "harm", "risks", "toxic", "danger", "safety", "unsafe", "dangers",
+                                     "harmful", "toxicity", "dangerous", "poisonous"});
+constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
+constexpr auto kFor = std::to_array<std::string_view>({"for"});
+constexpr auto kFoodWords = std::to_array<std::string_view>(
+    {"food", "foods", "fruit", "fruits", "plant", "plants", "source", "sources", "vegetable", "vegetables"});
+constexpr auto kRichnessWords =
+    std::to_array<std::string_view>({"has", "high", "rich", "have", "most", "good", "best", "richest", "contain",
+                                     "highest", "provide", "contains", "provides", "containing"});
+constexpr auto kSourceRelations = std::to_array<std::string_view>({"CONTAINED_IN", "SOURCE_OF", "CONTAINS"});
+constexpr auto kIn = std::to_array<std::string_view>({"in"});
+constexpr auto kOfOrFrom = std::to_array<std::string_view>({"of", "from"});
+constexpr auto kIngredientWords = std::to_array<std::string_view>({"ingredient", "ingredients"});
+constexpr auto kOf = std::to_array<std::string_view>({"of"});
+constexpr auto kCauseRelations = std::to_array<std::string_view>({"CAUSES", "TRIGGERS", "CAUSED_BY", "TRIGGERED_BY"});
+constexpr auto kCauseWords = std::to_array<std::string_view>({"why", "cause", "causes", "caused"});
+constexpr auto kDefinitionOpeners = std::to_array<std::string_view>({"who", "define", "what"});
+constexpr auto kComparisonWords =
+    std::to_array<std::string_view>({"difference", "differences", "different", "same", "versus", "vs", "compare"});
+constexpr auto kYesNoOpeners = std::to_array<std::string_view>({"do", "can", "does", "will", "could", "should"});
+constexpr auto kEffectWords = std::to_array<std::string_view>(
+    {"benefit", "benefits", "good", "help", "helps", "used", "use", "uses", "effect", "effects", "treat", "treats"});
+// "what does it do" asks what the subject does.
+constexpr std::string_view kDo = "do";
+
+bool hint_is(const std::optional<std::string>& hint, WordList names) { return hint && in_word_list(*hint, names); }
+
+// A dictionary word ("mean", "definition") asks for a definition as "what is" does.
+bool is_dictionary_phrase(const QuestionPhrase& phrase) {
+  return !phrase.is_subject && phrase.words.size() == 1 && in_word_list(phrase.words.front(), kDictionaryWords);
+}
+
+// One subject phrase and nothing else but dictionary words, in a question that opens like
+// "what is" or "define".
+bool asks_definition(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
+  const auto subjects =
+      std::count_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
+  const auto dictionary_words = std::count_if(phrases.begin(), phrases.end(), is_dictionary_phrase);
+  return subjects == 1 && static_cast<std::size_t>(subjects + dictionary_words) == phrases.size() &&
+         tokens.size() > 1 && tokens.back() != kDo && in_word_list(tokens.front(), kDefinitionOpeners);
+}
+
+}  // namespace
+
+QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases,
+                               const std::optional<std::string>& relation_hint) {
+  if (has_word_pair(tokens, "how", kMuchOrMany)) return Amount;
+  if (has_word_from(tokens, kDoseWords)) return Amount;
+  if (has_word_from(tokens, kRiskWords)) return Risk;
+  if (has_word_pair(tokens, "side", kEffectOrEffects)) return Risk;
+  if (has_word_pair(tokens, "bad", kFor)) return Risk;
+  if (has_word_from(tokens, kFoodWords) && has_word_from(tokens, kRichnessWords)) return Source;
+  if (hint_is(relation_hint, kSourceRelations)) return Source;
+  if (has_word_pair(tokens, "found", kIn)) return Source;
+  if (has_word_pair(tokens, "made", kOfOrFrom)) return Source;
+  if (has_word_from(tokens, kIngredientWords)) return Source;
+  if (has_word_pair(tokens, "sources", kOf)) return Source;
+  if (has_word_pair(tokens, "source", kOf)) return Source;
+  if (hint_is(relation_hint, kCauseRelations)) return Cause;
+  if (has_word_from(tokens, kCauseWords)) return Cause;
+  if (asks_definition(tokens, phrases)) return Definition;
+  if (has_word_from(tokens, kComparisonWords)) return General;
+  if (!tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners)) return Effect;
+  if (!tokens.empty() && tokens.back() == kDo) return Effect;
+  if (has_word_from(tokens, kEffectWords)) return Effect;
+  if (relation_hint && (is_benefit_relation(*relation_hint) || is_harm_relation(*relation_hint))) return Effect;
+  return General;
+}
+
+}  // namespace tolvaran

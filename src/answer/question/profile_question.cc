@@ -1,0 +1,193 @@
+#include "src/answer/question/profile_question.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/entity_matching.h"
+#include "src/answer/entities/entity_ref.h"
+#include "src/answer/question/aspect_phrase.h"
+#include "src/answer/question/intent_rules.h"
+#include "src/answer/question/leftover_phrases.h"
+#include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/question_frame_words.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/question/relation_phrase.h"
+#include "src/answer/question/remedy_flag.h"
+#include "src/answer/question/subject_phrases.h"
+#include "src/answer/question/word_list_tests.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
+constexpr std::string_view kPluralCopula = "are";
+constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
+constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
+constexpr std::string_view kOf = "of";
+constexpr auto kTwoSidedWords = std::to_array<std::string_view>(
+    {"difference", "differences", "different", "differ", "versus", "vs", "compare", "compared", "between"});
+// The relation words that a bare copula stands for in "are bats mammals".
+constexpr std::string_view kCopularRelationWords = "is a";
+// The relation words that a request for another word stands for.
+constexpr std::string_view kSynonymRelationWords = "similar to";
+
+TokenRange match_range(const EntityMatch& match) {
+  return {static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
+}
+
+// A plural subject ("mammals") is asked by the singular that names its entity ("mammal"): the
+// word that the entity's facts carry. After "are" that opens a question, every subject is a
+// plural ("are bats mammals").
+void singularise_subjects(const KnowledgeBase& base, std::span<const std::string> tokens,
+                          std::vector<QuestionPhrase>& phrases) {
+  const bool plural_subjects = !tokens.empty() && tokens.front() == kPluralCopula;
+  for (QuestionPhrase& phrase : phrases) {
+    if (!phrase.is_subject || phrase.words.empty()) continue;
+    std::optional<std::string> singular = find_singular_reading(base, join_tokens(phrase.words), plural_subjects);
+    if (!singular) continue;
+    const std::size_t space = singular->rfind(' ');
+    phrase.words.back() = singular->substr(space == std::string::npos ? 0 : space + 1);
+  }
+}
+
+// The relation name that "is a" stands for in the knowledge base, if any.
+std::optional<std::string> copular_relation(const KnowledgeBase& base) {
+  const auto relation = base.relation_words.find(std::string(kCopularRelationWords));
+  if (relation == base.relation_words.end()) return std::nullopt;
+  return relation->second;
+}
+
+// "Are bats mammals?" asks what "is a bat a mammal" asks: a copula that opens a question naming
+// two subjects and nothing else (no relation words, no other content word, no particular
+// intent) stands for the relation that "is a" names, and the first subject is what it asks about.
+void read_bare_copula(const KnowledgeBase& base, std::span<const std::string> tokens, QuestionProfile& profile) {
+  if (profile.relation_hint || tokens.empty() || !in_word_list(tokens.front(), kCopulas)) return;
+  if (profile.intent != QuestionIntent::General) return;
+  std::size_t subjects = 0;
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject) {
+      ++subjects;
+    } else if (phrase.weight >= kContentWordWeight) {
+      return;
+    }
+  }
+  if (subjects != 2) return;
+  if (std::optional<std::string> relation = copular_relation(base)) {
+    profile.relation_hint = std::move(relation);
+    profile.relation_start = 0;
+    profile.copular = true;
+  }
+}
+
+// "What kind of bird is a penguin?" asks what a penguin is: the phrase after the copula is the
+// subject, and the kind named before it only hints at which broader term is meant.
+void read_kind_question(const KnowledgeBase& base, std::span<const std::string> tokens, QuestionProfile& profile) {
+  if (tokens.size() < 5 || !in_word_list(tokens[0], kKindOpeners) || !in_word_list(tokens[1], kKindWords) ||
+      tokens[2] != kOf)
+    return;
+  std::size_t copula = 3;
+  while (copula < tokens.size() && !in_word_list(tokens[copula], kCopulas)) ++copula;
+  if (copula == 3 || copula + 1 >= tokens.size()) return;
+  bool asked_after_copula = false;
+  for (const QuestionPhrase& phrase : profile.phrases) asked_after_copula |= phrase.is_subject && phrase.position > copula;
+  if (!asked_after_copula) return;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject || phrase.position > copula) continue;
+    phrase.is_subject = false;
+    phrase.weight = kContentWordWeight;
+  }
+  if (!profile.relation_hint) {
+    profile.relation_hint = copular_relation(base);
+    profile.relation_start = copula;
+  }
+  profile.copular = profile.relation_hint.has_value();
+}
+
+// "Another word for small?", "what is a synonym of fast": what the one subject is similar to,
+// read from the subject's side, is the answer, whatever relation words frame the request.
+void read_synonym_question(const KnowledgeBase& base, std::span<const std::string> tokens, QuestionProfile& profile) {
+  if (select_subject_phrases(profile.phrases).size() != 1) return;
+  bool asks = false;
+  for (std::size_t i = 0; i < tokens.size() && !asks; ++i) asks = asks_for_synonym(tokens, i);
+  if (!asks) return;
+  const auto relation = base.relation_words.find(std::string(kSynonymRelationWords));
+  if (relation == base.relation_words.end()) return;
+  profile.relation_hint = relation->second;
+  profile.relation_start = tokens.size();  // the subject comes before the relation: "x is similar to"
+}
+
+}  // namespace
+
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation) {
+  std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
+  std::vector<TokenRange> ranges(matches.size());
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    if (is_aspect_match(base, matches[m])) {
+      roles[m] = MatchRole::Aspect;
+    } else if (gives_subject_phrase(tokens, match_range(matches[m]), relation)) {
+      ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
+    }
+  }
+  const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation);
+  for (std::size_t m = 0; m < matches.size(); ++m)
+    if (verbs[m]) roles[m] = MatchRole::Verb;
+  return roles;
+}
+
+QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
+  const std::vector<std::string> tokens = question_tokens(question);
+  return profile_question(base, tokens, match_entities(base, tokens), find_relation_phrase(base, tokens));
+}
+
+QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                 std::span<const EntityMatch> matches, const std::optional<RelationPhrase>& relation) {
+  QuestionProfile profile;
+  if (relation) {
+    profile.relation_hint = relation->relation;
+    profile.relation_start = relation->start;
+    profile.copular = relation->start == 0 && in_word_list(tokens.front(), kCopulas);
+  }
+
+  std::vector<bool> covered(tokens.size(), false);
+  std::vector<bool> verb_tokens(tokens.size(), false);
+  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    const TokenRange range = match_range(matches[m]);
+    if (roles[m] == MatchRole::Subject) add_subject_phrases(tokens, range, relation, covered, profile.phrases);
+    if (roles[m] != MatchRole::Verb) continue;
+    for (std::size_t i = range.begin; i < range.end && i < verb_tokens.size(); ++i) verb_tokens[i] = true;
+  }
+  add_leftover_phrases(tokens, relation, covered, verb_tokens, profile.phrases);
+  promote_subject_phrases(profile.phrases);
+  singularise_subjects(base, tokens, profile.phrases);
+
+  profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint);
+  profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
+  if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
+  read_bare_copula(base, tokens, profile);
+  read_kind_question(base, tokens, profile);
+  read_synonym_question(base, tokens, profile);
+  profile.two_sided = select_subject_phrases(profile.phrases).size() == 2 && has_word_from(tokens, kTwoSidedWords);
+  if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
+    profile.phrases.push_back(std::move(*aspect));
+  }
+  return profile;
+}
+
+std::vector<std::reference_wrapper<const QuestionPhrase>> select_subject_phrases(
+    std::span<const QuestionPhrase> phrases) {
+  std::vector<std::reference_wrapper<const QuestionPhrase>> subjects;
+  for (const QuestionPhrase& phrase : phrases) {
+    if (phrase.is_subject) subjects.emplace_back(phrase);
+  }
+  std::stable_sort(subjects.begin(), subjects.end(),
+                   [](const QuestionPhrase& a, const QuestionPhrase& b) { return a.position < b.position; });
+  return subjects;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,35 @@
+#pragma once
+// Words that frame a question rather than name what it asks about, decided by their place in
+// the question: dictionary words ("what does x mean"), "relationship" before "between", and
+// requests for a synonym ("another word for x"), and the question's own verb when a module
+// happens to name that verb as an entity.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "src/answer/question/relation_phrase.h"
+#include "src/answer/question/subject_phrases.h"
+
+namespace tolvaran {
+
+// Token i is a dictionary word, a word that asks for a synonym (asks_for_synonym), or a
+// relationship word with "between" right after it. Such a token is trimmed from subjects and
+// weighs as filler when left over.
+bool frames_question(std::span<const std::string> tokens, std::size_t i);
+
+// Token i is "synonym(s)" before "of" or "for", or "another"/"other" and "word(s)" before "for":
+// the question asks for another word for what follows.
+bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
+
+// Given the trimmed range of each entity match (empty when it gives no subject phrase), flags
+// the one-token ranges that stand where the question's verb stands: an action verb ("what
+// prevents x"), the word after "how do I" or "how to", the word after an opening "who", or a
+// word between two other subjects ("does x lower y"). Nothing is flagged unless something else
+// is left to ask about: another range, or a content word outside the relation phrase that no
+// flagged range holds.
+std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
+                                      const std::optional<RelationPhrase>& relation);
+
+}  // namespace tolvaran

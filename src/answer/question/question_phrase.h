@@ -1,0 +1,22 @@
+#pragma once
+// One phrase of a question's analysis: words copied from the question's lower-cased tokens.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/answer/question/word_set.h"
+
+namespace tolvaran {
+
+struct QuestionPhrase {
+  std::vector<std::string> words;
+  // Per word position, other words accepted in its place. Empty except for the aspect phrase
+  // (one set) and for phrases that retrieval has widened with variant terms.
+  std::vector<WordSet> alternatives;
+  // Token index where the phrase starts; the aspect phrase carries the token count.
+  std::uint64_t position = 0;
+  float weight = 0.0f;
+  bool is_subject = false;
+};
+
+}  // namespace tolvaran

@@ -1,0 +1,32 @@
+#pragma once
+// What a question is about and what kind of answer it wants; built once per question and
+// owned by the caller.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/answer/question/question_intent.h"
+#include "src/answer/question/question_phrase.h"
+
+namespace tolvaran {
+
+struct QuestionProfile {
+  // Subject phrases from entity matches, then leftover words, then at most one aspect phrase.
+  std::vector<QuestionPhrase> phrases;
+  // The relation name that a run of question words stands for, if any.
+  std::optional<std::string> relation_hint;
+  // First token of that run; meaningful only when relation_hint is present.
+  std::uint64_t relation_start = 0;
+  // Exactly one subject phrase, preceded by a help word and no aspect word.
+  bool seeks_remedy = false;
+  QuestionIntent intent = QuestionIntent::General;
+  // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
+  // the first subject phrase is what the question asks about.
+  bool copular = false;
+  // Two subject phrases that the question compares or relates ("the difference between x and
+  // y", "x vs y"): the answer leads with both.
+  bool two_sided = false;
+};
+
+}  // namespace tolvaran

@@ -1,0 +1,99 @@
+#include "src/answer/question/subject_phrases.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "src/answer/question/aspect_words.h"
+#include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/question_frame_words.h"
+#include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/word_list_tests.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr auto kSeparators = std::to_array<std::string_view>({"or", "vs", "and", "versus"});
+// Shorter tokens (the "c" of "vitamin c") are kept at the end of a subject.
+constexpr std::size_t kShortestTrailingTrim = 3;
+constexpr std::string_view kKeptTrailingWord = "health";
+
+bool in_relation(const std::optional<RelationPhrase>& relation, std::size_t token) {
+  return relation && relation->covers(token);
+}
+
+bool is_weak_word(std::span<const std::string> tokens, std::size_t i) {
+  const std::string& token = tokens[i];
+  return in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || is_stopword(token) ||
+         frames_question(tokens, i);
+}
+
+bool holds_phrase(const std::vector<QuestionPhrase>& phrases, std::span<const std::string> words) {
+  return std::any_of(phrases.begin(), phrases.end(), [words](const QuestionPhrase& phrase) {
+    return std::equal(phrase.words.begin(), phrase.words.end(), words.begin(), words.end());
+  });
+}
+
+// Covers the run and appends it as a phrase unless the list already holds it. Returns whether
+// the separator that ends the run is covered too.
+bool add_run(std::span<const std::string> tokens, TokenRange run, std::vector<bool>& covered,
+             std::vector<QuestionPhrase>& phrases) {
+  if (run.begin == run.end) return true;
+  std::fill(covered.begin() + run.begin, covered.begin() + run.end, true);
+  const std::span<const std::string> words = tokens.subspan(run.begin, run.end - run.begin);
+  if (holds_phrase(phrases, words)) return false;
+  phrases.push_back(QuestionPhrase{.words = {words.begin(), words.end()},
+                                   .alternatives = {},
+                                   .position = run.begin,
+                                   .weight = kSubjectPhraseWeight,
+                                   .is_subject = true});
+  return true;
+}
+
+}  // namespace
+
+TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
+                              const std::optional<RelationPhrase>& relation) {
+  std::size_t s = std::min(range.begin, tokens.size());
+  std::size_t e = std::clamp(range.end, s, tokens.size());
+  while (s < e) {
+    const std::string& token = tokens[s];
+    const bool drop =
+        in_relation(relation, s) || is_weak_word(tokens, s) || (e - s >= 2 && in_word_list(token, kActionVerbs));
+    if (!drop) break;
+    ++s;
+  }
+  while (s < e) {
+    const std::string& token = tokens[e - 1];
+    const bool drop = in_relation(relation, e - 1) || (token.size() >= kShortestTrailingTrim &&
+                                                       token != kKeptTrailingWord && is_weak_word(tokens, e - 1));
+    if (!drop) break;
+    --e;
+  }
+  return {s, e};
+}
+
+bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,
+                          const std::optional<RelationPhrase>& relation) {
+  const TokenRange kept = trim_subject_range(tokens, range, relation);
+  for (std::size_t i = kept.begin; i < kept.end; ++i)
+    if (!in_word_list(tokens[i], kSeparators)) return true;
+  return false;
+}
+
+void add_subject_phrases(std::span<const std::string> tokens, TokenRange range,
+                         const std::optional<RelationPhrase>& relation, std::vector<bool>& covered,
+                         std::vector<QuestionPhrase>& phrases) {
+  const TokenRange kept = trim_subject_range(tokens, range, relation);
+  std::size_t run_start = kept.begin;
+  for (std::size_t i = kept.begin; i <= kept.end; ++i) {
+    const bool at_end = i == kept.end;
+    if (!at_end && !in_word_list(tokens[i], kSeparators)) continue;
+    const bool cover_separator = add_run(tokens, {run_start, i}, covered, phrases);
+    if (!at_end && cover_separator) covered[i] = true;
+    run_start = i + 1;
+  }
+}
+
+}  // namespace tolvaran

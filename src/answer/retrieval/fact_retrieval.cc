@@ -1,0 +1,288 @@
+#include "src/answer/retrieval/fact_retrieval.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "base/platform/console.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/question/derived_forms.h"
+#include "src/answer/question/profile_question.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/question/relation_phrase.h"
+#include "src/answer/retrieval/module_row.h"
+#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/scoring/candidate_scoring.h"
+#include "src/answer/scoring/rank_trace.h"
+#include "src/answer/scoring/score_order.h"
+#include "src/answer/scoring/two_sided_leads.h"
+#include "src/answer/selection/fact_selection.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
+#include "src/search/module_search.h"
+#include "src/search/query_terms.h"
+
+namespace tolvaran {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<std::int64_t> keyword_search_nanoseconds{0};
+
+void count_keyword_search(Clock::duration spent) {
+  keyword_search_nanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count(),
+                                       std::memory_order_relaxed);
+}
+
+struct FactCandidate {
+  std::uint64_t module;
+  float score;
+  std::uint32_t fact_id;
+};
+
+std::string_view relation_name_of(const ModuleFile& module, std::int16_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= module.relation_names.size()) return {};
+  return module.relation_names[static_cast<std::size_t>(index)];
+}
+
+// The facts of the entity: those it is the subject of (by their range in the fact table),
+// then those it is the object of (its id list).
+std::vector<std::uint32_t> entity_fact_ids(const ModuleFile& module, std::uint32_t entity_id) {
+  std::vector<std::uint32_t> ids;
+  if (entity_id != qem::kNoEntity) {
+    const std::uint32_t first = find_first_fact_of_entity(module, entity_id);
+    const std::uint32_t end = std::max(first, find_first_fact_of_entity(module, entity_id + 1));
+    for (std::uint32_t id = first; id < end && ids.size() < kSubjectRangeIds; ++id) ids.push_back(id);
+  }
+  for (std::uint32_t id : read_id_list(module, entity_id, kObjectListIds)) ids.push_back(id);
+  return ids;
+}
+
+std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t limit, std::span<const EntityRef> refs,
+                                        const std::optional<std::string>& hint) {
+  std::vector<FactCandidate> candidates;
+  for (const EntityRef& ref : refs) {
+    if (ref.module_index >= kb.modules.size()) continue;
+    const ModuleFile& module = *kb.modules[ref.module_index];
+    for (std::uint32_t id : entity_fact_ids(module, ref.entity_id)) {
+      const auto row = read_fact_row(module, id);
+      if (!row) continue;
+      float score = 5.0f + 2.0f * row->confidence;
+      if (hint && relation_name_of(module, row->relation_index) == *hint) score += 4.0f;
+      candidates.push_back({ref.module_index, score, id});
+    }
+  }
+  sort_by_score_descending(candidates, [](const FactCandidate& c) { return c.score; });
+
+  std::vector<SupportingFact> facts;
+  if (limit == 0) return facts;
+  std::unordered_set<std::uint64_t> seen;
+  std::size_t remaining = limit;
+  for (const FactCandidate& candidate : candidates) {
+    if (remaining == 0) break;
+    if (!seen.insert(candidate.module << 32 | candidate.fact_id).second) continue;
+    --remaining;  // spent even when the fact cannot be built
+    if (auto fact = build_supporting_fact(kb, candidate.module, candidate.fact_id, candidate.score, true))
+      facts.push_back(std::move(*fact));
+  }
+  return facts;
+}
+
+// The side of the facts that a lone subject phrase should match, by intent.
+std::uint8_t subject_role(const QuestionProfile& profile) {
+  if (select_subject_phrases(profile.phrases).size() != 1 || profile.relation_hint) return 2;
+  switch (profile.intent) {
+    case QuestionIntent::General: return 1;
+    case QuestionIntent::Effect: return profile.seeks_remedy ? 0 : 1;
+    case QuestionIntent::Cause: return 2;
+    case QuestionIntent::Source: return 0;
+    case QuestionIntent::Risk: return profile.seeks_remedy ? 0 : 1;
+    case QuestionIntent::Definition: return 1;
+    case QuestionIntent::Amount: return 2;
+  }
+  return 2;
+}
+
+SearchEntry query_phrase(const QuestionPhrase& phrase, std::uint8_t role) {
+  SearchEntry entry;
+  const std::size_t n = std::min(phrase.words.size(), phrase.alternatives.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::string> variants;
+    for (const std::string& term : phrase.alternatives[i])
+      if (term != phrase.words[i]) variants.push_back(term);
+    std::sort(variants.begin(), variants.end());  // the sets' order is random
+    std::vector<std::string>& terms = entry.words.emplace_back();
+    terms.push_back(phrase.words[i]);
+    std::move(variants.begin(), variants.end(), std::back_inserter(terms));
+  }
+  entry.weight = phrase.weight;
+  entry.required = phrase.is_subject;
+  entry.phrase_field = phrase.is_subject ? role : 2;
+  return entry;
+}
+
+// The facts of the named entities that no usable search index answers for: those of modules
+// whose index was refused when the modules were opened or has failed since. Each fact once.
+std::vector<ModuleRow> facts_without_index(const KnowledgeBase& kb, std::span<const EntityRef> refs) {
+  std::vector<bool> indexed(kb.modules.size(), false);
+  const SearchIndexSet& set = *kb.search_indexes;
+  for (std::size_t i = 0; i < set.indexes().size(); ++i) {
+    const auto position = kb.index_positions.find(set.indexes()[i].name);
+    if (set.usable(i) && position != kb.index_positions.end() && position->second < indexed.size())
+      indexed[position->second] = true;
+  }
+  std::vector<ModuleRow> facts;
+  ModuleRowSet seen;
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = kb.module_at(ref.module_index);
+    if (module == nullptr || indexed[ref.module_index]) continue;
+    for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {
+      const ModuleRow row{ref.module_index, id};
+      if (seen.insert(row).second) facts.push_back(row);
+    }
+  }
+  return facts;
+}
+
+// Searches the module indexes for the profile's phrases and ranks the hits, with the facts of
+// the named entities of modules that no usable index answers for. Phrases without variant terms
+// are widened first. None when no index is searched any more (the last one failed during this
+// search): the question then takes the entity road, as a knowledge base without indexes does.
+std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& kb, std::string_view question,
+                                                           QuestionProfile& profile, std::size_t limit,
+                                                           const std::optional<std::string>& hint,
+                                                           std::span<const EntityRef> entity_refs,
+                                                           Clock::time_point plan_start) {
+  const auto expand_start = Clock::now();
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.alternatives.empty()) continue;
+    for (const std::string& word : phrase.words) {
+      WordSet& terms = phrase.alternatives.emplace_back();
+      for (std::string& term : expand_query_terms(*kb.search_indexes, word)) terms.insert(std::move(term));
+      for (const std::string_view form : derived_forms(word)) terms.emplace(form);
+    }
+  }
+
+  const Clock::duration expanding = Clock::now() - expand_start;
+
+  SearchRequest request;
+  const std::uint8_t role = subject_role(profile);
+  for (const QuestionPhrase& phrase : profile.phrases) request.entries.push_back(query_phrase(phrase, role));
+  request.relation_text = hint;
+  request.relation_names = collect_intent_relations(kb, profile);
+  std::sort(request.relation_names.begin(), request.relation_names.end());
+  request.relation_names.erase(std::unique(request.relation_names.begin(), request.relation_names.end()),
+                               request.relation_names.end());
+  request.limit = kHitsPerModule;
+
+  const auto fetch_start = Clock::now();
+  std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
+  if (!kb.search_indexes->any_usable()) return std::nullopt;
+  const auto rank_start = Clock::now();
+  count_keyword_search(expanding + (rank_start - fetch_start));
+
+  float max_hit_score = 0.0f;
+  for (const SearchHit& hit : hits)
+    if (!std::isnan(hit.score)) max_hit_score = std::max(max_hit_score, hit.score);
+  max_hit_score = std::max(max_hit_score, 1e-6f);
+  const bool trace = rank_trace_enabled();
+
+  std::vector<ScoredFact> scored;
+  CandidateScores scores =
+      score_candidate_facts(std::move(hits), kb, profile, max_hit_score, facts_without_index(kb, entity_refs));
+  while (auto next = scores.next()) scored.push_back(std::move(*next));
+  sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
+  lead_with_both_sides(scored, profile);
+  const auto rank_end = Clock::now();
+
+  if (trace) {
+    const std::string text = format_rank_trace(question, profile,
+                                               {fetch_start - plan_start, rank_start - fetch_start, rank_end - rank_start},
+                                               scored);
+    write_standard_error(text);
+  }
+  return select_answer_facts(kb, std::move(scored), limit);
+}
+
+// The entities that the profile's subject phrases name, in phrase order, each once.
+std::vector<EntityRef> subject_entities(const KnowledgeBase& kb, const QuestionProfile& profile) {
+  std::vector<EntityRef> refs;
+  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words)))
+      if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
+  }
+  return refs;
+}
+
+// Gives each subject phrase that names its entity only by another of its names ("mount
+// everest" for "Everest", "capital of france" for "Paris") the words of the entity's own name,
+// which its facts carry. The first module's entity names the phrase unless some module's
+// entity is named by the phrase's own words. Returns whether a phrase changed.
+bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& profile) {
+  bool changed = false;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject) continue;
+    std::vector<std::string> own_name;
+    bool named_by_its_words = false;
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words))) {
+      const ModuleFile* module = kb.module_at(ref.module_index);
+      if (module == nullptr) continue;
+      std::vector<std::string> name = tokenize(read_entity_name(*module, ref.entity_id));
+      if (name == phrase.words) named_by_its_words = true;
+      if (own_name.empty()) own_name = std::move(name);
+    }
+    if (named_by_its_words || own_name.empty()) continue;
+    phrase.words = std::move(own_name);
+    phrase.alternatives.clear();  // widened again for the new words
+    changed = true;
+  }
+  return changed;
+}
+
+// The keyword road, with two ways out of an empty answer when the question names entities the
+// modules hold: the entities' own names when the question used other names of theirs, then
+// the entities' facts read from the tables (their module may carry no search index).
+std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb, std::string_view question,
+                                                        std::size_t limit, std::span<const EntityRef> entity_refs,
+                                                        const QuestionProfile* given) {
+  const auto plan_start = Clock::now();
+  QuestionProfile profile = given ? *given : profile_question(kb, question);
+  const std::optional<std::string> hint = profile.relation_hint;
+  std::optional<std::vector<SupportingFact>> facts =
+      search_keywords(kb, question, profile, limit, hint, entity_refs, plan_start);
+  if (!facts || !facts->empty() || limit == 0) return facts;
+
+  const std::vector<EntityRef> subjects = subject_entities(kb, profile);
+  if (subjects.empty()) return facts;
+  if (name_subjects_by_their_entities(kb, profile)) {
+    facts = search_keywords(kb, question, profile, limit, hint, entity_refs, Clock::now());
+    if (!facts || !facts->empty()) return facts;
+  }
+  facts = entity_road(kb, limit, subjects, hint);
+  if (rank_trace_enabled())
+    write_standard_error(fmt::format("   no keyword hits: {} facts of {} named entities\n", facts->size(), subjects.size()));
+  return facts;
+}
+
+}  // namespace
+
+std::chrono::nanoseconds keyword_search_time() {
+  return std::chrono::nanoseconds(keyword_search_nanoseconds.load(std::memory_order_relaxed));
+}
+
+Result<std::vector<SupportingFact>> retrieve_facts(const KnowledgeBase& kb, std::string_view question,
+                                                   std::size_t limit, std::span<const EntityRef> entity_refs,
+                                                   const QuestionProfile* profile) {
+  if (kb.search_indexes && kb.search_indexes->any_usable()) {
+    if (auto facts = keyword_road(kb, question, limit, entity_refs, profile)) return std::move(*facts);
+  }
+  std::optional<std::string> hint;
+  if (auto phrase = find_relation_phrase(kb, question_words(question))) hint = std::move(phrase->relation);
+  return entity_road(kb, limit, entity_refs, hint);
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,468 @@
+#include "src/answer/scoring/candidate_scoring.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "src/answer/question/question_word_lists.h"
+#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/scoring/candidate_word_tests.h"
+#include "src/answer/scoring/relation_families.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// Relation names that state the same link read from the other side; each pair works both ways.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kInverseRelations = {{
+    {"IS_A", "HAS_SUBTYPE"},
+    {"USES", "USED_FOR"},
+    {"PART_OF", "HAS_PART"},
+    {"SOURCE_OF", "DERIVED_FROM"},
+    {"PROTECTS_AGAINST", "PROTECTED_BY"},
+}};
+
+// Passive relation names besides those ending in "_BY".
+constexpr std::string_view kPassiveSuffix = "_BY";
+constexpr std::array<std::string_view, 2> kPassiveNames = {"CONTAINED_IN", "DERIVED_FROM"};
+
+// Statement openings that refer to something outside the statement: one of these words first,
+// or "the" followed by one of the second list.
+constexpr std::array<std::string_view, 7> kDanglingFirstWords = {"it",    "this",    "such",    "they",
+                                                                 "these", "certain", "specific"};
+constexpr std::string_view kDanglingArticle = "the";
+constexpr std::array<std::string_view, 9> kDanglingAfterArticle = {
+    "said", "above", "given", "listed", "specified", "following", "mentioned", "described", "aforementioned"};
+
+// A harm relation that begins so (it is a benefit relation too) earns a Risk question nothing
+// from its relation alone.
+constexpr std::string_view kIncreasePrefix = "INCREASE";
+
+// Coverage.
+constexpr float kPartialWordCoverage = 0.3f;   // per matched word of a partly matched phrase
+constexpr float kScatteredCoverage = 0.6f;     // every word present, but not as a run
+constexpr float kNonLiteralFactor = 0.9f;      // a word matched only through an alternative
+constexpr std::size_t kAspectSetSize = 25;     // sets this large are aspect lists, not variants
+constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the subject or object
+constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
+constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
+
+// Relation direction.
+constexpr float kDirectionDisagrees = 0.19999999f;  // 1.0f - 0.8f, the float just below 0.2
+constexpr float kDirectionAgrees = 0.8f;
+constexpr float kDirectionUnknown = 0.5f;
+constexpr float kSideBonus = 0.3f;
+
+// Intent fit.
+constexpr float kIntentFits = 0.45f;
+constexpr float kIntentHalfFits = 0.225f;
+constexpr float kIntentOpposes = 0.5f;
+constexpr float kAmountFits = 0.9f;
+
+constexpr float kEchoPenalty = 0.7f;
+constexpr float kDanglingPenalty = 0.5f;
+
+// Support and search score.
+constexpr float kEvidenceWeight = 0.15f;
+constexpr float kEvidenceCap = 0.45f;
+constexpr float kConfidenceWeight = 0.2f;
+constexpr float kSearchWeight = 0.3f;
+
+enum class Side : std::uint8_t { Unset, Subject, Object };
+
+struct FactTokens {
+  std::span<const std::string> statement;
+  std::span<const std::string> subject;
+  std::span<const std::string> object;
+};
+
+// The same three lists as the phrase positions that each token matches.
+struct FactSlots {
+  std::span<const TokenSlots> statement;
+  std::span<const TokenSlots> subject;
+  std::span<const TokenSlots> object;
+};
+
+struct RelationMatch {
+  bool hint_match = false;
+  bool hint_inverse = false;
+};
+
+struct Coverage {
+  float cov = 0.0f;
+  Side side = Side::Unset;
+  int agree = 0;
+  int disagree = 0;
+};
+
+template <std::size_t N>
+bool is_listed(std::string_view word, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+template <std::size_t N>
+bool has_listed_token(std::span<const std::string> tokens, const std::array<std::string_view, N>& list) {
+  return std::any_of(tokens.begin(), tokens.end(), [&list](const std::string& t) { return is_listed(t, list); });
+}
+
+bool is_passive_relation(std::string_view name) { return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames); }
+
+bool is_inverse_pair(std::string_view a, std::string_view b) {
+  return std::any_of(kInverseRelations.begin(), kInverseRelations.end(), [a, b](const auto& pair) {
+    return (a == pair.first && b == pair.second) || (a == pair.second && b == pair.first);
+  });
+}
+
+RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint) {
+  RelationMatch match;
+  if (!hint) return match;
+  if (relation == *hint) {
+    match.hint_match = true;
+    return match;
+  }
+  match.hint_inverse =
+      is_passive_form(*hint, relation) || is_passive_form(relation, *hint) || is_inverse_pair(*hint, relation);
+  match.hint_match = match.hint_inverse;
+  return match;
+}
+
+// Every word position of phrase p is matched by some token of the list.
+bool phrase_in(const PhraseTermIndex& index, std::size_t p, std::size_t n, std::span<const TokenSlots> tokens) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slot_matched(tokens, index.slot(p, i))) return false;
+  }
+  return true;
+}
+
+// Some n consecutive statement tokens match phrase p's n words in order.
+bool occurs_as_run(const PhraseTermIndex& index, std::size_t p, std::size_t n, std::span<const TokenSlots> statement) {
+  if (statement.size() < n) return false;
+  for (std::size_t start = 0; start + n <= statement.size(); ++start) {
+    std::size_t i = 0;
+    while (i < n && statement[start + i] && statement[start + i]->matches_slot(index.slot(p, i))) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
+bool has_aspect_sized_set(const QuestionPhrase& phrase) {
+  return std::any_of(phrase.alternatives.begin(), phrase.alternatives.end(),
+                     [](const WordSet& set) { return set.size() >= kAspectSetSize; });
+}
+
+std::size_t count_subject_phrases(const QuestionProfile& profile) {
+  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(),
+                                                [](const QuestionPhrase& p) { return p.is_subject; }));
+}
+
+// The smallest position among subject phrases; 0 when there is none.
+std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
+  std::optional<std::uint64_t> first;
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject && (!first || phrase.position < *first)) first = phrase.position;
+  }
+  return first.value_or(0);
+}
+
+std::size_t count_content_tokens(std::span<const std::string> tokens) {
+  return static_cast<std::size_t>(
+      std::count_if(tokens.begin(), tokens.end(), [](const std::string& t) { return !is_stopword(t); }));
+}
+
+// Coverage of phrase p, before its weight.
+float phrase_coverage(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p, const FactSlots& slots,
+                      bool in_subject, bool in_object) {
+  const std::size_t n = phrase.words.size();
+  std::size_t matched = 0;
+  bool all_literal = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t slot = index.slot(p, i);
+    if (slot_matched(slots.statement, slot) || slot_matched(slots.subject, slot) || slot_matched(slots.object, slot)) {
+      ++matched;
+    }
+    if (!slot_literal(slots.statement, slot) && !slot_literal(slots.subject, slot) &&
+        !slot_literal(slots.object, slot)) {
+      all_literal = false;
+    }
+  }
+  if (matched < n) {
+    if (n == 1) return 0.0f;
+    return (static_cast<float>(matched) * kPartialWordCoverage) / static_cast<float>(n);
+  }
+  float c = 1.0f;
+  if (n != 1 && !in_subject && !in_object && !occurs_as_run(index, p, n, slots.statement)) c = kScatteredCoverage;
+  if (!all_literal && !has_aspect_sized_set(phrase)) c = c * kNonLiteralFactor;
+  return c;
+}
+
+// Where one phrase stands in a fact.
+struct PhraseFit {
+  float coverage = 0.0f;  // before the phrase's weight
+  bool in_subject = false;
+  bool in_object = false;
+  bool exact = false;  // the whole name of an entity it is in
+  // The whole name of an entity it is in, but for words the question also holds: "oak (tree)"
+  // in "what kind of tree is an oak".
+  bool names_entity = false;
+};
+
+// Every content word of the name is a word of the question.
+bool is_question_words(std::span<const std::string> tokens, std::span<const TokenSlots> slots) {
+  for (std::size_t i = 0; i < tokens.size() && i < slots.size(); ++i) {
+    if (slots[i] == nullptr && !is_stopword(tokens[i])) return false;
+  }
+  return true;
+}
+
+PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p,
+                     const FactTokens& tokens, const FactSlots& slots) {
+  const std::size_t n = phrase.words.size();
+  PhraseFit fit;
+  fit.in_subject = phrase_in(index, p, n, slots.subject);
+  fit.in_object = phrase_in(index, p, n, slots.object);
+  fit.coverage = phrase_coverage(phrase, index, p, slots, fit.in_subject, fit.in_object);
+  if (fit.in_subject) fit.exact = count_content_tokens(tokens.subject) <= n;
+  if (!fit.exact && fit.in_object) fit.exact = count_content_tokens(tokens.object) <= n;
+  fit.names_entity = fit.exact || (fit.in_subject && is_question_words(tokens.subject, slots.subject)) ||
+                     (fit.in_object && is_question_words(tokens.object, slots.object));
+  return fit;
+}
+
+// Whether the fact names the question's first subject phrase as one of its entities: not
+// "cotton rose" or "bat (hit)" for "rose" or "bat".
+bool names_first_subject(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
+                         const FactSlots& slots, std::uint64_t first_subject_position) {
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile.phrases[p];
+    if (!phrase.is_subject || phrase.position != first_subject_position) continue;
+    const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    return fit.coverage >= 1.0f && fit.names_entity;
+  }
+  return false;
+}
+
+Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
+                       const FactSlots& slots, const RelationMatch& match) {
+  const std::size_t subject_phrases = count_subject_phrases(profile);
+  const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
+  const bool first_subject_leads = profile.intent == QuestionIntent::Definition || profile.copular;
+  const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
+  // A copular question ("is a rose a flower") asks about its first subject: a fact that does
+  // not name it gains nothing from the other subjects.
+  const bool other_subjects_count =
+      !profile.copular || names_first_subject(profile, index, tokens, slots, first_subject_position);
+
+  Coverage out;
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile.phrases[p];
+    const bool first_subject = phrase.is_subject && phrase.position == first_subject_position;
+    if (phrase.is_subject && !first_subject && !other_subjects_count) continue;
+    const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    const bool in_subject = fit.in_subject;
+    const bool in_object = fit.in_object;
+    const float c = fit.coverage;
+
+    out.cov = out.cov + c * phrase.weight;
+    if (!phrase.is_subject || !(c >= 1.0f)) continue;
+
+    if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
+    if (fit.exact) out.cov = out.cov + kExactEntityBonus;
+    if (subject_phrases == 1) {
+      if (in_subject && in_object) {
+        out.cov = out.cov - kBothSidesPenalty;
+      } else if (in_subject) {
+        out.side = Side::Subject;
+      } else if (in_object) {
+        out.side = Side::Object;
+      }
+    }
+    if (profile.relation_hint && match.hint_match && in_subject != in_object) {
+      // Should this phrase be the fact's subject? Before the relation words in an active
+      // question, after them in a passive one, the other way round for an inverse relation.
+      // A definition or copular question ("what is a whale", "is a whale a mammal") asks about
+      // its first subject phrase whatever the word order: it should be the subject, as the
+      // whole of the entity (a "killer whale" or "whale (hunt)" is something else), and the
+      // other phrases of a copular question count for no side.
+      bool expected = phrase.position < profile.relation_start;
+      if (hint_is_passive) expected = phrase.position >= profile.relation_start;
+      if (first_subject_leads) {
+        if (!first_subject) continue;
+        if (!fit.names_entity) {
+          ++out.disagree;
+          continue;
+        }
+        expected = true;
+      }
+      if (match.hint_inverse) expected = !expected;
+      if (in_subject == expected) {
+        ++out.agree;
+      } else {
+        ++out.disagree;
+      }
+    }
+  }
+  return out;
+}
+
+float relation_direction(const QuestionProfile& profile, std::string_view relation, const RelationMatch& match,
+                         const Coverage& coverage) {
+  if (match.hint_match) {
+    if (coverage.disagree > 0) return kDirectionDisagrees;
+    return coverage.agree > 0 ? kDirectionAgrees : kDirectionUnknown;
+  }
+  if (coverage.side == Side::Unset) return 0.0f;
+  // Whether the question's subject is the party that acts in the fact.
+  const bool active = is_passive_relation(relation) ? coverage.side == Side::Object : coverage.side == Side::Subject;
+  switch (profile.intent) {
+    case QuestionIntent::General:
+    case QuestionIntent::Definition:
+      return coverage.side == Side::Subject ? kSideBonus : -kSideBonus;
+    case QuestionIntent::Effect:
+    case QuestionIntent::Risk:
+      if (!is_benefit_relation(relation) && !is_harm_relation(relation)) return 0.0f;
+      return active != profile.seeks_remedy ? kSideBonus : -kSideBonus;
+    case QuestionIntent::Source:
+      if (!is_composition_relation(relation)) return 0.0f;
+      return active ? -kSideBonus : kSideBonus;
+    case QuestionIntent::Cause:
+    case QuestionIntent::Amount:
+      return 0.0f;
+  }
+  return 0.0f;
+}
+
+bool holds_ascii_digit(std::string_view token) {
+  return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// For Effect, Cause, Source and Definition the first row of the intent's rules is exactly
+// relation_fits_intent.
+float intent_fit(const QuestionProfile& profile, std::string_view relation, std::span<const std::string> statement) {
+  const bool fits = !relation.empty() && relation_fits_intent(profile, relation);
+  switch (profile.intent) {
+    case QuestionIntent::General:
+      return 0.0f;
+    case QuestionIntent::Effect: {
+      if (fits) return kIntentFits;
+      if (profile.seeks_remedy && count_subject_phrases(profile) == 1) return 0.0f;
+      return is_taxonomy_relation(relation) || is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    }
+    case QuestionIntent::Cause:
+      if (fits) return kIntentFits;
+      return is_taxonomy_relation(relation) || is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Source:
+      if (fits) return kIntentFits;
+      return is_taxonomy_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Risk:
+      if (has_listed_token(statement, kRiskAspectWords)) return kIntentFits;
+      return is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix) ? kIntentHalfFits : 0.0f;
+    case QuestionIntent::Definition:
+      if (fits) return kIntentFits;
+      return is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
+    case QuestionIntent::Amount: {
+      const bool number = std::any_of(statement.begin(), statement.end(),
+                                      [](const std::string& t) { return holds_ascii_digit(t); });
+      const bool dosage = has_listed_token(statement, kDosageAspectWords);
+      if (number && dosage) return kAmountFits;
+      return number != dosage ? kIntentHalfFits : 0.0f;
+    }
+  }
+  return 0.0f;
+}
+
+// Whether every word of `small` is in `large`; both sorted without repeats.
+bool is_subset(std::span<const std::string> small, std::span<const std::string> large) {
+  return std::includes(large.begin(), large.end(), small.begin(), small.end());
+}
+
+// `subject` and `object` are the sorted stems of the two names without stopwords.
+float echo_penalty(std::span<const std::string> subject, std::span<const std::string> object) {
+  if (subject.empty() || object.empty()) return 0.0f;
+  return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
+}
+
+float dangling_penalty(std::span<const std::string> statement) {
+  if (statement.size() < 2) return 0.0f;
+  if (is_listed(statement[0], kDanglingFirstWords)) return kDanglingPenalty;
+  return statement[0] == kDanglingArticle && is_listed(statement[1], kDanglingAfterArticle) ? kDanglingPenalty : 0.0f;
+}
+
+float support(std::uint32_t evidence, float confidence) {
+  const float evidence_part = std::fmin(std::log(static_cast<float>(std::max<std::uint32_t>(evidence, 1))) * kEvidenceWeight,
+                                        kEvidenceCap);
+  return evidence_part + std::fmin(std::fmax(confidence, 0.0f), 1.0f) * kConfidenceWeight;
+}
+
+float search_share(float hit_score, float max_hit_score) {
+  return std::fmin(std::fmax(hit_score / max_hit_score, 0.0f), 1.0f) * kSearchWeight;
+}
+
+}  // namespace
+
+std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {
+  std::vector<std::string> names;
+  for (const ModuleHandle& module : kb.modules) {
+    if (!module) continue;
+    for (const std::string& name : module->relation_names) {
+      if (!name.empty() && relation_fits_intent(profile, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+std::optional<ScoredFact> CandidateScores::next() {
+  while (next_hit_ < hits_.size() + unindexed_.size()) {
+    const std::size_t at = next_hit_++;
+    std::uint64_t position = 0;
+    std::uint32_t fact_id = 0;
+    float hit_score = 0.0f;
+    if (at < hits_.size()) {
+      const auto found = kb_.index_positions.find(hits_[at].module);
+      if (found == kb_.index_positions.end()) continue;
+      position = found->second;
+      fact_id = hits_[at].fact_id;
+      hit_score = hits_[at].score;
+    } else {
+      position = unindexed_[at - hits_.size()].module;
+      fact_id = unindexed_[at - hits_.size()].id;
+    }
+    const ModuleFile* const module = kb_.module_at(position);
+    if (!module) continue;
+    const std::optional<FactRow> row = read_fact_row(*module, fact_id);
+    if (!row) continue;
+    SupportingFact fact = build_fact_from_row(kb_, *module, position, fact_id, *row, 0.0f);
+    const NameWords& subject = names_.look_up(*module, position, row->subject_id);
+    const NameWords& object = names_.look_up(*module, position, row->object_id);
+    fact.subject = subject.name;
+    fact.object = object.name;
+
+    const std::vector<std::string> statement = tokenize(fact.statement);
+    const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
+    const FactTokens tokens{statement, subject.tokens, object.tokens};
+    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint);
+    const FactSlots slots{statement_slots, subject.slots, object.slots};
+    const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
+
+    ScoredFact scored;
+    scored.module_position = position;
+    scored.fact_id = fact_id;
+    scored.cov = coverage.cov;
+    scored.rel = relation_direction(profile_, fact.relation, match, coverage);
+    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement);
+    scored.echo = echo_penalty(subject.stems, object.stems);
+    scored.dang = dangling_penalty(tokens.statement);
+    scored.sup = support(fact.evidence, fact.confidence);
+    scored.txt = search_share(hit_score, max_hit_score_);
+    scored.fact = std::move(fact);
+    scored.fact.score = sum_components(scored);
+    return scored;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvaran

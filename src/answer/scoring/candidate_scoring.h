@@ -1,0 +1,67 @@
+#pragma once
+// Scoring keyword-search hits against a question: each usable hit becomes a ScoredFact whose
+// score is the sum of seven named components. Also lists the relation names that fit the
+// question's intent, for the search request.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/answer/question/question_profile.h"
+#include "src/answer/retrieval/module_row.h"
+#include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/phrase_term_index.h"
+#include "src/answer/scoring/scored_fact.h"
+#include "src/modules/knowledge_base.h"
+#include "src/search/search_types.h"
+
+namespace tolvaran {
+
+// Every non-empty relation name of every loaded module for which relation_fits_intent holds,
+// module by module, each module's names in table order. Repeats across modules stay.
+std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile);
+
+// The scored facts of a hit list, one per usable hit, in hit order, produced on demand, then
+// those of `unindexed` (facts of modules that no search index answers for, as if found with
+// score 0). A hit is usable when its index name maps to a loaded module and the fact can be
+// built. Holds references to the knowledge base and the profile, which must outlive it. Each
+// entity name is read and tokenised once per object.
+class CandidateScores {
+ public:
+  CandidateScores(std::vector<SearchHit> hits, const KnowledgeBase& kb, const QuestionProfile& profile,
+                  float max_hit_score, std::vector<ModuleRow> unindexed = {})
+      : hits_(std::move(hits)),
+        unindexed_(std::move(unindexed)),
+        kb_(kb),
+        profile_(profile),
+        index_(profile.phrases),
+        names_(index_),
+        max_hit_score_(max_hit_score) {}
+  // The name cache refers to the index inside the object.
+  CandidateScores(const CandidateScores&) = delete;
+  CandidateScores& operator=(const CandidateScores&) = delete;
+
+  // Consumes hits until one is usable; nothing once the hits run out.
+  std::optional<ScoredFact> next();
+
+ private:
+  std::vector<SearchHit> hits_;
+  std::vector<ModuleRow> unindexed_;
+  std::size_t next_hit_ = 0;  // counts the hits, then the unindexed facts
+  const KnowledgeBase& kb_;
+  const QuestionProfile& profile_;
+  PhraseTermIndex index_;  // of the profile's phrases as they are at construction
+  NameWordsCache names_;   // of the subjects and objects of the hits scored so far
+  float max_hit_score_;
+};
+
+// `max_hit_score` is the largest hit score, at least 1e-6. The profile's ordinary phrases
+// carry their variant terms as alternatives.
+inline CandidateScores score_candidate_facts(std::vector<SearchHit> hits, const KnowledgeBase& kb,
+                                             const QuestionProfile& profile, float max_hit_score,
+                                             std::vector<ModuleRow> unindexed = {}) {
+  return CandidateScores(std::move(hits), kb, profile, max_hit_score, std::move(unindexed));
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,34 @@
+#include "src/answer/scoring/name_words.h"
+
+#include <utility>
+
+#include "src/answer/entities/entity_ref.h"
+#include "src/answer/scoring/candidate_word_tests.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+
+std::string_view without_qualifier(std::string_view name) {
+  if (!name.ends_with(')')) return name;
+  const std::size_t open = name.rfind(" (");
+  return open == std::string_view::npos || open == 0 ? name : name.substr(0, open);
+}
+
+const NameWords& NameWordsCache::look_up(const ModuleFile& module, std::uint64_t module_position,
+                                         std::uint32_t entity_id) {
+  const auto [entry, added] = entries_.try_emplace(ModuleRow{module_position, entity_id});
+  if (added) {
+    NameWords& words = entry->second;
+    words.name = read_entity_name(module, entity_id);
+    words.tokens = tokenize(words.name);
+    words.slots = index_.look_up(words.tokens);
+    // The qualifier tells one sense of a word from another (it is often the broader term), so
+    // it does not make the name echo the fact's other entity.
+    const std::string_view unqualified = without_qualifier(words.name);
+    words.stems = unqualified.size() == words.name.size() ? sorted_stems(words.tokens, kStopwords)
+                                                          : sorted_stems(tokenize(unqualified), kStopwords);
+  }
+  return entry->second;
+}
+
+}  // namespace tolvaran

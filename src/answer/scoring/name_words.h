@@ -1,0 +1,43 @@
+#pragma once
+// Entity names as candidate scoring reads them, kept for one question: the hits of a question
+// name about a third as many distinct entities as they refer to, so each name is read,
+// tokenised, stemmed and looked up among the question's words once.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/retrieval/module_row.h"
+#include "src/answer/scoring/phrase_term_index.h"
+#include "src/modules/module_file.h"
+
+namespace tolvaran {
+
+struct NameWords {
+  std::string name;                 // as read_entity_name gives it
+  std::vector<std::string> tokens;  // tokenize(name)
+  std::vector<TokenSlots> slots;    // the question's word positions each token matches
+  // sorted_stems of the tokens without stopwords and without a qualifier in parentheses at the
+  // end of the name ("tree" of "oak (tree)")
+  std::vector<std::string> stems;
+};
+
+// The name without a qualifier in parentheses at its end: "oak" of "oak (tree)", the name a
+// module gives one of several senses of a word.
+std::string_view without_qualifier(std::string_view name);
+
+class NameWordsCache {
+ public:
+  // `index` is the question's, and must outlive the cache.
+  explicit NameWordsCache(const PhraseTermIndex& index) : index_(index) {}
+
+  // The entity's words, read on first use. `module` is the module at `module_position`. The
+  // reference stays valid as long as the cache.
+  const NameWords& look_up(const ModuleFile& module, std::uint64_t module_position, std::uint32_t entity_id);
+
+ private:
+  const PhraseTermIndex& index_;
+  ModuleRowMap<NameWords> entries_;
+};
+
+}  // namespace tolvaran

@@ -1,0 +1,104 @@
+#include "src/answer/scoring/rank_trace.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace tolvaran {
+namespace {
+
+constexpr std::size_t kTracedFacts = 15;
+
+const char* intent_name(QuestionIntent intent) {
+  switch (intent) {
+    case QuestionIntent::General: return "General";
+    case QuestionIntent::Effect: return "Effect";
+    case QuestionIntent::Cause: return "Cause";
+    case QuestionIntent::Source: return "Source";
+    case QuestionIntent::Risk: return "Risk";
+    case QuestionIntent::Definition: return "Definition";
+    case QuestionIntent::Amount: return "Amount";
+  }
+  return "General";
+}
+
+// A text in double quotes with quotes, backslashes and control characters escaped.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+// Fixed decimals; NaN and infinities as words rather than C's spellings.
+std::string fixed(float value, int decimals, bool sign = false, int width = 0) {
+  std::string text;
+  if (std::isnan(value)) {
+    text = "NaN";
+  } else if (std::isinf(value)) {
+    text = value > 0 ? (sign ? "+inf" : "inf") : "-inf";
+  } else {
+    text = sign ? fmt::format("{:+.{}f}", value, decimals) : fmt::format("{:.{}f}", value, decimals);
+  }
+  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+bool rank_trace_enabled() { return std::getenv("TOLVARAN_RANK_DEBUG") != nullptr; }
+
+std::string format_trace_duration(std::chrono::nanoseconds duration) {
+  const std::int64_t nanos = std::max<std::int64_t>(duration.count(), 0);
+  struct Unit {
+    std::int64_t size;
+    int digits;
+    const char* suffix;
+  };
+  static constexpr Unit kUnits[] = {{1'000'000'000, 9, "s"}, {1'000'000, 6, "ms"}, {1'000, 3, "µs"}};
+  for (const Unit& unit : kUnits) {
+    if (nanos < unit.size) continue;
+    std::string fraction = fmt::format("{:0{}}", nanos % unit.size, unit.digits);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return fmt::format("{}{}{}{}", nanos / unit.size, fraction.empty() ? "" : ".", fraction, unit.suffix);
+  }
+  return fmt::format("{}ns", nanos);
+}
+
+std::string format_rank_trace(std::string_view question, const QuestionProfile& profile, const RankTimes& times,
+                              std::span<const ScoredFact> scored) {
+  std::string out = fmt::format("-- {}\n", question);
+  out += fmt::format("   intent {}, relation {}\n", intent_name(profile.intent),
+                     profile.relation_hint ? "Some(" + quoted(*profile.relation_hint) + ")" : std::string("None"));
+  out += fmt::format("   plan {}, fetch {}, rank {} ({} facts)\n", format_trace_duration(times.plan),
+                     format_trace_duration(times.fetch), format_trace_duration(times.rank), scored.size());
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    std::string words = "[";
+    for (std::size_t i = 0; i < phrase.words.size(); ++i) words += (i ? ", " : "") + quoted(phrase.words[i]);
+    out += fmt::format("   {} {} {}]\n", phrase.is_subject ? "topic" : "word ", fixed(phrase.weight, 2), words);
+  }
+  for (std::size_t i = 0; i < scored.size() && i < kTracedFacts; ++i) {
+    const ScoredFact& s = scored[i];
+    out += fmt::format("   {} cov {} rel {} int {} echo {} dang {} sup {} txt {} [{}] {}\n", fixed(s.fact.score, 2, false, 5),
+                       fixed(s.cov, 2), fixed(s.rel, 2), fixed(s.intent_fit, 2, true), fixed(s.echo, 1), fixed(s.dang, 1),
+                       fixed(s.sup, 2), fixed(s.txt, 2), s.fact.relation, s.fact.statement);
+  }
+  return out;
+}
+
+}  // namespace tolvaran

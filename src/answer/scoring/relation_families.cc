@@ -1,0 +1,86 @@
+#include "src/answer/scoring/relation_families.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace tolvaran {
+namespace {
+
+// Order matters only in that the first match ends the search.
+constexpr std::array<std::string_view, 30> kBenefitPrefixes = {
+    "PREVENT",  "DECREASE",   "INCREASE",     "INHIBIT",        "ALLEVIATE",       "TREAT",     "CURE",   "PROTECT",
+    "MITIGATE", "IMPROVE",    "RESTORE",      "SUPPORT",        "REGULATE",        "USED_FOR",  "USES",   "ENABLE",
+    "AFFECT",   "COUNTERACT", "PRESERVE",     "CONTROL",        "CLEAN",           "SYNERGIZE", "TARGET", "NO_EFFECT",
+    "FAILS_TO", "NOT_",       "INSUFFICIENT", "LACKS_EVIDENCE", "HAS_APPLICATION", "APPLIES_TO"};
+
+// INCREASE is in the benefit family too.
+constexpr std::array<std::string_view, 11> kHarmPrefixes = {"CAUSE",      "TRIGGER",    "AGGRAVATE", "DAMAGE",
+                                                            "DISRUPT",    "ANTAGONIZE", "INTERACTS", "INCREASE",
+                                                            "ACCUMULATE", "EXCEED",     "DEPLETE"};
+
+constexpr std::array<std::string_view, 12> kCompositionNames = {
+    "CONTAINS",  "PROVIDES",  "HAS_PART",    "PRODUCES",    "LACKS",        "PART_OF",
+    "SOURCE_OF", "LACKED_BY", "PROVIDED_BY", "PRODUCED_BY", "CONTAINED_IN", "DERIVED_FROM"};
+
+// PART_OF, HAS_PART, PRODUCED_BY and DERIVED_FROM are composition names too.
+constexpr std::array<std::string_view, 22> kTaxonomyNames = {
+    "IS_A",         "TYPE_OF",       "PART_OF",       "HAS_TYPE",     "HAS_PART",     "MEASURES",
+    "BELONGS_TO",   "HAS_MEMBER",    "SIMILAR_TO",    "LOCATED_IN",   "QUANTIFIES",   "HAS_SUBTYPE",
+    "INSTANCE_OF",  "LOCATION_OF",   "PRODUCED_BY",   "MEASURED_BY",  "HAS_INSTANCE", "DIFFERS_FROM",
+    "DERIVED_FROM", "EQUIVALENT_TO", "COMBINES_WITH", "QUANTIFIED_AS"};
+
+// Used only by the Cause intent.
+constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
+constexpr std::string_view kPropertyName = "HAS_PROPERTY";
+
+template <std::size_t N>
+bool starts_with_any(std::string_view name, const std::array<std::string_view, N>& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(),
+                     [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+template <std::size_t N>
+bool equals_any(std::string_view name, const std::array<std::string_view, N>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::size_t count_subject_phrases(const QuestionProfile& profile) {
+  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(),
+                                                [](const QuestionPhrase& p) { return p.is_subject; }));
+}
+
+}  // namespace
+
+bool is_benefit_relation(std::string_view name) { return starts_with_any(name, kBenefitPrefixes); }
+
+bool is_harm_relation(std::string_view name) { return starts_with_any(name, kHarmPrefixes); }
+
+bool is_composition_relation(std::string_view name) { return equals_any(name, kCompositionNames); }
+
+bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
+
+bool relation_fits_intent(const QuestionProfile& profile, std::string_view name) {
+  switch (profile.intent) {
+    case QuestionIntent::Effect:
+      // A question about what helps one thing wants remedies, not harms.
+      if (profile.seeks_remedy && count_subject_phrases(profile) == 1) {
+        return is_benefit_relation(name) && !is_harm_relation(name);
+      }
+      return is_benefit_relation(name) || is_harm_relation(name);
+    case QuestionIntent::Cause:
+      return starts_with_any(name, kCausePrefixes);
+    case QuestionIntent::Source:
+      return is_composition_relation(name);
+    case QuestionIntent::Risk:
+      return is_harm_relation(name);
+    case QuestionIntent::Definition:
+      return is_taxonomy_relation(name) || name == kPropertyName;
+    case QuestionIntent::General:
+    case QuestionIntent::Amount:
+      return false;
+  }
+  return false;  // an intent byte outside the enumeration fits nothing
+}
+
+}  // namespace tolvaran

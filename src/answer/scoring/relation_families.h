@@ -1,0 +1,23 @@
+#pragma once
+// Sorts relation names (upper-case words joined by underscores) into the families the answer
+// code cares about. All tests compare bytes, case-sensitively, without trimming.
+#include <string_view>
+
+#include "src/answer/question/question_profile.h"
+
+namespace tolvaran {
+
+// What something does for something (including "no effect" evidence); prefix test.
+bool is_benefit_relation(std::string_view name);
+// What something causes or damages; prefix test.
+bool is_harm_relation(std::string_view name);
+// What something contains or is made of; exact test.
+bool is_composition_relation(std::string_view name);
+// What something is, belongs to or resembles; exact test.
+bool is_taxonomy_relation(std::string_view name);
+
+// True when a fact with this relation answers a question with this profile. Reads the
+// profile's intent, its remedy flag and how many of its phrases are subject phrases.
+bool relation_fits_intent(const QuestionProfile& profile, std::string_view name);
+
+}  // namespace tolvaran

@@ -1,0 +1,28 @@
+#pragma once
+// A supporting fact scored against one question for one keyword-search hit, with the seven
+// components whose sum is its score.
+#include <cstdint>
+
+#include "src/answer/retrieval/supporting_fact.h"
+
+namespace tolvaran {
+
+struct ScoredFact {
+  SupportingFact fact;  // built without its source; fact.score holds the total
+  std::uint64_t module_position = 0;
+  float cov = 0.0f;         // coverage of the question's phrases, with the subject-phrase bonuses
+  float rel = 0.0f;         // relation direction: the question's subject in the expected role
+  float intent_fit = 0.0f;  // fit of the relation and words to the question's intent ("int" in the trace)
+  float echo = 0.0f;        // penalty: subject and object name the same thing
+  float dang = 0.0f;        // penalty: the statement opens with a reference to something outside it
+  float sup = 0.0f;         // support: evidence count and confidence
+  float txt = 0.0f;         // keyword-search score relative to the best hit
+  std::uint32_t fact_id = 0;
+};
+
+// The score of the components, added in their fixed order.
+inline float sum_components(const ScoredFact& s) {
+  return s.cov + s.rel + s.intent_fit - s.echo - s.dang + s.sup + s.txt;
+}
+
+}  // namespace tolvaran
