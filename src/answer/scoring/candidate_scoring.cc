@@ -79,6 +79,8 @@ struct FactTokens {
   std::span<const std::string> statement;
   std::span<const std::string> subject;
   std::span<const std::string> object;
+  std::size_t subject_words = 0;  // tokens of the subject's name before its qualifier
+  std::size_t object_words = 0;
 };
 
 // The same three lists as the phrase positions that each token matches.
@@ -211,12 +213,21 @@ struct PhraseFit {
   bool names_entity = false;
 };
 
-// Every content word of the name is a word of the question.
-bool is_question_words(std::span<const std::string> tokens, std::span<const TokenSlots> slots) {
+// Whether the entity name is what a phrase of n words asks about, the question read whole:
+// every content word of it is a word of the question ("oak (tree)" in "what kind of tree is an
+// oak"), or it is the phrase with a qualifier that shares a word with the question ("maple
+// (angiospermous tree)" there).
+bool names_as_asked(std::span<const std::string> tokens, std::span<const TokenSlots> slots, std::size_t unqualified,
+                    std::size_t n) {
+  bool all_asked = true;
+  bool qualifier_asked = false;
   for (std::size_t i = 0; i < tokens.size() && i < slots.size(); ++i) {
-    if (slots[i] == nullptr && !is_stopword(tokens[i])) return false;
+    if (is_stopword(tokens[i])) continue;
+    if (slots[i] == nullptr) all_asked = false;
+    if (slots[i] != nullptr && i >= unqualified) qualifier_asked = true;
   }
-  return true;
+  if (all_asked) return true;
+  return qualifier_asked && count_content_tokens(tokens.first(std::min(unqualified, tokens.size()))) <= n;
 }
 
 PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p,
@@ -228,8 +239,9 @@ PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index,
   fit.coverage = phrase_coverage(phrase, index, p, slots, fit.in_subject, fit.in_object);
   if (fit.in_subject) fit.exact = count_content_tokens(tokens.subject) <= n;
   if (!fit.exact && fit.in_object) fit.exact = count_content_tokens(tokens.object) <= n;
-  fit.names_entity = fit.exact || (fit.in_subject && is_question_words(tokens.subject, slots.subject)) ||
-                     (fit.in_object && is_question_words(tokens.object, slots.object));
+  fit.names_entity = fit.exact ||
+                     (fit.in_subject && names_as_asked(tokens.subject, slots.subject, tokens.subject_words, n)) ||
+                     (fit.in_object && names_as_asked(tokens.object, slots.object, tokens.object_words, n));
   return fit;
 }
 
@@ -443,7 +455,8 @@ std::optional<ScoredFact> CandidateScores::next() {
 
     const std::vector<std::string> statement = tokenize(fact.statement);
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
-    const FactTokens tokens{statement, subject.tokens, object.tokens};
+    const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
+                            object.unqualified_words};
     const RelationMatch match = match_relation(fact.relation, profile_.relation_hint);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);

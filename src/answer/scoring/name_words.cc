@@ -25,8 +25,14 @@ const NameWords& NameWordsCache::look_up(const ModuleFile& module, std::uint64_t
     // The qualifier tells one sense of a word from another (it is often the broader term), so
     // it does not make the name echo the fact's other entity.
     const std::string_view unqualified = without_qualifier(words.name);
-    words.stems = unqualified.size() == words.name.size() ? sorted_stems(words.tokens, kStopwords)
-                                                          : sorted_stems(tokenize(unqualified), kStopwords);
+    if (unqualified.size() == words.name.size()) {
+      words.unqualified_words = words.tokens.size();
+      words.stems = sorted_stems(words.tokens, kStopwords);
+    } else {
+      const std::vector<std::string> unqualified_tokens = tokenize(unqualified);
+      words.unqualified_words = unqualified_tokens.size();
+      words.stems = sorted_stems(unqualified_tokens, kStopwords);
+    }
   }
   return entry->second;
 }

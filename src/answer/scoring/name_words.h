@@ -17,6 +17,7 @@ struct NameWords {
   std::string name;                 // as read_entity_name gives it
   std::vector<std::string> tokens;  // tokenize(name)
   std::vector<TokenSlots> slots;    // the question's word positions each token matches
+  std::size_t unqualified_words = 0;  // tokens before a qualifier in parentheses: 1 for "oak (tree)"
   // sorted_stems of the tokens without stopwords and without a qualifier in parentheses at the
   // end of the name ("tree" of "oak (tree)")
   std::vector<std::string> stems;

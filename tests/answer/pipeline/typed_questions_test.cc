@@ -57,6 +57,8 @@ writer::ModuleDescription dictionary_module() {
       fact("Sinornis", "IS_A", "bird", "Sinornis is a kind of bird."),
       fact("oak", "IS_A", "wood", "An oak is a kind of wood."),
       fact("oak (tree)", "IS_A", "tree", "An oak is a kind of tree."),
+      fact("maple", "IS_A", "wood", "A maple is a kind of wood."),
+      fact("maple (angiospermous tree)", "IS_A", "angiospermous tree", "A maple is a kind of angiospermous tree."),
       fact("small", "PART_OF", "back", "A small is part of a back."),
       fact("small (bitty)", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
       fact("anagram", "IS_A", "word", "An anagram is a kind of word."),
@@ -220,6 +222,7 @@ TEST_F(TypedQuestions, WhatKindOfAsksWhatItsLastSubjectIs) {
   } cases[] = {
       {"What kind of bird is a penguin?", "A penguin is a kind of sphenisciform seabird."},
       {"what kind of tree is an oak", "An oak is a kind of tree."},
+      {"What kind of tree is a maple?", "A maple is a kind of angiospermous tree."},
       {"What is a kind of penguin?", "Adelie is a kind of penguin."},
   };
   for (const auto& c : cases) {
