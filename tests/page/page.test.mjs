@@ -329,17 +329,22 @@ describe('with the terms agreed to', () => {
     });
   });
 
+  // The page, its settings and from there the agent window, once the settings have loaded.
+  async function openAgentWindow(page) {
+    await page.goto(`${server.base}/`);
+    await page.locator('#settings-btn').click();
+    await page.locator('#settings-window[open]').waitFor();
+    await page.waitForFunction(() => document.querySelector('#set-api-port').value !== '');
+    await page.locator('#agent-open').click();
+    await page.locator('#agent-window[open]').waitFor();
+  }
+
   test('the agent window gives the running endpoint, whose address answers, and copies its text', async () => {
     const base = `http://127.0.0.1:${server.apiPort}/v1`;
     await withPage({ permissions: ['clipboard-read', 'clipboard-write'] }, async (page) => {
-      await page.goto(`${server.base}/`);
-      await page.locator('#settings-btn').click();
-      await page.locator('#settings-window[open]').waitFor();
       // The window shows the saved port (another test may have saved a new one); the agent's
       // text gives the port the endpoint runs on.
-      await page.waitForFunction(() => document.querySelector('#set-api-port').value !== '');
-      await page.locator('#agent-open').click();
-      await page.locator('#agent-window[open]').waitFor();
+      await openAgentWindow(page);
       assert.match(await page.locator('#agent-state').textContent(), new RegExp(`^The endpoint is running now at ${base}\\.`));
       const text = await page.locator('#agent-text').inputValue();
       assert.match(text, /^HOW TO USE THE TOLVARAN KNOWLEDGE BASE/);
@@ -360,12 +365,7 @@ describe('with the terms agreed to', () => {
   test('the agent window gives each paragraph one line and opens at the top of its text', async () => {
     for (const viewport of [DESKTOP, PHONE]) {
       await withPage({ viewport }, async (page) => {
-        await page.goto(`${server.base}/`);
-        await page.locator('#settings-btn').click();
-        await page.locator('#settings-window[open]').waitFor();
-        await page.waitForFunction(() => document.querySelector('#set-api-port').value !== '');
-        await page.locator('#agent-open').click();
-        await page.locator('#agent-window[open]').waitFor();
+        await openAgentWindow(page);
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const box = await page.locator('#agent-text').evaluate((t) => ({
           text: t.value, scrollTop: t.scrollTop, start: t.selectionStart, end: t.selectionEnd,

@@ -50,14 +50,6 @@ writer::ModuleDescription dictionary_module() {
 
 class KeywordRoad : public KnowledgeBaseTest {
  protected:
-  KnowledgeBase load_with_indexes(const std::vector<writer::ModuleDescription>& descriptions) {
-    KnowledgeBase base = load(descriptions);
-    auto indexes = open_module_search_indexes(base);
-    EXPECT_TRUE(indexes.has_value());
-    if (indexes) base = attach_search_indexes(std::move(base), std::move(*indexes));
-    return base;
-  }
-
   KnowledgeBase load_indexed() {
     KnowledgeBase base = load({
         indexed_module("herbs", {"Turmeric contains curcumin.", "Ginger eases nausea.", "Curcumin is yellow.",

@@ -61,20 +61,11 @@ writer::ModuleDescription dictionary_module() {
   return description;
 }
 
-bool mentions(const std::vector<std::string>& texts, std::string_view word) {
-  return std::any_of(texts.begin(), texts.end(), [word](const std::string& text) {
-    return text.find(word) != std::string::npos;
-  });
-}
-
 class QuestionForms : public KnowledgeBaseTest {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({dictionary_module()});
-    auto indexes = open_module_search_indexes(base_);
-    ASSERT_TRUE(indexes.has_value());
-    base_ = attach_search_indexes(std::move(base_), std::move(*indexes));
+    base_ = load_with_indexes({dictionary_module()});
   }
 
   std::vector<std::string> ask(std::string_view question) {

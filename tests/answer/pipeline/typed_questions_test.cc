@@ -84,10 +84,7 @@ class TypedQuestions : public KnowledgeBaseTest {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({dictionary_module()});
-    auto indexes = open_module_search_indexes(base_);
-    ASSERT_TRUE(indexes.has_value());
-    base_ = attach_search_indexes(std::move(base_), std::move(*indexes));
+    base_ = load_with_indexes({dictionary_module()});
   }
 
   std::vector<std::string> ask(std::string_view question) {
@@ -96,11 +93,6 @@ class TypedQuestions : public KnowledgeBaseTest {
 
   KnowledgeBase base_;
 };
-
-bool mentions(const std::vector<std::string>& texts, std::string_view word) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [word](const std::string& text) { return text.find(word) != std::string::npos; });
-}
 
 // What an apostrophe leaves ("s", "t") names nothing: the contracted question answers as the
 // written-out one, and the letters S and T never appear.
@@ -190,10 +182,7 @@ class HerbQuestions : public TypedQuestions {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load({word_senses_module(), herbs_module()});
-    auto indexes = open_module_search_indexes(base_);
-    ASSERT_TRUE(indexes.has_value());
-    base_ = attach_search_indexes(std::move(base_), std::move(*indexes));
+    base_ = load_with_indexes({word_senses_module(), herbs_module()});
   }
 };
 

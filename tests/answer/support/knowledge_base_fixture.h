@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,12 @@ inline writer::ModuleDescription module_description(std::string_view slug, std::
   description.aliases = std::move(aliases);
   description.relations = std::move(relations);
   return description;
+}
+
+// Whether some text holds the word (any run of bytes).
+inline bool mentions(const std::vector<std::string>& texts, std::string_view word) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [word](const std::string& text) { return text.find(word) != std::string::npos; });
 }
 
 // The statements of a fact list in order; none when retrieval failed.
@@ -70,6 +77,15 @@ class KnowledgeBaseTest : public TempFolderTest {
     auto base = load_modules(folder, false, {}, default_module_key(), [](std::string_view) {});
     EXPECT_TRUE(base.has_value()) << (base ? "" : base.error().message);
     return base ? std::move(*base) : KnowledgeBase{};
+  }
+
+  // load() with the modules' search indexes attached.
+  KnowledgeBase load_with_indexes(const std::vector<writer::ModuleDescription>& descriptions) {
+    KnowledgeBase base = load(descriptions);
+    auto indexes = open_module_search_indexes(base);
+    EXPECT_TRUE(indexes.has_value());
+    if (indexes) base = attach_search_indexes(std::move(base), std::move(*indexes));
+    return base;
   }
 
  private:
