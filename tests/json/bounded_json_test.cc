@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/json/bounded_json.h"
+#include "tests/support/sanitizer_slowdown.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -103,7 +104,7 @@ TEST(BoundedJson, HostileShapesAreRefusedQuickly) {
     const std::clock_t start = std::clock();
     EXPECT_FALSE(parse_bounded_json(keys, limits).has_value());
     EXPECT_FALSE(parse_bounded_json(empties, limits).has_value());
-    EXPECT_LT(processor_seconds(start), 0.1);
+    EXPECT_LT(processor_seconds(start), 0.1 * kSanitizerSlowdown);
   }
   // Within the limits the cost grows with the size alone: 99 objects of 999 keys each.
   std::string many = "[";
@@ -111,7 +112,7 @@ TEST(BoundedJson, HostileShapesAreRefusedQuickly) {
   many += "]";
   const std::clock_t start = std::clock();
   EXPECT_TRUE(parse_bounded_json(many, kChatBodyLimits).has_value());
-  EXPECT_LT(processor_seconds(start), 1.0);
+  EXPECT_LT(processor_seconds(start), 1.0 * kSanitizerSlowdown);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "tests/support/sanitizer_slowdown.h"
 #include "tests/updates/test_publisher.h"
 
 namespace tolvaran::testing {
@@ -62,7 +63,7 @@ TEST(ParseManifestBody, RefusesOutsizedObjectsQuicklyAndReadsLargeLists) {
   ASSERT_LE(keys.size(), kMaxManifestBytes);
   const std::clock_t start = std::clock();
   const auto refused = parse_manifest_body(keys);
-  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1);
+  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1 * kSanitizerSlowdown);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "The update file is not valid JSON.");
 
