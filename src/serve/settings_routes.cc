@@ -1,5 +1,6 @@
 #include "src/serve/settings_routes.h"
 
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -73,6 +74,7 @@ Json build_settings_json(const AppState& state) {
 
 HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& body) {
   if (!body || !body->is_object()) return flat_error(400, "the settings could not be read");
+  const std::lock_guard change(state.settings_change);
   auto port = requested_api_port(state, *body);
   if (auto* refusal = std::get_if<HttpResponse>(&port)) return std::move(*refusal);
   const std::uint16_t api_port = std::get<std::uint16_t>(port);
@@ -117,6 +119,7 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
 }
 
 HttpResponse handle_terms_accept(AppState& state) {
+  const std::lock_guard change(state.settings_change);
   state.terms_accepted.store(true);
   const std::vector<ConfigPair> pairs = {
       {"terms_accepted", std::to_string(kTermsEdition)},
