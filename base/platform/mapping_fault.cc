@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "base/text/printable_text.h"
 
 namespace tolvaran {
 
@@ -96,12 +98,19 @@ void on_bus_error(int, siginfo_t* info, void*) {
 
 int remember_mapped_range(const void* start, std::size_t size, std::string_view path) {
   if (size == 0) return -1;
+  // Cleaned here, since the handler can only copy bytes: a file name may hold control
+  // characters that would drive the terminal the line is written to.
+  const std::string shown = printable_text(path);
+  path = shown;
+  // A long path keeps its end, where the file's name is, from a character's first byte on.
+  if (path.size() > kPathBytes) {
+    path = path.substr(path.size() - kPathBytes);
+    while (!path.empty() && (static_cast<unsigned char>(path.front()) & 0xC0) == 0x80) path.remove_prefix(1);
+  }
   for (std::size_t i = 0; i < kEntries; ++i) {
     Entry& entry = g_entries[i];
     bool free = false;
     if (!entry.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
-    // A long path keeps its end, where the file's name is.
-    if (path.size() > kPathBytes) path = path.substr(path.size() - kPathBytes);
     // Release stores: a reader that sees any of them sees the odd sequence before them.
     entry.sequence.fetch_add(1, std::memory_order_relaxed);
     entry.start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_release);

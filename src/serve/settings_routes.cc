@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_file.h"
@@ -113,7 +114,7 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
   reply["saved"] = saved.has_value();
   if (!saved) {
     reply["save_error"] = saved.error().message;
-    write_standard_error(fmt::format("warning: settings not saved: {}\n", saved.error().message));
+    write_standard_error(fmt::format("warning: settings not saved: {}\n", printable_text(saved.error().message)));
   }
   return send_json(200, reply);
 }
@@ -126,7 +127,9 @@ HttpResponse handle_terms_accept(AppState& state) {
       {"terms_accepted_on", fmt::format("{} UTC, Tolvaran {}", format_current_date(), kProgramVersion)},
   };
   const Result<void> saved = save_config_md(state.config_file, pairs);
-  if (!saved) write_standard_error(fmt::format("warning: the agreement could not be saved: {}\n", saved.error().message));
+  if (!saved)
+    write_standard_error(
+        fmt::format("warning: the agreement could not be saved: {}\n", printable_text(saved.error().message)));
   Json reply = Json::object();
   reply["terms_accepted"] = true;
   reply["saved"] = saved.has_value();
