@@ -42,11 +42,11 @@ TEST(BoundedJson, ReadsWhatAPlainParseReads) {
       R"( [ 1 , [ ] , { "x" : { "y" : [ ] } } ] )",
   };
   for (const char* text : documents) {
-    const Result<Json> bounded = parse_bounded_json(text, kChatBodyLimits);
+    const auto bounded = parse_bounded_json(text, kChatBodyLimits);
     ASSERT_TRUE(bounded.has_value()) << text << ": " << bounded.error().message;
     EXPECT_EQ(bounded->dump(), Json::parse(text).dump()) << text;
   }
-  const Result<Json> large = parse_bounded_json(object_of_keys(1'000), kChatBodyLimits);
+  const auto large = parse_bounded_json(object_of_keys(1'000), kChatBodyLimits);
   ASSERT_TRUE(large.has_value());
   EXPECT_EQ(large->size(), 1'000u);
   EXPECT_EQ(large->begin().key(), "k0");
@@ -74,18 +74,20 @@ TEST(BoundedJson, RefusesTheFirstValuePastALimit) {
        "the document holds more than 20 values"},
   };
   for (const Case& c : cases) {
-    const Result<Json> parsed = parse_bounded_json(c.text, kSmall);
+    const auto parsed = parse_bounded_json(c.text, kSmall);
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.text;
     if (!parsed) {
       EXPECT_EQ(parsed.error().message, c.failure) << c.text;
+      EXPECT_TRUE(parsed.error().over_limit) << c.text;
     }
   }
 }
 
 TEST(BoundedJson, SyntaxErrorsCarryTheParsersDescription) {
   for (const char* text : {"", "{", R"({"messages": [})", "nul", "1e999", "[] []", "\"\x01\""}) {
-    const Result<Json> parsed = parse_bounded_json(text, kChatBodyLimits);
+    const auto parsed = parse_bounded_json(text, kChatBodyLimits);
     ASSERT_FALSE(parsed.has_value()) << text;
+    EXPECT_FALSE(parsed.error().over_limit) << text;
     EXPECT_EQ(parsed.error().message.find("[json.exception"), std::string::npos) << parsed.error().message;
     EXPECT_TRUE(parsed.error().message.starts_with("parse error") ||
                 parsed.error().message.starts_with("number overflow"))
