@@ -17,7 +17,8 @@ bool permission_denied(const orvalin::SharedIoError& error) {
 bool permission_denied(const orvalin::EngineError& error) {
   if (const auto* io = error.get_if<orvalin::SharedIoError>()) return permission_denied(*io);
   if (const auto* open = error.get_if<orvalin::OpenDirectoryError>()) {
-    if (const auto* io = std::get_if<orvalin::OpenDirectoryError::IoError>(&open->value)) return permission_denied(io->io_error);
+    if (const auto* io = std::get_if<orvalin::OpenDirectoryError::IoError>(&open->value))
+      return permission_denied(io->io_error);
     if (const auto* temp = std::get_if<orvalin::OpenDirectoryError::FailedToCreateTempDir>(&open->value))
       return permission_denied(temp->io_error);
   }

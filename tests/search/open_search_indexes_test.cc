@@ -219,22 +219,21 @@ TEST_F(OpenSearchIndexes, FilesThatDoNotOpenAndBrokenFoldersAreReported) {
 TEST(IndexFolderFailureLine, HintsAtAWritableLocationOnlyWhenAccessIsRefused) {
   using orvalin::EngineError;
   using orvalin::IoError;
+  using orvalin::OpenDirectoryError;
   const std::string hint =
       "  (an index folder needs a writable location: copy the program and modules off read-only media)\n";
+  const auto refused = [](int code) { return orvalin::share(IoError::from_os(code)); };
   const struct {
     const char* label;
     EngineError error;
     bool hinted;
   } cases[] = {
       {"read refused", EngineError(orvalin::OpenReadError::io(IoError::from_os(EACCES), "meta.json")), true},
-      {"folder refused",
-       EngineError(orvalin::OpenDirectoryError{orvalin::OpenDirectoryError::IoError{orvalin::share(IoError::from_os(EPERM)), "x.index"}}),
-       true},
-      {"write refused", EngineError(orvalin::OpenWriteError{orvalin::FileIoError{orvalin::share(IoError::from_os(EACCES)), "lock"}}),
-       true},
+      {"folder refused", EngineError(OpenDirectoryError{OpenDirectoryError::IoError{refused(EPERM), "x"}}), true},
+      {"write refused", EngineError(orvalin::OpenWriteError{orvalin::FileIoError{refused(EACCES), "lock"}}), true},
       {"file too large", EngineError(orvalin::OpenReadError::io(IoError::from_os(EFBIG), "meta.json")), false},
       {"too many values", EngineError::data_corruption("too many values", "meta.json"), false},
-      {"missing folder", EngineError(orvalin::OpenDirectoryError{orvalin::OpenDirectoryError::DoesNotExist{"x.index"}}), false},
+      {"missing folder", EngineError(OpenDirectoryError{OpenDirectoryError::DoesNotExist{"x"}}), false},
   };
   for (const auto& c : cases) {
     const std::string line = index_folder_failure_line("x.index", c.error);

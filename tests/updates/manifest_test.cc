@@ -65,7 +65,8 @@ TEST(ParseManifestBody, RefusesOutsizedObjectsQuicklyAndReadsLargeLists) {
   const auto refused = parse_manifest_body(keys);
   EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1 * kSanitizerSlowdown);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message, "The update file is too large to be a manifest: an object has more than 1000 members.");
+  EXPECT_EQ(refused.error().message,
+            "The update file is too large to be a manifest: an object has more than 1000 members.");
 
   std::string modules = R"({"modules":[)";
   for (int i = 0; i < 1'000; ++i)

@@ -48,7 +48,8 @@ TEST_F(MappingFaultDeathTest, LineShowsAFileNameWithoutItsControlCharacters) {
   const std::string shown = (folder_ / "evil]0;PWNED[2J.qem").string();
   EXPECT_EXIT(cut_then_read(), ::testing::ExitedWithCode(74),
               ::testing::AllOf(::testing::HasSubstr("error: " + shown + " changed under the program\n"),
-                               ::testing::Not(::testing::HasSubstr("\x1b")), ::testing::Not(::testing::HasSubstr("\x07"))));
+                               ::testing::Not(::testing::HasSubstr("\x1b")),
+                               ::testing::Not(::testing::HasSubstr("\x07"))));
 }
 
 TEST(MappingFaultTable, EntriesAreReusedOnceForgotten) {
