@@ -261,6 +261,30 @@ TEST_F(AnswerQuestionTest, IndexesThatFailWhenSearchedGiveWayToTheEntityRoad) {
   EXPECT_EQ(*searches, 2);  // no longer searched
 }
 
+// A module whose index fails when searched answers by the entities the question names, beside
+// the module whose index still answers, in one answer.
+TEST_F(AnswerQuestionTest, AModuleWhoseIndexFailsAnswersBesideOneWhoseIndexWorks) {
+  const auto failing = std::make_shared<ScriptedModuleIndex>(
+      [](const SearchRequest&, const std::string&) -> Result<std::vector<SearchHit>> {
+        return fail("Data corruption: the postings end early");
+      },
+      ScriptedModuleIndex::Segments{{{"gingers", 2}}});
+  std::vector<std::string> lines;
+  std::vector<ModuleSearchIndex> indexes = {{"m0", 5, failing}, {"m1", 1, std::make_shared<ScriptedIndex>(1)}};
+  kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(
+                                                  std::move(indexes), nullptr,
+                                                  [&](std::string_view line) { lines.emplace_back(line); }));
+  for (int round = 0; round < 2; ++round) {  // as the index fails, and once it is no longer searched
+    auto answer = answer_question(kb_, "Does ginger help with nausea?", 12, 5);
+    ASSERT_TRUE(answer.has_value());
+    std::vector<std::string> statements;
+    for (const SupportingFact& f : answer->supporting_facts) statements.push_back(f.statement);
+    EXPECT_TRUE(mentions(statements, "Ginger is used in tea.")) << round;
+    EXPECT_TRUE(mentions(statements, "nausea")) << round;
+  }
+  EXPECT_EQ(lines.size(), 1u);
+}
+
 TEST_F(AnswerQuestionTest, OddQuestionsNeverFail) {
   std::string long_question(100 * 1024, 'a');
   for (std::size_t i = 7; i < long_question.size(); i += 8) long_question[i] = ' ';
