@@ -41,6 +41,10 @@ std::string_view signature_status_text(ModuleSignatureStatus status);
 // 1, 2, 3, ... over the life of the process.
 std::uint64_t next_module_serial();
 
+// How many dictionary contexts the calling thread has made: each copies a module's dictionary,
+// so a thread that reads blocks of a few modules in turn should make one for each.
+std::uint64_t dictionary_contexts_made_on_this_thread();
+
 class ModuleFile {
  public:
   // `text_dictionary` (possibly empty) is what the statement table's blocks were compressed with.
