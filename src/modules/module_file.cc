@@ -87,7 +87,8 @@ namespace {
 
 // Each thread decompresses with contexts of its own, so threads never wait for one another to
 // decode a block. One plain context serves every module; a dictionary context is bound to one
-// module's dictionary, so a thread keeps those of the few modules it read last.
+// module's dictionary, so a thread keeps those of the few modules it read last, and lets go of
+// those of modules that are gone.
 struct ThreadContexts {
   struct Bound {
     std::uint64_t module_serial = 0;  // 0: empty
@@ -100,6 +101,7 @@ struct ThreadContexts {
   std::array<Bound, kBoundContexts> bound;
   std::uint64_t uses = 0;
   std::uint64_t dictionary_contexts_made = 0;
+  ModuleClosings closings;
 };
 thread_local ThreadContexts thread_contexts;
 
@@ -119,6 +121,9 @@ bool ModuleFile::with_context(bool with_dictionary, Use&& use) const {
     use(*contexts.plain);
     return true;
   }
+  if (contexts.closings.changed())
+    for (ThreadContexts::Bound& slot : contexts.bound)
+      if (slot.module_serial != 0 && !contexts.closings.is_open(slot.module_serial)) slot = ThreadContexts::Bound{};
   for (ThreadContexts::Bound& slot : contexts.bound) {
     if (slot.module_serial == serial && slot.context) {
       slot.last_use = ++contexts.uses;
@@ -145,11 +150,6 @@ bool ModuleFile::decompress_block_into(std::span<const std::uint8_t> framed, boo
     decoded = decompress_framed_into(context, framed, out, watch).has_value();
   });
   return decoded;
-}
-
-std::uint64_t next_module_serial() {
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::vector<std::string> parse_relation_names(const nlohmann::json& names) {
