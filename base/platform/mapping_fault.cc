@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <fmt/format.h>
 
 #include "base/platform/files.h"
+#include "base/text/printable_text.h"
 
 namespace tolvaran {
 
@@ -56,12 +58,13 @@ bool find_path(std::uintptr_t address, char* out, std::size_t& length) {
   for (Entry& entry : g_entries) {
     const std::uint32_t before = entry.sequence.load(std::memory_order_acquire);
     if (before % 2 != 0) continue;
-    const std::uintptr_t start = entry.start.load(std::memory_order_relaxed);
-    const std::size_t size = entry.size.load(std::memory_order_relaxed);
+    // Acquire loads keep the final sequence check after them (no fences: the thread sanitizer
+    // does not model them).
+    const std::uintptr_t start = entry.start.load(std::memory_order_acquire);
+    const std::size_t size = entry.size.load(std::memory_order_acquire);
     if (size == 0 || address < start || address - start >= size) continue;
-    length = std::min(entry.path_length.load(std::memory_order_relaxed), kPathBytes);
-    for (std::size_t i = 0; i < length; ++i) out[i] = entry.path[i].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    length = std::min(entry.path_length.load(std::memory_order_acquire), kPathBytes);
+    for (std::size_t i = 0; i < length; ++i) out[i] = entry.path[i].load(std::memory_order_acquire);
     if (entry.sequence.load(std::memory_order_relaxed) == before) return true;
   }
   return false;
@@ -95,18 +98,25 @@ void on_bus_error(int, siginfo_t* info, void*) {
 
 int remember_mapped_range(const void* start, std::size_t size, std::string_view path) {
   if (size == 0) return -1;
+  // Cleaned here, since the handler can only copy bytes: a file name may hold control
+  // characters that would drive the terminal the line is written to.
+  const std::string shown = printable_text(path);
+  path = shown;
+  // A long path keeps its end, where the file's name is, from a character's first byte on.
+  if (path.size() > kPathBytes) {
+    path = path.substr(path.size() - kPathBytes);
+    while (!path.empty() && (static_cast<unsigned char>(path.front()) & 0xC0) == 0x80) path.remove_prefix(1);
+  }
   for (std::size_t i = 0; i < kEntries; ++i) {
     Entry& entry = g_entries[i];
     bool free = false;
     if (!entry.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
-    // A long path keeps its end, where the file's name is.
-    if (path.size() > kPathBytes) path = path.substr(path.size() - kPathBytes);
+    // Release stores: a reader that sees any of them sees the odd sequence before them.
     entry.sequence.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    entry.start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_relaxed);
-    entry.size.store(size, std::memory_order_relaxed);
-    entry.path_length.store(path.size(), std::memory_order_relaxed);
-    for (std::size_t j = 0; j < path.size(); ++j) entry.path[j].store(path[j], std::memory_order_relaxed);
+    entry.start.store(reinterpret_cast<std::uintptr_t>(start), std::memory_order_release);
+    entry.size.store(size, std::memory_order_release);
+    entry.path_length.store(path.size(), std::memory_order_release);
+    for (std::size_t j = 0; j < path.size(); ++j) entry.path[j].store(path[j], std::memory_order_release);
     entry.sequence.fetch_add(1, std::memory_order_release);
     return static_cast<int>(i);
   }
@@ -117,8 +127,7 @@ void forget_mapped_range(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= kEntries) return;
   Entry& entry = g_entries[static_cast<std::size_t>(index)];
   entry.sequence.fetch_add(1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  entry.size.store(0, std::memory_order_relaxed);
+  entry.size.store(0, std::memory_order_release);
   entry.sequence.fetch_add(1, std::memory_order_release);
   entry.taken.store(false, std::memory_order_release);
 }

@@ -55,7 +55,7 @@ class BoundedBuilder {
   bool key(Json::string_t& name) {
     Frame& frame = frames_.back();
     if (++frame.members > limits_.max_members)
-      return refuse(fmt::format("an object has more than {} members", limits_.max_members));
+      return refuse_over_limit(fmt::format("an object has more than {} members", limits_.max_members));
     if (!build_) return true;
     Members& members = members_of(*frame.container);
     // A repeated key keeps its first place and takes the later value, as a plain parse does.
@@ -78,7 +78,7 @@ class BoundedBuilder {
   }
 
   Json take() { return std::move(root_); }
-  const std::string& failure() const { return failure_; }
+  JsonRefusal failure() const { return JsonRefusal{failure_, over_limit_}; }
 
  private:
   struct Frame {
@@ -104,10 +104,14 @@ class BoundedBuilder {
     if (failure_.empty()) failure_ = std::move(message);
     return false;
   }
+  bool refuse_over_limit(std::string message) {
+    if (failure_.empty()) over_limit_ = true;
+    return refuse(std::move(message));
+  }
 
   bool count_value() {
     if (++values_ > limits_.max_values)
-      return refuse(fmt::format("the document holds more than {} values", limits_.max_values));
+      return refuse_over_limit(fmt::format("the document holds more than {} values", limits_.max_values));
     return true;
   }
 
@@ -137,7 +141,7 @@ class BoundedBuilder {
   bool open(Json::value_t kind) {
     if (!count_value()) return false;
     if (frames_.size() + 1 > limits_.max_depth)
-      return refuse(fmt::format("the document nests deeper than {} levels", limits_.max_depth));
+      return refuse_over_limit(fmt::format("the document nests deeper than {} levels", limits_.max_depth));
     // Pointers into the open containers stay valid: only the innermost one ever grows.
     Json* container = build_ ? place(Json(kind)) : nullptr;
     frames_.push_back(Frame{.container = container, .members = 0, .slot = 0, .index = nullptr});
@@ -155,15 +159,16 @@ class BoundedBuilder {
   std::vector<Frame> frames_;
   std::size_t values_ = 0;
   std::string failure_;
+  bool over_limit_ = false;
 };
 
 }  // namespace
 
-Result<nlohmann::ordered_json> parse_bounded_json(std::string_view text, const JsonLimits& limits) {
+std::expected<nlohmann::ordered_json, JsonRefusal> parse_bounded_json(std::string_view text, const JsonLimits& limits) {
   BoundedBuilder counter(limits, /*build=*/false);
-  if (!Json::sax_parse(text, &counter)) return fail(counter.failure());
+  if (!Json::sax_parse(text, &counter)) return std::unexpected(counter.failure());
   BoundedBuilder builder(limits, /*build=*/true);
-  if (!Json::sax_parse(text, &builder)) return fail(builder.failure());
+  if (!Json::sax_parse(text, &builder)) return std::unexpected(builder.failure());
   return builder.take();
 }
 

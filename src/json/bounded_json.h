@@ -5,11 +5,11 @@
 // over its limit; only then is the document built. Objects are built with a hash of their
 // keys, so that an object of many keys costs no more than an array of as many values.
 #include <cstddef>
+#include <expected>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "base/error.h"
 
 namespace tolvaran {
 
@@ -27,9 +27,15 @@ inline constexpr JsonLimits kPageBodyLimits{.max_depth = 64, .max_members = 256,
 // Update manifests and module catalogues: a list of some hundred modules of a dozen values each.
 inline constexpr JsonLimits kManifestLimits{.max_depth = 64, .max_members = 1'000, .max_values = 100'000};
 
+// Why a text was refused: the parser's own description of the fault (where the text ended or
+// which character was wrong), or, with `over_limit`, the limit that it passed.
+struct JsonRefusal {
+  std::string message;
+  bool over_limit = false;
+};
+
 // The one JSON value that `text` holds. Duplicate keys keep the last value, at the place of
-// the first. A failure's message is the parser's own description of the fault (where the
-// text ended or which character was wrong) or names the limit that was passed.
-Result<nlohmann::ordered_json> parse_bounded_json(std::string_view text, const JsonLimits& limits);
+// the first.
+std::expected<nlohmann::ordered_json, JsonRefusal> parse_bounded_json(std::string_view text, const JsonLimits& limits);
 
 }  // namespace tolvaran

@@ -4,6 +4,7 @@
 
 #include "base/platform/console.h"
 #include "base/platform/directory.h"
+#include "base/text/printable_text.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/module_names.h"
 #include "src/modules/tokenizer.h"
@@ -74,7 +75,8 @@ std::vector<bool> choose_one_per_slug(const std::vector<ModuleHandle>& modules, 
 
 }  // namespace
 
-void report_to_standard_error(std::string_view line) { write_standard_error(line); }
+// The lines name module files, whose names may hold control characters.
+void report_to_standard_error(std::string_view line) { write_standard_error(printable_text(line, true)); }
 
 std::optional<std::filesystem::path> filter_module_entries(const std::filesystem::path& folder,
                                                            const std::vector<std::string>& names, std::size_t& position,

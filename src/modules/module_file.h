@@ -95,6 +95,10 @@ class ModuleFile {
   bool decompress_block_into(std::span<const std::uint8_t> framed, bool with_dictionary, DecodedBytes& out,
                              const ZstdDecompressor::Watch& watch = {}) const;
 
+  // True for the first call only, so that a module whose blocks fail to decode is reported
+  // once, at its first such block.
+  bool first_block_failure() const { return !block_failure_seen_.exchange(true, std::memory_order_relaxed); }
+
   BriefLock& cache_lock() const { return cache_lock_; }
   BlockCache& block_cache() const { return block_cache_; }
 
@@ -108,6 +112,7 @@ class ModuleFile {
   mutable BriefLock cache_lock_;
   mutable BlockCache block_cache_;
   mutable std::atomic<std::uint8_t> signature_status_{0};
+  mutable std::atomic<bool> block_failure_seen_{false};
 };
 
 using ModuleHandle = std::shared_ptr<const ModuleFile>;

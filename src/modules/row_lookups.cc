@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/modules/block_reader.h"
+#include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
 namespace {
@@ -32,12 +35,34 @@ int compare_bytes(std::string_view a, std::string_view b) {
 
 std::string_view row_key(std::string_view row) { return row.substr(0, row.find('\0')); }
 
+// A block of the table that fails to decode reads as none, so its rows are absent. The first
+// such block of a module writes one line naming the module, as a failing search index does;
+// answers would otherwise lose its rows without a word.
+void note_block_failure(const ModuleFile& module) {
+  if (module.first_block_failure())
+    report_to_standard_error(fmt::format("skipped a block of {} that could not be decoded; its rows are left out\n",
+                                         module.path.string()));
+}
+
+std::shared_ptr<const StringBlock> string_block(const ModuleFile& module, const ModuleTable& table,
+                                                std::uint32_t block_number) {
+  auto block = load_string_block(module, table, block_number);
+  if (!block) note_block_failure(module);
+  return block;
+}
+
+std::shared_ptr<const FactBlock> fact_block(const ModuleFile& module, std::uint32_t block_number) {
+  auto block = load_fact_block(module, block_number);
+  if (!block) note_block_failure(module);
+  return block;
+}
+
 }  // namespace
 
 std::optional<RowView> read_row_view(const ModuleFile& module, const ModuleTable& table, std::uint32_t row_id) {
   const auto position = locate_row(table, row_id);
   if (!position) return std::nullopt;
-  auto block = load_string_block(module, table, position->block);
+  auto block = string_block(module, table, position->block);
   if (!block || position->row_in_block >= block->row_count()) return std::nullopt;
   const std::string_view bytes = block->row(position->row_in_block);
   return RowView{std::move(block), bytes};
@@ -59,7 +84,7 @@ std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const Modul
   const auto b = static_cast<std::size_t>(after - keys.begin());
   if (b == 0 || b > table.block_count()) return std::nullopt;
   const auto block_number = static_cast<std::uint32_t>(b - 1);
-  const auto block = load_string_block(module, table, block_number);
+  const auto block = string_block(module, table, block_number);
   if (!block) return std::nullopt;
 
   std::size_t lo = 0, hi = block->row_count();
@@ -83,7 +108,7 @@ std::optional<FactRow> read_fact_row(const ModuleFile& module, std::uint32_t fac
   if (!table) return std::nullopt;
   const auto position = locate_row(*table, fact_id);
   if (!position) return std::nullopt;
-  const auto block = load_fact_block(module, position->block);
+  const auto block = fact_block(module, position->block);
   const std::size_t i = position->row_in_block;
   if (!block || i >= block->row_count()) return std::nullopt;
   return FactRow{
@@ -124,7 +149,7 @@ std::uint32_t find_first_fact_of_entity(const ModuleFile& module, std::uint32_t 
   const auto b = static_cast<std::size_t>(first_not_smaller - keys.begin());
   if (b == 0) return table->first_row_ids[0];
   const auto block_number = static_cast<std::uint32_t>(std::min(b, table->block_count()) - 1);
-  if (const auto block = load_fact_block(module, block_number)) {
+  if (const auto block = fact_block(module, block_number)) {
     const auto subjects = block->subjects();
     const auto p = std::lower_bound(subjects.begin(), subjects.end(), entity_id) - subjects.begin();
     if (static_cast<std::size_t>(p) < block->row_count())

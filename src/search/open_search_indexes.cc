@@ -19,6 +19,7 @@
 #include "engine/storage/mmap_directory.h"
 #include "src/search/embedded_index.h"
 #include "src/search/engine_module_index.h"
+#include "src/search/index_folder_failure.h"
 #include "src/search/index_names.h"
 #include "src/search/module_index_schema.h"
 #include "src/search/qem_directory.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr std::size_t kMinPooledIndexes = 3;
 constexpr std::size_t kMaxPoolThreads = 8;
 constexpr std::size_t kPoolThreadsWithoutCount = 2;
-constexpr std::string_view kReadOnlyMediaHint =
-    "  (an index folder needs a writable location: copy the program and modules off read-only media)\n";
 
 std::string shown(const std::filesystem::path& path) { return utf8_lossy(path.native()); }
 
@@ -72,8 +71,7 @@ std::optional<IndexPlace> find_index(const ModuleIndexSource& module, const Sear
   if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
   auto opened = orvalin::open_mmap_directory(folder);
   if (!opened) {
-    report(fmt::format("skipped index {}: {}\n{}", shown(folder), orvalin::EngineError(std::move(opened.error())).message(),
-                       kReadOnlyMediaHint));
+    report(index_folder_failure_line(shown(folder), orvalin::EngineError(std::move(opened.error()))));
     return std::nullopt;
   }
   return IndexPlace{std::make_unique<orvalin::MmapDirectory>(std::move(*opened)), folder, false};
@@ -86,7 +84,7 @@ std::optional<ModuleSearchIndex> open_module_index(const ModuleIndexSource& modu
     if (place->embedded) {
       report(fmt::format("skipped the index inside {}: {}\n", shown(place->shown_as), error.message()));
     } else {
-      report(fmt::format("skipped index {}: {}\n{}", shown(place->shown_as), error.message(), kReadOnlyMediaHint));
+      report(index_folder_failure_line(shown(place->shown_as), error));
     }
   };
 

@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/text/printable_text.h"
 
 namespace tolvaran {
 
-void report_search_to_standard_error(std::string_view line) { write_standard_error(line); }
+// The lines name module files and index folders, whose names may hold control characters.
+void report_search_to_standard_error(std::string_view line) { write_standard_error(printable_text(line, true)); }
 
 std::uint64_t SearchIndexSet::doc_count() const {
   std::uint64_t total = 0;

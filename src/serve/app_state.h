@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct AppState : LiveModules {
   std::atomic<bool> endpoint_json{true};
   std::atomic<bool> terms_accepted{false};
   std::atomic<bool> api_enabled{true};
+  // Held by a settings change across reading the values it keeps, storing and saving them,
+  // so that two changes at once cannot write back each other's older values.
+  std::mutex settings_change;
 
   // What config.md and the command line gave at start, so that a settings save can leave
   // one-run command-line overrides out of config.md.

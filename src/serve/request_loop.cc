@@ -28,9 +28,9 @@ constexpr std::string_view kForeignHost = "requests must be addressed to this co
 
 using Clock = std::chrono::steady_clock;
 
-// A page request's JSON body of at most `limit` bytes; absent when it cannot be read, is not
-// JSON or passes kPageBodyLimits. A body over `limit` is refused with 413 rather than cut and
-// read as something else.
+// A page request's JSON body of at most `limit` bytes; absent when it cannot be read or is not
+// JSON. A body over `limit` or over kPageBodyLimits is refused with 413, saying which, rather
+// than cut or read as something else.
 std::expected<std::optional<Json>, HttpResponse> read_page_body(const RequestHead& head, const BodyReader& read_body,
                                                                 std::size_t limit) {
   const auto too_large = [limit] {
@@ -40,7 +40,9 @@ std::expected<std::optional<Json>, HttpResponse> read_page_body(const RequestHea
   const Result<std::string> text = read_body(limit + 1);
   if (!text) return std::optional<Json>();
   if (text->size() > limit) return std::unexpected(too_large());
-  Result<Json> value = parse_bounded_json(*text, kPageBodyLimits);
+  auto value = parse_bounded_json(*text, kPageBodyLimits);
+  if (!value && value.error().over_limit)
+    return std::unexpected(flat_error(413, fmt::format("the request is too large: {}", value.error().message)));
   if (!value) return std::optional<Json>();
   return std::optional<Json>(std::move(*value));
 }

@@ -13,15 +13,15 @@
 
 #include "base/platform/new_file.h"
 #include "base/text/ascii.h"
+#include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/answer/answer_question.h"
-#include "src/modules/module_file.h"
 #include "src/modules/json_members.h"
+#include "src/modules/module_file.h"
 #include "src/modules/module_listing.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
 #include "src/render/text_rendering.h"
-#include "src/shell/console_style.h"
 #include "src/shell/program_version.h"
 
 namespace tolvaran {

@@ -1,5 +1,6 @@
 #include "src/serve/settings_routes.h"
 
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_file.h"
@@ -73,6 +75,7 @@ Json build_settings_json(const AppState& state) {
 
 HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& body) {
   if (!body || !body->is_object()) return flat_error(400, "the settings could not be read");
+  const std::lock_guard change(state.settings_change);
   auto port = requested_api_port(state, *body);
   if (auto* refusal = std::get_if<HttpResponse>(&port)) return std::move(*refusal);
   const std::uint16_t api_port = std::get<std::uint16_t>(port);
@@ -111,19 +114,22 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
   reply["saved"] = saved.has_value();
   if (!saved) {
     reply["save_error"] = saved.error().message;
-    write_standard_error(fmt::format("warning: settings not saved: {}\n", saved.error().message));
+    write_standard_error(fmt::format("warning: settings not saved: {}\n", printable_text(saved.error().message)));
   }
   return send_json(200, reply);
 }
 
 HttpResponse handle_terms_accept(AppState& state) {
+  const std::lock_guard change(state.settings_change);
   state.terms_accepted.store(true);
   const std::vector<ConfigPair> pairs = {
       {"terms_accepted", std::to_string(kTermsEdition)},
       {"terms_accepted_on", fmt::format("{} UTC, Tolvaran {}", format_current_date(), kProgramVersion)},
   };
   const Result<void> saved = save_config_md(state.config_file, pairs);
-  if (!saved) write_standard_error(fmt::format("warning: the agreement could not be saved: {}\n", saved.error().message));
+  if (!saved)
+    write_standard_error(
+        fmt::format("warning: the agreement could not be saved: {}\n", printable_text(saved.error().message)));
   Json reply = Json::object();
   reply["terms_accepted"] = true;
   reply["saved"] = saved.has_value();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
@@ -88,7 +89,7 @@ HttpResponse handle_program_restart(AppState& state) {
     std::fflush(nullptr);
     const Result<void> switched = switch_to_program_copy(*copy, arguments);
     const std::string line = fmt::format("error: could not switch to Tolvaran {}: {}\n", version,
-                                         switched ? std::string() : switched.error().message);
+                                         switched ? std::string() : printable_text(switched.error().message));
     write_standard_error(line);
   }).detach();
 

@@ -11,8 +11,6 @@ namespace {
 
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 }  // namespace
 
 Terminal standard_terminal() { return Terminal{std::cin, std::cout, std::cerr, standard_output_is_console}; }
@@ -21,18 +19,6 @@ bool colour_enabled(const Terminal& terminal) {
   if (std::getenv("NO_COLOR") != nullptr) return false;
   if (std::getenv("FORCE_COLOR") != nullptr) return true;
   return terminal.output_is_console && terminal.output_is_console();
-}
-
-std::string printable_text(std::string_view text, bool keep_line_feeds) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar decoded = decode_utf8(text, pos);
-    const char32_t c = decoded.code_point;
-    if (!is_control(c) || (keep_line_feeds && c == U'\n')) append_utf8(out, c);
-    pos += decoded.length;
-  }
-  return out;
 }
 
 std::size_t count_chars(std::string_view text) {

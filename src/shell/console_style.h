@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/printable_text.h"
+
 namespace tolvaran {
 
 // The streams of a terminal mode. `output_is_console` is asked once per answer, after NO_COLOR
@@ -25,11 +27,6 @@ Terminal standard_terminal();
 // on; otherwise colour is on exactly when the output is a console. Reads the environment on
 // every call.
 bool colour_enabled(const Terminal& terminal);
-
-// The text with control characters (C0, DEL and C1) removed, so that module text cannot move
-// the cursor or change colours; line feeds are kept when `keep_line_feeds` is set. Invalid
-// UTF-8 is shown as U+FFFD.
-std::string printable_text(std::string_view text, bool keep_line_feeds = false);
 
 // Number of characters (Unicode scalar values) of UTF-8 text: bytes that are not 0x80 to 0xBF.
 std::size_t count_chars(std::string_view text);

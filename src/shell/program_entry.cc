@@ -85,15 +85,16 @@ int run_program(std::span<const std::string> arguments) {
 
   // Settings.
   const ConfigRead read = read_config_md(config_folder / "config.md");
-  for (const std::string& line : read.warnings) write_standard_error(line);
+  // These lines name config.md, whose folder's name may hold control characters.
+  for (const std::string& line : read.warnings) write_standard_error(printable_text(line, true));
   if (!read.errors.empty()) {
-    for (const std::string& line : read.errors) write_standard_error(line);
+    for (const std::string& line : read.errors) write_standard_error(printable_text(line, true));
     return 1;
   }
   const EffectiveSettings effective = apply_command_line(read, options);
 
   write_standard_error(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
-  write_standard_error(fmt::format("loading modules from {} ...\n", modules_folder.string()));
+  write_standard_error(fmt::format("loading modules from {} ...\n", printable_text(modules_folder.string())));
 
   const bool server_road = !options.info && !options.bench && (options.serve || (!options.query && !options.interactive));
   if (server_road && !options.no_handoff) {
@@ -102,7 +103,7 @@ int run_program(std::span<const std::string> arguments) {
 
   auto loaded = load_modules(modules_folder, server_road, {}, effective.settings.module_key);
   if (!loaded) {
-    write_standard_error(fmt::format("error: {}\n", loaded.error().message));
+    write_standard_error(fmt::format("error: {}\n", printable_text(loaded.error().message)));
     if (!options.modules) write_standard_error(kNoModulesHint);
     return 1;
   }
@@ -110,7 +111,7 @@ int run_program(std::span<const std::string> arguments) {
   if (base.modules.empty())
     write_standard_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
                             "one, or put .qem files in that folder.\n",
-                            modules_folder.string()));
+                            printable_text(modules_folder.string())));
   if (auto indexes = open_module_search_indexes(base)) {
     write_standard_error(
         fmt::format("search index: {} modules, {} docs\n", (*indexes)->indexes().size(), (*indexes)->doc_count()));

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/printable_text.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_start.h"
 #include "src/shell/program_version.h"
@@ -27,7 +28,7 @@ std::optional<int> try_startup_handoff(std::span<const std::string> arguments) {
   if (!newer) return std::nullopt;
 
   std::fputs(fmt::format("  Tolvaran {} is in this folder ({}); starting it.\n", newer->version,
-                         newer->copy.path.filename().string())
+                         printable_text(newer->copy.path.filename().string()))
                  .c_str(),
              stdout);
   std::fflush(stdout);

@@ -54,9 +54,11 @@ Result<Json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeo
 }
 
 Result<Json> parse_manifest_body(std::string_view body) {
-  Result<Json> parsed = parse_bounded_json(body, kManifestLimits);
+  auto parsed = parse_bounded_json(body, kManifestLimits);
+  if (!parsed && parsed.error().over_limit)
+    return fail(fmt::format("The update file is too large to be a manifest: {}.", parsed.error().message));
   if (!parsed) return fail("The update file is not valid JSON.");
-  return parsed;
+  return std::move(*parsed);
 }
 
 const Json& manifest_program_entry(const Json& manifest) {

@@ -9,11 +9,11 @@
 
 #include "base/platform/console.h"
 #include "base/platform/file_identity.h"
+#include "base/text/printable_text.h"
 #include "src/live/live_modules.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_listing.h"
 #include "src/modules/module_verify.h"
-#include "src/shell/console_style.h"
 #include "src/updates/update_state.h"
 
 namespace tolvaran {

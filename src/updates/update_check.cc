@@ -7,8 +7,8 @@
 
 #include "base/error.h"
 #include "base/platform/console.h"
+#include "base/text/printable_text.h"
 #include "src/modules/json_members.h"
-#include "src/shell/console_style.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_signature.h"
 #include "src/shell/program_version.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/json/bounded_json.h"
+#include "tests/support/sanitizer_slowdown.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -41,11 +42,11 @@ TEST(BoundedJson, ReadsWhatAPlainParseReads) {
       R"( [ 1 , [ ] , { "x" : { "y" : [ ] } } ] )",
   };
   for (const char* text : documents) {
-    const Result<Json> bounded = parse_bounded_json(text, kChatBodyLimits);
+    const auto bounded = parse_bounded_json(text, kChatBodyLimits);
     ASSERT_TRUE(bounded.has_value()) << text << ": " << bounded.error().message;
     EXPECT_EQ(bounded->dump(), Json::parse(text).dump()) << text;
   }
-  const Result<Json> large = parse_bounded_json(object_of_keys(1'000), kChatBodyLimits);
+  const auto large = parse_bounded_json(object_of_keys(1'000), kChatBodyLimits);
   ASSERT_TRUE(large.has_value());
   EXPECT_EQ(large->size(), 1'000u);
   EXPECT_EQ(large->begin().key(), "k0");
@@ -73,18 +74,20 @@ TEST(BoundedJson, RefusesTheFirstValuePastALimit) {
        "the document holds more than 20 values"},
   };
   for (const Case& c : cases) {
-    const Result<Json> parsed = parse_bounded_json(c.text, kSmall);
+    const auto parsed = parse_bounded_json(c.text, kSmall);
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.text;
     if (!parsed) {
       EXPECT_EQ(parsed.error().message, c.failure) << c.text;
+      EXPECT_TRUE(parsed.error().over_limit) << c.text;
     }
   }
 }
 
 TEST(BoundedJson, SyntaxErrorsCarryTheParsersDescription) {
   for (const char* text : {"", "{", R"({"messages": [})", "nul", "1e999", "[] []", "\"\x01\""}) {
-    const Result<Json> parsed = parse_bounded_json(text, kChatBodyLimits);
+    const auto parsed = parse_bounded_json(text, kChatBodyLimits);
     ASSERT_FALSE(parsed.has_value()) << text;
+    EXPECT_FALSE(parsed.error().over_limit) << text;
     EXPECT_EQ(parsed.error().message.find("[json.exception"), std::string::npos) << parsed.error().message;
     EXPECT_TRUE(parsed.error().message.starts_with("parse error") ||
                 parsed.error().message.starts_with("number overflow"))
@@ -103,7 +106,7 @@ TEST(BoundedJson, HostileShapesAreRefusedQuickly) {
     const std::clock_t start = std::clock();
     EXPECT_FALSE(parse_bounded_json(keys, limits).has_value());
     EXPECT_FALSE(parse_bounded_json(empties, limits).has_value());
-    EXPECT_LT(processor_seconds(start), 0.1);
+    EXPECT_LT(processor_seconds(start), 0.1 * kSanitizerSlowdown);
   }
   // Within the limits the cost grows with the size alone: 99 objects of 999 keys each.
   std::string many = "[";
@@ -111,7 +114,7 @@ TEST(BoundedJson, HostileShapesAreRefusedQuickly) {
   many += "]";
   const std::clock_t start = std::clock();
   EXPECT_TRUE(parse_bounded_json(many, kChatBodyLimits).has_value());
-  EXPECT_LT(processor_seconds(start), 1.0);
+  EXPECT_LT(processor_seconds(start), 1.0 * kSanitizerSlowdown);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
 
+#include "src/search/index_folder_failure.h"
 #include "src/search/module_search.h"
 #include "tests/search/module_index_files.h"
 #include "tests/support/temp_folder.h"
@@ -209,9 +211,36 @@ TEST_F(OpenSearchIndexes, FilesThatDoNotOpenAndBrokenFoldersAreReported) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "skipped: " + path("missing.qem") + ": No such file or directory\n");
   EXPECT_TRUE(lines[1].starts_with("skipped index " + path("folder.index") + ": ")) << lines[1];
-  EXPECT_TRUE(lines[1].ends_with(
-      "\n  (an index folder needs a writable location: copy the program and modules off read-only media)\n"))
-      << lines[1];
+  // A damaged folder is not mended by moving it: no hint about a writable location.
+  EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\n'), 1) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("\n")) << lines[1];
+}
+
+TEST(IndexFolderFailureLine, HintsAtAWritableLocationOnlyWhenAccessIsRefused) {
+  using orvalin::EngineError;
+  using orvalin::IoError;
+  const std::string hint =
+      "  (an index folder needs a writable location: copy the program and modules off read-only media)\n";
+  const struct {
+    const char* label;
+    EngineError error;
+    bool hinted;
+  } cases[] = {
+      {"read refused", EngineError(orvalin::OpenReadError::io(IoError::from_os(EACCES), "meta.json")), true},
+      {"folder refused",
+       EngineError(orvalin::OpenDirectoryError{orvalin::OpenDirectoryError::IoError{orvalin::share(IoError::from_os(EPERM)), "x.index"}}),
+       true},
+      {"write refused", EngineError(orvalin::OpenWriteError{orvalin::FileIoError{orvalin::share(IoError::from_os(EACCES)), "lock"}}),
+       true},
+      {"file too large", EngineError(orvalin::OpenReadError::io(IoError::from_os(EFBIG), "meta.json")), false},
+      {"too many values", EngineError::data_corruption("too many values", "meta.json"), false},
+      {"missing folder", EngineError(orvalin::OpenDirectoryError{orvalin::OpenDirectoryError::DoesNotExist{"x.index"}}), false},
+  };
+  for (const auto& c : cases) {
+    const std::string line = index_folder_failure_line("x.index", c.error);
+    EXPECT_TRUE(line.starts_with("skipped index x.index: " + c.error.message() + "\n")) << c.label << ": " << line;
+    EXPECT_EQ(line.ends_with("\n" + hint), c.hinted) << c.label << ": " << line;
+  }
 }
 
 TEST_F(OpenSearchIndexes, TheIndexIsReadFromTheModulesOwnMapping) {

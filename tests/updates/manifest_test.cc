@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "tests/support/sanitizer_slowdown.h"
 #include "tests/updates/test_publisher.h"
 
 namespace tolvaran::testing {
@@ -39,7 +40,7 @@ TEST(FetchManifest, BodiesAndStatuses) {
       {"/array", "[]"},
       {"/null", "null"},
       {"/junk", "error: The update file is not valid JSON."},
-      {"/deep", "error: The update file is not valid JSON."},
+      {"/deep", "error: The update file is too large to be a manifest: the document nests deeper than 64 levels."},
       {"/missing", "error: Nothing is published at the update address yet."},
       {"/gone", "error: The update server answered with an error (HTTP 410)."},
       {"/cut", "error: The update file could not be read."},
@@ -62,9 +63,9 @@ TEST(ParseManifestBody, RefusesOutsizedObjectsQuicklyAndReadsLargeLists) {
   ASSERT_LE(keys.size(), kMaxManifestBytes);
   const std::clock_t start = std::clock();
   const auto refused = parse_manifest_body(keys);
-  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1);
+  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.1 * kSanitizerSlowdown);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message, "The update file is not valid JSON.");
+  EXPECT_EQ(refused.error().message, "The update file is too large to be a manifest: an object has more than 1000 members.");
 
   std::string modules = R"({"modules":[)";
   for (int i = 0; i < 1'000; ++i)

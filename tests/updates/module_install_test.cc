@@ -75,6 +75,15 @@ class ModuleInstallTest : public TempFolderTest {
     return nullptr;
   }
 
+  // The file names of the live set's modules. The snapshot is held in a local: another thread
+  // may replace the set and free the old one while the names are read.
+  std::vector<std::string> loaded_names() const {
+    const std::shared_ptr<const KnowledgeBase> snapshot = live_->snapshot();
+    std::vector<std::string> names;
+    for (const ModuleHandle& module : snapshot->modules) names.push_back(module->path.filename());
+    return names;
+  }
+
   std::vector<std::string> files() {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(modules_)) names.push_back(item.path().filename());
@@ -197,9 +206,7 @@ TEST_F(ModuleInstallTest, RecheckLeavesOutAModifiedFileThatHidesAnOlderCopy) {
   std::thread install_thread([&] { install("mint", "1.1.0", build_image(module_description("mint", 1))); });
   recheck_modules(*live_, *updates_);
   install_thread.join();
-  std::vector<std::string> loaded;
-  for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
-  EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.0.qem"}));
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.0.qem"}));
 }
 
 // A module file truncated, grown or rewritten on disk while questions are answered from the
@@ -243,9 +250,7 @@ TEST_F(ModuleInstallTest, ModuleFileChangedOnDiskWhileAnswering) {
     stop = true;
     asker.join();
 
-    std::vector<std::string> loaded;
-    for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
-    EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
+    EXPECT_EQ(loaded_names(), (std::vector<std::string>{"herbs-1.0.qem", "mint-1.1.qem"}));
     EXPECT_TRUE(answer_question(*live_->snapshot(), "Does ginger help with nausea?", 12, 5));
     std::lock_guard skip_lock(live_->reload_skip_lock);
     live_->reload_skip.clear();
@@ -259,15 +264,10 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
   const Image older = build_image(module_description("herbs", 0));
   const Image newer = build_image(module_description("herbs", 1));
   const Image mint = build_image(module_description("mint", 1));
-  const auto loaded = [&] {
-    std::vector<std::string> names;
-    for (const ModuleHandle& module : live_->snapshot()->modules) names.push_back(module->path.filename());
-    return names;
-  };
   // Waits for the live set to become `expected`, for at most a generous deadline.
   const auto wait_for_set = [&](const std::vector<std::string>& expected) {
-    tolvaran::testing::wait_until([&] { return loaded() == expected; });
-    return loaded();
+    tolvaran::testing::wait_until([&] { return loaded_names() == expected; });
+    return loaded_names();
   };
   // Writes over the file in place, as a copy over it does, and moves its time on by a second:
   // a rewrite within the file system's time step would otherwise keep the old time.
@@ -282,7 +282,7 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
   write("modules/herbs-1.1.qem", newer);
   write("modules/mint-1.1.qem", mint);
   reload();
-  ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
+  ASSERT_EQ(loaded_names(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
   {
     SCOPED_TRACE("another intact module copied over it: the older copy takes its place");
     std::jthread watch(
@@ -300,7 +300,7 @@ TEST_F(ModuleInstallTest, WatchLeavesOutAModuleRewrittenInPlace) {
       live_->reload_skip.clear();
     }
     reload();
-    ASSERT_EQ(loaded(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
+    ASSERT_EQ(loaded_names(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.qem"}));
     std::jthread watch(
         [&](std::stop_token stop) { watch_module_files(*live_, *updates_, std::chrono::milliseconds(20), stop); });
     // A file replaced under its name keeps the loaded copy, which is still whole.
@@ -333,9 +333,7 @@ TEST_F(ModuleInstallTest, ModulesFolderThatDisappearsAndComesBack) {
   std::filesystem::create_directories(modules_);
   write("modules/herbs-1.1.qem", herbs);
   EXPECT_EQ(install("mint", "1.1.0", build_image(module_description("mint", 1)))["status"], "done");
-  std::vector<std::string> loaded;
-  for (const ModuleHandle& module : live_->snapshot()->modules) loaded.push_back(module->path.filename());
-  EXPECT_EQ(loaded, (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.0.qem"}));
+  EXPECT_EQ(loaded_names(), (std::vector<std::string>{"herbs-1.1.qem", "mint-1.1.0.qem"}));
 }
 
 }  // namespace

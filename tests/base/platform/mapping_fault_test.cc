@@ -34,6 +34,23 @@ TEST_F(MappingFaultDeathTest, ReadOfAFileCutShortEndsWithOneLineNamingIt) {
               ::testing::HasSubstr("error: " + path.string() + " changed under the program\n"));
 }
 
+TEST_F(MappingFaultDeathTest, LineShowsAFileNameWithoutItsControlCharacters) {
+  // A name that would set the terminal's title and clear its screen.
+  const auto path = write("evil\x1b]0;PWNED\x07\x1b[2J.qem", pattern(2 * 4096));
+  const auto cut_then_read = [&] {
+    if (!install_mapping_fault_handler("error: ", " changed under the program\n", 74)) std::exit(3);
+    auto mapped = MappedFile::open(path);
+    if (!mapped) std::exit(4);
+    std::filesystem::resize_file(path, 0);
+    const volatile std::uint8_t* byte = (*mapped)->bytes().data();
+    std::exit(*byte == 0xFF ? 5 : 6);  // not reached: the read faults
+  };
+  const std::string shown = (folder_ / "evil]0;PWNED[2J.qem").string();
+  EXPECT_EXIT(cut_then_read(), ::testing::ExitedWithCode(74),
+              ::testing::AllOf(::testing::HasSubstr("error: " + shown + " changed under the program\n"),
+                               ::testing::Not(::testing::HasSubstr("\x1b")), ::testing::Not(::testing::HasSubstr("\x07"))));
+}
+
 TEST(MappingFaultTable, EntriesAreReusedOnceForgotten) {
   // Far more ranges than the table holds, one after another: each is forgotten before the
   // next, so every one gets an entry.

@@ -49,6 +49,17 @@ TEST_F(LoadModulesTest, DamagedFilesAreSkippedAndReported) {
   EXPECT_EQ(base->display_names, (std::vector<std::string>{"zeta name", "b name"}));
 }
 
+TEST_F(LoadModulesTest, LinesOnStandardErrorShowFileNamesWithoutControlCharacters) {
+  // A name that would set the terminal's title and clear its screen.
+  write("evil\x1b]0;PWNED\x07\x1b[2J.qem", std::vector<std::uint8_t>(10, 0));
+  ::testing::internal::CaptureStderr();
+  (void)load_modules(folder_, true, {}, default_module_key());
+  report_search_to_standard_error("skipped index evil\x1b[2J.index: damaged\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "skipped: " + (folder_ / "evil]0;PWNED[2J.qem").string() + ": file too small\n"
+            "skipped index evil[2J.index: damaged\n");
+}
+
 TEST_F(LoadModulesTest, OneCopyPerSlug) {
   write("h-old.qem", build_image(module_description("herbs", 1, 9)));
   write("h-new.qem", build_image(module_description("herbs", 1, 10)));

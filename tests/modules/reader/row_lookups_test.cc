@@ -132,18 +132,32 @@ TEST_F(RowLookupTest, CacheHoldsAtMost256Blocks) {
   EXPECT_EQ(module_->block_cache().entries.size(), BlockCache::kCapacity);
 }
 
-TEST_F(RowLookupTest, DamagedBlockReadsAsMissingAndIsNotCached) {
+// A damaged block reads as missing rows; the module's first such block writes one line naming
+// it, and later failures of any of its blocks write none.
+TEST_F(RowLookupTest, DamagedBlockReadsAsMissingIsNotCachedAndIsReportedOnce) {
   const writer::SectionPlacement* names = built_.section(qem::kEntityNameSection);
+  const writer::SectionPlacement* facts = built_.section(qem::kFactSection);
   std::vector<std::uint8_t> image = built_.image;
   image[names->blocks[1].offset + 6] ^= 0xFF;  // inside block 1's zstd frame header
-  auto module = open_module(write("damaged.qem", image), default_module_key()).value();
+  image[facts->blocks[1].offset + 6] ^= 0xFF;
+  const auto damaged = write("damaged.qem", image);
+  const auto other = write("other.qem", image);
+  auto module = open_module(damaged, default_module_key()).value();
+  auto other_module = open_module(other, default_module_key()).value();
   const ModuleTable& table = *module->table(qem::kEntityNameTable);
+  const ModuleTable& fact_table = *module->table(qem::kFactTable);
+  ::testing::internal::CaptureStderr();
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_FALSE(read_row_bytes(*module, table, table.first_row_ids[1]));
+    EXPECT_FALSE(read_fact_row(*module, fact_table.first_row_ids[1]));
     std::lock_guard lock(module->cache_lock());
     EXPECT_TRUE(module->block_cache().entries.empty());
   }
   EXPECT_TRUE(read_row_bytes(*module, table, 0));
+  EXPECT_FALSE(read_fact_row(*other_module, fact_table.first_row_ids[1]));
+  const std::string tail = " that could not be decoded; its rows are left out\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "skipped a block of " + damaged.string() + tail + "skipped a block of " + other.string() + tail);
 }
 
 // Threads read names, statements (more blocks than the cache holds, so blocks are evicted and

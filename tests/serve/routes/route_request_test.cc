@@ -231,15 +231,23 @@ TEST_F(RouteRequestTest, BodyLimitFollowsTheRouteAndItsGates) {
   EXPECT_EQ(route_body_limit(*state_, head_of(page_post("/api/save")), false), std::nullopt);
 }
 
-TEST_F(RouteRequestTest, BodiesOverTheJsonLimitsAreTheRoutesBadRequest) {
+// A body within its byte limit but past the JSON limits is refused as too large, saying which
+// limit it passed, rather than read as a body that names nothing.
+TEST_F(RouteRequestTest, BodiesOverTheJsonLimitsSayWhichLimit) {
   const std::string deep = std::string(65, '[') + std::string(65, ']');
   std::string many_keys = "{";
   for (int i = 0; i <= 256; ++i) many_keys += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
   many_keys += "}";
-  for (const std::string& value : {deep, many_keys}) {
-    const HttpResponse settings = send(page_post("/api/settings", R"({"endpoint_note":)" + value + "}"));
-    EXPECT_EQ(settings.status, 400u);
-    EXPECT_EQ(settings.body, R"({"error":"the settings could not be read"})");
+  const std::pair<const std::string&, const char*> bodies[] = {
+      {deep, R"({"error":"the request is too large: the document nests deeper than 64 levels"})"},
+      {many_keys, R"({"error":"the request is too large: an object has more than 256 members"})"},
+  };
+  for (const char* path : {"/api/save", "/api/settings", "/api/modules/download"}) {
+    for (const auto& [value, refusal] : bodies) {
+      const HttpResponse response = send(page_post(path, R"({"slug":)" + value + "}"));
+      EXPECT_EQ(response.status, 413u) << path;
+      EXPECT_EQ(response.body, refusal) << path;
+    }
   }
   const HttpResponse chat = send(page_post("/v1/chat/completions", std::string(4'000'000, '[')), true);
   EXPECT_EQ(chat.status, 400u);

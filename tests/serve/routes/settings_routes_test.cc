@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "tests/serve/routes/app_state_fixture.h"
 
 namespace tolvaran::testing {
@@ -116,6 +119,33 @@ TEST_F(SettingsRoutesTest, FailedSaveKeepsTheChangeAndSaysWhy) {
   EXPECT_FALSE(body["saved"].get<bool>());
   EXPECT_FALSE(body["save_error"].get<std::string>().empty());
   EXPECT_FALSE(body["endpoint_json"].get<bool>());
+}
+
+TEST_F(SettingsRoutesTest, TwoPartialSavesAtOnceBothSurviveInMemoryAndFile) {
+  apply_update_switches(*state_->updates, UpdateSwitches{false, false, false});  // no check threads
+  for (int round = 0; round < 300; ++round) {
+    // Both fields flip every round, so a value written back from before the other save shows.
+    const bool value = round % 2 == 1;
+    Json note = Json::object();
+    note["endpoint_note"] = value;
+    Json json = Json::object();
+    json["endpoint_json"] = value;
+    std::latch start(2);
+    const auto save = [&](const Json& body) {
+      start.arrive_and_wait();
+      handle_settings_post(*state_, body);
+    };
+    std::thread first(save, note);
+    std::thread second(save, json);
+    first.join();
+    second.join();
+    ASSERT_EQ(state_->endpoint_note.load(), value) << "round " << round;
+    ASSERT_EQ(state_->endpoint_json.load(), value) << "round " << round;
+    const std::string text = config_text();
+    const std::string flag = value ? "true" : "false";
+    ASSERT_NE(text.find("endpoint_note: " + flag), std::string::npos) << "round " << round << "\n" << text;
+    ASSERT_NE(text.find("endpoint_json: " + flag), std::string::npos) << "round " << round << "\n" << text;
+  }
 }
 
 TEST_F(SettingsRoutesTest, AcceptingTheTermsIsRecorded) {

@@ -1,0 +1,14 @@
+#pragma once
+// Text that is safe to write to a terminal: what comes from files, file names and peers may
+// hold control characters that move the cursor, change colours or set the window's title.
+#include <string>
+#include <string_view>
+
+namespace tolvaran {
+
+// The text with control characters (C0, DEL and C1) removed, so that module text cannot move
+// the cursor or change colours; line feeds are kept when `keep_line_feeds` is set. Invalid
+// UTF-8 is shown as U+FFFD.
+std::string printable_text(std::string_view text, bool keep_line_feeds = false);
+
+}  // namespace tolvaran
