@@ -14,9 +14,10 @@ struct OpenSerials {
   std::atomic<std::uint64_t> closings{0};  // changed under the lock; read without it
 };
 
+// Never destroyed: a module held by a static object may close after other statics are gone.
 OpenSerials& open_serials() {
-  static OpenSerials registry;
-  return registry;
+  static OpenSerials* const registry = new OpenSerials;
+  return *registry;
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ void close_module_serial(std::uint64_t serial);
 // One thread's view of which modules are gone, for a cache of that thread.
 class ModuleClosings {
  public:
-  // True when a module was closed since the last look (the first look included); is_open()
-  // then answers for the modules open at this look. One atomic load when nothing changed.
+  // True when a module was closed since the last look (for the first look: since the process
+  // began); is_open() then answers for the modules open at this look. One atomic load when
+  // nothing changed.
   bool changed();
   // Whether `serial` was open at the last look that returned true. A serial opened after that
   // look reads as closed, so ask only about serials of entries made before it.
