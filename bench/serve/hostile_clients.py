@@ -9,6 +9,11 @@
       Each memory attack against a fresh server, with the server's peak memory after it: four
       4 MB chat bodies of "[" at once, and 200 clients that never read, each asking for a stream
       with a 2 MB model name.
+  hostile_clients.py PROGRAM non-reading [CLIENTS]
+      CLIENTS connections (240 by default) to the web port that each pipeline 2,000 requests for
+      the page and never read; once the server has stopped sending, prints what the kernel holds
+      in the server's sockets (from ss), all TCP memory (/proc/net/sockstat) and the server's
+      resident memory.
 
 Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
 in time and count, and the server is stopped at the end.
@@ -18,6 +23,7 @@ import http.client
 import json
 import multiprocessing
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -28,6 +34,7 @@ import time
 WEB_PORT = 18490
 API_PORT = 18491
 QUESTION = "What is ginger?"
+PIPELINED = 2000  # requests each non-reading client sends: more than the server answers before it stops
 
 
 class Server:
@@ -244,10 +251,69 @@ async def greedy_models(server):
           f"resident while they wait {rss:.0f} MB")
 
 
+def server_socket_memory():
+    """Bytes queued for receiving and for sending in the server's connected sockets, and their count."""
+    out = subprocess.run(["ss", "-tmnH", "state", "established", f"( sport = :{WEB_PORT} or sport = :{API_PORT} )"],
+                         capture_output=True, text=True, check=True).stdout
+    received = queued = sockets = 0
+    for line in out.splitlines():
+        if "skmem:(" not in line:
+            continue
+        sockets += 1
+        fields = {name: int(value) for name, value in re.findall(r"([a-z]+)(\d+)", line.split("skmem:(")[1])}
+        received += fields.get("r", 0)
+        queued += fields.get("w", 0)
+    return received, queued, sockets
+
+
+def tcp_memory_bytes():
+    with open("/proc/net/sockstat") as sockstat:
+        for line in sockstat:
+            if line.startswith("TCP:"):
+                words = line.split()
+                return int(words[words.index("mem") + 1]) * os.sysconf("SC_PAGE_SIZE")
+    return 0
+
+
+async def non_reading(server, clients):
+    before = tcp_memory_bytes()
+    writers = []
+    for _ in range(clients):
+        _, writer = await asyncio.open_connection("127.0.0.1", WEB_PORT)
+        writer.write(f"GET / HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode() * PIPELINED)
+        writers.append(writer)
+    await asyncio.gather(*(w.drain() for w in writers))
+    # Until what the server's sockets hold stops growing, within 60 s.
+    last = None
+    for _ in range(120):
+        await asyncio.sleep(0.5)
+        now = server_socket_memory()
+        if now == last:
+            break
+        last = now
+    received, queued, sockets = last
+    rss, _ = server.memory()
+    total = tcp_memory_bytes() - before
+    for writer in writers:
+        writer.transport.abort()
+    mb = 1024 * 1024
+    print(f"{clients} clients that never read, {PIPELINED} page requests each: the server's {sockets} sockets hold "
+          f"{(received + queued) / mb:.1f} MB ({received / mb:.1f} MB received, {queued / mb:.1f} MB to send), "
+          f"{(received + queued) / sockets / 1024:.0f} KB a connection; all TCP memory grew by {total / mb:.1f} MB "
+          f"(the clients' side included); server resident {rss:.0f} MB")
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory"):
+    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory", "non-reading"):
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
+    if mode == "non-reading":
+        server = Server(program)
+        try:
+            asyncio.run(non_reading(server, int(sys.argv[3]) if len(sys.argv) > 3 else 240))
+        finally:
+            server.stop()
+        return
     if mode == "mixed":
         server = Server(program)
         try:

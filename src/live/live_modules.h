@@ -17,7 +17,8 @@ struct LiveModules {
   ModuleKey module_key;  // for reloads; never printed
 
   // A request copies the handle under the read lock and answers from that copy; a reload
-  // puts a new handle in under the write lock.
+  // puts a new handle in under the write lock and frees the old set (caches, mappings, the
+  // search pool's threads: milliseconds) only after releasing it.
   mutable std::shared_mutex knowledge_lock;
   std::shared_ptr<const KnowledgeBase> knowledge;
 
@@ -30,8 +31,11 @@ struct LiveModules {
     return knowledge;
   }
   void replace_knowledge(std::shared_ptr<const KnowledgeBase> next) {
-    std::unique_lock lock(knowledge_lock);
-    knowledge = std::move(next);
+    {
+      std::unique_lock lock(knowledge_lock);
+      knowledge.swap(next);
+    }
+    next.reset();  // the old set, unless a request still answers from it
   }
 };
 

@@ -23,20 +23,54 @@ struct RecentBlock {
 };
 constexpr int kRecentPlaceBits = 12;
 constexpr std::size_t kRecentBlocks = std::size_t{1} << kRecentPlaceBits;
-thread_local std::array<RecentBlock, kRecentBlocks> recent_blocks;
 // The memo holds at most this many bytes of blocks per thread, whatever blocks a module has.
 constexpr std::size_t kRecentBytesBudget = std::size_t{8} << 20;
-thread_local std::size_t recent_bytes = 0;
 
-RecentBlock& recent_place(std::uint64_t module_serial, std::uint64_t key) {
-  // Keys of one table differ in their low bits; the multiplier spreads them over the places.
-  const std::uint64_t mixed = (key ^ (module_serial << 40)) * 0x9E3779B97F4A7C15ull;
-  return recent_blocks[mixed >> (64 - kRecentPlaceBits)];
+class RecentBlocks {
+ public:
+  RecentBlock& place_of(std::uint64_t module_serial, std::uint64_t key) {
+    // Keys of one table differ in their low bits; the multiplier spreads them over the places.
+    const std::uint64_t mixed = (key ^ (module_serial << 40)) * 0x9E3779B97F4A7C15ull;
+    return places_[mixed >> (64 - kRecentPlaceBits)];
+  }
+
+  // Puts `block` in its place unless that would take the memo over its budget.
+  void keep(std::uint64_t module_serial, std::uint64_t key, TableBlock block, std::size_t bytes) {
+    RecentBlock& place = place_of(module_serial, key);
+    if (bytes_ - place.bytes + bytes > kRecentBytesBudget) return;  // the place keeps what it has
+    bytes_ = bytes_ - place.bytes + bytes;
+    place = RecentBlock{module_serial, key, std::move(block), bytes};
+  }
+
+  // Empties the places of modules that are gone, once after each closing this thread sees.
+  void drop_closed_modules() {
+    if (!closings_.changed()) return;
+    for (RecentBlock& place : places_) {
+      if (place.module_serial == 0 || closings_.is_open(place.module_serial)) continue;
+      bytes_ -= place.bytes;
+      place = RecentBlock{};
+    }
+  }
+
+ private:
+  std::array<RecentBlock, kRecentBlocks> places_;
+  std::size_t bytes_ = 0;
+  ModuleClosings closings_;
+};
+
+// Made on the thread's first block read: the many threads that never read one (updates,
+// downloads, the network) carry none of it.
+thread_local std::unique_ptr<RecentBlocks> thread_recent_blocks;
+
+RecentBlocks& recent_blocks() {
+  if (!thread_recent_blocks) thread_recent_blocks = std::make_unique<RecentBlocks>();
+  thread_recent_blocks->drop_closed_modules();
+  return *thread_recent_blocks;
 }
 
 template <class Block>
 std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key) {
-  const RecentBlock& recent = recent_place(module.serial, key);
+  const RecentBlock& recent = recent_blocks().place_of(module.serial, key);
   if (recent.module_serial == module.serial && recent.key == key)
     if (const auto* block = std::get_if<std::shared_ptr<const Block>>(&recent.block)) return *block;
   return nullptr;
@@ -44,11 +78,7 @@ std::shared_ptr<const Block> recall(const ModuleFile& module, std::uint64_t key)
 
 template <class Block>
 void keep_recent(const ModuleFile& module, std::uint64_t key, const std::shared_ptr<const Block>& block) {
-  RecentBlock& place = recent_place(module.serial, key);
-  const std::size_t bytes = block_memory(*block);
-  if (recent_bytes - place.bytes + bytes > kRecentBytesBudget) return;  // the place keeps what it has
-  recent_bytes = recent_bytes - place.bytes + bytes;
-  place = RecentBlock{module.serial, key, block, bytes};
+  recent_blocks().keep(module.serial, key, block, block_memory(*block));
 }
 
 template <class Block>

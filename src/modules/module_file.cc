@@ -87,21 +87,27 @@ namespace {
 
 // Each thread decompresses with contexts of its own, so threads never wait for one another to
 // decode a block. One plain context serves every module; a dictionary context is bound to one
-// module's dictionary, so a thread keeps those of the few modules it read last.
+// module's dictionary, so a thread keeps those of the few modules it read last, and lets go of
+// those of modules that are gone.
 struct ThreadContexts {
   struct Bound {
     std::uint64_t module_serial = 0;  // 0: empty
+    std::uint64_t last_use = 0;       // 0: empty
     std::optional<ZstdDecompressor> context;
   };
   static constexpr std::size_t kBoundContexts = 4;
 
   std::optional<ZstdDecompressor> plain;
   std::array<Bound, kBoundContexts> bound;
-  std::size_t next_bound = 0;  // the slot a new dictionary context takes
+  std::uint64_t uses = 0;
+  std::uint64_t dictionary_contexts_made = 0;
+  ModuleClosings closings;
 };
 thread_local ThreadContexts thread_contexts;
 
 }  // namespace
+
+std::uint64_t dictionary_contexts_made_on_this_thread() { return thread_contexts.dictionary_contexts_made; }
 
 template <class Use>
 bool ModuleFile::with_context(bool with_dictionary, Use&& use) const {
@@ -115,18 +121,24 @@ bool ModuleFile::with_context(bool with_dictionary, Use&& use) const {
     use(*contexts.plain);
     return true;
   }
+  if (contexts.closings.changed())
+    for (ThreadContexts::Bound& slot : contexts.bound)
+      if (slot.module_serial != 0 && !contexts.closings.is_open(slot.module_serial)) slot = ThreadContexts::Bound{};
   for (ThreadContexts::Bound& slot : contexts.bound) {
     if (slot.module_serial == serial && slot.context) {
+      slot.last_use = ++contexts.uses;
       use(*slot.context);
       return true;
     }
   }
   auto made = ZstdDecompressor::with_dictionary(text_dictionary_);
   if (!made) return false;
-  ThreadContexts::Bound& slot = contexts.bound[contexts.next_bound];
-  contexts.next_bound = (contexts.next_bound + 1) % ThreadContexts::kBoundContexts;
-  slot.module_serial = serial;
-  slot.context.emplace(std::move(*made));
+  // The least recently used slot, an empty one first.
+  ThreadContexts::Bound& slot = *std::min_element(
+      contexts.bound.begin(), contexts.bound.end(),
+      [](const ThreadContexts::Bound& a, const ThreadContexts::Bound& b) { return a.last_use < b.last_use; });
+  slot = ThreadContexts::Bound{serial, ++contexts.uses, std::move(*made)};
+  ++contexts.dictionary_contexts_made;
   use(*slot.context);
   return true;
 }
@@ -138,11 +150,6 @@ bool ModuleFile::decompress_block_into(std::span<const std::uint8_t> framed, boo
     decoded = decompress_framed_into(context, framed, out, watch).has_value();
   });
   return decoded;
-}
-
-std::uint64_t next_module_serial() {
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 std::vector<std::string> parse_relation_names(const nlohmann::json& names) {

@@ -22,6 +22,7 @@
 #include "base/sync/brief_lock.h"
 #include "src/modules/module_format.h"
 #include "src/modules/module_key.h"
+#include "src/modules/module_serials.h"
 #include "src/modules/module_table.h"
 #include "src/modules/table_block.h"
 
@@ -38,8 +39,9 @@ enum class ModuleSignatureStatus : std::uint8_t {
 // "verified", "unsigned", "not signed by the publisher", "modified or damaged"; empty for unchecked.
 std::string_view signature_status_text(ModuleSignatureStatus status);
 
-// 1, 2, 3, ... over the life of the process.
-std::uint64_t next_module_serial();
+// How many dictionary contexts the calling thread has made: each copies a module's dictionary,
+// so a thread that reads blocks of a few modules in turn should make one for each.
+std::uint64_t dictionary_contexts_made_on_this_thread();
 
 class ModuleFile {
  public:
@@ -47,9 +49,11 @@ class ModuleFile {
   explicit ModuleFile(std::vector<std::uint8_t> text_dictionary = {}) : text_dictionary_(std::move(text_dictionary)) {}
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
+  ~ModuleFile() { close_module_serial(serial); }
 
-  // Unique among the modules this process opens: names the module in per-thread block memos.
-  const std::uint64_t serial = next_module_serial();
+  // Unique among the modules this process opens: names the module in per-thread caches, which
+  // let go of what they hold under it once the module is gone.
+  const std::uint64_t serial = open_module_serial();
 
   std::shared_ptr<const MappedFile> mapping;
   std::filesystem::path path;

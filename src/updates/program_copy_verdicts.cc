@@ -15,22 +15,36 @@ std::optional<std::filesystem::path> ProgramCopyVerdicts::verified_copy(const st
                                                                         std::string_view version) const {
   auto candidate = open_program_copy(folder, version);
   if (!candidate) return std::nullopt;
-  std::lock_guard guard(lock_);
-  const bool known = last_ && last_->path == candidate->path && last_->version == version &&
-                     last_->signature_text == candidate->signature_text &&
-                     last_->identity == candidate->file.identity();
-  if (!known) {
-    const bool verified = check_(candidate->file, version, candidate->signature_text);
-    // A file changed while it was hashed gets no verdict; the next call sees its new identity.
-    if (!candidate->file.unchanged_since_open()) {
-      last_.reset();
-      return std::nullopt;
+  CopyState state{candidate->path, std::string(version), std::move(candidate->signature_text),
+                  candidate->file.identity()};
+  const auto answer = [&](bool verified) { return verified ? std::optional(state.path) : std::nullopt; };
+
+  std::promise<bool> hashed;
+  std::shared_future<bool> under_way;
+  std::uint64_t number = 0;
+  {
+    std::lock_guard guard(lock_);
+    if (last_ && last_->state == state) return answer(last_->verified);
+    if (hashing_ && hashing_->state == state) {
+      under_way = hashing_->verified;
+    } else {
+      number = ++hashes_started_;
+      hashing_ = Hashing{state, hashed.get_future().share(), number};
     }
-    last_ = Verdict{candidate->path, std::string(version), std::move(candidate->signature_text),
-                    candidate->file.identity(), verified};
   }
-  if (!last_->verified) return std::nullopt;
-  return last_->path;
+  if (under_way.valid()) return answer(under_way.get());
+
+  // A copy changed while it was hashed is refused as it was opened; the next call opens it as
+  // it is now, and hashes that.
+  const bool verified = check_(candidate->file, version, state.signature_text) && candidate->file.unchanged_since_open();
+  {
+    std::lock_guard guard(lock_);
+    // A hash that began later saw a newer copy: its verdict stays.
+    if (!last_ || last_->hash_number < number) last_ = Verdict{state, verified, number};
+    if (hashing_ && hashing_->number == number) hashing_.reset();
+  }
+  hashed.set_value(verified);
+  return answer(verified);
 }
 
 }  // namespace tolvaran

@@ -3,9 +3,11 @@
 // file that was hashed (device, inode, size, modification time) and the text of its signature
 // file. The updates report asks on every call; hashing a copy of hundreds of megabytes each
 // time would hold a request thread for a tenth of a second, so a copy is hashed once and again
-// only after it or its signature changed.
+// only after it or its signature changed. Callers that find the same copy being hashed wait
+// for that hash instead of hashing it again.
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,18 +32,31 @@ class ProgramCopyVerdicts {
                                                      std::string_view version) const;
 
  private:
-  struct Verdict {
+  // One state of a copy: what a verdict holds for.
+  struct CopyState {
     std::filesystem::path path;
     std::string version;
     std::string signature_text;
     ProgramFile::Identity identity;
+    bool operator==(const CopyState&) const = default;
+  };
+  struct Verdict {
+    CopyState state;
     bool verified = false;
+    std::uint64_t hash_number = 0;
+  };
+  struct Hashing {
+    CopyState state;
+    std::shared_future<bool> verified;
+    std::uint64_t number = 0;  // hashes started in this order; a later one opened the copy later
   };
 
   Check check_;
-  // Held while a copy is hashed, so that calls at the same time hash it once between them.
+  // Guards last_ and hashing_; never held while a copy is hashed.
   mutable std::mutex lock_;
   mutable std::optional<Verdict> last_;
+  mutable std::optional<Hashing> hashing_;  // the latest hash under way
+  mutable std::uint64_t hashes_started_ = 0;
 };
 
 }  // namespace tolvaran

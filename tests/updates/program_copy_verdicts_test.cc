@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "src/shell/program_signature.h"
 #include "tests/shell/copies/copy_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -58,6 +65,50 @@ TEST_F(ProgramCopyVerdictsTest, ACopyIsHashedOnceUntilItOrItsSignatureChanges) {
   place_copy("9.1.0", pattern(10));
   EXPECT_TRUE(verdicts.verified_copy(folder_, "9.1.0").has_value());
   EXPECT_EQ(hashed, 5);
+}
+
+// Callers that ask at once share one hash of the copy as they found it, also when the copy
+// changes under every hash (another process keeps rewriting it): no state of the copy is
+// hashed twice, and a copy changed while it was hashed is never reported as verified.
+TEST_F(ProgramCopyVerdictsTest, CallersAtOnceShareOneHashOfEachStateOfTheCopy) {
+  constexpr int kCallers = 8;
+  for (const bool rewritten_while_hashed : {false, true}) {
+    SCOPED_TRACE(rewritten_while_hashed ? "rewritten while hashed" : "left alone");
+    const std::filesystem::path copy = place_copy("9.0.1", pattern(300'000));
+    std::atomic<int> entered{0};
+    std::atomic<bool> first_hash{true};
+    std::mutex hashed_lock;
+    std::map<std::pair<std::int64_t, std::int64_t>, int> hashes_of_state;  // by modification time
+    int tick = 0;
+    const ProgramCopyVerdicts verdicts([&](const ProgramFile& file, std::string_view version, std::string_view text) {
+      // The first hash lasts until every caller has asked, so that they all find it under way.
+      if (first_hash.exchange(false)) {
+        EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+      }
+      const bool verified = verify_program_signature_v2(file, version, text);
+      std::lock_guard guard(hashed_lock);
+      ++hashes_of_state[{file.identity().modified_s, file.identity().modified_ns}];
+      if (rewritten_while_hashed)
+        std::filesystem::last_write_time(copy, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++tick));
+      return verified;
+    });
+
+    std::vector<std::optional<std::filesystem::path>> answers(kCallers);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+      callers.emplace_back([&, c] {
+        ++entered;
+        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
+      });
+    for (auto& caller : callers) caller.join();
+
+    for (const auto& [state, hashes] : hashes_of_state) EXPECT_EQ(hashes, 1) << state.first << "." << state.second;
+    if (!rewritten_while_hashed) {
+      EXPECT_EQ(hashes_of_state.size(), 1u);
+    }
+    for (const auto& answer : answers)
+      EXPECT_EQ(answer, rewritten_while_hashed ? std::nullopt : std::optional(copy));
+  }
 }
 
 }  // namespace

@@ -260,6 +260,16 @@ struct Runtime {
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open_connections{0};
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
+  std::atomic<std::size_t> unsent_bytes{0};  // of responses that sockets have not taken yet
+
+  // Counts `bytes` of a response into unsent_bytes; false when that would go beyond the limit.
+  bool hold_unsent(std::size_t bytes) {
+    std::size_t held = unsent_bytes.load();
+    do {
+      if (bytes > options.max_unsent_bytes - std::min(held, options.max_unsent_bytes)) return false;
+    } while (!unsent_bytes.compare_exchange_weak(held, held + bytes));
+    return true;
+  }
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::thread thread;
 };
@@ -321,6 +331,12 @@ bool Runtime::bind(const tcp::endpoint& endpoint, error_code& ec) {
   acceptor.open(endpoint.protocol(), ec);
   if (ec) return false;
   keep_out_of_child_processes(acceptor.native_handle());
+  // Accepted connections inherit the buffer sizes; set before listening, the receive buffer
+  // also sets the window that connections announce. A refusal leaves the kernel's own sizes.
+  const int buffer_bytes = static_cast<int>(std::min<std::size_t>(options.socket_buffer_bytes, 1u << 30));
+  error_code refused;
+  acceptor.set_option(asio::socket_base::send_buffer_size(buffer_bytes), refused);
+  acceptor.set_option(asio::socket_base::receive_buffer_size(buffer_bytes), refused);
   // Lets a restarted program take the port over from connections left in TIME_WAIT; on
   // Linux it never lets two listeners share a port (that would take SO_REUSEPORT).
   acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
@@ -589,13 +605,15 @@ void after_response(Connection& connection, bool keep_alive, const error_code& w
 }
 
 // Sends what is left of `wire` from `sent` on, then goes on as after_response; runs on the
-// network thread and reports the write's outcome to `done`.
+// network thread and reports the write's outcome to `done`. `held` bytes of Runtime::
+// unsent_bytes are given back once the write ends.
 auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::string> wire, std::size_t sent,
-            bool keep_alive) {
-  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
+            bool keep_alive, std::size_t held) {
+  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive, held](auto done) {
     connection->stream.expires_after(connection->runtime.options.timeouts.write);
     asio::async_write(connection->stream, asio::buffer(*wire) + sent,
-                      [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
+                      [connection, wire, keep_alive, held, done](const error_code& write_ec, std::size_t) {
+                        connection->runtime.unsent_bytes -= held;
                         after_response(*connection, keep_alive, write_ec);
                         done(write_ec);
                       });
@@ -623,24 +641,28 @@ void IncomingRequest::respond(HttpResponse response) {
   }
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
-    runtime_->run_io(sender(connection_, wire, 0, keep_alive));
+    runtime_->run_io(sender(connection_, wire, 0, keep_alive, 0));
   } else {
     // Most responses fit in the socket's send buffer: written here at once, they reach the
     // client without waiting for the network thread, which then only reads the next request
-    // or closes. What does not fit at once the network thread sends. The worker never waits,
-    // and the handler never owns the runtime, so the network thread never ends its own runtime.
+    // or closes. What does not fit at once the network thread sends, within the listener's
+    // limit of unsent bytes. The worker never waits, and the handler never owns the runtime,
+    // so the network thread never ends its own runtime.
     error_code ec;
     std::size_t sent = 0;
     tcp::socket& socket = connection.stream.socket();
     socket.non_blocking(true, ec);
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
-    if (ec || sent == wire->size()) {
+    const std::size_t unsent = wire->size() - sent;
+    if (ec || unsent == 0) {
       asio::post(runtime_->io,
                  [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
+    } else if (!runtime_->hold_unsent(unsent)) {
+      asio::post(runtime_->io, [connection = connection_] { connection->close_now(); });
     } else {
       asio::post(runtime_->io,
-                 [send = sender(connection_, wire, sent, keep_alive)] { send([](const error_code&) {}); });
+                 [send = sender(connection_, wire, sent, keep_alive, unsent)] { send([](const error_code&) {}); });
     }
   }
   connection_.reset();

@@ -16,6 +16,12 @@
 // - A response longer than ListenerOptions::max_response_bytes is replaced by a 500.
 // - A body that would take the bodies held beyond ListenerOptions::max_body_bytes is answered
 //   503 and the connection closed.
+// - A connection's next request is read only once its response is wholly in the socket, whose
+//   kernel buffers are kept modest (ListenerOptions::socket_buffer_bytes): a client that sends
+//   requests and never reads holds one response and those buffers, not a queue of answers.
+// - A response that the socket does not take at once, while the responses waiting for their
+//   clients already hold ListenerOptions::max_unsent_bytes, is given up and its connection
+//   closed.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +65,12 @@ struct ListenerOptions {
   // Body bytes held at once for requests not yet taken by a worker; a request whose body would
   // go beyond is answered 503 and its connection closed.
   std::size_t max_body_bytes = 64u << 20;
+  // The send and the receive buffer of each connection's socket (the kernel books twice this
+  // for each). Left to the kernel, a send buffer grows to megabytes for a client that never reads.
+  std::size_t socket_buffer_bytes = 32u << 10;
+  // Response bytes held at once that sockets have not taken yet (for clients that read slowly
+  // or never); a response that would go beyond ends its connection instead.
+  std::size_t max_unsent_bytes = 64u << 20;
 };
 
 // The largest request head accepted: request line and header fields together.

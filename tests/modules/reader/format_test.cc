@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -171,35 +172,61 @@ TEST(DecompressFramed, LargeFramesAreWatchedInSteps) {
   EXPECT_EQ(seen, std::vector<std::size_t>{2});
 }
 
+// Modules with dictionaries of their own, and for each a framed block that only its own
+// dictionary decodes well.
+struct DictionaryModules {
+  std::vector<std::shared_ptr<ModuleFile>> modules;
+  std::vector<std::vector<std::uint8_t>> contents, frames;
+
+  explicit DictionaryModules(int count) {
+    for (int m = 0; m < count; ++m) {
+      // A raw-content dictionary that the content repeats, so that the frame refers to it.
+      std::vector<std::uint8_t> dictionary(2048);
+      for (std::size_t i = 0; i < dictionary.size(); ++i)
+        dictionary[i] = static_cast<std::uint8_t>((i * 131 + m * 17) ^ (i >> 3));
+      std::vector<std::uint8_t> content(dictionary.begin() + 100, dictionary.begin() + 1900);
+      const auto frame = zstd_compress(content, 3, dictionary).value();
+      std::vector<std::uint8_t> buffer = {static_cast<std::uint8_t>(content.size()),
+                                          static_cast<std::uint8_t>(content.size() >> 8), 0, 0};
+      buffer.insert(buffer.end(), frame.begin(), frame.end());
+      EXPECT_LT(frame.size(), content.size() / 4);  // the frame leans on the dictionary
+      modules.push_back(std::make_shared<ModuleFile>(dictionary));
+      contents.push_back(std::move(content));
+      frames.push_back(std::move(buffer));
+    }
+  }
+
+  // Decodes module m's block; true when it decoded to its content.
+  bool decodes(int m) const {
+    DecodedBytes out;
+    return modules[m]->decompress_block_into(frames[m], true, out) && std::ranges::equal(out, contents[m]);
+  }
+};
+
 // Each module decodes its statement blocks with its own dictionary. One thread that decodes
 // blocks of more modules than it keeps dictionary contexts for, turn by turn, must still use
 // each module's own dictionary every time.
 TEST(ModuleDecompression, EachModuleDecodesWithItsOwnDictionary) {
-  constexpr int kModules = 7;
-  std::vector<std::shared_ptr<ModuleFile>> modules;
-  std::vector<std::vector<std::uint8_t>> contents, frames;
-  for (int m = 0; m < kModules; ++m) {
-    // A raw-content dictionary that the content repeats, so that the frame refers to it.
-    std::vector<std::uint8_t> dictionary(2048);
-    for (std::size_t i = 0; i < dictionary.size(); ++i)
-      dictionary[i] = static_cast<std::uint8_t>((i * 131 + m * 17) ^ (i >> 3));
-    std::vector<std::uint8_t> content(dictionary.begin() + 100, dictionary.begin() + 1900);
-    const auto frame = zstd_compress(content, 3, dictionary).value();
-    std::vector<std::uint8_t> buffer = {static_cast<std::uint8_t>(content.size()),
-                                        static_cast<std::uint8_t>(content.size() >> 8), 0, 0};
-    buffer.insert(buffer.end(), frame.begin(), frame.end());
-    ASSERT_LT(frame.size(), content.size() / 4);  // the frame leans on the dictionary
-    modules.push_back(std::make_shared<ModuleFile>(dictionary));
-    contents.push_back(std::move(content));
-    frames.push_back(std::move(buffer));
-  }
-  for (int round = 0; round < 3; ++round) {
-    for (int m = 0; m < kModules; ++m) {
-      DecodedBytes out;
-      ASSERT_TRUE(modules[m]->decompress_block_into(frames[m], true, out)) << "module " << m << ", round " << round;
-      EXPECT_TRUE(std::ranges::equal(out, contents[m])) << "module " << m << ", round " << round;
+  const DictionaryModules set(7);
+  for (int round = 0; round < 3; ++round)
+    for (int m = 0; m < 7; ++m) EXPECT_TRUE(set.decodes(m)) << "module " << m << ", round " << round;
+}
+
+// A thread keeps the dictionary contexts of the modules it read last: a module read between
+// the reads of every other keeps its context, however many others there are.
+TEST(ModuleDecompression, AThreadKeepsTheContextsOfTheModulesItReadLast) {
+  const DictionaryModules set(6);
+  std::thread([&] {
+    EXPECT_TRUE(set.decodes(0));
+    for (int round = 0; round < 3; ++round) {
+      for (int other = 1; other < 6; ++other) {
+        EXPECT_TRUE(set.decodes(other));
+        const std::uint64_t before = dictionary_contexts_made_on_this_thread();
+        EXPECT_TRUE(set.decodes(0));
+        EXPECT_EQ(dictionary_contexts_made_on_this_thread(), before) << "round " << round << ", after module " << other;
+      }
     }
-  }
+  }).join();
 }
 
 // Decoding straight into a reused buffer accepts and gives exactly what decompress_framed does,

@@ -206,6 +206,19 @@ TEST_F(RowLookupTest, ManyThreadsReadOneModule) {
   EXPECT_EQ(cache.held_bytes, held);
 }
 
+// Each thread remembers the blocks it read last. Once a module is gone, the thread's next
+// block read (of any module) lets go of the blocks it remembers of that module.
+TEST_F(RowLookupTest, AThreadLetsGoOfTheBlocksOfModulesThatAreGone) {
+  std::thread([&] {
+    ModuleHandle gone = open_module(write("gone.qem", built_.image), default_module_key()).value();
+    std::weak_ptr<const StringBlock> block = load_string_block(*gone, *gone->table(qem::kEntityNameTable), 0);
+    ASSERT_FALSE(block.expired());  // held by the module's cache and by this thread
+    gone.reset();
+    ASSERT_TRUE(read_row_bytes(*module_, table(qem::kEntityNameTable), 0));
+    EXPECT_TRUE(block.expired());
+  }).join();
+}
+
 // A row view keeps its block alive after the cache lets the block go.
 TEST_F(RowLookupTest, RowViewOutlivesEviction) {
   const ModuleTable& statements = table(qem::kStatementTable);

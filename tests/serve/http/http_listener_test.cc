@@ -458,6 +458,65 @@ TEST_F(LargeResponseListenerTest, SendsTheRestOfALargeResponseWithoutHoldingAWor
   }
 }
 
+// Small socket buffers and a small limit of unsent response bytes, for clients that read
+// nothing; their own receive buffers are small too.
+class NonReadingClientsTest : public ListenerTest {
+ protected:
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s});
+    options.socket_buffer_bytes = 16384;
+    options.max_unsent_bytes = 300000;
+    start(std::move(options));
+  }
+  RawClient small_client(int receive_buffer) { return RawClient(listener_->port(), 20s, receive_buffer); }
+};
+
+// A client that pipelines many requests and never reads holds one response and what the
+// sockets' buffers take, not a queue of answers: its next request is read only once its last
+// response is in the socket. Once it reads, every response arrives whole.
+TEST_F(NonReadingClientsTest, AClientThatNeverReadsHoldsOneResponseAtATime) {
+  constexpr int kRequests = 30;
+  constexpr std::size_t kSize = 50000;
+  RawClient greedy = small_client(16384);
+  std::string pipelined;
+  for (int i = 0; i < kRequests; ++i) pipelined += request(fmt::format("GET /size/{} HTTP/1.1", kSize));
+  ASSERT_TRUE(greedy.send(pipelined));
+  ASSERT_TRUE(testing::wait_until([&] { return heads().size() >= 2; }));
+  // About four answers fill both sockets' buffers; left to the kernel, all 30 would be taken.
+  EXPECT_FALSE(testing::wait_until([&] { return heads().size() > 8; }, 1s)) << heads().size();
+  for (int i = 0; i < kRequests; ++i) {
+    const auto response = greedy.read_response();
+    ASSERT_TRUE(response.has_value()) << i;
+    EXPECT_EQ(response->body.size(), kSize) << i;
+  }
+}
+
+// The responses that sockets have not taken stay within the listener's limit: of two clients
+// that do not read, each left with more than half the limit unsent, one loses its connection.
+// A client that reads is then served in full.
+TEST_F(NonReadingClientsTest, ResponsesThatSocketsHaveNotTakenStayWithinTheLimit) {
+  constexpr std::size_t kSize = 250000;  // the sockets take at most about 100,000 bytes at once
+  const std::string large = request(fmt::format("GET /size/{} HTTP/1.1", kSize));
+  std::vector<RawClient> idle;
+  for (int i = 0; i < 2; ++i) {
+    idle.push_back(small_client(4096));
+    ASSERT_TRUE(idle.back().send(large));
+    ASSERT_TRUE(testing::wait_until([&] { return heads().size() == static_cast<std::size_t>(i + 1); }));
+  }
+  int whole = 0;
+  for (RawClient& client : idle) {
+    const auto response = client.read_response();
+    if (response && response->body.size() == kSize) ++whole;
+  }
+  EXPECT_EQ(whole, 1);
+
+  RawClient reader = small_client(4096);
+  ASSERT_TRUE(reader.send(large));
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+}
+
 // Time-outs long enough that a client waiting on them would show.
 class PatientListenerTest : public ListenerTest {
  protected:

@@ -21,9 +21,10 @@ std::optional<std::string> RawResponse::header(std::string_view name) const {
   return std::nullopt;
 }
 
-RawClient::RawClient(std::uint16_t port, std::chrono::milliseconds read_limit) {
+RawClient::RawClient(std::uint16_t port, std::chrono::milliseconds read_limit, int receive_buffer) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return;
+  if (receive_buffer != 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   timeval limit{};
   limit.tv_sec = static_cast<time_t>(read_limit.count() / 1000);
   limit.tv_usec = static_cast<suseconds_t>(read_limit.count() % 1000 * 1000);

@@ -25,8 +25,10 @@ struct RawResponse {
 
 class RawClient {
  public:
-  // Connects to 127.0.0.1:port; every read gives up after `read_limit`.
-  explicit RawClient(std::uint16_t port, std::chrono::milliseconds read_limit = std::chrono::seconds(5));
+  // Connects to 127.0.0.1:port; every read gives up after `read_limit`. A `receive_buffer` other
+  // than 0 sets the socket's receive buffer, so that a client that does not read takes little.
+  explicit RawClient(std::uint16_t port, std::chrono::milliseconds read_limit = std::chrono::seconds(5),
+                     int receive_buffer = 0);
   RawClient(RawClient&& other) noexcept : fd_(std::exchange(other.fd_, -1)), pending_(std::move(other.pending_)) {}
   RawClient(const RawClient&) = delete;
   ~RawClient();
