@@ -60,8 +60,13 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
   answer.subject = resolve_question_subject(kb, profile);
-  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases))
-    answer.subjects.push_back(join_tokens(phrase.words));
+  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
+    QuestionSubject& subject = answer.subjects.emplace_back(QuestionSubject{join_tokens(phrase.words), {}});
+    for (const EntityRef& ref : find_phrase_entities(kb, subject.words)) {
+      if (ref.module_index < kb.modules.size())
+        subject.entity_names.push_back(read_entity_name(*kb.modules[ref.module_index], ref.entity_id));
+    }
+  }
 
   std::string centre;
   if (answer.subject) {

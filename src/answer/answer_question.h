@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
+#include "src/answer/question_subject.h"
 #include "src/answer/question/question_profile.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
@@ -22,7 +23,7 @@ struct Answer {
   std::vector<std::string> related_questions;
   bool matched = false;  // a stored entity was named and facts were found
   std::optional<std::string> subject;  // resolve_question_subject's for the question
-  std::vector<std::string> subjects;     // the question's subject phrases, in question order
+  std::vector<QuestionSubject> subjects;  // the question's subject phrases, in question order
 };
 
 // Fails only when fact retrieval fails; any question, however odd, gets an answer otherwise.

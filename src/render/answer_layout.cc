@@ -210,22 +210,29 @@ bool is_named(std::string_view name, std::span<const std::string> words) {
   return std::equal(name_words.begin(), name_words.end(), words.begin(), words.end(), same_word);
 }
 
-// Whether a fact speaks of the subject: one of its entities is named by the subject's words, or
-// its statement holds them and neither entity is a longer name that holds them ("cotton rose"
-// for "rose").
-bool speaks_of(const CitedFact& fact, std::span<const std::string> words) {
+// Whether the entity is one that the subject's words stand for in a module.
+bool stands_for(std::string_view entity, const QuestionSubject& subject) {
+  return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
+                     [entity](const std::string& name) { return to_lower(name) == to_lower(entity); });
+}
+
+// Whether a fact speaks of the subject: one of its entities is named by the subject's words or
+// is what they stand for, or its statement holds them and neither entity is a longer name that
+// holds them ("cotton rose" for "rose").
+bool speaks_of(const CitedFact& fact, const QuestionSubject& subject, std::span<const std::string> words) {
   if (is_named(fact.subject, words) || is_named(fact.object, words)) return true;
+  if (stands_for(fact.subject, subject) || stands_for(fact.object, subject)) return true;
   if (!mentions_all_words(fact.statement, words)) return false;
   return !mentions_all_words(without_qualifier(fact.subject), words) &&
          !mentions_all_words(without_qualifier(fact.object), words);
 }
 
 // Whether some fact speaks of both subjects.
-bool joins_subjects(std::span<const CitedFact> facts, std::string_view first, std::string_view second) {
-  const std::vector<std::string> first_words = tokenize(first);
-  const std::vector<std::string> second_words = tokenize(second);
+bool joins_subjects(std::span<const CitedFact> facts, const QuestionSubject& first, const QuestionSubject& second) {
+  const std::vector<std::string> first_words = tokenize(first.words);
+  const std::vector<std::string> second_words = tokenize(second.words);
   return std::any_of(facts.begin(), facts.end(), [&](const CitedFact& fact) {
-    return speaks_of(fact, first_words) && speaks_of(fact, second_words);
+    return speaks_of(fact, first, first_words) && speaks_of(fact, second, second_words);
   });
 }
 
@@ -254,7 +261,7 @@ bool mentions_all_words(std::string_view text, std::span<const std::string> word
 }
 
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const std::string> subjects) {
+                           std::span<const QuestionSubject> subjects) {
   const std::vector<std::string> topic_words = tokenize(topic);
   const std::vector<std::string> words = question_words(question);
   const bool yes_no = is_yes_no_question(words);
@@ -300,7 +307,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     // Statements about each of two subjects do not answer whether they go together: saying
     // that they address the question would read as a yes.
     if (subjects.size() == 2 && !joins_subjects(facts, subjects[0], subjects[1])) {
-      layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0], subjects[1]);
+      layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0].words, subjects[1].words);
     } else {
       const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
       layout.summary = summary_sentence(facts.size(), layout.documents, negative);

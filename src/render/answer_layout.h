@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/answer/question_subject.h"
 #include "src/render/cited_facts.h"
 #include "src/render/layout_line.h"
 
@@ -32,7 +33,7 @@ struct AnswerLayout {
 // empty) and `subjects` what the question names (its subject phrases). Lines refer to facts by
 // position in `facts`. Reads only texts; never fails.
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const std::string> subjects = {});
+                           std::span<const QuestionSubject> subjects = {});
 
 // True when the fact says that something has no effect or lacks evidence.
 bool is_negative_evidence(const CitedFact& fact);

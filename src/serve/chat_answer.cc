@@ -92,7 +92,7 @@ Json nullable_text(std::string_view text) { return text.empty() ? Json(nullptr) 
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const std::string> subjects) {
+                              std::span<const QuestionSubject> subjects) {
   ChatProducts products = chat_products(question, concept_map, summary, catalogue);
   ChatAnswer answer;
   answer.sources = Json::array();

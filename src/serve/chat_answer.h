@@ -10,6 +10,7 @@
 
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
+#include "src/answer/question_subject.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/json_response.h"
@@ -31,6 +32,6 @@ struct ChatAnswer {
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const std::string> subjects = {});
+                              std::span<const QuestionSubject> subjects = {});
 
 }  // namespace tolvaran

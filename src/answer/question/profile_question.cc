@@ -24,6 +24,7 @@ namespace {
 
 constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
 constexpr std::string_view kPluralCopula = "are";
+constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 constexpr std::string_view kOf = "of";
@@ -40,13 +41,20 @@ TokenRange match_range(const EntityMatch& match) {
 
 // A plural subject ("mammals") is asked by the singular that names its entity ("mammal"): the
 // word that the entity's facts carry. After "are" that opens a question, every subject is a
-// plural ("are bats mammals").
+// plural ("are bats mammals"); after an opening "do", the first one is ("do bats sleep upside
+// down", where "bats" alone would be the word for crazy).
 void singularise_subjects(const KnowledgeBase& base, std::span<const std::string> tokens,
                           std::vector<QuestionPhrase>& phrases) {
   const bool plural_subjects = !tokens.empty() && tokens.front() == kPluralCopula;
+  const bool plural_first = !tokens.empty() && tokens.front() == kPluralAuxiliary;
+  const QuestionPhrase* first = nullptr;
+  for (const QuestionPhrase& phrase : phrases) {
+    if (phrase.is_subject && (first == nullptr || phrase.position < first->position)) first = &phrase;
+  }
   for (QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject || phrase.words.empty()) continue;
-    std::optional<std::string> singular = find_singular_reading(base, join_tokens(phrase.words), plural_subjects);
+    const bool plural = plural_subjects || (plural_first && &phrase == first);
+    std::optional<std::string> singular = find_singular_reading(base, join_tokens(phrase.words), plural);
     if (!singular) continue;
     const std::size_t space = singular->rfind(' ');
     phrase.words.back() = singular->substr(space == std::string::npos ? 0 : space + 1);

@@ -140,6 +140,13 @@ TEST_F(TypedQuestions, PluralQuestionsAskAboutTheirFirstSubject) {
     const std::vector<std::string> first_three(answer.begin(), answer.begin() + std::min<std::size_t>(3, answer.size()));
     EXPECT_FALSE(mentions(first_three, "mammal genus")) << c.question;
   }
+  // After an opening "do" the first subject is a plural too: "bats" alone is the word for crazy.
+  for (const char* question : {"Do bats sleep upside down?", "Don't bats sleep upside down?"}) {
+    const std::vector<std::string> answer = ask(question);
+    ASSERT_FALSE(answer.empty()) << question;
+    EXPECT_EQ(answer.front(), "A bat is a kind of placental.") << question;
+    EXPECT_FALSE(mentions(answer, "crazy")) << question;
+  }
 }
 
 // Herbs and nutrients as the demo module states them, beside a dictionary that knows the same

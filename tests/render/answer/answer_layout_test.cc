@@ -137,33 +137,39 @@ TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
 
 // Facts about each of a yes/no question's two subjects but none about both do not address
 // whether they go together; a longer name that holds a subject ("cotton rose") is something
-// else, and a derived form ("asleep") is the subject's word.
+// else unless a module files the subject's words under it ("common cold" for "cold"), and a
+// derived form ("asleep") is the subject's word.
 TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
   const std::string nothing = "The modules hold no statement about valerian and alcohol together.";
   const std::string counted = "2 statements from 1 source address this question. None of them says otherwise.";
   struct Case {
     std::string_view question;
-    std::vector<std::string> subjects;
+    std::vector<QuestionSubject> subjects;
     std::vector<CitedFact> facts;
     std::string summary;
   };
   const std::vector<CitedFact> apart = {cited("A kind of flower is a valerian.", "flower", "HAS_KIND", "valerian"),
                                         cited("An alcohol is a kind of beverage.", "alcohol", "IS_A", "beverage")};
   const Case cases[] = {
-      {"Is valerian safe to take with alcohol?", {"valerian", "alcohol"}, apart, nothing},
-      {"Is valerian safe to take with alcohol?", {"valerian"}, apart, counted},
+      {"Is valerian safe to take with alcohol?", {{"valerian", {}}, {"alcohol", {}}}, apart, nothing},
+      {"Is valerian safe to take with alcohol?", {{"valerian", {}}}, apart, counted},
       {"Is valerian safe to take with alcohol?", {}, apart, counted},
       {"Is valerian safe to take with alcohol?",
-       {"valerian", "alcohol"},
+       {{"valerian", {}}, {"alcohol", {}}},
        {apart[0], cited("Valerian adds to the sedation of alcohol.", "valerian", "INTERACTS_WITH", "sedative")},
        counted},
       {"Are roses flowers?",
-       {"rose", "flower"},
+       {{"rose", {"rose"}}, {"flower", {"flower"}}},
        {cited("A rose is a kind of shrub.", "rose", "IS_A", "shrub"),
         cited("A cotton rose is a kind of flower.", "cotton rose (flower)", "IS_A", "flower")},
        "The modules hold no statement about rose and flower together."},
+      {"Is vitamin C good for colds?",
+       {{"vitamin c", {"vitamin C"}}, {"cold", {"cold", "common cold"}}},
+       {cited("Regular vitamin C may shorten a common cold.", "vitamin C", "DECREASES", "common cold"),
+        cited("A cold is a kind of respiratory disease.", "cold", "IS_A", "respiratory disease")},
+       counted},
       {"Can magnesium help me sleep?",
-       {"magnesium", "sleep"},
+       {{"magnesium", {}}, {"sleep", {}}},
        {cited("Magnesium may help older adults fall asleep sooner.", "magnesium", "ALLEVIATES", "insomnia"),
         cited("A kind of sleep is a nap.", "sleep", "HAS_KIND", "nap")},
        counted},
