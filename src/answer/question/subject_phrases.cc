@@ -51,27 +51,42 @@ bool add_run(std::span<const std::string> tokens, TokenRange run, std::vector<bo
   return true;
 }
 
-}  // namespace
-
-TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
-                              const std::optional<RelationPhrase>& relation) {
+TokenRange trim_range(std::span<const std::string> tokens, TokenRange range,
+                      const std::optional<RelationPhrase>& relation, bool keep_named_words) {
   std::size_t s = std::min(range.begin, tokens.size());
   std::size_t e = std::clamp(range.end, s, tokens.size());
+  const auto weak = [&](std::size_t i) {
+    if (!keep_named_words) return is_weak_word(tokens, i);
+    return is_stopword(tokens[i]) || frames_question(tokens, i) || in_word_list(tokens[i], kJoiningWords) ||
+           tokens[i] == kBetween;
+  };
   while (s < e) {
     const std::string& token = tokens[s];
-    const bool drop =
-        in_relation(relation, s) || is_weak_word(tokens, s) || (e - s >= 2 && in_word_list(token, kActionVerbs));
+    const bool drop = in_relation(relation, s) || weak(s) ||
+                      (!keep_named_words && e - s >= 2 && in_word_list(token, kActionVerbs));
     if (!drop) break;
     ++s;
   }
   while (s < e) {
     const std::string& token = tokens[e - 1];
-    const bool drop = in_relation(relation, e - 1) || (token.size() >= kShortestTrailingTrim &&
-                                                       token != kKeptTrailingWord && is_weak_word(tokens, e - 1));
+    const bool drop = in_relation(relation, e - 1) ||
+                      (token.size() >= kShortestTrailingTrim && token != kKeptTrailingWord && weak(e - 1));
     if (!drop) break;
     --e;
   }
   return {s, e};
+}
+
+}  // namespace
+
+TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
+                              const std::optional<RelationPhrase>& relation) {
+  const TokenRange trimmed = trim_range(tokens, range, relation, false);
+  // A name of several words keeps its weak words when something else of it is left: "food
+  // poisoning", "high blood pressure" and "natural gas" are not "poisoning", "blood pressure"
+  // and "gas". Only the question's own words around it go.
+  if (trimmed.begin == trimmed.end || range.end - range.begin < 2) return trimmed;
+  return trim_range(tokens, range, relation, true);
 }
 
 bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,

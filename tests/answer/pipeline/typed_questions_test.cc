@@ -71,6 +71,12 @@ writer::ModuleDescription dictionary_module() {
       fact("alligator (crocodilian reptile)", "IS_A", "crocodilian reptile",
            "An alligator is a kind of crocodilian reptile."),
       fact("alligator lizard", "IS_A", "anguid lizard", "An alligator lizard is a kind of anguid lizard."),
+      fact("poisoning", "HAS_KIND", "caffeinism", "A kind of poisoning is a caffeinism."),
+      fact("poisoning", "HAS_KIND", "ergotism", "A kind of poisoning is an ergotism."),
+      fact("food poisoning", "IS_A", "illness", "A food poisoning is a kind of illness."),
+      fact("food poisoning", "HAS_KIND", "botulism", "A kind of food poisoning is a botulism."),
+      fact("natural gas", "IS_A", "fossil fuel", "A natural gas is a kind of fossil fuel."),
+      fact("gas", "IS_A", "state of matter", "A gas is a kind of state of matter."),
   };
   for (int i = 0; i < kMammalGenera; ++i) {
     const std::string genus = fmt::format("Abro{:03}", i);
@@ -146,6 +152,26 @@ TEST_F(TypedQuestions, PluralQuestionsAskAboutTheirFirstSubject) {
     ASSERT_FALSE(answer.empty()) << question;
     EXPECT_EQ(answer.front(), "A bat is a kind of placental.") << question;
     EXPECT_FALSE(mentions(answer, "crazy")) << question;
+  }
+}
+
+// A name of several words that starts with a word questions use loosely ("food", "natural")
+// is asked as a whole, not as its last word.
+TEST_F(TypedQuestions, NamesOfSeveralWordsAreAskedWhole) {
+  const struct {
+    const char* question;
+    const char* name;
+    const char* never;
+  } cases[] = {
+      {"What is food poisoning?", "food poisoning", "caffeinism"},
+      {"What causes food poisoning?", "food poisoning", "caffeinism"},
+      {"What is natural gas?", "natural gas", "state of matter"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> answer = ask(c.question);
+    ASSERT_FALSE(answer.empty()) << c.question;
+    EXPECT_NE(answer.front().find(c.name), std::string::npos) << c.question << ": " << answer.front();
+    EXPECT_FALSE(mentions(answer, c.never)) << c.question;
   }
 }
 

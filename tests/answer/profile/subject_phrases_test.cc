@@ -25,15 +25,20 @@ TEST(SubjectPhrases, TrimKeepsWhatNamesTheSubject) {
     std::size_t relation_start, relation_length;  // length 0: no relation phrase
     std::string kept;
   } cases[] = {
-      {"the best vitamin c", 0, 0, "vitamin c"},  // "c" is too short to trim from the end
-      {"good heart health", 0, 0, "heart health"},
-      {"reduce inflammation", 0, 0, "inflammation"},
-      {"reduce", 0, 0, "reduce"},                // an action verb goes only while two or more tokens remain
-      {"garlic reduce", 0, 0, "garlic reduce"},  // and only from the front
-      {"garlic benefits foods", 0, 0, "garlic"},
-      {"health garlic", 0, 0, "garlic"},  // "health" is kept only at the end
-      {"garlic of", 0, 0, "garlic of"},   // "of" is two bytes long
+      // A name keeps its filler, aspect words and action verbs when something else of it is left,
+      // and loses its stopwords, joining words and the words that frame the question.
+      {"the best vitamin c", 0, 0, "best vitamin c"},
+      {"food poisoning", 0, 0, "food poisoning"},
+      {"high blood pressure", 0, 0, "high blood pressure"},
+      {"good heart health", 0, 0, "good heart health"},
+      {"reduce inflammation", 0, 0, "reduce inflammation"},
+      {"garlic benefits foods", 0, 0, "garlic benefits foods"},
+      {"while garlic", 0, 0, "garlic"},
       {"garlic health the", 0, 0, "garlic health"},
+      {"garlic of", 0, 0, "garlic of"},  // "of" is two bytes long
+      // A name of weak words alone is trimmed as question words are.
+      {"side effects", 0, 0, ""},
+      {"reduce", 0, 0, "reduce"},  // an action verb goes only while two or more tokens remain
       {"garlic lowers blood", 1, 1, "garlic lowers blood"},  // relation words only go at the ends
       {"lowers blood", 0, 1, "blood"},
       {"blood lowers", 1, 1, "blood"},
@@ -72,7 +77,7 @@ TEST(SubjectPhrases, SplitsAtSeparatorsAndDropsRepeatedRuns) {
       {"vs salt", {{0, 2}}, {"salt@1=1S"}, "xx"},
       {"salt vs or pepper", {{0, 4}}, {"salt@0=1S", "pepper@3=1S"}, "xxxx"},
       // Trimmed tokens stay uncovered.
-      {"the salt foods", {{0, 3}}, {"salt@1=1S"}, ".x."},
+      {"the salt", {{0, 2}}, {"salt@1=1S"}, ".x"},
       // Ranges past the tokens are cut to them.
       {"salt", {{0, 9}}, {"salt@0=1S"}, "x"},
   };
