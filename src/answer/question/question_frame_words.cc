@@ -24,6 +24,10 @@ constexpr auto kSynonymLinks = std::to_array<std::string_view>({"of", "for"});
 constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other"});
 constexpr auto kWordWords = std::to_array<std::string_view>({"word", "words"});
 constexpr std::string_view kFor = "for";
+// "how tall is x", "how far is x": the measure that the question asks of x.
+constexpr auto kMeasureWords = std::to_array<std::string_view>(
+    {"tall", "high", "big", "large", "small", "long", "short", "far", "old", "deep", "wide", "heavy", "fast", "hot",
+     "cold", "often"});
 
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -61,6 +65,7 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
   if (asks_for_synonym(tokens, i)) return true;
+  if (i > 0 && tokens[i - 1] == kHow && in_word_list(tokens[i], kMeasureWords)) return true;
   return i + 1 < tokens.size() && tokens[i + 1] == kBetween && in_word_list(tokens[i], kRelationshipWords);
 }
 

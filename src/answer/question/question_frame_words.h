@@ -1,8 +1,8 @@
 #pragma once
 // Words that frame a question rather than name what it asks about, decided by their place in
-// the question: dictionary words ("what does x mean"), "relationship" before "between", and
-// requests for a synonym ("another word for x"), and the question's own verb when a module
-// happens to name that verb as an entity.
+// the question: dictionary words ("what does x mean"), "relationship" before "between", requests
+// for a synonym ("another word for x"), a measure after "how" ("how tall is x"), and the
+// question's own verb when a module happens to name that verb as an entity.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -14,8 +14,9 @@
 
 namespace tolvaran {
 
-// Token i is a dictionary word, a word that asks for a synonym (asks_for_synonym), or a
-// relationship word with "between" right after it. Such a token is trimmed from subjects and
+// Token i is a dictionary word, a word that asks for a synonym (asks_for_synonym), a measure
+// word ("tall", "far", "old"...) right after "how", or a relationship word with "between" right
+// after it. Such a token is trimmed from subjects and
 // weighs as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
 

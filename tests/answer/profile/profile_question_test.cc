@@ -158,13 +158,13 @@ TEST_F(ProfileQuestionTest, RelationPhraseGivesTheHint) {
 }
 
 // Words that only frame the question name no subject: dictionary words, "relationship" before
-// "between", and the question's verb where a module names the verb as an entity. Nothing else
+// "between", a measure after "how", and the question's verb where a module names the verb as an entity. Nothing else
 // changes where they stand alone.
 TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
   const KnowledgeBase base = load({module_description(
       "words", {"mean", "meaning", "define", "ephemeral", "gazebo", "nostalgia", "relationship", "ginger", "nausea",
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
-                "potatoes", "build", "hamlet", "wrote", "cure"})});
+                "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -187,6 +187,9 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       {"how do i build a solar dehydrator", {"build@3=0.5", "solar@5=1S", "dehydrator@6=1S"}, General},
       {"how do i build", {"build@3=1S"}, General},
       {"what is a cure", {"cure@3=1S"}, Definition},
+      // A measure after "how" is what the question asks of its subject.
+      {"how tall is everest", {"everest@3=1S", "tall@1=0.1"}, General},
+      {"what is tall", {"tall@2=1S"}, Definition},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);
