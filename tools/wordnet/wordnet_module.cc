@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/qem_writer/id_assignment.h"
+#include "tools/wordnet/indefinite_article.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
@@ -51,8 +52,7 @@ std::string_view pos_word(char pos) {
 std::string phrase(std::string_view word, char pos) {
   if (pos == 'v') return fmt::format("to {}", word);
   if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z')) return std::string(word);
-  const bool vowel = std::string_view("aeiou").find(word[0]) != std::string_view::npos;
-  return fmt::format("{} {}", vowel ? "an" : "a", word);
+  return fmt::format("{} {}", indefinite_article(word), word);
 }
 
 struct Side {
