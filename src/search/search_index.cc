@@ -147,6 +147,8 @@ QueryBox build_search_query(const SearchRequest& request) {
     for (const std::string& name : request.relation_names) names.push_back({Occurrence::Should, term_query(kRelationField, name)});
     main.push_back({Occurrence::Should, const_score(boolean_query(std::move(names)), kRelationNameScore)});
   }
+  for (const std::string& name : request.excluded_relations)
+    main.push_back({Occurrence::MustNot, term_query(kRelationField, name)});
   return boolean_query(std::move(main));
 }
 

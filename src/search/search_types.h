@@ -21,6 +21,7 @@ struct SearchRequest {
   std::vector<SearchEntry> entries;
   std::optional<std::string> relation_text;
   std::vector<std::string> relation_names;
+  std::vector<std::string> excluded_relations;  // no fact of these relations is found
   std::size_t limit = 250;
 };
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
 constexpr char kKeySeparator = '\x1F';
+constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
+constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -288,8 +290,27 @@ class DescriptionMaker {
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
+      add_synonym_facts(i);
     }
     return {};
+  }
+
+  // The other words of a synset are other words for its sense: "Dog is another word for domestic
+  // dog." The fact joins the sense to itself, since a word names no sense of its own here.
+  void add_synonym_facts(std::size_t i) {
+    const Synset& synset = dictionary_.synsets[i];
+    std::unordered_set<std::string> seen = {lower(synset.words[0])};
+    for (std::size_t w = 1; w < synset.words.size(); ++w) {
+      if (!seen.insert(lower(synset.words[w])).second) continue;
+      writer::FactDescription fact;
+      fact.subject = names_[i];
+      fact.relation = std::string(kSynonymRelation);
+      fact.object = names_[i];
+      fact.source = 0;
+      fact.statement = statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos});
+      if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
+      description_.facts.push_back(std::move(fact));
+    }
   }
 
   // A summary must cite a fact of its entity, so a synset without facts has none.

@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, 3> kPertainsTo = {"pertains to", "relatin
 constexpr std::array<std::string_view, 3> kEntails = {"entails", "involves", "implies"};
 constexpr std::array<std::string_view, 3> kCauses = {"causes", "leads to", "results in"};
 constexpr std::array<std::string_view, 2> kAlsoSee = {"see also", "is related to"};
+constexpr std::array<std::string_view, 4> kSynonymOf = {"is another word for", "another word for", "synonym of",
+                                                        "synonym for"};
 constexpr std::array<std::string_view, 3> kSimilarTo = {"is similar to", "similar to", "is like"};
 constexpr std::array<std::string_view, 2> kParticipleOf = {"is the participle of", "participle of"};
 constexpr std::array<std::string_view, 2> kInTopic = {"is a term in", "in the field of"};
@@ -35,7 +37,7 @@ constexpr std::array<std::string_view, 1> kRegionHasTerm = {"has the regional te
 constexpr std::array<std::string_view, 2> kInUsage = {"is classed as", "is a usage of"};
 constexpr std::array<std::string_view, 1> kUsageHasTerm = {"includes the usage"};
 
-constexpr std::array<RelationInfo, 26> kRelations = {{
+constexpr std::array<RelationInfo, 27> kRelations = {{
     {"IS_A", Phrases(kIsA)},
     {"INSTANCE_OF", Phrases(kInstanceOf)},
     {"HAS_KIND", Phrases(kHasKind)},
@@ -57,6 +59,8 @@ constexpr std::array<RelationInfo, 26> kRelations = {{
     {"CAUSES", Phrases(kCauses)},
     {"ALSO_SEE", Phrases(kAlsoSee)},
     {"SIMILAR_TO", Phrases(kSimilarTo)},
+    // Written for the other words of a synset, not from a pointer.
+    {"EQUIVALENT_TO", Phrases(kSynonymOf)},
     {"PARTICIPLE_OF", Phrases(kParticipleOf)},
     {"IN_TOPIC", Phrases(kInTopic)},
     {"TOPIC_HAS_TERM", Phrases(kTopicHasTerm)},

@@ -51,7 +51,8 @@ AnswerTally tally_answer_facts(std::string_view subject_key, std::span<const Sup
       const std::string_view there = trim_white_space(there_raw);
       if (here.empty() || there.empty() || to_lower(here) == subject_key) continue;
       tally.mention(here);
-      if (to_lower(there) == subject_key) continue;
+      // A fact joining an entity to itself ("Dog is another word for domestic dog") is no edge.
+      if (to_lower(there) == subject_key || to_lower(there) == to_lower(here)) continue;
       tally.edges[std::string(here)].add(fact.relation, there, 1);
     }
   }

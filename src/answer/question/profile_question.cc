@@ -18,6 +18,7 @@
 #include "src/answer/question/remedy_flag.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/question/word_list_tests.h"
+#include "src/answer/scoring/other_word_relations.h"
 
 namespace tolvaran {
 namespace {
@@ -32,8 +33,6 @@ constexpr auto kTwoSidedWords = std::to_array<std::string_view>(
     {"difference", "differences", "different", "differ", "versus", "vs", "compare", "compared", "between"});
 // The relation words that a bare copula stands for in "are bats mammals".
 constexpr std::string_view kCopularRelationWords = "is a";
-// The relation words that a request for another word stands for.
-constexpr std::string_view kSynonymRelationWords = "similar to";
 
 TokenRange match_range(const EntityMatch& match) {
   return {static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
@@ -114,16 +113,18 @@ void read_kind_question(const KnowledgeBase& base, std::span<const std::string> 
   profile.copular = profile.relation_hint.has_value();
 }
 
-// "Another word for small?", "what is a synonym of fast": what the one subject is similar to,
-// read from the subject's side, is the answer, whatever relation words frame the request.
+// "Another word for small?", "what is a synonym of fast": the other words for the one subject,
+// else what it is similar to, read from the subject's side, are the answer, whatever relation
+// words frame the request.
 void read_synonym_question(const KnowledgeBase& base, std::span<const std::string> tokens, QuestionProfile& profile) {
   if (select_subject_phrases(profile.phrases).size() != 1) return;
   bool asks = false;
   for (std::size_t i = 0; i < tokens.size() && !asks; ++i) asks = asks_for_synonym(tokens, i);
   if (!asks) return;
-  const auto relation = base.relation_words.find(std::string(kSynonymRelationWords));
-  if (relation == base.relation_words.end()) return;
-  profile.relation_hint = relation->second;
+  const OtherWordRelations relations = find_other_word_relations(base);
+  const std::optional<std::string>& relation = relations.other_word ? relations.other_word : relations.similar;
+  if (!relation) return;
+  profile.relation_hint = *relation;
   profile.relation_start = tokens.size();  // the subject comes before the relation: "x is similar to"
 }
 

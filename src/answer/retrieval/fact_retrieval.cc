@@ -17,6 +17,7 @@
 #include "src/answer/retrieval/module_row.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_scoring.h"
+#include "src/answer/scoring/other_word_relations.h"
 #include "src/answer/scoring/rank_trace.h"
 #include "src/answer/scoring/score_order.h"
 #include "src/answer/scoring/two_sided_leads.h"
@@ -65,14 +66,17 @@ std::vector<std::uint32_t> entity_fact_ids(const ModuleFile& module, std::uint32
 std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t limit, std::span<const EntityRef> refs,
                                         const std::optional<std::string>& hint) {
   std::vector<FactCandidate> candidates;
+  const OtherWordRelations other_words = find_other_word_relations(kb);
   for (const EntityRef& ref : refs) {
     if (ref.module_index >= kb.modules.size()) continue;
     const ModuleFile& module = *kb.modules[ref.module_index];
     for (std::uint32_t id : entity_fact_ids(module, ref.entity_id)) {
       const auto row = read_fact_row(module, id);
       if (!row) continue;
+      const std::string_view relation = relation_name_of(module, row->relation_index);
+      if (leaves_out_relation(other_words, relation, hint)) continue;
       float score = 5.0f + 2.0f * row->confidence;
-      if (hint && relation_name_of(module, row->relation_index) == *hint) score += 4.0f;
+      if (hint && relation == *hint) score += 4.0f;
       candidates.push_back({ref.module_index, score, id});
     }
   }
@@ -177,6 +181,9 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   std::sort(request.relation_names.begin(), request.relation_names.end());
   request.relation_names.erase(std::unique(request.relation_names.begin(), request.relation_names.end()),
                                request.relation_names.end());
+  const OtherWordRelations other_words = find_other_word_relations(kb);
+  if (other_words.other_word && leaves_out_relation(other_words, *other_words.other_word, hint))
+    request.excluded_relations.push_back(*other_words.other_word);
   request.limit = kHitsPerModule;
 
   const auto fetch_start = Clock::now();

@@ -51,6 +51,7 @@ constexpr std::size_t kAspectSetSize = 25;     // sets this large are aspect lis
 constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the subject or object
 constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
 constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
+constexpr float kOwnSenseBonus = 0.25f;        // another word for the very entity a subject names
 
 // Relation direction.
 constexpr float kDirectionDisagrees = 0.19999999f;  // 1.0f - 0.8f, the float just below 0.2
@@ -93,6 +94,7 @@ struct FactSlots {
 struct RelationMatch {
   bool hint_match = false;
   bool hint_inverse = false;
+  bool symmetric = false;  // either side may be the one asked about
 };
 
 struct Coverage {
@@ -120,11 +122,13 @@ bool is_inverse_pair(std::string_view a, std::string_view b) {
   });
 }
 
-RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint) {
+RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint,
+                             const OtherWordRelations& other_words) {
   RelationMatch match;
   if (!hint) return match;
-  if (relation == *hint) {
+  if (relation == *hint || stands_in_for_hint(other_words, relation, hint)) {
     match.hint_match = true;
+    match.symmetric = other_words.other_word && relation == *other_words.other_word;
     return match;
   }
   match.hint_inverse =
@@ -300,6 +304,10 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
       // its first subject phrase whatever the word order: it should be the subject, as the
       // whole of the entity (a "killer whale" or "whale (hunt)" is something else), and the
       // other phrases of a copular question count for no side.
+      if (match.symmetric) {
+        ++out.agree;
+        continue;
+      }
       bool expected = phrase.position < profile.relation_start;
       if (hint_is_passive) expected = phrase.position >= profile.relation_start;
       if (first_subject_leads) {
@@ -448,23 +456,44 @@ std::optional<ScoredFact> CandidateScores::next() {
     const std::optional<FactRow> row = read_fact_row(*module, fact_id);
     if (!row) continue;
     SupportingFact fact = build_fact_from_row(kb_, *module, position, fact_id, *row, 0.0f);
-    const NameWords& subject = names_.look_up(*module, position, row->subject_id);
-    const NameWords& object = names_.look_up(*module, position, row->object_id);
-    fact.subject = subject.name;
-    fact.object = object.name;
+    if (leaves_out_relation(other_words_, fact.relation, profile_.relation_hint)) continue;
+    const NameWords& subject_entity = names_.look_up(*module, position, row->subject_id);
+    const NameWords& object_entity = names_.look_up(*module, position, row->object_id);
+    fact.subject = subject_entity.name;
+    fact.object = object_entity.name;
+    // A fact that one word is another word for the other joins an entity to itself: its two
+    // words stand for the two sides.
+    std::optional<std::pair<NameWords, NameWords>> words;
+    if (row->subject_id == row->object_id && other_words_.other_word && fact.relation == *other_words_.other_word) {
+      if (auto two = split_other_word_statement(fact.statement))
+        words.emplace(names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word)));
+    }
+    // Asked for another word, only a fact that holds the asked word as one of its two words
+    // answers ("small", not "small change"); those for the sense that the word names come first.
+    const auto names_subject = [&](const NameWords& name) {
+      return std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
+                         [&](const QuestionPhrase& p) { return p.is_subject && p.words == name.tokens; });
+    };
+    if (words && profile_.relation_hint == other_words_.other_word && !names_subject(words->first) &&
+        !names_subject(words->second)) {
+      continue;
+    }
+    const bool own_sense = words && names_subject(subject_entity);
+    const NameWords& subject = words ? words->first : subject_entity;
+    const NameWords& object = words ? words->second : object_entity;
 
     const std::vector<std::string> statement = tokenize(fact.statement);
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
     const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
                             object.unqualified_words};
-    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint);
+    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
     ScoredFact scored;
     scored.module_position = position;
     scored.fact_id = fact_id;
-    scored.cov = coverage.cov;
+    scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement);
     scored.echo = echo_penalty(subject.stems, object.stems);

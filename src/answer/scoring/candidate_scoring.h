@@ -11,6 +11,7 @@
 #include "src/answer/question/question_profile.h"
 #include "src/answer/retrieval/module_row.h"
 #include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/other_word_relations.h"
 #include "src/answer/scoring/phrase_term_index.h"
 #include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"
@@ -37,6 +38,7 @@ class CandidateScores {
         profile_(profile),
         index_(profile.phrases),
         names_(index_),
+        other_words_(find_other_word_relations(kb)),
         max_hit_score_(max_hit_score) {}
   // The name cache refers to the index inside the object.
   CandidateScores(const CandidateScores&) = delete;
@@ -53,6 +55,7 @@ class CandidateScores {
   const QuestionProfile& profile_;
   PhraseTermIndex index_;  // of the profile's phrases as they are at construction
   NameWordsCache names_;   // of the subjects and objects of the hits scored so far
+  OtherWordRelations other_words_;
   float max_hit_score_;
 };
 

@@ -36,6 +36,9 @@ class NameWordsCache {
   // reference stays valid as long as the cache.
   const NameWords& look_up(const ModuleFile& module, std::uint64_t module_position, std::uint32_t entity_id);
 
+  // The words of a name that no entity carries, read each time.
+  NameWords words_of(std::string name) const;
+
  private:
   const PhraseTermIndex& index_;
   ModuleRowMap<NameWords> entries_;

@@ -130,8 +130,12 @@ ClaimWords describe_claim(std::string_view statement, std::string_view subject, 
 }
 
 bool is_same_claim(const ClaimWords& a, const ClaimWords& b) {
-  const bool same_parties =
-      (a.subject == b.subject && a.object == b.object) || (a.subject == b.object && a.object == b.subject);
+  // A fact that joins an entity to itself ("Big is another word for large") names no parties
+  // that another fact could share: only its own statement restates it.
+  const auto joins_itself = [](const ClaimWords& claim) { return !claim.subject.empty() && claim.subject == claim.object; };
+  const bool same_parties = !joins_itself(a) && !joins_itself(b) &&
+                            ((a.subject == b.subject && a.object == b.object) ||
+                             (a.subject == b.object && a.object == b.subject));
   return (same_parties || a.statement == b.statement) && is_same_statement(a.words, b.words, a.names, b.names);
 }
 

@@ -267,6 +267,54 @@ TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
   }
 }
 
+// A dictionary whose synonyms are facts joining a sense to itself, as the WordNet module writes
+// them: "another word for" names their relation.
+writer::ModuleDescription other_words_module() {
+  writer::ModuleDescription description = module_description(
+      "other-words", {}, {{"mount everest", "Everest"}},
+      {{"EQUIVALENT_TO", {"is another word for", "another word for", "synonym of", "synonym for"}},
+       {"SIMILAR_TO", {"is similar to", "similar to"}},
+       {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("small", "EQUIVALENT_TO", "small", "Small is another word for little."),
+      fact("little", "EQUIVALENT_TO", "little", "Little is another word for small."),
+      fact("small letter", "EQUIVALENT_TO", "small letter", "Small letter is another word for lowercase."),
+      fact("small", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
+      fact("Everest", "EQUIVALENT_TO", "Everest", "Everest is another word for Mount Everest."),
+      fact("Everest", "PART_OF", "Nepal", "Everest is part of Nepal."),
+      fact("Everest", "PART_OF", "Himalayas", "Everest is part of Himalayas."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+// Asked for another word, the other words for it lead (the sense it names first), then what it is
+// similar to; a fact whose words merely hold it ("small letter") is none. Asked anything else,
+// no such fact answers: "Mount Everest" reaches Everest's own facts.
+TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
+  const KnowledgeBase base = load_with_indexes({other_words_module()});
+  const auto ask_of = [&base](std::string_view question) {
+    return statements(retrieve_question_facts(base, question, 10));
+  };
+  for (const char* question : {"What's another word for small?", "synonym of small"}) {
+    const std::vector<std::string> answer = ask_of(question);
+    ASSERT_EQ(answer.size(), 3u) << question;
+    EXPECT_EQ(answer[0], "Small is another word for little.") << question;
+    EXPECT_EQ(answer[1], "Little is another word for small.") << question;
+    EXPECT_EQ(answer[2], "Small is similar to bitty.") << question;
+  }
+  const std::vector<std::string> place = ask_of("Where is Mount Everest?");
+  EXPECT_TRUE(mentions(place, "Everest is part of Nepal.")) << fmt::format("{}", fmt::join(place, " | "));
+  EXPECT_FALSE(mentions(place, "another word")) << fmt::format("{}", fmt::join(place, " | "));
+  EXPECT_FALSE(mentions(ask_of("What is small?"), "another word"));
+
+  auto answer = answer_question(base, "What's another word for small?", 10, 5);
+  ASSERT_TRUE(answer.has_value());
+  for (const ConceptBranch& branch : answer->concept_map.branches)
+    for (const ConceptLeaf& link : branch.links) EXPECT_NE(link.object, branch.entity) << branch.entity;
+}
+
 // Both sides of a comparison lead, each in the sense that joins it to the other (the alligator
 // that is a crocodilian reptile, not the leather).
 TEST_F(TypedQuestions, TwoSidedQuestionsLeadWithBothSidesInTheirMainSenses) {

@@ -129,6 +129,9 @@ TEST(IsSameClaim, NeedsTheSameTwoEntities) {
       {"Turmeric and curcumin may reduce inflammation.", "turmeric", "inflammation",
        " Turmeric and curcumin may reduce inflammation.", "curcumin", "inflammation", true},
       {"It is also said.", "a", "b", "It is also said.", "c", "d", false},  // no content words
+      // A fact joining an entity to itself shares its parties with none: only its own text.
+      {"Big is another word for large.", "big", "big", "Big is another word for heavy.", "big", "big", false},
+      {"Big is another word for large.", "big", "big", "Big is another word for large.", "big", "big", true},
       // Same entities, different statements.
       {"Garlic lowers blood pressure.", "garlic", "blood pressure", "Garlic raises nothing at all.", "garlic",
        "blood pressure", false},

@@ -219,7 +219,29 @@ TEST(WordnetModule, WritesNoSentenceWhoseSidesRepeatEachOther) {
                               "One way to dress is to cross-dress.", "To cross-dress is a way to dress.",
                               "Kern is the opposite of kern (verb).", "Kern (verb) is the opposite of kern.",
                               "Dead is similar to brain dead.", "Brain dead is similar to dead.",
-                              "Adrenal pertains to adrenal gland."));
+                              "Adrenal pertains to adrenal gland.",
+                              // The other words of the synsets.
+                              "Adelie is another word for Adelie penguin.", "Garlic is another word for ail.",
+                              "Town is another word for township.", "Sleep is another word for kip."));
+}
+
+// The other words of a synset are facts of its sense that join it to itself; a synset of one
+// word has none.
+TEST(WordnetModule, OtherWordsOfASynsetAreFactsOfItsSense) {
+  const auto other_words = [](const std::string& entity) {
+    std::vector<std::string> statements;
+    for (const writer::FactDescription& fact : sample_description().facts) {
+      if (fact.relation == "EQUIVALENT_TO" && fact.subject == entity) {
+        EXPECT_EQ(fact.object, entity);
+        statements.push_back(fact.statement);
+      }
+    }
+    return statements;
+  };
+  EXPECT_EQ(other_words(name_of('n', 2084071)),
+            (std::vector<std::string>{"Dog is another word for domestic dog.", "Dog is another word for Canis familiaris."}));
+  EXPECT_EQ(other_words(name_of('n', 7818277)), (std::vector<std::string>{"Garlic is another word for ail."}));
+  EXPECT_TRUE(other_words(name_of('n', 2062744)).empty());
 }
 
 TEST(WordnetModule, PointerToAMissingSynsetNamesItsLine) {
