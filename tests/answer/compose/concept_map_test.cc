@@ -72,8 +72,9 @@ TEST_F(ConceptMapTest, TurmericExampleFillsBranchesFromModulesAndTopsUp) {
   EXPECT_EQ(build_concept_map(base, "Turmeric", facts), expected);
 }
 
-// Trimming, letter case, the subject at either end, blank ends, a fact joining a text to itself,
-// and links between two other entities; no module is loaded.
+// Trimming, letter case, the subject at either end, blank ends, a fact joining a text to itself
+// (it names the text but draws no link to itself), and links between two other entities; no
+// module is loaded.
 TEST_F(ConceptMapTest, AnswerFactsAreTalliedAsWritten) {
   const std::vector<SupportingFact> facts = {
       answer_fact("iron", "TREATS", "anemia"),        answer_fact("Iron ", "FOUND_IN", "spinach"),
@@ -85,7 +86,7 @@ TEST_F(ConceptMapTest, AnswerFactsAreTalliedAsWritten) {
       "iron",
       {
           branch("spinach", 4, {{"CONTAINS", "Folate", 1}, {"CONTAINS", "folate", 1}, {"IS_A", "vegetable", 1}}),
-          branch("anemia", 3, {{"", "anemia", 2}}),
+          branch("anemia", 3, {}),
           branch("Folate", 1, {{"CONTAINS", "spinach", 1}}),
           branch("folate", 1, {{"CONTAINS", "spinach", 1}}),
           branch("vegetable", 1, {{"IS_A", "spinach", 1}}),
