@@ -66,7 +66,7 @@ std::vector<std::uint32_t> entity_fact_ids(const ModuleFile& module, std::uint32
 std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t limit, std::span<const EntityRef> refs,
                                         const std::optional<std::string>& hint) {
   std::vector<FactCandidate> candidates;
-  const OtherWordRelations other_words = find_other_word_relations(kb);
+  const std::optional<std::string> left_out = left_out_relation(find_other_word_relations(kb), hint);
   for (const EntityRef& ref : refs) {
     if (ref.module_index >= kb.modules.size()) continue;
     const ModuleFile& module = *kb.modules[ref.module_index];
@@ -74,7 +74,7 @@ std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t lim
       const auto row = read_fact_row(module, id);
       if (!row) continue;
       const std::string_view relation = relation_name_of(module, row->relation_index);
-      if (leaves_out_relation(other_words, relation, hint)) continue;
+      if (relation == left_out) continue;
       float score = 5.0f + 2.0f * row->confidence;
       if (hint && relation == *hint) score += 4.0f;
       candidates.push_back({ref.module_index, score, id});
@@ -181,9 +181,8 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   std::sort(request.relation_names.begin(), request.relation_names.end());
   request.relation_names.erase(std::unique(request.relation_names.begin(), request.relation_names.end()),
                                request.relation_names.end());
-  const OtherWordRelations other_words = find_other_word_relations(kb);
-  if (other_words.other_word && leaves_out_relation(other_words, *other_words.other_word, hint))
-    request.excluded_relations.push_back(*other_words.other_word);
+  if (auto left_out = left_out_relation(find_other_word_relations(kb), hint))
+    request.excluded_relations.push_back(std::move(*left_out));
   request.limit = kHitsPerModule;
 
   const auto fetch_start = Clock::now();

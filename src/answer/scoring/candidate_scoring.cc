@@ -422,7 +422,23 @@ float search_share(float hit_score, float max_hit_score) {
   return std::fmin(std::fmax(hit_score / max_hit_score, 0.0f), 1.0f) * kSearchWeight;
 }
 
+// Whether the name's words are those of one of the question's subject phrases.
+bool names_a_subject(const QuestionProfile& profile, const NameWords& name) {
+  return std::any_of(profile.phrases.begin(), profile.phrases.end(), [&name](const QuestionPhrase& phrase) {
+    return phrase.is_subject && phrase.words == name.tokens;
+  });
+}
+
 }  // namespace
+
+std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides(const FactRow& row,
+                                                                                  const SupportingFact& fact) const {
+  if (row.subject_id != row.object_id || !other_words_.other_word || fact.relation != *other_words_.other_word)
+    return std::nullopt;
+  auto two = split_other_word_statement(fact.statement);
+  if (!two) return std::nullopt;
+  return std::pair{names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word))};
+}
 
 std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {
   std::vector<std::string> names;
@@ -456,29 +472,17 @@ std::optional<ScoredFact> CandidateScores::next() {
     const std::optional<FactRow> row = read_fact_row(*module, fact_id);
     if (!row) continue;
     SupportingFact fact = build_fact_from_row(kb_, *module, position, fact_id, *row, 0.0f);
-    if (leaves_out_relation(other_words_, fact.relation, profile_.relation_hint)) continue;
+    // The search leaves these out already; the facts of modules without an index come here too.
+    if (fact.relation == left_out_) continue;
     const NameWords& subject_entity = names_.look_up(*module, position, row->subject_id);
     const NameWords& object_entity = names_.look_up(*module, position, row->object_id);
     fact.subject = subject_entity.name;
     fact.object = object_entity.name;
-    // A fact that one word is another word for the other joins an entity to itself: its two
-    // words stand for the two sides.
-    std::optional<std::pair<NameWords, NameWords>> words;
-    if (row->subject_id == row->object_id && other_words_.other_word && fact.relation == *other_words_.other_word) {
-      if (auto two = split_other_word_statement(fact.statement))
-        words.emplace(names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word)));
-    }
-    // Asked for another word, only a fact that holds the asked word as one of its two words
-    // answers ("small", not "small change"); those for the sense that the word names come first.
-    const auto names_subject = [&](const NameWords& name) {
-      return std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
-                         [&](const QuestionPhrase& p) { return p.is_subject && p.words == name.tokens; });
-    };
-    if (words && profile_.relation_hint == other_words_.other_word && !names_subject(words->first) &&
-        !names_subject(words->second)) {
-      continue;
-    }
-    const bool own_sense = words && names_subject(subject_entity);
+    const auto words = other_word_sides(*row, fact);
+    // Asked for another word, only a fact that holds an asked word as one of its two words
+    // answers ("small", not "small change"); those of the sense the word names come first.
+    if (words && !names_a_subject(profile_, words->first) && !names_a_subject(profile_, words->second)) continue;
+    const bool own_sense = words && names_a_subject(profile_, subject_entity);
     const NameWords& subject = words ? words->first : subject_entity;
     const NameWords& object = words ? words->second : object_entity;
 

@@ -15,6 +15,7 @@
 #include "src/answer/scoring/phrase_term_index.h"
 #include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"
+#include "src/modules/row_lookups.h"
 #include "src/search/search_types.h"
 
 namespace tolvaran {
@@ -39,6 +40,7 @@ class CandidateScores {
         index_(profile.phrases),
         names_(index_),
         other_words_(find_other_word_relations(kb)),
+        left_out_(left_out_relation(other_words_, profile.relation_hint)),
         max_hit_score_(max_hit_score) {}
   // The name cache refers to the index inside the object.
   CandidateScores(const CandidateScores&) = delete;
@@ -48,6 +50,10 @@ class CandidateScores {
   std::optional<ScoredFact> next();
 
  private:
+  // A fact that one word is another word for the other joins an entity to itself: its two
+  // words stand for its two sides. None for every other fact.
+  std::optional<std::pair<NameWords, NameWords>> other_word_sides(const FactRow& row, const SupportingFact& fact) const;
+
   std::vector<SearchHit> hits_;
   std::vector<ModuleRow> unindexed_;
   std::size_t next_hit_ = 0;  // counts the hits, then the unindexed facts
@@ -56,6 +62,7 @@ class CandidateScores {
   PhraseTermIndex index_;  // of the profile's phrases as they are at construction
   NameWordsCache names_;   // of the subjects and objects of the hits scored so far
   OtherWordRelations other_words_;
+  std::optional<std::string> left_out_;  // the relation whose facts the question leaves out
   float max_hit_score_;
 };
 

@@ -23,9 +23,10 @@ OtherWordRelations find_other_word_relations(const KnowledgeBase& kb) {
   return {relation_named_by(kb, kOtherWordRelationWords), relation_named_by(kb, kSimilarRelationWords)};
 }
 
-bool leaves_out_relation(const OtherWordRelations& relations, std::string_view relation,
-                         const std::optional<std::string>& hint) {
-  return relations.other_word && relation == *relations.other_word && hint != relations.other_word;
+std::optional<std::string> left_out_relation(const OtherWordRelations& relations,
+                                             const std::optional<std::string>& hint) {
+  if (hint == relations.other_word) return std::nullopt;
+  return relations.other_word;
 }
 
 bool stands_in_for_hint(const OtherWordRelations& relations, std::string_view relation,

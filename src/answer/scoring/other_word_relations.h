@@ -20,11 +20,12 @@ struct OtherWordRelations {
 
 OtherWordRelations find_other_word_relations(const KnowledgeBase& kb);
 
-// Whether a fact of `relation` is left out of the answer to a question with this relation hint:
+// The relation whose facts are left out of the answer to a question with this relation hint:
 // a fact that gives another word for its subject answers only a question that asks for one, and
-// would otherwise push out what the question asks of the thing.
-bool leaves_out_relation(const OtherWordRelations& relations, std::string_view relation,
-                         const std::optional<std::string>& hint);
+// would otherwise push out what the question asks of the thing. None when the hint asks for it
+// or no module has it.
+std::optional<std::string> left_out_relation(const OtherWordRelations& relations,
+                                             const std::optional<std::string>& hint);
 
 // Whether a fact of `relation` answers a question that asks for another word (its hint is the
 // other-word relation) as well as the hint's own facts do: the similar relation does.

@@ -14,9 +14,6 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
-  return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, std::nullopt, std::move(statement)};
-}
 
 writer::ModuleDescription dictionary_module() {
   writer::ModuleDescription description = module_description(
@@ -28,51 +25,46 @@ writer::ModuleDescription dictionary_module() {
        {"RELATED_IN_FORM", {"is related in form to", "related in form to"}},
        {"ANTONYM_OF", {"is the opposite of", "opposite of"}}});
   description.facts = {
-      fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
-      fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
-      fact("giraffe", "HAS_KIND", "okapi", "A kind of giraffe is an okapi."),
-      fact("whale", "IS_A", "cetacean", "A whale is a kind of cetacean."),
-      fact("narwhal", "IS_A", "whale", "A narwhal is a kind of whale."),
-      fact("bat", "IS_A", "mammal", "A bat is a kind of mammal."),
-      fact("cetacean", "IS_A", "mammal", "A cetacean is a kind of mammal."),
-      fact("tomato", "IS_A", "fruit", "A tomato is a kind of fruit."),
-      fact("acorn", "IS_A", "fruit", "An acorn is a kind of fruit."),
-      fact("mean", "IS_A", "average", "A mean is a kind of average."),
-      fact("ephemeral", "SIMILAR_TO", "transient", "Ephemeral is similar to transient."),
-      fact("gazebo", "IS_A", "building", "A gazebo is a kind of building."),
-      fact("define", "RELATED_IN_FORM", "definition", "The verb define is related in form to the noun definition."),
-      fact("nostalgia", "IS_A", "longing", "A nostalgia is a kind of longing."),
-      fact("meaning", "IS_A", "message", "A meaning is a kind of message."),
-      fact("relation", "HAS_KIND", "relationship", "A kind of relation is a relationship."),
-      fact("ginger", "IS_A", "herb", "A ginger is a kind of herb."),
-      fact("nausea", "IS_A", "symptom", "A nausea is a kind of symptom."),
-      fact("lower", "CAUSES", "descend", "To lower causes to descend."),
-      fact("garlic", "IS_A", "alliaceous plant", "A garlic is a kind of alliaceous plant."),
-      fact("blood pressure", "IS_A", "vital sign", "A blood pressure is a kind of vital sign."),
-      fact("prevent", "IS_A", "hinder", "To prevent is a way to hinder."),
-      fact("cdc", "IS_A", "agency", "Center for Disease Control and Prevention is a kind of agency."),
-      fact("avitaminosis", "HAS_KIND", "scurvy", "A kind of avitaminosis is a scurvy."),
-      fact("repel", "ANTONYM_OF", "attract", "Repel is the opposite of attract."),
-      fact("mosquito", "IS_A", "insect", "A mosquito is a kind of insect."),
-      fact("plant", "IS_A", "organism", "A plant is a kind of organism."),
-      fact("build", "IS_A", "make", "To build is a way to make."),
+      stated_fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
+      stated_fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
+      stated_fact("giraffe", "HAS_KIND", "okapi", "A kind of giraffe is an okapi."),
+      stated_fact("whale", "IS_A", "cetacean", "A whale is a kind of cetacean."),
+      stated_fact("narwhal", "IS_A", "whale", "A narwhal is a kind of whale."),
+      stated_fact("bat", "IS_A", "mammal", "A bat is a kind of mammal."),
+      stated_fact("cetacean", "IS_A", "mammal", "A cetacean is a kind of mammal."),
+      stated_fact("tomato", "IS_A", "fruit", "A tomato is a kind of fruit."),
+      stated_fact("acorn", "IS_A", "fruit", "An acorn is a kind of fruit."),
+      stated_fact("mean", "IS_A", "average", "A mean is a kind of average."),
+      stated_fact("ephemeral", "SIMILAR_TO", "transient", "Ephemeral is similar to transient."),
+      stated_fact("gazebo", "IS_A", "building", "A gazebo is a kind of building."),
+      stated_fact("define", "RELATED_IN_FORM", "definition",
+                  "The verb define is related in form to the noun definition."),
+      stated_fact("nostalgia", "IS_A", "longing", "A nostalgia is a kind of longing."),
+      stated_fact("meaning", "IS_A", "message", "A meaning is a kind of message."),
+      stated_fact("relation", "HAS_KIND", "relationship", "A kind of relation is a relationship."),
+      stated_fact("ginger", "IS_A", "herb", "A ginger is a kind of herb."),
+      stated_fact("nausea", "IS_A", "symptom", "A nausea is a kind of symptom."),
+      stated_fact("lower", "CAUSES", "descend", "To lower causes to descend."),
+      stated_fact("garlic", "IS_A", "alliaceous plant", "A garlic is a kind of alliaceous plant."),
+      stated_fact("blood pressure", "IS_A", "vital sign", "A blood pressure is a kind of vital sign."),
+      stated_fact("prevent", "IS_A", "hinder", "To prevent is a way to hinder."),
+      stated_fact("cdc", "IS_A", "agency", "Center for Disease Control and Prevention is a kind of agency."),
+      stated_fact("avitaminosis", "HAS_KIND", "scurvy", "A kind of avitaminosis is a scurvy."),
+      stated_fact("repel", "ANTONYM_OF", "attract", "Repel is the opposite of attract."),
+      stated_fact("mosquito", "IS_A", "insect", "A mosquito is a kind of insect."),
+      stated_fact("plant", "IS_A", "organism", "A plant is a kind of organism."),
+      stated_fact("build", "IS_A", "make", "To build is a way to make."),
   };
   description.index_facts = true;
   return description;
 }
 
-class QuestionForms : public KnowledgeBaseTest {
+class QuestionForms : public QuestionsTest {
  protected:
   void SetUp() override {
-    KnowledgeBaseTest::SetUp();
+    QuestionsTest::SetUp();
     base_ = load_with_indexes({dictionary_module()});
   }
-
-  std::vector<std::string> ask(std::string_view question) {
-    return statements(retrieve_question_facts(base_, question, 10));
-  }
-
-  KnowledgeBase base_;
 };
 
 // Definition and copular questions describe their subject before listing kinds of it; a

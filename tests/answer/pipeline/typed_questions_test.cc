@@ -17,7 +17,7 @@ namespace tolvaran::testing {
 namespace {
 
 writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
-  return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, 0, std::move(statement)};
+  return stated_fact(std::move(subject), std::move(relation), std::move(object), std::move(statement), 0);
 }
 
 // More facts than one module's search returns, all ahead of "bat" in the alphabet.
@@ -86,18 +86,12 @@ writer::ModuleDescription dictionary_module() {
   return description;
 }
 
-class TypedQuestions : public KnowledgeBaseTest {
+class TypedQuestions : public QuestionsTest {
  protected:
   void SetUp() override {
-    KnowledgeBaseTest::SetUp();
+    QuestionsTest::SetUp();
     base_ = load_with_indexes({dictionary_module()});
   }
-
-  std::vector<std::string> ask(std::string_view question) {
-    return statements(retrieve_question_facts(base_, question, 10));
-  }
-
-  KnowledgeBase base_;
 };
 
 // What an apostrophe leaves ("s", "t") names nothing: the contracted question answers as the

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
+#include "src/answer/answer_question.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/section_codec.h"
@@ -31,6 +33,12 @@ inline writer::ModuleDescription module_description(std::string_view slug, std::
   description.aliases = std::move(aliases);
   description.relations = std::move(relations);
   return description;
+}
+
+// A fact with its statement, full confidence and one piece of evidence, citing `source`.
+inline writer::FactDescription stated_fact(std::string subject, std::string relation, std::string object,
+                                           std::string statement, std::optional<std::uint32_t> source = std::nullopt) {
+  return {std::move(subject), std::move(relation), std::move(object), 1.0, 1, source, std::move(statement)};
 }
 
 // Whether some text holds the word (any run of bytes).
@@ -90,6 +98,17 @@ class KnowledgeBaseTest : public TempFolderTest {
 
  private:
   int loads_ = 0;
+};
+
+// Questions asked of one knowledge base that a test's SetUp loads into `base_`.
+class QuestionsTest : public KnowledgeBaseTest {
+ protected:
+  // The statements of the facts retrieved for the question, at most ten.
+  std::vector<std::string> ask(std::string_view question) {
+    return statements(retrieve_question_facts(base_, question, 10));
+  }
+
+  KnowledgeBase base_;
 };
 
 }  // namespace tolvaran::testing
