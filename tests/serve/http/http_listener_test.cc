@@ -433,7 +433,9 @@ TEST_F(ListenerTest, ReplacesAResponseTooLargeToHoldWith500) {
 class LargeResponseListenerTest : public ListenerTest {
  protected:
   void SetUp() override {
-    ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s});
+    // The responses are read one after another through small socket buffers, so the last one
+    // is written for as long as the others take to read: a slow, busy machine needs minutes.
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 180s});
     options.max_response_bytes = std::size_t{16} << 20;
     start(std::move(options));
   }
