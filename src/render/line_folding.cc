@@ -147,12 +147,15 @@ void fold_fact_into_lines(std::vector<LineBuilder>& lines, const CitedFact& fact
   const std::string_view object = trim_white_space(fact.object);
   const std::string_view subject = trim_white_space(fact.subject);
 
+  const std::string subject_entity = to_lower(subject);
+  const std::string object_entity = to_lower(object);
+
   const std::optional<std::string_view> prefix = object_prefix_of(base, object);
   if (prefix) {
     const std::string key = to_lower(*prefix);
     for (LineBuilder& line : lines) {
       if (line.objects.size() < kMostPerLine && line.subjects.size() <= 1 && line.object_prefix &&
-          to_lower(*line.object_prefix) == key) {
+          line.subject_entity == subject_entity && to_lower(*line.object_prefix) == key) {
         add_once(line.objects, object);
         line.facts.push_back(position);
         return;
@@ -164,7 +167,7 @@ void fold_fact_into_lines(std::vector<LineBuilder>& lines, const CitedFact& fact
     const std::string key = to_lower(*rest);
     for (LineBuilder& line : lines) {
       if (line.objects.size() <= 1 && line.subjects.size() < kMostPerLine && line.subject_suffix &&
-          to_lower(*line.subject_suffix) == key) {
+          line.object_entity == object_entity && to_lower(*line.subject_suffix) == key) {
         add_once(line.subjects, subject);
         line.facts.push_back(position);
         return;
@@ -183,6 +186,8 @@ void fold_fact_into_lines(std::vector<LineBuilder>& lines, const CitedFact& fact
   }
   line.text = clean_line_text(fact.statement);
   line.facts.push_back(position);
+  line.subject_entity = subject_entity;
+  line.object_entity = object_entity;
 }
 
 LayoutLine finish_line(LineBuilder builder) {

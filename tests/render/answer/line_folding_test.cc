@@ -97,5 +97,18 @@ TEST(LineFolding, FoldsByLastOrFirstWords) {
   for (const Case& c : cases) EXPECT_EQ(fold_all(c.said), c.lines) << c.label;
 }
 
+// Two senses of one word read alike but are different things: a list of objects is drawn only
+// for one subject entity, and a list of subjects only for one object entity.
+TEST(LineFolding, ListsOnlyForTheSameEntity) {
+  EXPECT_EQ(fold_all({{"A peanut is a kind of edible nut.", "peanut (edible nut)", "edible nut"},
+                      {"A peanut is a kind of legume.", "peanut", "legume"},
+                      {"A peanut is a kind of pod.", "Peanut", "pod"}}),
+            (std::vector<LayoutLine>{{"A peanut is a kind of edible nut.", {0}}, {"A peanut is a kind of legume and pod.", {1, 2}}}));
+  EXPECT_EQ(fold_all({{"Emotionality can be cold.", "emotionality", "cold (emotion)"},
+                      {"Temperature can be cold.", "temperature", "cold"},
+                      {"Weather can be cold.", "weather", "cold"}}),
+            (std::vector<LayoutLine>{{"Emotionality can be cold.", {0}}, {"Temperature and weather can be cold.", {1, 2}}}));
+}
+
 }  // namespace
 }  // namespace tolvaran
