@@ -10,6 +10,7 @@
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/question/word_set.h"
+#include "src/answer/scoring/name_words.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -85,10 +86,12 @@ class QuestionList {
     questions_.push_back(std::move(question));
   }
 
-  // A question about how two parties relate; left out when both are the same text or either
-  // is no topic.
+  // A question about how two parties relate; left out when both are one word (the same text, or
+  // senses of one word: "garlic" and "garlic (flavorer)") or either is no topic.
   void add_between(std::string_view question, std::string_view first, std::string_view second) {
-    if (equals_ignoring_ascii_case(first, second) || !is_topic(first) || !is_topic(second)) return;
+    if (equals_ignoring_ascii_case(without_qualifier(first), without_qualifier(second)) || !is_topic(first) ||
+        !is_topic(second))
+      return;
     add(fmt::format(fmt::runtime(question), first, second));
   }
 

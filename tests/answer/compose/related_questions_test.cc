@@ -109,5 +109,17 @@ TEST(RelatedQuestions, NoQuestionRelatesAThingToItself) {
                        "What else is known about turmeric?"}));
 }
 
+// A word and one of its senses ("garlic", "garlic (flavorer)") are one word: nothing asks how
+// they relate.
+TEST(RelatedQuestions, NoQuestionRelatesAWordToItsOwnSense) {
+  const ConceptMap map{"garlic",
+                       {branch("garlic (flavorer)", 3, {{"IS_A", "flavorer", 2}}),
+                        branch("Garlic (Plant)", 2, {{"PART_OF", "garlic", 1}}),
+                        branch("clove", 1, {})}};
+  EXPECT_EQ(compose_related_questions(map, 5),
+            (Questions{"What is the relationship between garlic and clove?", "What kind of thing is garlic (flavorer)?",
+                       "What else is known about garlic?"}));
+}
+
 }  // namespace
 }  // namespace tolvaran::testing
