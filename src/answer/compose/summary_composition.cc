@@ -61,10 +61,21 @@ std::vector<SummaryKind> kinds_for(const QuestionProfile& profile, bool is_agent
   return {};
 }
 
+// One summary to look for: under each key in turn, in every module before the next module.
 struct Candidate {
-  std::string key;
-  std::string heading;
+  struct Keyed {
+    std::string key;
+    std::string heading;
+  };
+  std::vector<Keyed> keys;
 };
+
+std::string one_subject_key(std::string_view name, std::string_view kind) {
+  std::string key(kOneSubjectKey);
+  ((key += kKeySeparator) += name) += kKeySeparator;
+  key += kind;
+  return key;
+}
 
 // The stored name of the entity a subject phrase names (the phrase, then its singular forms,
 // each tried in every module), lower-cased; the phrase itself when no module knows it.
@@ -90,12 +101,14 @@ std::vector<Candidate> make_candidates(const KnowledgeBase& base, const Question
   if (subjects.size() == 1) {
     const QuestionPhrase& subject = subjects[0];
     const std::string name = resolve_subject_name(base, subject);
+    // A module may keep a summary under the very word asked ("ubiquitous"), another word of
+    // the entity ("omnipresent") that it names: that one answers first.
+    const std::string asked = join_tokens(subject.words);
     const bool is_agent = profile.relation_hint && subject.position < profile.relation_start;
     for (const SummaryKind& kind : kinds_for(profile, is_agent)) {
-      std::string key(kOneSubjectKey);
-      ((key += kKeySeparator) += name) += kKeySeparator;
-      key += kind.word;
-      candidates.push_back({std::move(key), fmt::format(fmt::runtime(kind.heading), name)});
+      Candidate& candidate = candidates.emplace_back();
+      if (asked != name) candidate.keys.push_back({one_subject_key(asked, kind.word), fmt::format(fmt::runtime(kind.heading), asked)});
+      candidate.keys.push_back({one_subject_key(name, kind.word), fmt::format(fmt::runtime(kind.heading), name)});
     }
   } else if (subjects.size() == 2) {
     const std::string a = resolve_subject_name(base, subjects[0]);
@@ -104,7 +117,7 @@ std::vector<Candidate> make_candidates(const KnowledgeBase& base, const Question
       std::string key(kTwoSubjectKey);
       ((key += kKeySeparator) += std::min(a, b)) += kKeySeparator;
       key += std::max(a, b);
-      candidates.push_back({std::move(key), fmt::format(fmt::runtime(kPairHeading), a, b)});
+      candidates.push_back({{{std::move(key), fmt::format(fmt::runtime(kPairHeading), a, b)}}});
     }
   }
   return candidates;
@@ -152,22 +165,25 @@ std::vector<SummarySource> read_sources(const ModuleFile& module, std::span<cons
   return sources;
 }
 
-// The section for the candidate from the first module holding a usable record under its key.
+// The section for the candidate from the first module holding a usable record under one of its
+// keys, the keys tried in order within each module.
 std::optional<SummarySection> find_section(const KnowledgeBase& base, const Candidate& candidate) {
   for (const ModuleHandle& module : base.modules) {
     const ModuleTable* table = module ? module->table(qem::kSummaryTable) : nullptr;
     if (table == nullptr) continue;
-    const auto row = find_row_by_key(*module, *table, candidate.key);
-    if (!row || row->second.size() <= candidate.key.size()) continue;
-    const std::string_view document = std::string_view(row->second).substr(candidate.key.size() + 1);
-    auto sentences = read_record(document, module->fact_count);
-    if (!sentences) continue;
+    for (const Candidate::Keyed& keyed : candidate.keys) {
+      const auto row = find_row_by_key(*module, *table, keyed.key);
+      if (!row || row->second.size() <= keyed.key.size()) continue;
+      const std::string_view document = std::string_view(row->second).substr(keyed.key.size() + 1);
+      auto sentences = read_record(document, module->fact_count);
+      if (!sentences) continue;
 
-    SummarySection section{candidate.heading, {}};
-    for (StoredSentence& sentence : *sentences) {
-      section.sentences.push_back({std::move(sentence.text), read_sources(*module, sentence.fact_ids)});
+      SummarySection section{keyed.heading, {}};
+      for (StoredSentence& sentence : *sentences) {
+        section.sentences.push_back({std::move(sentence.text), read_sources(*module, sentence.fact_ids)});
+      }
+      return section;
     }
-    return section;
   }
   return std::nullopt;
 }
