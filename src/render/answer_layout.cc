@@ -10,6 +10,7 @@
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
 #include "src/answer/question/derived_forms.h"
+#include "src/answer/question/intent_rules.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/word_set.h"
 #include "src/answer/scoring/name_words.h"
@@ -122,8 +123,10 @@ SectionKind section_kind(RelationClass relation_class, std::string_view name, bo
   return kAlsoNoted;
 }
 
-// "What says otherwise" follows the other sections and "Also noted" comes last.
-int section_rank(SectionKind kind) {
+// "What says otherwise" follows the other sections and "Also noted" comes last; the cautions
+// lead the answer to a question about risks.
+int section_rank(SectionKind kind, bool risk) {
+  if (risk && kind == kCautions) return -1;
   if (kind == kSaysOtherwise) return 1;
   if (kind == kAlsoNoted) return 2;
   return 0;
@@ -290,8 +293,9 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     }
     fold_fact_into_lines(sections[index].lines, fact, position);
   }
-  std::stable_sort(sections.begin(), sections.end(), [](const SectionWork& a, const SectionWork& b) {
-    return section_rank(a.kind) < section_rank(b.kind);
+  const bool risk = asks_about_risk(words);
+  std::stable_sort(sections.begin(), sections.end(), [risk](const SectionWork& a, const SectionWork& b) {
+    return section_rank(a.kind, risk) < section_rank(b.kind, risk);
   });
 
   AnswerLayout layout;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/text/ascii.h"
+#include "src/answer/question/intent_rules.h"
+#include "src/answer/question/question_tokens.h"
 #include "src/render/product_keywords.h"
 
 namespace tolvaran {
@@ -80,6 +82,8 @@ void sort_product_matches(std::vector<ProductMatch>& matches) {
 std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
                                          std::string_view question,
                                          std::span<const std::string> related) {
+  // Nothing is offered beside an answer about risks: it would stand under the answer's cautions.
+  if (asks_about_risk(question_tokens(question))) return {};
   const std::vector<std::string> question_keywords = extract_keywords(question);
   std::vector<std::string> related_keywords;
   for (const std::string& text : related) {

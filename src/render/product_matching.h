@@ -18,8 +18,9 @@ struct ProductMatch {
   friend bool operator==(const ProductMatch&, const ProductMatch&) = default;
 };
 
-// At most 3 products, best first. `related` are the entity names of the answer's concept-map
-// branches that count more than one. Never fails; an empty result is normal.
+// At most 3 products, best first; none for a question about risks (asks_about_risk). `related`
+// are the entity names of the answer's concept-map branches that count more than one. Never
+// fails; an empty result is normal.
 std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
                                          std::string_view question,
                                          std::span<const std::string> related);

@@ -64,9 +64,7 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
                                const std::optional<std::string>& relation_hint) {
   if (has_word_pair(tokens, "how", kMuchOrMany)) return Amount;
   if (has_word_from(tokens, kDoseWords)) return Amount;
-  if (has_word_from(tokens, kRiskWords)) return Risk;
-  if (has_word_pair(tokens, "side", kEffectOrEffects)) return Risk;
-  if (has_word_pair(tokens, "bad", kFor)) return Risk;
+  if (asks_about_risk(tokens)) return Risk;
   if (has_word_from(tokens, kFoodWords) && has_word_from(tokens, kRichnessWords)) return Source;
   if (hint_is(relation_hint, kSourceRelations)) return Source;
   if (has_word_pair(tokens, "found", kIn)) return Source;
@@ -83,6 +81,16 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (has_word_from(tokens, kEffectWords)) return Effect;
   if (relation_hint && (is_benefit_relation(*relation_hint) || is_harm_relation(*relation_hint))) return Effect;
   return General;
+}
+
+bool asks_about_risk(std::span<const std::string> tokens) {
+  return has_word_from(tokens, kRiskWords) || has_word_pair(tokens, "side", kEffectOrEffects) ||
+         has_word_pair(tokens, "bad", kFor);
+}
+
+bool asks_meaning(const QuestionProfile& profile) {
+  return profile.intent == Definition &&
+         std::any_of(profile.phrases.begin(), profile.phrases.end(), is_dictionary_phrase);
 }
 
 }  // namespace tolvaran

@@ -99,6 +99,22 @@ TEST(LayoutAnswer, SectionsKeepFirstOccurrenceWithOtherwiseAndAlsoNotedLast) {
                                       "Also noted"}));
 }
 
+// A question about risks ("is it safe", "side effects of") leads with its cautions; others
+// keep the order in which the sections first occur.
+TEST(LayoutAnswer, CautionsLeadAQuestionAboutRisks) {
+  const std::vector<CitedFact> facts = {
+      cited("Ginger can ease nausea.", "ginger", "TREATS_CONDITION", "nausea"),
+      cited("Ginger is a herb.", "ginger", "IS_A", "herb"),
+      cited("Ginger may add to the effect of warfarin.", "ginger", "INTERACTS_WITH", "warfarin"),
+  };
+  for (const char* question : {"Is it safe to take ginger with blood thinners?", "What are the side effects of ginger?"})
+    EXPECT_EQ(titles(layout_answer(question, "ginger", facts)),
+              (std::vector<std::string>{"Cautions", "What it does", "What it is"}))
+        << question;
+  EXPECT_EQ(titles(layout_answer("Does ginger help with nausea?", "ginger", facts)),
+            (std::vector<std::string>{"What it does", "What it is", "Cautions"}));
+}
+
 TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
   const CitedSource a{"A", "https://a"}, b{"B", "https://b"}, c{"C", ""};
   struct Case {

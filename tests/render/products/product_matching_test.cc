@@ -54,6 +54,16 @@ TEST(MatchProducts, AddsThePhraseWeightOnASubstringOfTheTitlePhrase) {
   expect_matches(catalogue, "black seed oil", {}, {{"Flaxseed Oil", 25, {"oil"}}, {"Oil Seed Press", 20, {"oil", "seed"}}});
 }
 
+// Nothing is offered beside an answer about risks, whose cautions may warn against the very
+// product; the same words asked otherwise still match.
+TEST(MatchProducts, OffersNothingBesideAQuestionAboutRisks) {
+  const ProductCatalogue catalogue = {product("Garlic Extract, Odorless")};
+  for (const char* question : {"Is garlic safe with warfarin?", "side effects of garlic", "is garlic bad for you",
+                               "garlic extract dangers"})
+    expect_matches(catalogue, question, {"garlic"}, {});
+  expect_matches(catalogue, "Does garlic help with colds?", {}, {{"Garlic Extract, Odorless", 10, {"garlic"}}});
+}
+
 TEST(MatchProducts, RepeatedQuestionKeywordsScoreEachTime) {
   expect_matches({product("Turmeric")}, "turmeric turmeric", {}, {{"Turmeric", 20, {"turmeric"}}});
   expect_matches({product("Turmeric Turmeric")}, "turmeric turmeric", {}, {{"Turmeric Turmeric", 35, {"turmeric"}}});
