@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "src/answer/scoring/mirrored_relations.h"
+
 namespace tolvaran {
 namespace {
 
@@ -20,11 +22,21 @@ std::string pair_key(std::string_view relation, std::string_view object) {
 
 void LinkTally::add(std::string_view relation, std::string_view object, std::uint64_t count) {
   const auto [it, inserted] = positions_.try_emplace(pair_key(relation, object), links_.size());
-  if (inserted) {
-    links_.push_back({std::string(relation), std::string(object), count});
-  } else {
+  if (!inserted) {
     links_[it->second].count += count;
+    return;
   }
+  // The same link read from its other end ("is a kind of" one way, "has the kind" the other)
+  // is drawn once, under the name it was first seen with.
+  const auto mirror = std::find_if(links_.begin(), links_.end(), [relation, object](const ConceptLeaf& link) {
+    return link.object == object && states_same_link(link.relation, relation);
+  });
+  if (mirror != links_.end()) {
+    it->second = static_cast<std::size_t>(mirror - links_.begin());
+    mirror->count += count;
+    return;
+  }
+  links_.push_back({std::string(relation), std::string(object), count});
 }
 
 std::uint64_t LinkTally::total() const {

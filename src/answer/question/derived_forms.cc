@@ -14,6 +14,28 @@ constexpr auto kDerivedPairs = std::to_array<std::pair<std::string_view, std::st
     {"anxiety", "anxious"},
     {"nausea", "nauseous"},
     {"nausea", "nauseated"},
+    // How people say what they feel, and the nouns that statements name it by.
+    {"tired", "tiredness"},
+    {"pale", "paleness"},
+    {"pale", "pallor"},
+    {"weak", "weakness"},
+    {"dizzy", "dizziness"},
+    {"sleepy", "sleepiness"},
+    {"drowsy", "drowsiness"},
+    {"stiff", "stiffness"},
+    {"numb", "numbness"},
+    {"sore", "soreness"},
+    {"itchy", "itchiness"},
+    {"itchy", "itching"},
+    {"breathless", "breathlessness"},
+    {"restless", "restlessness"},
+    {"sick", "sickness"},
+    {"exhausted", "exhaustion"},
+    {"fatigued", "fatigue"},
+    {"bloated", "bloating"},
+    {"swollen", "swelling"},
+    {"feverish", "fever"},
+    {"thirsty", "thirst"},
 });
 
 }  // namespace

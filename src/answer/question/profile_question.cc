@@ -9,11 +9,13 @@
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/entity_ref.h"
 #include "src/answer/question/aspect_phrase.h"
+#include "src/answer/question/compared_sides.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/leftover_phrases.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/question/question_tokens.h"
+#include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/remedy_flag.h"
 #include "src/answer/question/subject_phrases.h"
@@ -29,8 +31,8 @@ constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 constexpr std::string_view kOf = "of";
-constexpr auto kTwoSidedWords = std::to_array<std::string_view>(
-    {"difference", "differences", "different", "differ", "versus", "vs", "compare", "compared", "between"});
+constexpr auto kComparingWords = std::to_array<std::string_view>(
+    {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared", "comparing"});
 // The relation words that a bare copula stands for in "are bats mammals".
 constexpr std::string_view kCopularRelationWords = "is a";
 
@@ -105,6 +107,7 @@ void read_kind_question(const KnowledgeBase& base, std::span<const std::string> 
     if (!phrase.is_subject || phrase.position > copula) continue;
     phrase.is_subject = false;
     phrase.weight = kContentWordWeight;
+    profile.kind_hint.insert(profile.kind_hint.end(), phrase.words.begin(), phrase.words.end());
   }
   if (!profile.relation_hint) {
     profile.relation_hint = copular_relation(base);
@@ -135,8 +138,10 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
                                         const std::optional<RelationPhrase>& relation) {
   std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
   std::vector<TokenRange> ranges(matches.size());
+  std::vector<bool> sides(matches.size(), false);
   for (std::size_t m = 0; m < matches.size(); ++m) {
-    if (is_aspect_match(base, matches[m])) {
+    sides[m] = names_compared_side(tokens, match_range(matches[m]));
+    if (is_aspect_match(base, matches[m]) && !sides[m]) {
       roles[m] = MatchRole::Aspect;
     } else if (gives_subject_phrase(tokens, match_range(matches[m]), relation)) {
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
@@ -144,7 +149,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
   }
   const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation);
   for (std::size_t m = 0; m < matches.size(); ++m)
-    if (verbs[m]) roles[m] = MatchRole::Verb;
+    if (verbs[m] && !sides[m]) roles[m] = MatchRole::Verb;
   return roles;
 }
 
@@ -181,7 +186,14 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);
-  profile.two_sided = select_subject_phrases(profile.phrases).size() == 2 && has_word_from(tokens, kTwoSidedWords);
+  // "is a penguin a bird": the other subject names the kind.
+  if (const auto subjects = select_subject_phrases(profile.phrases);
+      profile.copular && profile.kind_hint.empty() && subjects.size() == 2)
+    profile.kind_hint = subjects[1].get().words;
+  const bool two_subjects = select_subject_phrases(profile.phrases).size() == 2;
+  profile.compares = two_subjects && has_word_from(tokens, kComparingWords);
+  profile.two_sided =
+      profile.compares || (two_subjects && std::find(tokens.begin(), tokens.end(), kBetween) != tokens.end());
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }

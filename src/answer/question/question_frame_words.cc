@@ -29,6 +29,25 @@ constexpr auto kMeasureWords = std::to_array<std::string_view>(
     {"tall", "high", "big", "large", "small", "long", "short", "far", "old", "deep", "wide", "heavy", "fast", "hot",
      "cold", "often"});
 
+// "I feel tired", "do you look pale", "why am I": a verb that links the asker to a state says
+// nothing of what the question is about.
+constexpr auto kLinkingVerbs = std::to_array<std::string_view>(
+    {"am", "feel", "feels", "feeling", "look", "looks", "looking", "seem", "seems", "seeming", "get", "gets",
+     "getting", "become", "becoming", "keep", "keeps", "stay", "stays"});
+constexpr auto kPersons = std::to_array<std::string_view>({"i", "you", "we", "he", "she", "they"});
+constexpr std::string_view kAm = "am";
+// How often something happens: "always", "all the time".
+constexpr auto kFrequencyWords = std::to_array<std::string_view>(
+    {"always", "constantly", "usually", "sometimes", "frequently", "regularly", "lately", "recently", "forever"});
+constexpr auto kAllTheTime = std::to_array<std::string_view>({"all", "the", "time"});
+// When something happens: "at night", "every day", "all night".
+constexpr auto kTimeWords = std::to_array<std::string_view>(
+    {"day", "days", "night", "nights", "morning", "mornings", "evening", "evenings", "week", "bedtime"});
+constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all", "each"});
+// "is it ok to take x": whether something is all right to do.
+constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
+constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
+
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
 }
@@ -59,10 +78,38 @@ bool is_content_word(std::span<const std::string> tokens, std::size_t i) {
          !frames_question(tokens, i);
 }
 
+// Token i links the asker to a state: "am", or a linking verb after a person ("i feel").
+bool links_asker(std::span<const std::string> tokens, std::size_t i) {
+  if (!in_word_list(tokens[i], kLinkingVerbs)) return false;
+  if (tokens[i] == kAm) return true;
+  return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                     [](const std::string& token) { return in_word_list(token, kPersons); });
+}
+
+// Token i is part of "all the time".
+bool in_all_the_time(std::span<const std::string> tokens, std::size_t i) {
+  for (std::size_t start = i >= 2 ? i - 2 : 0; start <= i; ++start) {
+    if (start + kAllTheTime.size() > tokens.size()) break;
+    if (std::equal(kAllTheTime.begin(), kAllTheTime.end(), tokens.begin() + static_cast<std::ptrdiff_t>(start)))
+      return true;
+  }
+  return false;
+}
+
+// Token i is part of a time frame such as "at night" or "every day".
+bool in_time_frame(std::span<const std::string> tokens, std::size_t i) {
+  if (in_word_list(tokens[i], kTimeWords)) return i > 0 && in_word_list(tokens[i - 1], kTimeLeads);
+  return in_word_list(tokens[i], kTimeLeads) && word_at(tokens, i + 1, kTimeWords);
+}
+
 }  // namespace
 
 bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
+  if (links_asker(tokens, i) || in_word_list(tokens[i], kFrequencyWords) || in_all_the_time(tokens, i) ||
+      in_time_frame(tokens, i))
+    return true;
+  if (i > 0 && in_word_list(tokens[i], kAllRightWords) && in_word_list(tokens[i - 1], kAllRightLeads)) return true;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
   if (asks_for_synonym(tokens, i)) return true;
   if (i > 0 && tokens[i - 1] == kHow && in_word_list(tokens[i], kMeasureWords)) return true;

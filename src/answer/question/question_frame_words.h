@@ -1,8 +1,9 @@
 #pragma once
 // Words that frame a question rather than name what it asks about, decided by their place in
 // the question: dictionary words ("what does x mean"), "relationship" before "between", requests
-// for a synonym ("another word for x"), a measure after "how" ("how tall is x"), and the
-// question's own verb when a module happens to name that verb as an entity.
+// for a synonym ("another word for x"), a measure after "how" ("how tall is x"), the asker's
+// state verbs ("i feel", "why am i"), how often and when ("always", "at night"), and the question's own verb
+// when a module happens to name that verb as an entity.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -15,9 +16,11 @@
 namespace tolvaran {
 
 // Token i is a dictionary word, a word that asks for a synonym (asks_for_synonym), a measure
-// word ("tall", "far", "old"...) right after "how", or a relationship word with "between" right
-// after it. Such a token is trimmed from subjects and
-// weighs as filler when left over.
+// word ("tall", "far", "old"...) right after "how", a relationship word with "between" right
+// after it, a verb that links the asker to a state ("am", "feel" or "look" after "i" or
+// "you"), says how often or when ("always", "all the time", "at night", "every day"), or asks
+// whether something is all right ("is it ok"). Such a token is trimmed from subjects and weighs
+// as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
 
 // Token i is "synonym(s)" before "of" or "for", or "another"/"other" and "word(s)" before "for":

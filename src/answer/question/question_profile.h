@@ -24,9 +24,16 @@ struct QuestionProfile {
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
   bool copular = false;
+  // Of a copular question, the words of the kind it asks about: "bird" in "what kind of bird is
+  // a penguin" and in "is a penguin a bird". A sense of the first subject whose broader terms
+  // reach it is the one asked about.
+  std::vector<std::string> kind_hint = {};
   // Two subject phrases that the question compares or relates ("the difference between x and
   // y", "x vs y"): the answer leads with both.
   bool two_sided = false;
+  // Of those, the question compares them ("difference", "vs", "compare") rather than asks how
+  // they relate: each side leads with what it is.
+  bool compares = false;
 };
 
 }  // namespace tolvaran

@@ -74,8 +74,8 @@ inline constexpr auto kRiskAspectWords = std::to_array<std::string_view>({
     "harm",      "harmful",   "harms",    "poison",    "poisoning", "poisonous",    "overdose",    "caution",
     "avoid",     "avoided",   "contraindicated", "unsafe", "warning", "damage",     "damages",     "hazard",
     "hazardous", "fatal",     "death",    "excessive", "excess",    "interact",     "interacts",   "interaction",
-    "interactions", "allergic", "allergy", "nausea",   "vomiting"});
-static_assert(kRiskAspectWords.size() == 37);
+    "interactions", "allergic", "allergy", "nausea",   "vomiting",     "safe",        "safely",      "safety"});
+static_assert(kRiskAspectWords.size() == 40);
 
 // Accepted in place of "dose" in the aspect phrase of an amount question.
 inline constexpr auto kDosageAspectWords = std::to_array<std::string_view>({

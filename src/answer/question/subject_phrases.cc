@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "src/answer/question/aspect_words.h"
+#include "src/answer/question/compared_sides.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/question/question_word_lists.h"
@@ -81,6 +82,8 @@ TokenRange trim_range(std::span<const std::string> tokens, TokenRange range,
 
 TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
                               const std::optional<RelationPhrase>& relation) {
+  // A compared side keeps its words: "effect" in "the difference between affect and effect".
+  if (names_compared_side(tokens, range)) return trim_range(tokens, range, relation, true);
   const TokenRange trimmed = trim_range(tokens, range, relation, false);
   // A name of several words keeps its weak words when something else of it is left: "food
   // poisoning", "high blood pressure" and "natural gas" are not "poisoning", "blood pressure"

@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/derived_forms.h"
+#include "src/answer/question/intent_rules.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
@@ -18,10 +20,12 @@
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_scoring.h"
 #include "src/answer/scoring/other_word_relations.h"
+#include "src/answer/scoring/question_leads.h"
 #include "src/answer/scoring/rank_trace.h"
 #include "src/answer/scoring/score_order.h"
 #include "src/answer/scoring/two_sided_leads.h"
 #include "src/answer/selection/fact_selection.h"
+#include "src/answer/selection/mirrored_links.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 #include "src/search/module_search.h"
@@ -84,14 +88,35 @@ std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t lim
 
   std::vector<SupportingFact> facts;
   if (limit == 0) return facts;
+  std::unordered_set<std::string> asked;  // the named entities, lower-cased
+  for (const EntityRef& ref : refs) {
+    if (const ModuleFile* module = kb.module_at(ref.module_index)) asked.insert(to_lower(read_entity_name(*module, ref.entity_id)));
+  }
+  const auto is_asked = [&asked](const SupportingFact& fact) { return asked.contains(to_lower(fact.subject)); };
+  std::vector<SortedWords> words;  // of each fact's statement
   std::unordered_set<std::uint64_t> seen;
   std::size_t remaining = limit;
   for (const FactCandidate& candidate : candidates) {
     if (remaining == 0) break;
     if (!seen.insert(candidate.module << 32 | candidate.fact_id).second) continue;
     --remaining;  // spent even when the fact cannot be built
-    if (auto fact = build_supporting_fact(kb, candidate.module, candidate.fact_id, candidate.score, true))
+    auto fact = build_supporting_fact(kb, candidate.module, candidate.fact_id, candidate.score, true);
+    if (!fact) continue;
+    SortedWords fact_words = build_word_set(collect_content_words(fact->statement));
+    // A link already stated from its other end is stated once, by the named entity if either.
+    std::size_t mirror = 0;
+    while (mirror < facts.size() && !is_mirrored_link({facts[mirror], words[mirror]}, {*fact, fact_words})) ++mirror;
+    if (mirror == facts.size()) {
       facts.push_back(std::move(*fact));
+      words.push_back(std::move(fact_words));
+      continue;
+    }
+    ++remaining;
+    if (is_asked(*fact) && !is_asked(facts[mirror])) {
+      fact->score = std::max(fact->score, facts[mirror].score);
+      facts[mirror] = std::move(*fact);
+      words[mirror] = std::move(fact_words);
+    }
   }
   return facts;
 }
@@ -181,7 +206,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   std::sort(request.relation_names.begin(), request.relation_names.end());
   request.relation_names.erase(std::unique(request.relation_names.begin(), request.relation_names.end()),
                                request.relation_names.end());
-  if (auto left_out = left_out_relation(find_other_word_relations(kb), hint))
+  if (auto left_out = left_out_relation(find_other_word_relations(kb), hint, asks_meaning(profile)))
     request.excluded_relations.push_back(std::move(*left_out));
   request.limit = kHitsPerModule;
 
@@ -203,6 +228,8 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
   lead_with_both_sides(scored, profile);
+  lead_with_most_named(scored, profile);
+  lead_with_first_subject(scored, profile);
   const auto rank_end = Clock::now();
 
   if (trace) {

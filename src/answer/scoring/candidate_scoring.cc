@@ -8,24 +8,18 @@
 #include <string_view>
 #include <utility>
 
+#include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_word_tests.h"
+#include "src/answer/scoring/mirrored_relations.h"
 #include "src/answer/scoring/relation_families.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
-
-// Relation names that state the same link read from the other side; each pair works both ways.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kInverseRelations = {{
-    {"IS_A", "HAS_SUBTYPE"},
-    {"USES", "USED_FOR"},
-    {"PART_OF", "HAS_PART"},
-    {"SOURCE_OF", "DERIVED_FROM"},
-    {"PROTECTS_AGAINST", "PROTECTED_BY"},
-}};
 
 // Passive relation names besides those ending in "_BY".
 constexpr std::string_view kPassiveSuffix = "_BY";
@@ -52,6 +46,8 @@ constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the su
 constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
 constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
 constexpr float kOwnSenseBonus = 0.25f;        // another word for the very entity a subject names
+constexpr float kOtherSubjectShare = 0.5f;     // a copular question's other subject without the first
+constexpr float kAskedSenseBonus = 0.5f;       // the sense whose broader terms reach the kind asked
 
 // Relation direction.
 constexpr float kDirectionDisagrees = 0.19999999f;  // 1.0f - 0.8f, the float just below 0.2
@@ -82,6 +78,11 @@ struct FactTokens {
   std::span<const std::string> object;
   std::size_t subject_words = 0;  // tokens of the subject's name before its qualifier
   std::size_t object_words = 0;
+  // Whether the subject and object are the sense the question asks about, for the phrase at
+  // `sense_phrase`; none where no sense is judged (AskedSenses).
+  std::optional<std::size_t> sense_phrase;
+  std::optional<bool> subject_sense;
+  std::optional<bool> object_sense;
 };
 
 // The same three lists as the phrase positions that each token matches.
@@ -102,6 +103,9 @@ struct Coverage {
   Side side = Side::Unset;
   int agree = 0;
   int disagree = 0;
+  bool subject_asked = false;
+  bool names_first_subject = false;  // set when the question has two subject phrases or more
+  std::uint8_t named_content = 0;    // subject phrases and content words covered whole
 };
 
 template <std::size_t N>
@@ -114,13 +118,10 @@ bool has_listed_token(std::span<const std::string> tokens, const std::array<std:
   return std::any_of(tokens.begin(), tokens.end(), [&list](const std::string& t) { return is_listed(t, list); });
 }
 
-bool is_passive_relation(std::string_view name) { return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames); }
+// A benefit that is no harm: what treats, eases or prevents something.
+bool is_remedy_relation(std::string_view name) { return is_benefit_relation(name) && !is_harm_relation(name); }
 
-bool is_inverse_pair(std::string_view a, std::string_view b) {
-  return std::any_of(kInverseRelations.begin(), kInverseRelations.end(), [a, b](const auto& pair) {
-    return (a == pair.first && b == pair.second) || (a == pair.second && b == pair.first);
-  });
-}
+bool is_passive_relation(std::string_view name) { return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames); }
 
 RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint,
                              const OtherWordRelations& other_words) {
@@ -215,23 +216,39 @@ struct PhraseFit {
   // The whole name of an entity it is in, but for words the question also holds: "oak (tree)"
   // in "what kind of tree is an oak".
   bool names_entity = false;
+  // The entity is the sense that the question's kind picks among the phrase's senses.
+  bool asked_sense = false;
 };
 
 // Whether the entity name is what a phrase of n words asks about, the question read whole:
 // every content word of it is a word of the question ("oak (tree)" in "what kind of tree is an
 // oak"), or it is the phrase with a qualifier that shares a word with the question ("maple
-// (angiospermous tree)" there).
+// (angiospermous tree)" there). A qualifier tells senses apart even when it is a stopword
+// ("bear (have)"), and a phrase found only in a qualifier ("carry (bear)") names another thing.
 bool names_as_asked(std::span<const std::string> tokens, std::span<const TokenSlots> slots, std::size_t unqualified,
                     std::size_t n) {
   bool all_asked = true;
+  bool name_asked = true;  // every content word before the qualifier
   bool qualifier_asked = false;
   for (std::size_t i = 0; i < tokens.size() && i < slots.size(); ++i) {
-    if (is_stopword(tokens[i])) continue;
-    if (slots[i] == nullptr) all_asked = false;
-    if (slots[i] != nullptr && i >= unqualified) qualifier_asked = true;
+    const bool in_name = i < unqualified;
+    if (in_name && is_stopword(tokens[i])) continue;
+    const bool asked = slots[i] != nullptr;
+    all_asked = all_asked && asked;
+    if (in_name) {
+      name_asked = name_asked && asked;
+    } else {
+      qualifier_asked = qualifier_asked || asked;
+    }
   }
   if (all_asked) return true;
-  return qualifier_asked && count_content_tokens(tokens.first(std::min(unqualified, tokens.size()))) <= n;
+  return qualifier_asked && name_asked && count_content_tokens(tokens.first(std::min(unqualified, tokens.size()))) <= n;
+}
+
+// Whether the name is the phrase's whole name: no more content words than the phrase, and no
+// qualifier, not even one of stopwords.
+bool is_whole_name(std::span<const std::string> tokens, std::size_t unqualified, std::size_t n) {
+  return unqualified >= tokens.size() && count_content_tokens(tokens) <= n;
 }
 
 PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index, std::size_t p,
@@ -241,11 +258,16 @@ PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index,
   fit.in_subject = phrase_in(index, p, n, slots.subject);
   fit.in_object = phrase_in(index, p, n, slots.object);
   fit.coverage = phrase_coverage(phrase, index, p, slots, fit.in_subject, fit.in_object);
-  if (fit.in_subject) fit.exact = count_content_tokens(tokens.subject) <= n;
-  if (!fit.exact && fit.in_object) fit.exact = count_content_tokens(tokens.object) <= n;
+  if (fit.in_subject) fit.exact = is_whole_name(tokens.subject, tokens.subject_words, n);
+  if (!fit.exact && fit.in_object) fit.exact = is_whole_name(tokens.object, tokens.object_words, n);
   fit.names_entity = fit.exact ||
                      (fit.in_subject && names_as_asked(tokens.subject, slots.subject, tokens.subject_words, n)) ||
                      (fit.in_object && names_as_asked(tokens.object, slots.object, tokens.object_words, n));
+  if (p == tokens.sense_phrase && (tokens.subject_sense || tokens.object_sense)) {
+    fit.asked_sense = (fit.in_subject && tokens.subject_sense.value_or(false)) ||
+                      (fit.in_object && tokens.object_sense.value_or(false));
+    fit.names_entity = fit.asked_sense;
+  }
   return fit;
 }
 
@@ -270,24 +292,32 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
   const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
   // A copular question ("is a rose a flower") asks about its first subject: a fact that does
   // not name it gains nothing from the other subjects.
-  const bool other_subjects_count =
-      !profile.copular || names_first_subject(profile, index, tokens, slots, first_subject_position);
-
   Coverage out;
+  if (subject_phrases >= 2) out.names_first_subject = names_first_subject(profile, index, tokens, slots, first_subject_position);
+  const bool other_subjects_count = !profile.copular || out.names_first_subject;
+
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
     const bool first_subject = phrase.is_subject && phrase.position == first_subject_position;
-    if (phrase.is_subject && !first_subject && !other_subjects_count) continue;
     const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    if (phrase.is_subject && !first_subject && !other_subjects_count) {
+      // Without the first subject, a fact can only say what the other one is, and only as the
+      // question names it: "A bear is a kind of carnivore", not "To bear is a way to have".
+      if (fit.coverage >= 1.0f && fit.names_entity) out.cov = out.cov + kOtherSubjectShare * phrase.weight;
+      continue;
+    }
     const bool in_subject = fit.in_subject;
     const bool in_object = fit.in_object;
     const float c = fit.coverage;
 
     out.cov = out.cov + c * phrase.weight;
+    if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX) ++out.named_content;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
+    if (in_subject && fit.names_entity) out.subject_asked = true;
     if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
     if (fit.exact) out.cov = out.cov + kExactEntityBonus;
+    if (fit.asked_sense) out.cov = out.cov + kAskedSenseBonus;
     if (subject_phrases == 1) {
       if (in_subject && in_object) {
         out.cov = out.cov - kBothSidesPenalty;
@@ -361,8 +391,9 @@ bool holds_ascii_digit(std::string_view token) {
 }
 
 // For Effect, Cause, Source and Definition the first row of the intent's rules is exactly
-// relation_fits_intent.
-float intent_fit(const QuestionProfile& profile, std::string_view relation, std::span<const std::string> statement) {
+// relation_fits_intent, but for a fact that gives another word (`other_word`) in a Definition.
+float intent_fit(const QuestionProfile& profile, std::string_view relation, std::span<const std::string> statement,
+                 bool other_word) {
   const bool fits = !relation.empty() && relation_fits_intent(profile, relation);
   switch (profile.intent) {
     case QuestionIntent::General:
@@ -379,9 +410,12 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
       if (fits) return kIntentFits;
       return is_taxonomy_relation(relation) ? -kIntentOpposes : 0.0f;
     case QuestionIntent::Risk:
-      if (has_listed_token(statement, kRiskAspectWords)) return kIntentFits;
+      // What a remedy eases is named with a risk word ("Ginger can ease nausea"): no caution.
+      if (has_listed_token(statement, kRiskAspectWords) && !is_remedy_relation(relation)) return kIntentFits;
       return is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix) ? kIntentHalfFits : 0.0f;
     case QuestionIntent::Definition:
+      // Another word for the one asked says less of what it means than its other facts do.
+      if (other_word) return -kIntentOpposes;
       if (fits) return kIntentFits;
       return is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
     case QuestionIntent::Amount: {
@@ -440,6 +474,23 @@ std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides
   return std::pair{names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word))};
 }
 
+void CandidateScores::judge_asked_senses() {
+  if (!profile_.copular || profile_.kind_hint.empty()) return;
+  std::optional<std::size_t> first;
+  for (std::size_t p = 0; p < profile_.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile_.phrases[p];
+    if (phrase.is_subject && (!first || phrase.position < profile_.phrases[*first].position)) first = p;
+  }
+  if (!first) return;
+  std::vector<ModuleRow> facts = unindexed_;
+  for (const SearchHit& hit : hits_) {
+    if (const auto found = kb_.index_positions.find(hit.module); found != kb_.index_positions.end())
+      facts.push_back({found->second, hit.fact_id});
+  }
+  asked_senses_ = AskedSenses(kb_, join_tokens(profile_.phrases[*first].words), profile_.kind_hint, facts);
+  sense_phrase_ = first;
+}
+
 std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {
   std::vector<std::string> names;
   for (const ModuleHandle& module : kb.modules) {
@@ -488,8 +539,13 @@ std::optional<ScoredFact> CandidateScores::next() {
 
     const std::vector<std::string> statement = tokenize(fact.statement);
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
-    const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
-                            object.unqualified_words};
+    FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words, object.unqualified_words,
+                      std::nullopt, std::nullopt, std::nullopt};
+    if (sense_phrase_) {
+      tokens.sense_phrase = sense_phrase_;
+      tokens.subject_sense = asked_senses_.judge({position, row->subject_id});
+      tokens.object_sense = asked_senses_.judge({position, row->object_id});
+    }
     const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
@@ -499,11 +555,14 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.fact_id = fact_id;
     scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
-    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement);
+    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words.has_value());
     scored.echo = echo_penalty(subject.stems, object.stems);
     scored.dang = dangling_penalty(tokens.statement);
     scored.sup = support(fact.evidence, fact.confidence);
     scored.txt = search_share(hit_score, max_hit_score_);
+    scored.subject_asked = coverage.subject_asked;
+    scored.names_first_subject = coverage.names_first_subject;
+    scored.named_content = coverage.named_content;
     scored.fact = std::move(fact);
     scored.fact.score = sum_components(scored);
     return scored;

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/answer/question/intent_rules.h"
 #include "src/answer/question/question_profile.h"
 #include "src/answer/retrieval/module_row.h"
+#include "src/answer/scoring/asked_senses.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/answer/scoring/other_word_relations.h"
 #include "src/answer/scoring/phrase_term_index.h"
@@ -40,8 +42,10 @@ class CandidateScores {
         index_(profile.phrases),
         names_(index_),
         other_words_(find_other_word_relations(kb)),
-        left_out_(left_out_relation(other_words_, profile.relation_hint)),
-        max_hit_score_(max_hit_score) {}
+        left_out_(left_out_relation(other_words_, profile.relation_hint, asks_meaning(profile))),
+        max_hit_score_(max_hit_score) {
+    judge_asked_senses();
+  }
   // The name cache refers to the index inside the object.
   CandidateScores(const CandidateScores&) = delete;
   CandidateScores& operator=(const CandidateScores&) = delete;
@@ -53,6 +57,9 @@ class CandidateScores {
   // A fact that one word is another word for the other joins an entity to itself: its two
   // words stand for its two sides. None for every other fact.
   std::optional<std::pair<NameWords, NameWords>> other_word_sides(const FactRow& row, const SupportingFact& fact) const;
+  // For a copular question that names a kind, judges the senses of its first subject that the
+  // hits name (AskedSenses).
+  void judge_asked_senses();
 
   std::vector<SearchHit> hits_;
   std::vector<ModuleRow> unindexed_;
@@ -64,6 +71,8 @@ class CandidateScores {
   OtherWordRelations other_words_;
   std::optional<std::string> left_out_;  // the relation whose facts the question leaves out
   float max_hit_score_;
+  AskedSenses asked_senses_;
+  std::optional<std::size_t> sense_phrase_;  // the phrase whose senses asked_senses_ judges
 };
 
 // `max_hit_score` is the largest hit score, at least 1e-6. The profile's ordinary phrases

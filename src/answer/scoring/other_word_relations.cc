@@ -24,8 +24,8 @@ OtherWordRelations find_other_word_relations(const KnowledgeBase& kb) {
 }
 
 std::optional<std::string> left_out_relation(const OtherWordRelations& relations,
-                                             const std::optional<std::string>& hint) {
-  if (hint == relations.other_word) return std::nullopt;
+                                             const std::optional<std::string>& hint, bool defines) {
+  if (defines || hint == relations.other_word) return std::nullopt;
   return relations.other_word;
 }
 

@@ -21,11 +21,11 @@ struct OtherWordRelations {
 OtherWordRelations find_other_word_relations(const KnowledgeBase& kb);
 
 // The relation whose facts are left out of the answer to a question with this relation hint:
-// a fact that gives another word for its subject answers only a question that asks for one, and
-// would otherwise push out what the question asks of the thing. None when the hint asks for it
-// or no module has it.
+// a fact that gives another word for its subject answers only a question that asks for one, or
+// for what a word means (`defines`, asks_meaning: "what does ubiquitous mean"), and would otherwise push out
+// what the question asks of the thing. None when the question asks for it or no module has it.
 std::optional<std::string> left_out_relation(const OtherWordRelations& relations,
-                                             const std::optional<std::string>& hint);
+                                             const std::optional<std::string>& hint, bool defines = false);
 
 // Whether a fact of `relation` answers a question that asks for another word (its hint is the
 // other-word relation) as well as the hint's own facts do: the similar relation does.

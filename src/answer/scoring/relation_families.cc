@@ -30,6 +30,9 @@ constexpr std::array<std::string_view, 22> kTaxonomyNames = {
     "INSTANCE_OF",  "LOCATION_OF",   "PRODUCED_BY",   "MEASURED_BY",  "HAS_INSTANCE", "DIFFERS_FROM",
     "DERIVED_FROM", "EQUIVALENT_TO", "COMBINES_WITH", "QUANTIFIED_AS"};
 
+constexpr std::array<std::string_view, 5> kBroaderTermNames = {"IS_A", "TYPE_OF", "INSTANCE_OF", "IS_TYPE_OF",
+                                                               "IS_KIND_OF"};
+
 // Used only by the Cause intent.
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
 constexpr std::string_view kPropertyName = "HAS_PROPERTY";
@@ -59,6 +62,8 @@ bool is_harm_relation(std::string_view name) { return starts_with_any(name, kHar
 bool is_composition_relation(std::string_view name) { return equals_any(name, kCompositionNames); }
 
 bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
+
+bool is_broader_term_relation(std::string_view name) { return equals_any(name, kBroaderTermNames); }
 
 bool relation_fits_intent(const QuestionProfile& profile, std::string_view name) {
   switch (profile.intent) {

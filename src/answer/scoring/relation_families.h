@@ -15,6 +15,9 @@ bool is_harm_relation(std::string_view name);
 bool is_composition_relation(std::string_view name);
 // What something is, belongs to or resembles; exact test.
 bool is_taxonomy_relation(std::string_view name);
+// What kind of thing the subject is, its broader term ("a vitamin is a kind of nutriment");
+// exact test.
+bool is_broader_term_relation(std::string_view name);
 
 // True when a fact with this relation answers a question with this profile. Reads the
 // profile's intent, its remedy flag and how many of its phrases are subject phrases.

@@ -18,6 +18,13 @@ struct ScoredFact {
   float sup = 0.0f;         // support: evidence count and confidence
   float txt = 0.0f;         // keyword-search score relative to the best hit
   std::uint32_t fact_id = 0;
+  // A subject phrase of the question names the fact's subject entity as asked: of two facts
+  // that state one link from its two ends, the answer keeps this one.
+  bool subject_asked = false;
+  // The fact names the first of two or more subject phrases as one of its entities.
+  bool names_first_subject = false;
+  // How many of the question's subject phrases and content words the fact names whole.
+  std::uint8_t named_content = 0;
 };
 
 // The score of the components, added in their fixed order.

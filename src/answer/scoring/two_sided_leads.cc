@@ -10,6 +10,7 @@
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/relation_families.h"
 #include "src/answer/scoring/score_order.h"
 
 namespace tolvaran {
@@ -72,10 +73,11 @@ FactEnds lowered_ends(const ScoredFact& scored) {
 }
 
 // How one fact stands to one side: it names the side's main sense (and then what its other
-// end is), a rarer sense of it, or neither.
+// end is, and whether the main sense is its subject), a rarer sense of it, or neither.
 struct SideRole {
   bool main = false;
   bool rare = false;
+  bool main_is_subject = false;
   std::string other_end;  // the fact's other end, lower-cased; set with `main`
 };
 
@@ -85,6 +87,7 @@ SideRole role_in(const Side& side, const FactEnds& ends) {
     if (!is_sense_of(*end, side.word)) continue;
     if (side.main && *end == *side.main) {
       role.main = true;
+      role.main_is_subject = role.main_is_subject || end == &ends.subject;
       role.other_end = *other;
     } else {
       role.rare = true;
@@ -126,10 +129,12 @@ void lead_with_both_sides(std::vector<ScoredFact>& scored, const QuestionProfile
   choose_main_sense(sides[0], sides[1]);
   choose_main_sense(sides[1], sides[0]);
 
-  // Per fact and side: names the main sense, joins the other side, names a rarer sense.
+  // Per fact and side: names the main sense, joins the other side, says what the main sense is
+  // (its broader term), names a rarer sense.
   struct Standing {
     bool main[2] = {false, false};
     bool joined[2] = {false, false};
+    bool what_it_is[2] = {false, false};
     bool rare = false;
   };
   std::vector<Standing> standings(scored.size());
@@ -140,6 +145,7 @@ void lead_with_both_sides(std::vector<ScoredFact>& scored, const QuestionProfile
       standings[i].rare = standings[i].rare || role.rare;
       if (!role.main) continue;
       standings[i].main[s] = true;
+      standings[i].what_it_is[s] = role.main_is_subject && is_broader_term_relation(scored[i].fact.relation);
       bonus = bonus + kMainSenseBonus;
       if (joins(sides[1 - s], role.other_end)) {
         standings[i].joined[s] = true;
@@ -149,21 +155,24 @@ void lead_with_both_sides(std::vector<ScoredFact>& scored, const QuestionProfile
     if (bonus > 0.0f) add_to_coverage(scored[i], bonus);
   }
 
-  // The best fact of each side leads: one that joins the other side if there is one, and never
-  // one that names a rarer sense of either side. A fact that leads for both sides counts once.
+  // The best fact of each side leads, never one that names a rarer sense of either side. A
+  // question that compares the sides leads with what each is (its broader term), joining the
+  // other side if one does, else with one that joins the other side; a question about how they
+  // relate the other way round. A fact that leads for both sides counts once.
   std::vector<std::size_t> order(scored.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   sort_by_score_descending(order, [&scored](std::size_t i) { return scored[i].fact.score; });
+  const int what_it_is_weight = profile.compares ? 2 : 1;
+  const int joined_weight = profile.compares ? 1 : 2;
+  const auto rank = [&](std::size_t i, std::size_t s) {
+    return (standings[i].what_it_is[s] ? what_it_is_weight : 0) + (standings[i].joined[s] ? joined_weight : 0);
+  };
   std::vector<std::size_t> leads;
   for (std::size_t s = 0; s < 2; ++s) {
     std::optional<std::size_t> lead;
     for (const std::size_t i : order) {
       if (!standings[i].main[s] || standings[i].rare) continue;
-      if (standings[i].joined[s]) {
-        lead = i;
-        break;
-      }
-      if (!lead) lead = i;
+      if (!lead || rank(i, s) > rank(*lead, s)) lead = i;
     }
     if (lead && std::find(leads.begin(), leads.end(), *lead) == leads.end()) leads.push_back(*lead);
   }

@@ -10,6 +10,7 @@
 #include "base/bytes/byte_reader.h"
 #include "src/answer/retrieval/module_row.h"
 #include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/selection/mirrored_links.h"
 #include "src/answer/selection/statement_groups.h"
 #include "src/answer/selection/statement_words.h"
 
@@ -37,21 +38,58 @@ Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> le
   return groups;
 }
 
-// The leading facts that state one of at most `limit` distinct claims, in order.
+// The kept fact whose link the scored fact states from the other end, if any.
+std::optional<std::size_t> find_mirror(const std::vector<ScoredFact>& kept, const std::vector<ClaimWords>& kept_claims,
+                                       const ScoredFact& scored, const ClaimWords& claim) {
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (is_mirrored_link({kept[i].fact, kept_claims[i].words}, {scored.fact, claim.words})) return i;
+  }
+  return std::nullopt;
+}
+
+// The leading facts that state one of at most `limit` distinct claims, in order. A fact that
+// states a kept fact's link from its other end is no claim of its own: it takes the kept fact's
+// place (and the better score) when only its subject is what the question asks about.
 std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std::size_t limit) {
   std::vector<ClaimWords> accepted;
   std::vector<ScoredFact> kept;
+  std::vector<ClaimWords> kept_claims;
+  std::vector<std::optional<std::size_t>> claim_of_kept;  // the accepted claim a kept fact opened
   for (ScoredFact& scored : leading) {
     ClaimWords claim = describe_claim(scored.fact.statement, scored.fact.subject, scored.fact.object);
+    if (const std::optional<std::size_t> mirror = find_mirror(kept, kept_claims, scored, claim)) {
+      ScoredFact& other = kept[*mirror];
+      if (scored.subject_asked && !other.subject_asked) {
+        const float score = std::max(other.fact.score, scored.fact.score);
+        if (claim_of_kept[*mirror]) accepted[*claim_of_kept[*mirror]] = claim;
+        kept_claims[*mirror] = std::move(claim);
+        other = std::move(scored);
+        other.fact.score = score;
+      }
+      continue;
+    }
     const bool restates = std::any_of(accepted.begin(), accepted.end(),
                                       [&claim](const ClaimWords& other) { return is_same_claim(claim, other); });
+    std::optional<std::size_t> opened;
     if (!restates) {
       if (accepted.size() >= limit) continue;
-      accepted.push_back(std::move(claim));
+      opened = accepted.size();
+      accepted.push_back(claim);
     }
     kept.push_back(std::move(scored));
+    kept_claims.push_back(std::move(claim));
+    claim_of_kept.push_back(opened);
   }
-  return kept;
+  // A fact that gave its place to its mirror leaves its restatements behind, now stated the
+  // other way round from the fact that took the place.
+  std::vector<ScoredFact> once;
+  std::vector<ClaimWords> once_claims;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (find_mirror(once, once_claims, kept[i], kept_claims[i])) continue;
+    once.push_back(std::move(kept[i]));
+    once_claims.push_back(std::move(kept_claims[i]));
+  }
+  return once;
 }
 
 }  // namespace

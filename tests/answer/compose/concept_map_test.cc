@@ -94,6 +94,20 @@ TEST_F(ConceptMapTest, AnswerFactsAreTalliedAsWritten) {
   EXPECT_EQ(build_concept_map(KnowledgeBase{}, "iron", facts), expected);
 }
 
+// A link stated from both its ends ("peppermint IS_A mint", "mint HAS_KIND peppermint") is one
+// leaf, under the name first seen; another relation to the same object stays a leaf of its own.
+TEST_F(ConceptMapTest, ALinkStatedFromBothEndsIsDrawnOnce) {
+  const std::vector<SupportingFact> facts = {
+      answer_fact("peppermint", "IS_A", "mint"),       answer_fact("mint", "HAS_KIND", "peppermint"),
+      answer_fact("mint", "HAS_PART", "peppermint"),    answer_fact("sad", "SIMILAR_TO", "peppermint"),
+      answer_fact("peppermint", "SIMILAR_TO", "sad"),
+  };
+  const ConceptMap map = build_concept_map(KnowledgeBase{}, "tea", facts);
+  ASSERT_FALSE(map.branches.empty());
+  EXPECT_EQ(map.branches[0],
+            branch("peppermint", 5, {{"IS_A", "mint", 2}, {"SIMILAR_TO", "sad", 2}, {"HAS_PART", "mint", 1}}));
+}
+
 TEST_F(ConceptMapTest, AtMostEightBranchesAndFiveAnswerLinks) {
   std::vector<SupportingFact> facts;
   for (const char* name : {"b", "c", "d", "e", "f", "g", "h", "iron", "Zinc", "a", "a"}) {

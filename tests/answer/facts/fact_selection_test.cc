@@ -164,11 +164,45 @@ TEST_F(SelectAnswerFactsTest, SentencesOfOneTemplateAreRestatementsOnlyOfTheSame
   for (int i = 0; i < 5; ++i) description.sources.push_back({fmt::format("S{}", i), ""});
   load({description});
   // Facts 1 and 2 share three of five words with fact 0 but join other entities: each is a
-  // claim of its own. Fact 3 (the inverse) and fact 4 join the same two and restate fact 0.
+  // claim of its own. Fact 4 joins the same two and restates fact 0; fact 3 states fact 0's
+  // link from its other end and is left out.
   EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 1, 2, 3, 4}), 2)),
-            (std::vector<std::string>{"S0", "S1", "S3", "S4"}));
+            (std::vector<std::string>{"S0", "S1", "S4"}));
   EXPECT_EQ(sources(select_answer_facts(kb_, scored_list({0, 1, 2, 3, 4}), 3)),
-            (std::vector<std::string>{"S0", "S1", "S2", "S3", "S4"}));
+            (std::vector<std::string>{"S0", "S1", "S2", "S4"}));
+}
+
+// A dictionary states most links from both ends. The answer keeps one statement of each link,
+// the one whose subject the question asks about, in the place and with the score of the first;
+// a link stated in other words of one module counts once too, and another module's mirror stays.
+TEST_F(SelectAnswerFactsTest, ALinkStatedFromBothEndsIsKeptOnce) {
+  writer::ModuleDescription dictionary = fact_module("dictionary", {
+      fact("mint", "HAS_KIND", "peppermint", "A kind of mint is a peppermint."),
+      fact("sad", "SIMILAR_TO", "doleful", "Sad is similar to doleful."),
+      fact("peppermint", "IS_A", "mint", "A peppermint is a kind of mint."),
+      fact("doleful", "SIMILAR_TO", "sad", "Doleful is similar to sad."),
+      fact("heavy", "ANTONYM_OF", "light", "Heavy is the opposite of light."),
+      fact("clean", "ANTONYM_OF", "heavy (weighty)", "Light is the opposite of heavy."),
+      fact("sad", "IS_A", "mood", "Sad is a kind of mood."),
+      fact("peppermint oil", "SUBSTANCE_OF", "peppermint", "A peppermint oil is a substance in a peppermint."),
+      fact("peppermint", "CONTAINS", "peppermint oil", "A peppermint contains a peppermint oil."),
+  });
+  writer::ModuleDescription other = fact_module("other", {fact("doleful", "SIMILAR_TO", "sad", "Doleful is like sad.")});
+  load({dictionary, other});
+  std::vector<ScoredFact> list;
+  for (std::size_t i = 0; i < 9; ++i) list.push_back(scored(i, 10.0f - static_cast<float>(i)));
+  list[2].subject_asked = true;  // "what is a peppermint"
+  list[8].subject_asked = true;
+  list.push_back(scored(0, 0.5f, 1));
+
+  const auto facts = select_answer_facts(kb_, list, 10);
+  std::vector<std::string> said;
+  for (const SupportingFact& fact : facts) said.push_back(fact.statement);
+  EXPECT_EQ(said, (std::vector<std::string>{"A peppermint is a kind of mint.", "Sad is similar to doleful.",
+                                            "Heavy is the opposite of light.", "Sad is a kind of mood.",
+                                            "A peppermint contains a peppermint oil.", "Doleful is like sad."}));
+  ASSERT_FALSE(facts.empty());
+  EXPECT_EQ(facts[0].score, 10.0f);
 }
 
 class GroupExpansionTest : public SelectAnswerFactsTest {};

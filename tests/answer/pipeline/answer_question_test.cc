@@ -152,6 +152,24 @@ TEST_F(KnowledgeBaseTest, SetAsideWordsDoNotTakeOverTheEntityRoad) {
   }
 }
 
+// Without a search index a question reads its entities' facts from the tables, where a link
+// stated from both ends comes twice: the answer states it once, by the entity it names.
+TEST_F(KnowledgeBaseTest, TheEntityRoadStatesEachLinkOnce) {
+  writer::ModuleDescription words =
+      module_description("words", {"mint", "peppermint", "menthol"}, {}, {{"IS_A", {}}, {"HAS_KIND", {}}, {"CONTAINS", {}}});
+  words.sources = {{"Dictionary", ""}};
+  words.facts = {
+      fact("mint", "HAS_KIND", "peppermint", 1.0, "A kind of mint is a peppermint."),
+      fact("peppermint", "IS_A", "mint", 0.5, "A peppermint is a kind of mint."),
+      fact("peppermint", "CONTAINS", "menthol", 0.5, "A peppermint contains a menthol."),
+  };
+  const KnowledgeBase kb = load({words});
+  EXPECT_EQ(statements(retrieve_question_facts(kb, "peppermint", 3)),
+            (std::vector<std::string>{"A peppermint is a kind of mint.", "A peppermint contains a menthol."}));
+  EXPECT_EQ(statements(retrieve_question_facts(kb, "mint", 3)),
+            (std::vector<std::string>{"A kind of mint is a peppermint."}));
+}
+
 // The demo module's relations carry the words people type, so a question that names a relation
 // brings that relation's facts first rather than the subject's definitions.
 TEST_F(KnowledgeBaseTest, DemoModuleAnswersWithTheRelationTheQuestionNames) {

@@ -68,7 +68,8 @@ class QuestionForms : public QuestionsTest {
 };
 
 // Definition and copular questions describe their subject before listing kinds of it; a
-// question about the kinds still lists them first.
+// question about the kinds still lists them first, each stated of the subject asked about where
+// the module states the link from both ends.
 TEST_F(QuestionForms, WhatIsAndIsItAskAboutTheSubject) {
   const struct {
     const char* question;
@@ -77,7 +78,7 @@ TEST_F(QuestionForms, WhatIsAndIsItAskAboutTheSubject) {
       {"What is a giraffe?", "A giraffe is a kind of ruminant."},
       {"Is a whale a mammal?", "A whale is a kind of cetacean."},
       {"Is a tomato a fruit?", "A tomato is a kind of fruit."},  // the fact that joins both
-      {"What is a kind of giraffe?", "An okapi is a kind of giraffe."},
+      {"What is a kind of giraffe?", "A kind of giraffe is an okapi."},
       {"What is a kind of whale?", "A narwhal is a kind of whale."},
   };
   for (const auto& c : cases) {

@@ -119,7 +119,7 @@ TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
   EXPECT_EQ(risk->weight, 0.3f);
   EXPECT_FALSE(risk->is_subject);
   ASSERT_EQ(risk->alternatives.size(), 1u);
-  EXPECT_EQ(risk->alternatives[0].size(), 37u);
+  EXPECT_EQ(risk->alternatives[0].size(), 40u);
   const auto amount = make_aspect_phrase(Amount, 0);
   ASSERT_TRUE(amount);
   EXPECT_EQ(amount->words, std::vector<std::string>{"dose"});

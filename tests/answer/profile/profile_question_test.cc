@@ -41,8 +41,8 @@ TEST_F(ProfileQuestionTest, ExampleQuestions) {
        {"turmeric@2=1S", "much@1=0.1", "per@3=0.6", "day@4=0.1", "dose@5=0.3+25"},
        Amount,
        false},
-      {"is turmeric safe", {"turmeric@1=1S", "safe@2=0.1", "side@3=0.3+37"}, Risk, false},
-      {"side effects of turmeric", {"turmeric@3=1S", "side@0=0.1", "effects@1=0.1", "side@4=0.3+37"}, Risk, false},
+      {"is turmeric safe", {"turmeric@1=1S", "safe@2=0.1", "side@3=0.3+40"}, Risk, false},
+      {"side effects of turmeric", {"turmeric@3=1S", "side@0=0.1", "effects@1=0.1", "side@4=0.3+40"}, Risk, false},
       {"why do onions make you cry", {"why@0=0.1", "onions@2=1S", "make@3=0.1", "cry@5=1S"}, Cause, false},
       {"what is turmeric", {"turmeric@2=1S"}, Definition, false},
       {"what does turmeric do", {"turmeric@2=1S"}, Effect, false},
@@ -130,7 +130,7 @@ TEST_F(ProfileQuestionTest, OddQuestionsGiveSmallProfiles) {
     EXPECT_FALSE(profile.seeks_remedy) << question;
   }
   EXPECT_EQ(phrase_texts(profile_question(base_, huge).phrases),
-            (std::vector<std::string>{"turmeric@0=1S", "safe@3=0.1", "side@96=0.3+37"}));
+            (std::vector<std::string>{"turmeric@0=1S", "safe@3=0.1", "side@96=0.3+40"}));
 }
 
 TEST_F(ProfileQuestionTest, RelationPhraseGivesTheHint) {
@@ -164,7 +164,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
   const KnowledgeBase base = load({module_description(
       "words", {"mean", "meaning", "define", "ephemeral", "gazebo", "nostalgia", "relationship", "ginger", "nausea",
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
-                "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest"})});
+                "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
+                "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -190,6 +191,19 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // A measure after "how" is what the question asks of its subject.
       {"how tall is everest", {"everest@3=1S", "tall@1=0.1"}, General},
       {"what is tall", {"tall@2=1S"}, Definition},
+      // How the asker feels, how often and when: none of it is asked about.
+      {"why do i feel tired and look pale all the time",
+       {"tired@4=1S", "pale@7=1S", "why@0=0.1", "feel@3=0.1", "look@6=0.1", "all@8=0.1", "time@10=0.1"},
+       Cause},
+      {"why am i always so tired", {"tired@5=1S", "why@0=0.1", "am@1=0.1", "always@3=0.1"}, Cause},
+      {"what does feel mean", {"feel@2=1S", "mean@3=0.1"}, Definition},
+      {"i can't sleep at night, what can i take", {"sleep@3=1S", "night@5=0.1", "take@9=0.1"}, Effect},
+      {"is it ok to take zinc every day", {"zinc@5=1S", "ok@2=0.1", "take@4=0.1", "every@6=0.1", "day@7=0.1"},
+       General},
+      // The sides of a comparison, though "affect" is an action verb and "effect" an aspect word.
+      {"difference between affect and effect",
+       {"affect@2=1S", "effect@4=1S", "difference@0=0.1", "between@1=0.1"},
+       General},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);

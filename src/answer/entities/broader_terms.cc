@@ -1,0 +1,73 @@
+#include "src/answer/entities/broader_terms.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "base/text/unicode.h"
+#include "src/answer/entities/entity_ref.h"
+#include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/relation_families.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
+#include "src/search/stemming.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr std::size_t kMostSteps = 16;
+constexpr std::size_t kMostEntities = 128;
+// Facts of one entity examined for its broader terms.
+constexpr std::uint32_t kMostFactsPerEntity = 256;
+
+std::vector<std::string> stems_of(std::span<const std::string> words) {
+  std::vector<std::string> stems;
+  for (const std::string& word : words) stems.push_back(stem_word(word));
+  return stems;
+}
+
+bool name_ends_in(const ModuleFile& module, std::uint32_t entity_id, std::span<const std::string> stems) {
+  const std::vector<std::string> name = stems_of(tokenize(without_qualifier(read_entity_name(module, entity_id))));
+  return name.size() >= stems.size() && std::equal(stems.begin(), stems.end(), name.end() - static_cast<std::ptrdiff_t>(stems.size()));
+}
+
+// The entities that the entity's own facts name as what kind of thing it is.
+std::vector<std::uint32_t> broader_terms(const ModuleFile& module, std::uint32_t entity_id) {
+  std::vector<std::uint32_t> terms;
+  const std::uint32_t first = find_first_fact_of_entity(module, entity_id);
+  const std::uint32_t next = std::max(first, find_first_fact_of_entity(module, entity_id + 1));
+  const std::uint32_t end = first + std::min(next - first, kMostFactsPerEntity);
+  for (std::uint32_t fact_id = first; fact_id < end; ++fact_id) {
+    const auto row = read_fact_row(module, fact_id);
+    if (!row || row->object_id == qem::kNoEntity || row->object_id == entity_id || row->relation_index < 0) continue;
+    const auto index = static_cast<std::size_t>(row->relation_index);
+    if (index < module.relation_names.size() && is_broader_term_relation(module.relation_names[index]))
+      terms.push_back(row->object_id);
+  }
+  return terms;
+}
+
+}  // namespace
+
+bool reaches_broader_term(const ModuleFile& module, std::uint32_t entity_id, std::span<const std::string> words) {
+  if (words.empty() || entity_id == qem::kNoEntity) return false;
+  const std::vector<std::string> stems = stems_of(words);
+  std::vector<std::uint32_t> seen = {entity_id};
+  std::vector<std::uint32_t> level = {entity_id};
+  for (std::size_t step = 0; step <= kMostSteps && !level.empty(); ++step) {
+    std::vector<std::uint32_t> next;
+    for (const std::uint32_t id : level) {
+      if (name_ends_in(module, id, stems)) return true;
+      for (const std::uint32_t term : broader_terms(module, id)) {
+        if (seen.size() >= kMostEntities) return false;
+        if (std::find(seen.begin(), seen.end(), term) != seen.end()) continue;
+        seen.push_back(term);
+        next.push_back(term);
+      }
+    }
+    level = std::move(next);
+  }
+  return false;
+}
+
+}  // namespace tolvaran

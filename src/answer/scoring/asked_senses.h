@@ -1,0 +1,33 @@
+#pragma once
+// Which sense of a copular question's first subject the question asks about when the kind it
+// names tells them apart: "what kind of animal is a seal" and "is a seal an animal" ask about
+// the seal whose broader terms reach "animal" (the pinniped), not the device that the word
+// names first.
+#include <optional>
+#include <span>
+#include <string>
+
+#include "src/answer/retrieval/module_row.h"
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+class AskedSenses {
+ public:
+  // Nothing is judged.
+  AskedSenses() = default;
+  // Judges the senses of `word` (the entities named so, a qualifier aside, case ignored) that
+  // are the subject or object of one of `facts` against the kind `hint`.
+  AskedSenses(const KnowledgeBase& kb, std::string_view word, std::span<const std::string> hint,
+              std::span<const ModuleRow> facts);
+
+  // For a sense of the word, whether the question asks about it; none when the entity is no
+  // sense of the word, or when no sense reaches the kind (the question's words then decide).
+  std::optional<bool> judge(ModuleRow entity) const;
+
+ private:
+  ModuleRowMap<bool> senses_;
+  bool any_fits_ = false;
+};
+
+}  // namespace tolvaran

@@ -1,0 +1,129 @@
+// What leads an answer asked of a herbal module beside a dictionary that knows the same words:
+// both sides of a comparison with what each is, the fact that names the symptoms asked about,
+// and, in a question about risks, the caution and the thing asked about.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "src/answer/answer_question.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
+  return stated_fact(std::move(subject), std::move(relation), std::move(object), std::move(statement), 0);
+}
+
+// Senses as the WordNet module names them: the verb "affect" whose link is stated by another
+// word of its sense ("impress"), and links stated from both ends.
+writer::ModuleDescription dictionary_module() {
+  writer::ModuleDescription description = module_description(
+      "dictionary", {}, {},
+      {{"IS_A", {"is a", "is a kind of"}}, {"HAS_KIND", {"kinds of"}}, {"CONTAINS", {"contains"}},
+       {"SUBSTANCE_OF", {"is a substance in"}}, {"RELATED_IN_FORM", {"is related in form to"}},
+       {"ANTONYM_OF", {"is the opposite of"}}, {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("affect", "IS_A", "feeling", "An affect is a kind of feeling."),
+      fact("affect (impress)", "RELATED_IN_FORM", "impressive", "The verb impress is related in form to the adjective impressive."),
+      fact("impressive", "RELATED_IN_FORM", "affect (impress)", "The adjective impressive is related in form to the verb impress."),
+      fact("effect", "IS_A", "phenomenon", "An effect is a kind of phenomenon."),
+      fact("vitamin", "IS_A", "nutriment", "A vitamin is a kind of nutriment."),
+      fact("multivitamin", "CONTAINS", "vitamin", "A multivitamin contains a vitamin."),
+      fact("multivitamin", "CONTAINS", "mineral", "A multivitamin contains a mineral."),
+      fact("rock", "CONTAINS", "mineral", "A rock contains a mineral."),
+      fact("mineral", "IS_A", "material", "A mineral is a kind of material."),
+      fact("feel", "HAS_KIND", "look", "One way to look is to feel."),
+      fact("look", "IS_A", "feel", "To look is a way to feel."),
+      fact("tired", "ANTONYM_OF", "rested", "Tired is the opposite of rested."),
+      fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
+      fact("gravida", "IS_A", "pregnancy", "A gravida is a kind of pregnancy."),
+      fact("blood poisoning", "IS_A", "sepsis", "A blood poisoning is a kind of sepsis."),
+  };
+  for (const char* kind : {"amblygonite", "amphibole", "apatite", "azurite", "beryl", "calcite"}) {
+    description.facts.push_back(fact(kind, "IS_A", "mineral", fmt::format("An {} is a kind of mineral.", kind)));
+  }
+  description.index_facts = true;
+  return description;
+}
+
+writer::ModuleDescription herbs_module() {
+  writer::ModuleDescription description = module_description(
+      "herbs", {}, {{"blood thinners", "warfarin"}},
+      {{"TREATS_CONDITION", {"treats", "helps with"}}, {"DECREASES", {"may reduce"}},
+       {"INTERACTS_WITH", {"interacts with"}}, {"DEFICIENCY_CAUSES", {"deficiency causes"}}});
+  description.sources = {{"Fact sheet", "https://example.net"}};
+  description.facts = {
+      fact("ginger", "TREATS_CONDITION", "nausea", "Ginger may ease nausea and vomiting in early pregnancy."),
+      fact("ginger", "INTERACTS_WITH", "warfarin", "Large amounts of ginger may add to the blood thinning effect of warfarin."),
+      fact("chamomile", "TREATS_CONDITION", "insomnia", "Chamomile tea before bed may improve sleep quality."),
+      fact("chamomile", "DECREASES", "anxiety", "Chamomile extract may reduce mild anxiety."),
+      fact("iron", "DEFICIENCY_CAUSES", "anemia", "Too little iron leads to anemia, with tiredness and pale skin."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+class AnswerLeads : public QuestionsTest {
+ protected:
+  void SetUp() override {
+    QuestionsTest::SetUp();
+    base_ = load_with_indexes({dictionary_module(), herbs_module()});
+  }
+
+  std::vector<std::string> lead(std::string_view question, std::size_t count) {
+    std::vector<std::string> answer = ask(question);
+    if (answer.size() > count) answer.resize(count);
+    return answer;
+  }
+};
+
+// A side is a side even when it is also an aspect word ("effect") or an action verb ("affect"),
+// and each side leads with what it is, before what contains it or its kinds. A question about
+// how the two relate leads with the fact that joins them.
+TEST_F(AnswerLeads, ComparedSidesLeadWithWhatEachIs) {
+  const struct {
+    const char* question;
+    std::vector<std::string> lead;
+  } cases[] = {
+      {"difference between affect and effect", {"An affect is a kind of feeling.", "An effect is a kind of phenomenon."}},
+      {"affect vs effect", {"An affect is a kind of feeling.", "An effect is a kind of phenomenon."}},
+      {"What's the difference between a vitamin and a mineral?",
+       {"A vitamin is a kind of nutriment.", "A mineral is a kind of material."}},
+      {"What is the relationship between ginger and nausea?", {"Ginger may ease nausea and vomiting in early pregnancy."}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> answer = lead(c.question, c.lead.size());
+    std::sort(answer.begin(), answer.end());
+    std::vector<std::string> expected = c.lead;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(answer, expected) << c.question;
+  }
+}
+
+// "I feel" and "all the time" say nothing of what is asked; "tired" is answered by "tiredness",
+// and the fact that names both symptoms leads.
+TEST_F(AnswerLeads, TheFactThatNamesTheSymptomsLeads) {
+  for (const char* question : {"Why do I feel tired and look pale all the time?", "why do i look pale and feel tired"}) {
+    const std::vector<std::string> answer = lead(question, 1);
+    EXPECT_EQ(answer, (std::vector<std::string>{"Too little iron leads to anemia, with tiredness and pale skin."}))
+        << question;
+  }
+}
+
+// "Is it safe" asks about risks: the caution leads, and a fact about another herb that shares
+// the circumstance ("pregnancy") never leads while the herb asked about has facts.
+TEST_F(AnswerLeads, QuestionsAboutRisksLeadWithTheCautionAndTheirSubject) {
+  EXPECT_EQ(lead("Is it safe to take ginger with blood thinners?", 1),
+            (std::vector<std::string>{"Large amounts of ginger may add to the blood thinning effect of warfarin."}));
+  const std::vector<std::string> chamomile = lead("Is chamomile safe during pregnancy?", 1);
+  ASSERT_EQ(chamomile.size(), 1u);
+  EXPECT_TRUE(chamomile.front().starts_with("Chamomile")) << chamomile.front();
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
