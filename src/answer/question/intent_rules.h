@@ -21,7 +21,7 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
 bool asks_about_risk(std::span<const std::string> tokens);
 
 // Whether the profile asks what a word means in so many words ("what does x mean", "define x",
-// "the meaning of x"): a Definition with a dictionary word among its phrases.
+// "the meaning of x"): one subject phrase and a dictionary word among the other phrases.
 bool asks_meaning(const QuestionProfile& profile);
 
 }  // namespace tolvaran

@@ -391,13 +391,14 @@ bool holds_ascii_digit(std::string_view token) {
 }
 
 // For Effect, Cause, Source and Definition the first row of the intent's rules is exactly
-// relation_fits_intent, but for a fact that gives another word (`other_word`) in a Definition.
+// relation_fits_intent. A fact that gives another word for the word a question asks the meaning
+// of (`other_word`) says less of what it means than its other facts do.
 float intent_fit(const QuestionProfile& profile, std::string_view relation, std::span<const std::string> statement,
                  bool other_word) {
   const bool fits = !relation.empty() && relation_fits_intent(profile, relation);
   switch (profile.intent) {
     case QuestionIntent::General:
-      return 0.0f;
+      return other_word ? -kIntentOpposes : 0.0f;
     case QuestionIntent::Effect: {
       if (fits) return kIntentFits;
       if (profile.seeks_remedy && count_subject_phrases(profile) == 1) return 0.0f;
@@ -414,7 +415,6 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
       if (has_listed_token(statement, kRiskAspectWords) && !is_remedy_relation(relation)) return kIntentFits;
       return is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix) ? kIntentHalfFits : 0.0f;
     case QuestionIntent::Definition:
-      // Another word for the one asked says less of what it means than its other facts do.
       if (other_word) return -kIntentOpposes;
       if (fits) return kIntentFits;
       return is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
@@ -555,7 +555,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.fact_id = fact_id;
     scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
-    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words.has_value());
+    scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words && other_words_for_meaning_);
     scored.echo = echo_penalty(subject.stems, object.stems);
     scored.dang = dangling_penalty(tokens.statement);
     scored.sup = support(fact.evidence, fact.confidence);

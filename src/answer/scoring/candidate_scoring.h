@@ -43,6 +43,7 @@ class CandidateScores {
         names_(index_),
         other_words_(find_other_word_relations(kb)),
         left_out_(left_out_relation(other_words_, profile.relation_hint, asks_meaning(profile))),
+        other_words_for_meaning_(!left_out_ && left_out_relation(other_words_, profile.relation_hint)),
         max_hit_score_(max_hit_score) {
     judge_asked_senses();
   }
@@ -70,6 +71,7 @@ class CandidateScores {
   NameWordsCache names_;   // of the subjects and objects of the hits scored so far
   OtherWordRelations other_words_;
   std::optional<std::string> left_out_;  // the relation whose facts the question leaves out
+  bool other_words_for_meaning_;         // other-word facts answer only as what a word means
   float max_hit_score_;
   AskedSenses asked_senses_;
   std::optional<std::size_t> sense_phrase_;  // the phrase whose senses asked_senses_ judges

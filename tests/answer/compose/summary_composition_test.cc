@@ -91,6 +91,38 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
                              {{"the pair", {{"Herb notes", "https://example.org/herbs"}}}}}}));
 }
 
+// A summary kept under another word of an entity ("ubiquitous", an alias of "omnipresent")
+// answers for that word, under its heading; a module's records come before a later module's.
+TEST_F(SummaryCompositionTest, AWordAskedFindsItsOwnSummaryFirst) {
+  auto words = module_description("words", {"omnipresent", "spinach"}, {{"ubiquitous", "omnipresent"}, {"spinage", "spinach"}});
+  words.sources = {{"Dictionary", ""}};
+  add_facts(words, "omnipresent", std::nullopt, std::nullopt, 1, 0);
+  words.summaries = {record(key({"t", "omnipresent", "is"}), "Omnipresent means present everywhere."),
+                     record(key({"t", "ubiquitous", "is"}), "Ubiquitous means present everywhere."),
+                     record(key({"t", "spinach", "is"}), "Spinach: a leafy plant.")};
+  auto later = module_description("later", {"spinach"}, {{"spinage", "spinach"}});
+  later.sources = {{"Later", ""}};
+  add_facts(later, "spinach", std::nullopt, std::nullopt, 1, 0);
+  later.summaries = {record(key({"t", "spinage", "is"}), "Spinage is an old name.")};
+  const KnowledgeBase base = load({words, later});
+  const struct {
+    const char* question;
+    std::string heading;
+    std::string sentence;
+  } cases[] = {
+      {"what does ubiquitous mean", "What ubiquitous is", "Ubiquitous means present everywhere."},
+      {"what is omnipresent", "What omnipresent is", "Omnipresent means present everywhere."},
+      {"what is spinage", "What spinach is", "Spinach: a leafy plant."},
+  };
+  for (const auto& c : cases) {
+    const Sections sections = compose_summary(base, c.question);
+    ASSERT_EQ(sections.size(), 1u) << c.question;
+    EXPECT_EQ(sections[0].heading, c.heading) << c.question;
+    ASSERT_EQ(sections[0].sentences.size(), 1u) << c.question;
+    EXPECT_EQ(sections[0].sentences[0].text, c.sentence) << c.question;
+  }
+}
+
 TEST_F(SummaryCompositionTest, NoSummaryOrGroupTablesGiveNothing) {
   const KnowledgeBase base = load({herbs()});
   EXPECT_TRUE(compose_summary(base, "what does ginger do").empty());

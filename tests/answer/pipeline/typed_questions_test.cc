@@ -77,6 +77,15 @@ writer::ModuleDescription dictionary_module() {
       fact("food poisoning", "HAS_KIND", "botulism", "A kind of food poisoning is a botulism."),
       fact("natural gas", "IS_A", "fossil fuel", "A natural gas is a kind of fossil fuel."),
       fact("gas", "IS_A", "state of matter", "A gas is a kind of state of matter."),
+      fact("seal", "IS_A", "device", "A seal is a kind of device."),
+      fact("seal (pinniped)", "IS_A", "pinniped", "A seal is a kind of pinniped."),
+      fact("pinniped", "IS_A", "carnivore", "A pinniped is a kind of carnivore."),
+      fact("carnivore", "IS_A", "animal", "A carnivore is a kind of animal."),
+      fact("seal oil", "IS_A", "animal oil", "A seal oil is a kind of animal oil."),
+      fact("koala", "IS_A", "phalanger", "A koala is a kind of phalanger."),
+      fact("bear (have)", "IS_A", "have", "To bear is a way to have."),
+      fact("carry (bear)", "IS_A", "bear (transport)", "To carry is a way to bear."),
+      fact("bear", "IS_A", "carnivore", "A bear is a kind of carnivore."),
   };
   for (int i = 0; i < kMammalGenera; ++i) {
     const std::string genus = fmt::format("Abro{:03}", i);
@@ -249,6 +258,21 @@ TEST_F(TypedQuestions, WhatKindOfAsksWhatItsLastSubjectIs) {
   EXPECT_FALSE(mentions(first(ask("What kind of bird is a penguin?"), 3), "Sinornis"));
 }
 
+// A copular question asks about things, not doings: another sense of the word asked ("To bear
+// is a way to have") never comes before what the word names. The kind it names picks the sense
+// whose broader terms reach that kind: the seal that is a pinniped, a carnivore, an animal.
+TEST_F(TypedQuestions, CopularQuestionsTakeTheSenseThatFits) {
+  const std::vector<std::string> koala = first(ask("is a koala a bear"), 2);
+  EXPECT_EQ(koala, (std::vector<std::string>{"A koala is a kind of phalanger.", "A bear is a kind of carnivore."}));
+  for (const char* question : {"What kind of animal is a seal?", "is a seal an animal"}) {
+    const std::vector<std::string> answer = ask(question);
+    ASSERT_FALSE(answer.empty()) << question;
+    EXPECT_EQ(answer.front(), "A seal is a kind of pinniped.") << question;
+  }
+  // With no sense that reaches the kind, the word's own sense still leads.
+  EXPECT_EQ(first(ask("Is a seal a vegetable?"), 1), (std::vector<std::string>{"A seal is a kind of device."}));
+}
+
 // "Another word for X" asks what X is similar to; "another" and "word" name nothing.
 TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
   for (const char* question : {"What's another word for small?", "other words for small", "synonym of small",
@@ -265,7 +289,7 @@ TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
 // them: "another word for" names their relation.
 writer::ModuleDescription other_words_module() {
   writer::ModuleDescription description = module_description(
-      "other-words", {}, {{"mount everest", "Everest"}},
+      "other-words", {}, {{"mount everest", "Everest"}, {"ubiquitous", "omnipresent"}},
       {{"EQUIVALENT_TO", {"is another word for", "another word for", "synonym of", "synonym for"}},
        {"SIMILAR_TO", {"is similar to", "similar to"}},
        {"PART_OF", {"is part of"}}});
@@ -278,6 +302,8 @@ writer::ModuleDescription other_words_module() {
       fact("Everest", "EQUIVALENT_TO", "Everest", "Everest is another word for Mount Everest."),
       fact("Everest", "PART_OF", "Nepal", "Everest is part of Nepal."),
       fact("Everest", "PART_OF", "Himalayas", "Everest is part of Himalayas."),
+      fact("omnipresent", "EQUIVALENT_TO", "omnipresent", "Omnipresent is another word for ubiquitous."),
+      fact("omnipresent", "SIMILAR_TO", "present", "Ubiquitous is similar to present."),
   };
   description.index_facts = true;
   return description;
@@ -302,6 +328,12 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
   EXPECT_TRUE(mentions(place, "Everest is part of Nepal.")) << fmt::format("{}", fmt::join(place, " | "));
   EXPECT_FALSE(mentions(place, "another word")) << fmt::format("{}", fmt::join(place, " | "));
   EXPECT_FALSE(mentions(ask_of("What is small?"), "another word"));
+  // Asked what a word means, its sense's other words answer too, after its other facts.
+  for (const char* question : {"What does ubiquitous mean?", "define ubiquitous", "meaning of ubiquitous"}) {
+    EXPECT_EQ(ask_of(question), (std::vector<std::string>{"Ubiquitous is similar to present.",
+                                                          "Omnipresent is another word for ubiquitous."}))
+        << question;
+  }
 
   auto answer = answer_question(base, "What's another word for small?", 10, 5);
   ASSERT_TRUE(answer.has_value());
