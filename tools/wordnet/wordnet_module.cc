@@ -1,5 +1,7 @@
 #include "tools/wordnet/wordnet_module.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/qem_writer/id_assignment.h"
+#include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
@@ -84,16 +87,8 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
   return out;
 }
 
-// The definition part of a gloss: the text before the first quoted example, without the
-// trailing separators.
-std::string definition(std::string_view gloss) {
-  std::string_view text = gloss.substr(0, gloss.find('"'));
-  while (!text.empty() && (text.back() == ' ' || text.back() == ';')) text.remove_suffix(1);
-  return std::string(text);
-}
-
 std::string definition_sentence(const Synset& synset) {
-  const std::string text = definition(synset.gloss);
+  const std::string text = gloss_definition(synset.gloss);
   if (text.empty()) return {};
   const std::string subject = capitalised(phrase(synset.words[0], synset.pos));
   switch (synset.pos) {
@@ -156,6 +151,7 @@ class DescriptionMaker {
   void choose_primaries() {
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = lower(entry.lemma);
+      index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
       std::optional<std::size_t> first;
       std::optional<std::size_t> first_headed;
       for (const std::uint32_t offset : entry.offsets) {
@@ -175,7 +171,9 @@ class DescriptionMaker {
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
-  // get a qualifier: their broader term, else another of their words, else the part of speech.
+  // get the first of their qualifiers (sense_qualifiers) that no other sense took, else their
+  // number among the word's senses in the index ("call (verb, sense 12)"). No name shows a
+  // synset offset: the names label concept-map nodes.
   void name_entities() {
     names_.resize(dictionary_.synsets.size());
     std::unordered_set<std::string> taken;  // lower-cased, as the summary keys use them
@@ -186,33 +184,72 @@ class DescriptionMaker {
     }
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!names_[i].empty()) continue;
-      const Synset& synset = dictionary_.synsets[i];
-      const std::string& head = synset.words[0];
-      std::vector<std::string> qualifiers;
-      for (const Pointer& pointer : synset.pointers) {
-        if (pointer.symbol != "@" && pointer.symbol != "@i" && pointer.symbol != "&") continue;
-        if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
-          qualifiers.push_back(dictionary_.synsets[*target].words[0]);
-        }
-      }
-      for (std::size_t w = 1; w < synset.words.size(); ++w) {
-        if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
-      }
-      qualifiers.emplace_back(pos_word(synset.pos));
-      for (const std::string& qualifier : qualifiers) {
+      const std::string& head = dictionary_.synsets[i].words[0];
+      for (const std::string& qualifier : sense_qualifiers(i)) {
+        if (lower(qualifier) == lower(head)) continue;  // "make (make)" tells nothing apart
         std::string name = fmt::format("{} ({})", head, qualifier);
         if (taken.insert(lower(name)).second) {
           names_[i] = std::move(name);
           break;
         }
       }
-      if (names_[i].empty()) {
-        names_[i] = fmt::format("{} ({} {:08})", head, pos_word(synset.pos), synset.offset);
-        taken.insert(lower(names_[i]));
-      }
+      if (names_[i].empty()) names_[i] = numbered_name(i, taken);
     }
     description_.entities = names_;
     entity_names_.insert(names_.begin(), names_.end());
+  }
+
+  // What may tell a sense apart, most telling first: its broader terms ("garlic (flavorer)"),
+  // its other words, its part of speech ("whale (verb)"); then its topic domains ("bat
+  // (baseball)"), the broader terms of its broader terms, and the content words of its gloss.
+  std::vector<std::string> sense_qualifiers(std::size_t i) const {
+    const Synset& synset = dictionary_.synsets[i];
+    const std::string& head = synset.words[0];
+    std::vector<std::string> qualifiers;
+    const auto add_targets = [&](const Synset& from, std::initializer_list<std::string_view> symbols) {
+      for (const Pointer& pointer : from.pointers) {
+        if (std::find(symbols.begin(), symbols.end(), pointer.symbol) == symbols.end()) continue;
+        if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
+          qualifiers.push_back(dictionary_.synsets[*target].words[0]);
+        }
+      }
+    };
+    add_targets(synset, {"@", "@i", "&"});
+    for (std::size_t w = 1; w < synset.words.size(); ++w) {
+      if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
+    }
+    qualifiers.emplace_back(pos_word(synset.pos));
+    add_targets(synset, {";c"});
+    for (const Pointer& pointer : synset.pointers) {
+      if (pointer.symbol != "@" && pointer.symbol != "@i") continue;
+      if (const auto broader = find(pointer.target_pos, pointer.target_offset)) {
+        add_targets(dictionary_.synsets[*broader], {"@", "@i"});
+      }
+    }
+    for (std::string& word : distinguishing_words(gloss_definition(synset.gloss), head)) {
+      qualifiers.push_back(std::move(word));
+    }
+    return qualifiers;
+  }
+
+  // "call (verb, sense 12)": the sense's place among the offsets of its word's index entry.
+  // A sense the index does not list for its word is counted among such senses instead.
+  std::string numbered_name(std::size_t i, std::unordered_set<std::string>& taken) const {
+    const Synset& synset = dictionary_.synsets[i];
+    const std::string& head = synset.words[0];
+    if (const auto entry = index_by_pos_.find(fmt::format("{}{}", file_pos(synset.pos), lower(head)));
+        entry != index_by_pos_.end()) {
+      const std::vector<std::uint32_t>& offsets = entry->second->offsets;
+      const auto place = std::find(offsets.begin(), offsets.end(), synset.offset);
+      if (place != offsets.end()) {
+        std::string name = fmt::format("{} ({}, sense {})", head, pos_word(synset.pos), place - offsets.begin() + 1);
+        if (taken.insert(lower(name)).second) return name;
+      }
+    }
+    for (std::size_t count = 1;; ++count) {
+      std::string name = fmt::format("{} ({}, other sense {})", head, pos_word(synset.pos), count);
+      if (taken.insert(lower(name)).second) return name;
+    }
   }
 
   void add_alias(const std::string& surface, std::size_t synset) {
@@ -336,6 +373,7 @@ class DescriptionMaker {
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;
   std::unordered_map<std::string, std::size_t> primary_by_pos_;
+  std::unordered_map<std::string, const IndexEntry*> index_by_pos_;  // part of speech + lower-cased lemma
   std::vector<std::string> names_;
   std::unordered_set<std::string> entity_names_;
   std::unordered_set<std::string> surfaces_;

@@ -164,6 +164,43 @@ TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
                            [](const writer::SummaryDescription& s) { return s.key.find("barely") != std::string::npos; }));
 }
 
+// Nine senses of "call": after their broader terms and part of speech, senses are told apart by
+// a topic domain, a broader term of a broader term and a word of the gloss, and last by their
+// number among the word's senses in the index; a qualifier that repeats the word tells nothing.
+constexpr std::string_view kCallNouns = "00000900 04 n 01 baseball 0 000 | a ball game\n";
+constexpr std::string_view kCallVerbs =
+    "00000100 32 v 01 communicate 0 000 | transmit thoughts\n"
+    "00000150 32 v 01 shout 0 001 @ 00000100 v 0000 | utter aloud\n"
+    "00000200 32 v 01 call 0 001 @ 00000150 v 0000 | utter a call\n"
+    "00000300 32 v 01 call 1 001 @ 00000200 v 0000 | utter a call\n"
+    "00000400 32 v 01 call 2 001 @ 00000150 v 0000 | utter a call\n"
+    "00000500 32 v 01 call 3 002 @ 00000150 v 0000 ;c 00000900 n 0000 | utter a call\n"
+    "00000600 32 v 01 call 4 001 @ 00000150 v 0000 | utter a call\n"
+    "00000700 32 v 01 call 5 001 @ 00000150 v 0000 | utter a call\n"
+    "00000800 32 v 01 call 6 001 @ 00000150 v 0000 | utter a call\n"
+    "00001000 32 v 01 call 7 001 @ 00000150 v 0000 | utter a call\n";
+constexpr std::string_view kCallVerbIndex =
+    "call v 7 0 7 0 00000200 00000800 00000300 00000400 00000500 00000600 00000700\n"
+    "communicate v 1 0 1 0 00000100\n"
+    "shout v 1 0 1 0 00000150\n";
+
+TEST(WordnetModule, NamesNoSenseByItsOffset) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(kCallNouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file(kCallVerbs, "data.verb", 'v', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("baseball n 1 0 1 0 00000900\n", "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file(kCallVerbIndex, "index.verb", 'v', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> calls(made->entities.begin() + 3, made->entities.end());
+  EXPECT_THAT(calls, ::testing::ElementsAre("call", "call (verb)", "call (shout)", "call (baseball)",
+                                            "call (communicate)", "call (utter)",
+                                            // The second offset of the index entry.
+                                            "call (verb, sense 2)",
+                                            // Not in the index entry at all.
+                                            "call (verb, other sense 1)"));
+}
+
 // Links in the database's own format whose sentences would repeat one side in the other.
 constexpr std::string_view kRepeatingNouns =
     "00000100 05 n 01 penguin 0 002 ~ 00000200 n 0000 ~ 00000300 n 0000 | flightless sea birds\n"
