@@ -13,6 +13,7 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
+#include "tools/wordnet/plural_nouns.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
@@ -53,10 +54,13 @@ std::string_view pos_word(char pos) {
   }
 }
 
-// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "to run", "big".
-std::string phrase(std::string_view word, char pos) {
+// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
+// plural naming one thing), "to run", "big".
+std::string phrase(std::string_view word, char pos, const PluralNouns& plurals) {
   if (pos == 'v') return fmt::format("to {}", word);
-  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z')) return std::string(word);
+  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
+    return std::string(word);
+  }
   return fmt::format("{} {}", indefinite_article(word), word);
 }
 
@@ -65,7 +69,7 @@ struct Side {
   char pos;
 };
 
-std::string statement_text(std::string_view pattern, Side subject, Side object) {
+std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     if (pattern[i] != '{') {
@@ -75,11 +79,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos));
-    else if (slot == "s") out += phrase(subject.word, subject.pos);
+    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos, plurals));
+    else if (slot == "s") out += phrase(subject.word, subject.pos, plurals);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object.word, object.pos);
+    else if (slot == "o") out += phrase(object.word, object.pos, plurals);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -87,10 +91,10 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
   return out;
 }
 
-std::string definition_sentence(const Synset& synset) {
+std::string definition_sentence(const Synset& synset, const PluralNouns& plurals) {
   const std::string text = gloss_definition(synset.gloss);
   if (text.empty()) return {};
-  const std::string subject = capitalised(phrase(synset.words[0], synset.pos));
+  const std::string subject = capitalised(phrase(synset.words[0], synset.pos, plurals));
   switch (synset.pos) {
     case 'n': return fmt::format("{} is {}.", subject, text);
     case 'v': return fmt::format("{} is to {}.", subject, text);
@@ -100,7 +104,7 @@ std::string definition_sentence(const Synset& synset) {
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary) {}
+  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary), plurals_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -323,7 +327,7 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos});
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos}, plurals_);
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
@@ -344,7 +348,8 @@ class DescriptionMaker {
       fact.relation = std::string(kSynonymRelation);
       fact.object = names_[i];
       fact.source = 0;
-      fact.statement = statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos});
+      fact.statement =
+          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos}, plurals_);
       if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
       description_.facts.push_back(std::move(fact));
     }
@@ -357,7 +362,7 @@ class DescriptionMaker {
     std::set<std::string> keys;
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!first_fact_[i]) continue;
-      const std::string sentence = definition_sentence(dictionary_.synsets[i]);
+      const std::string sentence = definition_sentence(dictionary_.synsets[i], plurals_);
       if (sentence.empty()) continue;
       std::string key = fmt::format("t{}{}{}is", kKeySeparator, lower(names_[i]), kKeySeparator);
       if (!keys.insert(key).second) continue;
@@ -369,6 +374,7 @@ class DescriptionMaker {
   }
 
   const Dictionary& dictionary_;
+  const PluralNouns plurals_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;

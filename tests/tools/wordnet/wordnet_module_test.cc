@@ -201,6 +201,24 @@ TEST(WordnetModule, NamesNoSenseByItsOffset) {
                                             "call (verb, other sense 1)"));
 }
 
+// A plural that names one thing takes no article where a singular noun takes one.
+TEST(WordnetModule, PluralNounsTakeNoArticle) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 21 n 01 sum 0 002 ~ 00000200 n 0000 ~ 00000400 n 0000 | a quantity of money\n"
+      "00000200 21 n 01 peanuts 0 001 @ 00000100 n 0000 | a trifling amount of money\n"
+      "00000300 13 n 01 peanut 0 000 | a legume\n"
+      "00000400 21 n 01 species 0 001 @ 00000100 n 0000 | a kind of coin money\n"
+      "00000500 21 n 01 specie 0 000 | coins\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, ::testing::UnorderedElementsAre("A kind of sum is peanuts.", "A kind of sum is a species.",
+                                                          "Peanuts is a kind of sum.", "A species is a kind of sum."));
+}
+
 // Links in the database's own format whose sentences would repeat one side in the other.
 constexpr std::string_view kRepeatingNouns =
     "00000100 05 n 01 penguin 0 002 ~ 00000200 n 0000 ~ 00000300 n 0000 | flightless sea birds\n"
