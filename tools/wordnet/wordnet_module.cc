@@ -91,14 +91,16 @@ std::string statement_text(std::string_view pattern, Side subject, Side object, 
   return out;
 }
 
-std::string definition_sentence(const Synset& synset, const PluralNouns& plurals) {
-  const std::string text = gloss_definition(synset.gloss);
-  if (text.empty()) return {};
-  const std::string subject = capitalised(phrase(synset.words[0], synset.pos, plurals));
-  switch (synset.pos) {
-    case 'n': return fmt::format("{} is {}.", subject, text);
-    case 'v': return fmt::format("{} is to {}.", subject, text);
-    default: return fmt::format("{} means {}.", subject, text);
+// A definition led by `word`: "Spinach: southwestern Asian plant ...", since a noun's gloss may
+// begin as a phrase of any article and number and so stands as written; "To run is to move
+// fast."; "Big means above average in size." A gloss that ends with its own stop ("etc.") gets
+// no second one.
+std::string definition_sentence(std::string_view word, char pos, std::string_view text) {
+  const std::string_view stop = text.ends_with('.') || text.ends_with('!') || text.ends_with('?') ? "" : ".";
+  switch (pos) {
+    case 'n': return fmt::format("{}: {}{}", capitalised(std::string(word)), text, stop);
+    case 'v': return fmt::format("To {} is to {}{}", word, text, stop);
+    default: return fmt::format("{} means {}{}", capitalised(std::string(word)), text, stop);
   }
 }
 
@@ -362,8 +364,10 @@ class DescriptionMaker {
     std::set<std::string> keys;
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!first_fact_[i]) continue;
-      const std::string sentence = definition_sentence(dictionary_.synsets[i], plurals_);
-      if (sentence.empty()) continue;
+      const Synset& synset = dictionary_.synsets[i];
+      const std::string text = gloss_definition(synset.gloss);
+      if (text.empty()) continue;
+      const std::string sentence = definition_sentence(synset.words[0], synset.pos, text);
       std::string key = fmt::format("t{}{}{}is", kKeySeparator, lower(names_[i]), kKeySeparator);
       if (!keys.insert(key).second) continue;
       const nlohmann::json document = {

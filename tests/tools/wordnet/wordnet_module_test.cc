@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "src/modules/module_file.h"
@@ -154,7 +155,7 @@ TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
   ASSERT_NE(summary, description.summaries.end());
   const auto document = nlohmann::json::parse(summary->document);
   ASSERT_EQ(document["s"].size(), 1u);
-  EXPECT_EQ(document["s"][0][0], "A dog is a member of the genus Canis.");
+  EXPECT_EQ(document["s"][0][0], "Dog: a member of the genus Canis.");
   const std::uint32_t cited = document["s"][0][1][0];
   ASSERT_LT(cited, ids->fact_order.size());
   EXPECT_EQ(description.facts[ids->fact_order[cited]].subject, "dog");
@@ -217,6 +218,50 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_THAT(statements, ::testing::UnorderedElementsAre("A kind of sum is peanuts.", "A kind of sum is a species.",
                                                           "Peanuts is a kind of sum.", "A species is a kind of sum."));
+}
+
+// The sentence of the definition summary under `word`, or "(none)".
+std::string summary_sentence(const writer::ModuleDescription& description, std::string_view word) {
+  const std::string key = fmt::format("t\x1F{}\x1Fis", word);
+  for (const writer::SummaryDescription& summary : description.summaries) {
+    if (summary.key == key) return nlohmann::json::parse(summary.document)["s"][0][0];
+  }
+  return "(none)";
+}
+
+// A noun's gloss may start as a phrase of any article or number ("buildings for carrying on
+// industrial labor"), so it follows the word and a colon as written.
+TEST(WordnetModule, DefinitionSummariesReadAsSentences) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 20 n 01 spinach 0 001 @ 00000200 n 0000 | southwestern Asian plant widely cultivated for its "
+      "succulent edible dark green leaves; \"spinach is rich in iron\"\n"
+      "00000200 20 n 01 plant 0 001 ~ 00000100 n 0000 | buildings for carrying on industrial labor\n"
+      "00000300 06 n 01 engine 0 001 @ 00000200 n 0000 | a machine used in warfare, such as a ram, catapult, etc.\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000400 38 v 01 run 0 001 @ 00000500 v 0000 | move fast by using one's feet\n"
+                              "00000500 38 v 01 travel 0 001 ~ 00000400 v 0000 | change location\n",
+                              "data.verb", 'v', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000600 00 a 01 big 0 001 ! 00000700 a 0101 | above average in size\n"
+                              "00000700 00 a 01 small 0 001 ! 00000600 a 0101 | limited in size\n",
+                              "data.adj", 'a', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("engine n 1 0 1 0 00000300\nplant n 1 0 1 0 00000200\nspinach n 1 0 1 0 00000100\n",
+                               "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file("run v 1 0 1 0 00000400\n", "index.verb", 'v', dictionary.index));
+  ASSERT_TRUE(parse_index_file("big a 1 0 1 0 00000600\n", "index.adj", 'a', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const struct {
+    const char* word;
+    const char* sentence;
+  } cases[] = {
+      {"spinach", "Spinach: southwestern Asian plant widely cultivated for its succulent edible dark green leaves."},
+      {"plant", "Plant: buildings for carrying on industrial labor."},
+      {"engine", "Engine: a machine used in warfare, such as a ram, catapult, etc."},
+      {"run", "To run is to move fast by using one's feet."},
+      {"big", "Big means above average in size."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary_sentence(*made, c.word), c.sentence) << c.word;
 }
 
 // Links in the database's own format whose sentences would repeat one side in the other.
