@@ -262,6 +262,7 @@ class DescriptionMaker {
     if (surface.empty() || entity_names_.contains(surface)) return;
     if (!surfaces_.insert(surface).second) return;
     description_.aliases.emplace_back(surface, names_[synset]);
+    alias_synsets_.emplace(surface, synset);
   }
 
   // Every word as written and lower-cased, pointing at that word's primary synset (or at its
@@ -357,22 +358,37 @@ class DescriptionMaker {
     }
   }
 
-  // A summary must cite a fact of its entity, so a synset without facts has none.
+  // A summary must cite a fact of its entity, so a synset without facts has none. Beside the
+  // entity's summary, each other word of the sense that leads to it as a surface and names no
+  // entity of its own gets the definition under its own key, led by itself ("Ubiquitous means
+  // being present everywhere at once."), so that asking for the word shows the word. The first
+  // summary written under a key stays.
   Result<void> add_summaries() {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
+    std::unordered_set<std::string> entity_keys;
+    for (const std::string& name : names_) entity_keys.insert(lower(name));
     std::set<std::string> keys;
+    const auto add = [&](std::string_view word, std::size_t i, std::string_view sentence) {
+      std::string key = fmt::format("t{}{}{}is", kKeySeparator, word, kKeySeparator);
+      if (!keys.insert(key).second) return;
+      const nlohmann::json document = {
+          {"s", nlohmann::json::array({nlohmann::json::array({sentence, {ids->fact_ids[*first_fact_[i]]}})})}};
+      description_.summaries.push_back(
+          {std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    };
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!first_fact_[i]) continue;
       const Synset& synset = dictionary_.synsets[i];
       const std::string text = gloss_definition(synset.gloss);
       if (text.empty()) continue;
-      const std::string sentence = definition_sentence(synset.words[0], synset.pos, text);
-      std::string key = fmt::format("t{}{}{}is", kKeySeparator, lower(names_[i]), kKeySeparator);
-      if (!keys.insert(key).second) continue;
-      const nlohmann::json document = {
-          {"s", nlohmann::json::array({nlohmann::json::array({sentence, {ids->fact_ids[*first_fact_[i]]}})})}};
-      description_.summaries.push_back({std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+      add(lower(names_[i]), i, definition_sentence(synset.words[0], synset.pos, text));
+      for (std::size_t w = 1; w < synset.words.size(); ++w) {
+        const std::string word = lower(synset.words[w]);
+        const auto alias = alias_synsets_.find(word);
+        if (alias == alias_synsets_.end() || alias->second != i || entity_keys.contains(word)) continue;
+        add(word, i, definition_sentence(synset.words[w], synset.pos, text));
+      }
     }
     return {};
   }
@@ -387,6 +403,7 @@ class DescriptionMaker {
   std::vector<std::string> names_;
   std::unordered_set<std::string> entity_names_;
   std::unordered_set<std::string> surfaces_;
+  std::unordered_map<std::string, std::size_t> alias_synsets_;  // surface -> the synset it names
   std::vector<std::optional<std::size_t>> first_fact_;
 };
 

@@ -264,6 +264,51 @@ TEST(WordnetModule, DefinitionSummariesReadAsSentences) {
   for (const auto& c : cases) EXPECT_EQ(summary_sentence(*made, c.word), c.sentence) << c.word;
 }
 
+// Each other word of a sense that leads to it gets the definition under its own key, led by
+// itself and citing the sense's fact; a word whose first sense is another synset gets that
+// synset's definition, and a word that names an entity keeps the entity's.
+TEST(WordnetModule, OtherWordsOfASenseGetItsDefinitionUnderTheirOwnKey) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file("00000100 18 n 02 giant 0 hulk 0 001 @ 00000300 n 0000 | a very large person\n"
+                              "00000200 18 n 03 brute 0 hulk 0 person 0 001 @ 00000300 n 0000 | a cruel person\n"
+                              "00000300 03 n 01 person 0 002 ~ 00000100 n 0000 ~ 00000200 n 0000 | a human being\n",
+                              "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000400 00 a 02 omnipresent 0 ubiquitous 0 001 ! 00000500 a 0101 | being present "
+                              "everywhere at once\n"
+                              "00000500 00 a 01 local 0 001 ! 00000400 a 0101 | not widespread\n",
+                              "data.adj", 'a', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("brute n 1 0 1 0 00000200\ngiant n 1 0 1 0 00000100\n"
+                               "hulk n 2 0 2 0 00000200 00000100\nperson n 2 0 2 0 00000300 00000200\n",
+                               "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file("local a 1 0 1 0 00000500\nomnipresent a 1 0 1 0 00000400\n"
+                               "ubiquitous a 1 0 1 0 00000400\n",
+                               "index.adj", 'a', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const struct {
+    const char* word;
+    const char* sentence;
+  } cases[] = {
+      {"omnipresent", "Omnipresent means being present everywhere at once."},
+      {"ubiquitous", "Ubiquitous means being present everywhere at once."},
+      {"hulk", "Hulk: a cruel person."},
+      {"giant", "Giant: a very large person."},
+      {"person", "Person: a human being."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary_sentence(*made, c.word), c.sentence) << c.word;
+  EXPECT_EQ(made->summaries.size(), 7u) << "omnipresent, ubiquitous, local, giant, hulk, brute, person";
+
+  const auto cited = [&](std::string_view word) {
+    const std::string key = fmt::format("t\x1F{}\x1Fis", word);
+    for (const writer::SummaryDescription& summary : made->summaries) {
+      if (summary.key == key) return nlohmann::json::parse(summary.document)["s"][0][1][0].get<int>();
+    }
+    return -1;
+  };
+  EXPECT_EQ(cited("ubiquitous"), cited("omnipresent"));
+  EXPECT_EQ(cited("hulk"), cited("brute"));
+}
+
 // Links in the database's own format whose sentences would repeat one side in the other.
 constexpr std::string_view kRepeatingNouns =
     "00000100 05 n 01 penguin 0 002 ~ 00000200 n 0000 ~ 00000300 n 0000 | flightless sea birds\n"
