@@ -1,5 +1,7 @@
 #include "tools/wordnet/wordnet_module.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -9,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/qem_writer/id_assignment.h"
+#include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
+#include "tools/wordnet/plural_nouns.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
@@ -50,10 +54,13 @@ std::string_view pos_word(char pos) {
   }
 }
 
-// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "to run", "big".
-std::string phrase(std::string_view word, char pos) {
+// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
+// plural naming one thing), "to run", "big".
+std::string phrase(std::string_view word, char pos, const PluralNouns& plurals) {
   if (pos == 'v') return fmt::format("to {}", word);
-  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z')) return std::string(word);
+  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
+    return std::string(word);
+  }
   return fmt::format("{} {}", indefinite_article(word), word);
 }
 
@@ -62,7 +69,7 @@ struct Side {
   char pos;
 };
 
-std::string statement_text(std::string_view pattern, Side subject, Side object) {
+std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     if (pattern[i] != '{') {
@@ -72,11 +79,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos));
-    else if (slot == "s") out += phrase(subject.word, subject.pos);
+    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos, plurals));
+    else if (slot == "s") out += phrase(subject.word, subject.pos, plurals);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object.word, object.pos);
+    else if (slot == "o") out += phrase(object.word, object.pos, plurals);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -84,28 +91,22 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
   return out;
 }
 
-// The definition part of a gloss: the text before the first quoted example, without the
-// trailing separators.
-std::string definition(std::string_view gloss) {
-  std::string_view text = gloss.substr(0, gloss.find('"'));
-  while (!text.empty() && (text.back() == ' ' || text.back() == ';')) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string definition_sentence(const Synset& synset) {
-  const std::string text = definition(synset.gloss);
-  if (text.empty()) return {};
-  const std::string subject = capitalised(phrase(synset.words[0], synset.pos));
-  switch (synset.pos) {
-    case 'n': return fmt::format("{} is {}.", subject, text);
-    case 'v': return fmt::format("{} is to {}.", subject, text);
-    default: return fmt::format("{} means {}.", subject, text);
+// A definition led by `word`: "Spinach: southwestern Asian plant ...", since a noun's gloss may
+// begin as a phrase of any article and number and so stands as written; "To run is to move
+// fast."; "Big means above average in size." A gloss that ends with its own stop ("etc.") gets
+// no second one.
+std::string definition_sentence(std::string_view word, char pos, std::string_view text) {
+  const std::string_view stop = text.ends_with('.') || text.ends_with('!') || text.ends_with('?') ? "" : ".";
+  switch (pos) {
+    case 'n': return fmt::format("{}: {}{}", capitalised(std::string(word)), text, stop);
+    case 'v': return fmt::format("To {} is to {}{}", word, text, stop);
+    default: return fmt::format("{} means {}{}", capitalised(std::string(word)), text, stop);
   }
 }
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary) {}
+  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary), plurals_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -156,6 +157,7 @@ class DescriptionMaker {
   void choose_primaries() {
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = lower(entry.lemma);
+      index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
       std::optional<std::size_t> first;
       std::optional<std::size_t> first_headed;
       for (const std::uint32_t offset : entry.offsets) {
@@ -175,7 +177,9 @@ class DescriptionMaker {
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
-  // get a qualifier: their broader term, else another of their words, else the part of speech.
+  // get the first of their qualifiers (sense_qualifiers) that no other sense took, else their
+  // number among the word's senses in the index ("call (verb, sense 12)"). No name shows a
+  // synset offset: the names label concept-map nodes.
   void name_entities() {
     names_.resize(dictionary_.synsets.size());
     std::unordered_set<std::string> taken;  // lower-cased, as the summary keys use them
@@ -186,39 +190,79 @@ class DescriptionMaker {
     }
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!names_[i].empty()) continue;
-      const Synset& synset = dictionary_.synsets[i];
-      const std::string& head = synset.words[0];
-      std::vector<std::string> qualifiers;
-      for (const Pointer& pointer : synset.pointers) {
-        if (pointer.symbol != "@" && pointer.symbol != "@i" && pointer.symbol != "&") continue;
-        if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
-          qualifiers.push_back(dictionary_.synsets[*target].words[0]);
-        }
-      }
-      for (std::size_t w = 1; w < synset.words.size(); ++w) {
-        if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
-      }
-      qualifiers.emplace_back(pos_word(synset.pos));
-      for (const std::string& qualifier : qualifiers) {
+      const std::string& head = dictionary_.synsets[i].words[0];
+      for (const std::string& qualifier : sense_qualifiers(i)) {
+        if (lower(qualifier) == lower(head)) continue;  // "make (make)" tells nothing apart
         std::string name = fmt::format("{} ({})", head, qualifier);
         if (taken.insert(lower(name)).second) {
           names_[i] = std::move(name);
           break;
         }
       }
-      if (names_[i].empty()) {
-        names_[i] = fmt::format("{} ({} {:08})", head, pos_word(synset.pos), synset.offset);
-        taken.insert(lower(names_[i]));
-      }
+      if (names_[i].empty()) names_[i] = numbered_name(i, taken);
     }
     description_.entities = names_;
     entity_names_.insert(names_.begin(), names_.end());
+  }
+
+  // What may tell a sense apart, most telling first: its broader terms ("garlic (flavorer)"),
+  // its other words, its part of speech ("whale (verb)"); then its topic domains ("bat
+  // (baseball)"), the broader terms of its broader terms, and the content words of its gloss.
+  std::vector<std::string> sense_qualifiers(std::size_t i) const {
+    const Synset& synset = dictionary_.synsets[i];
+    const std::string& head = synset.words[0];
+    std::vector<std::string> qualifiers;
+    const auto add_targets = [&](const Synset& from, std::initializer_list<std::string_view> symbols) {
+      for (const Pointer& pointer : from.pointers) {
+        if (std::find(symbols.begin(), symbols.end(), pointer.symbol) == symbols.end()) continue;
+        if (const auto target = find(pointer.target_pos, pointer.target_offset)) {
+          qualifiers.push_back(dictionary_.synsets[*target].words[0]);
+        }
+      }
+    };
+    add_targets(synset, {"@", "@i", "&"});
+    for (std::size_t w = 1; w < synset.words.size(); ++w) {
+      if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
+    }
+    qualifiers.emplace_back(pos_word(synset.pos));
+    add_targets(synset, {";c"});
+    for (const Pointer& pointer : synset.pointers) {
+      if (pointer.symbol != "@" && pointer.symbol != "@i") continue;
+      if (const auto broader = find(pointer.target_pos, pointer.target_offset)) {
+        add_targets(dictionary_.synsets[*broader], {"@", "@i"});
+      }
+    }
+    for (std::string& word : distinguishing_words(gloss_definition(synset.gloss), head)) {
+      qualifiers.push_back(std::move(word));
+    }
+    return qualifiers;
+  }
+
+  // "call (verb, sense 12)": the sense's place among the offsets of its word's index entry.
+  // A sense the index does not list for its word is counted among such senses instead.
+  std::string numbered_name(std::size_t i, std::unordered_set<std::string>& taken) const {
+    const Synset& synset = dictionary_.synsets[i];
+    const std::string& head = synset.words[0];
+    if (const auto entry = index_by_pos_.find(fmt::format("{}{}", file_pos(synset.pos), lower(head)));
+        entry != index_by_pos_.end()) {
+      const std::vector<std::uint32_t>& offsets = entry->second->offsets;
+      const auto place = std::find(offsets.begin(), offsets.end(), synset.offset);
+      if (place != offsets.end()) {
+        std::string name = fmt::format("{} ({}, sense {})", head, pos_word(synset.pos), place - offsets.begin() + 1);
+        if (taken.insert(lower(name)).second) return name;
+      }
+    }
+    for (std::size_t count = 1;; ++count) {
+      std::string name = fmt::format("{} ({}, other sense {})", head, pos_word(synset.pos), count);
+      if (taken.insert(lower(name)).second) return name;
+    }
   }
 
   void add_alias(const std::string& surface, std::size_t synset) {
     if (surface.empty() || entity_names_.contains(surface)) return;
     if (!surfaces_.insert(surface).second) return;
     description_.aliases.emplace_back(surface, names_[synset]);
+    alias_synsets_.emplace(surface, synset);
   }
 
   // Every word as written and lower-cased, pointing at that word's primary synset (or at its
@@ -286,7 +330,7 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos});
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos}, plurals_);
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
@@ -307,38 +351,59 @@ class DescriptionMaker {
       fact.relation = std::string(kSynonymRelation);
       fact.object = names_[i];
       fact.source = 0;
-      fact.statement = statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos});
+      fact.statement =
+          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos}, plurals_);
       if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
       description_.facts.push_back(std::move(fact));
     }
   }
 
-  // A summary must cite a fact of its entity, so a synset without facts has none.
+  // A summary must cite a fact of its entity, so a synset without facts has none. Beside the
+  // entity's summary, each other word of the sense that leads to it as a surface and names no
+  // entity of its own gets the definition under its own key, led by itself ("Ubiquitous means
+  // being present everywhere at once."), so that asking for the word shows the word. The first
+  // summary written under a key stays.
   Result<void> add_summaries() {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
+    std::unordered_set<std::string> entity_keys;
+    for (const std::string& name : names_) entity_keys.insert(lower(name));
     std::set<std::string> keys;
-    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
-      if (!first_fact_[i]) continue;
-      const std::string sentence = definition_sentence(dictionary_.synsets[i]);
-      if (sentence.empty()) continue;
-      std::string key = fmt::format("t{}{}{}is", kKeySeparator, lower(names_[i]), kKeySeparator);
-      if (!keys.insert(key).second) continue;
+    const auto add = [&](std::string_view word, std::size_t i, std::string_view sentence) {
+      std::string key = fmt::format("t{}{}{}is", kKeySeparator, word, kKeySeparator);
+      if (!keys.insert(key).second) return;
       const nlohmann::json document = {
           {"s", nlohmann::json::array({nlohmann::json::array({sentence, {ids->fact_ids[*first_fact_[i]]}})})}};
-      description_.summaries.push_back({std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+      description_.summaries.push_back(
+          {std::move(key), document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    };
+    for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
+      if (!first_fact_[i]) continue;
+      const Synset& synset = dictionary_.synsets[i];
+      const std::string text = gloss_definition(synset.gloss);
+      if (text.empty()) continue;
+      add(lower(names_[i]), i, definition_sentence(synset.words[0], synset.pos, text));
+      for (std::size_t w = 1; w < synset.words.size(); ++w) {
+        const std::string word = lower(synset.words[w]);
+        const auto alias = alias_synsets_.find(word);
+        if (alias == alias_synsets_.end() || alias->second != i || entity_keys.contains(word)) continue;
+        add(word, i, definition_sentence(synset.words[w], synset.pos, text));
+      }
     }
     return {};
   }
 
   const Dictionary& dictionary_;
+  const PluralNouns plurals_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;
   std::unordered_map<std::string, std::size_t> primary_by_pos_;
+  std::unordered_map<std::string, const IndexEntry*> index_by_pos_;  // part of speech + lower-cased lemma
   std::vector<std::string> names_;
   std::unordered_set<std::string> entity_names_;
   std::unordered_set<std::string> surfaces_;
+  std::unordered_map<std::string, std::size_t> alias_synsets_;  // surface -> the synset it names
   std::vector<std::optional<std::size_t>> first_fact_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "src/modules/module_file.h"
@@ -154,7 +155,7 @@ TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
   ASSERT_NE(summary, description.summaries.end());
   const auto document = nlohmann::json::parse(summary->document);
   ASSERT_EQ(document["s"].size(), 1u);
-  EXPECT_EQ(document["s"][0][0], "A dog is a member of the genus Canis.");
+  EXPECT_EQ(document["s"][0][0], "Dog: a member of the genus Canis.");
   const std::uint32_t cited = document["s"][0][1][0];
   ASSERT_LT(cited, ids->fact_order.size());
   EXPECT_EQ(description.facts[ids->fact_order[cited]].subject, "dog");
@@ -162,6 +163,150 @@ TEST(WordnetModule, GlossesBecomeDefinitionSummariesCitingTheEntitysFact) {
   // An adverb without pointers has no fact to cite, so it gets no summary.
   EXPECT_TRUE(std::none_of(description.summaries.begin(), description.summaries.end(),
                            [](const writer::SummaryDescription& s) { return s.key.find("barely") != std::string::npos; }));
+}
+
+// Nine senses of "call": after their broader terms and part of speech, senses are told apart by
+// a topic domain, a broader term of a broader term and a word of the gloss, and last by their
+// number among the word's senses in the index; a qualifier that repeats the word tells nothing.
+constexpr std::string_view kCallNouns = "00000900 04 n 01 baseball 0 000 | a ball game\n";
+constexpr std::string_view kCallVerbs =
+    "00000100 32 v 01 communicate 0 000 | transmit thoughts\n"
+    "00000150 32 v 01 shout 0 001 @ 00000100 v 0000 | utter aloud\n"
+    "00000200 32 v 01 call 0 001 @ 00000150 v 0000 | utter a call\n"
+    "00000300 32 v 01 call 1 001 @ 00000200 v 0000 | utter a call\n"
+    "00000400 32 v 01 call 2 001 @ 00000150 v 0000 | utter a call\n"
+    "00000500 32 v 01 call 3 002 @ 00000150 v 0000 ;c 00000900 n 0000 | utter a call\n"
+    "00000600 32 v 01 call 4 001 @ 00000150 v 0000 | utter a call\n"
+    "00000700 32 v 01 call 5 001 @ 00000150 v 0000 | utter a call\n"
+    "00000800 32 v 01 call 6 001 @ 00000150 v 0000 | utter a call\n"
+    "00001000 32 v 01 call 7 001 @ 00000150 v 0000 | utter a call\n";
+constexpr std::string_view kCallVerbIndex =
+    "call v 7 0 7 0 00000200 00000800 00000300 00000400 00000500 00000600 00000700\n"
+    "communicate v 1 0 1 0 00000100\n"
+    "shout v 1 0 1 0 00000150\n";
+
+TEST(WordnetModule, NamesNoSenseByItsOffset) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(kCallNouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file(kCallVerbs, "data.verb", 'v', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("baseball n 1 0 1 0 00000900\n", "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file(kCallVerbIndex, "index.verb", 'v', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> calls(made->entities.begin() + 3, made->entities.end());
+  EXPECT_THAT(calls, ::testing::ElementsAre("call", "call (verb)", "call (shout)", "call (baseball)",
+                                            "call (communicate)", "call (utter)",
+                                            // The second offset of the index entry.
+                                            "call (verb, sense 2)",
+                                            // Not in the index entry at all.
+                                            "call (verb, other sense 1)"));
+}
+
+// A plural that names one thing takes no article where a singular noun takes one.
+TEST(WordnetModule, PluralNounsTakeNoArticle) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 21 n 01 sum 0 002 ~ 00000200 n 0000 ~ 00000400 n 0000 | a quantity of money\n"
+      "00000200 21 n 01 peanuts 0 001 @ 00000100 n 0000 | a trifling amount of money\n"
+      "00000300 13 n 01 peanut 0 000 | a legume\n"
+      "00000400 21 n 01 species 0 001 @ 00000100 n 0000 | a kind of coin money\n"
+      "00000500 21 n 01 specie 0 000 | coins\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, ::testing::UnorderedElementsAre("A kind of sum is peanuts.", "A kind of sum is a species.",
+                                                          "Peanuts is a kind of sum.", "A species is a kind of sum."));
+}
+
+// The sentence of the definition summary under `word`, or "(none)".
+std::string summary_sentence(const writer::ModuleDescription& description, std::string_view word) {
+  const std::string key = fmt::format("t\x1F{}\x1Fis", word);
+  for (const writer::SummaryDescription& summary : description.summaries) {
+    if (summary.key == key) return nlohmann::json::parse(summary.document)["s"][0][0];
+  }
+  return "(none)";
+}
+
+// A noun's gloss may start as a phrase of any article or number ("buildings for carrying on
+// industrial labor"), so it follows the word and a colon as written.
+TEST(WordnetModule, DefinitionSummariesReadAsSentences) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 20 n 01 spinach 0 001 @ 00000200 n 0000 | southwestern Asian plant widely cultivated for its "
+      "succulent edible dark green leaves; \"spinach is rich in iron\"\n"
+      "00000200 20 n 01 plant 0 001 ~ 00000100 n 0000 | buildings for carrying on industrial labor\n"
+      "00000300 06 n 01 engine 0 001 @ 00000200 n 0000 | a machine used in warfare, such as a ram, catapult, etc.\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000400 38 v 01 run 0 001 @ 00000500 v 0000 | move fast by using one's feet\n"
+                              "00000500 38 v 01 travel 0 001 ~ 00000400 v 0000 | change location\n",
+                              "data.verb", 'v', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000600 00 a 01 big 0 001 ! 00000700 a 0101 | above average in size\n"
+                              "00000700 00 a 01 small 0 001 ! 00000600 a 0101 | limited in size\n",
+                              "data.adj", 'a', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("engine n 1 0 1 0 00000300\nplant n 1 0 1 0 00000200\nspinach n 1 0 1 0 00000100\n",
+                               "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file("run v 1 0 1 0 00000400\n", "index.verb", 'v', dictionary.index));
+  ASSERT_TRUE(parse_index_file("big a 1 0 1 0 00000600\n", "index.adj", 'a', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const struct {
+    const char* word;
+    const char* sentence;
+  } cases[] = {
+      {"spinach", "Spinach: southwestern Asian plant widely cultivated for its succulent edible dark green leaves."},
+      {"plant", "Plant: buildings for carrying on industrial labor."},
+      {"engine", "Engine: a machine used in warfare, such as a ram, catapult, etc."},
+      {"run", "To run is to move fast by using one's feet."},
+      {"big", "Big means above average in size."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary_sentence(*made, c.word), c.sentence) << c.word;
+}
+
+// Each other word of a sense that leads to it gets the definition under its own key, led by
+// itself and citing the sense's fact; a word whose first sense is another synset gets that
+// synset's definition, and a word that names an entity keeps the entity's.
+TEST(WordnetModule, OtherWordsOfASenseGetItsDefinitionUnderTheirOwnKey) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file("00000100 18 n 02 giant 0 hulk 0 001 @ 00000300 n 0000 | a very large person\n"
+                              "00000200 18 n 03 brute 0 hulk 0 person 0 001 @ 00000300 n 0000 | a cruel person\n"
+                              "00000300 03 n 01 person 0 002 ~ 00000100 n 0000 ~ 00000200 n 0000 | a human being\n",
+                              "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file("00000400 00 a 02 omnipresent 0 ubiquitous 0 001 ! 00000500 a 0101 | being present "
+                              "everywhere at once\n"
+                              "00000500 00 a 01 local 0 001 ! 00000400 a 0101 | not widespread\n",
+                              "data.adj", 'a', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("brute n 1 0 1 0 00000200\ngiant n 1 0 1 0 00000100\n"
+                               "hulk n 2 0 2 0 00000200 00000100\nperson n 2 0 2 0 00000300 00000200\n",
+                               "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_index_file("local a 1 0 1 0 00000500\nomnipresent a 1 0 1 0 00000400\n"
+                               "ubiquitous a 1 0 1 0 00000400\n",
+                               "index.adj", 'a', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const struct {
+    const char* word;
+    const char* sentence;
+  } cases[] = {
+      {"omnipresent", "Omnipresent means being present everywhere at once."},
+      {"ubiquitous", "Ubiquitous means being present everywhere at once."},
+      {"hulk", "Hulk: a cruel person."},
+      {"giant", "Giant: a very large person."},
+      {"person", "Person: a human being."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary_sentence(*made, c.word), c.sentence) << c.word;
+  EXPECT_EQ(made->summaries.size(), 7u) << "omnipresent, ubiquitous, local, giant, hulk, brute, person";
+
+  const auto cited = [&](std::string_view word) {
+    const std::string key = fmt::format("t\x1F{}\x1Fis", word);
+    for (const writer::SummaryDescription& summary : made->summaries) {
+      if (summary.key == key) return nlohmann::json::parse(summary.document)["s"][0][1][0].get<int>();
+    }
+    return -1;
+  };
+  EXPECT_EQ(cited("ubiquitous"), cited("omnipresent"));
+  EXPECT_EQ(cited("hulk"), cited("brute"));
 }
 
 // Links in the database's own format whose sentences would repeat one side in the other.

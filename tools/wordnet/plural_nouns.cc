@@ -1,0 +1,86 @@
+#include "tools/wordnet/plural_nouns.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+#include "base/text/ascii.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+struct Detachment {
+  std::string_view ending;
+  std::string_view replacement;
+};
+
+constexpr auto kDetachments = std::to_array<Detachment>(
+    {{"s", ""}, {"ses", "s"}, {"xes", "x"}, {"zes", "z"}, {"ches", "ch"}, {"shes", "sh"}, {"ies", "y"}});
+
+// Singular nouns of the database whose singular-looking stem is a noun too ("specie", "mean",
+// "link", "crossroad"): each is "a species", "a means", "a links" (a golf course).
+constexpr auto kSingularsThatLookPlural = std::to_array<std::string_view>(
+    {"species", "genus", "gens", "means", "links", "works", "glassworks", "ironworks", "metalworks", "crossroads",
+     "bellows", "innings", "shambles", "mews", "corps", "taxis", "thrips", "indris", "kurus", "lats",
+     "silversides"});
+
+constexpr std::size_t kShortestSingular = 3;
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool is_lower_case(std::string_view word) {
+  return std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool heads_an_of_phrase(std::string_view lemma) { return lemma.find(" of ") != std::string_view::npos; }
+
+}  // namespace
+
+PluralNouns::PluralNouns(const Dictionary& dictionary) {
+  // Nouns written lower-case: a singular that is only a name ("Anu", "Ga") makes no plural.
+  std::unordered_set<std::string> common_nouns;
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n') continue;
+    for (const std::string& word : synset.words) {
+      if (is_lower_case(word)) common_nouns.insert(word);
+    }
+  }
+  std::unordered_map<std::string, std::vector<std::string>> exceptions;
+  for (const ExceptionEntry& entry : dictionary.exceptions) {
+    if (entry.pos != 'n') continue;
+    auto& lemmas = exceptions[lowered(entry.form)];
+    for (const std::string& lemma : entry.lemmas) lemmas.push_back(lowered(lemma));
+  }
+  const auto is_singular_of = [&](const std::string& singular, const std::string& lemma) {
+    return singular != lemma && singular.size() >= kShortestSingular && common_nouns.contains(singular);
+  };
+  for (const std::string& lemma : common_nouns) {
+    if (!lemma.ends_with('s') || lemma.ends_with("ss") || heads_an_of_phrase(lemma)) continue;
+    if (std::find(kSingularsThatLookPlural.begin(), kSingularsThatLookPlural.end(), lemma) !=
+        kSingularsThatLookPlural.end()) {
+      continue;
+    }
+    bool plural = lemma.ends_with("ics");
+    if (const auto found = exceptions.find(lemma); !plural && found != exceptions.end()) {
+      plural = std::any_of(found->second.begin(), found->second.end(),
+                           [&](const std::string& singular) { return is_singular_of(singular, lemma); });
+    }
+    for (const Detachment& rule : kDetachments) {
+      if (plural) break;
+      if (!lemma.ends_with(rule.ending)) continue;
+      std::string singular = lemma.substr(0, lemma.size() - rule.ending.size());
+      singular += rule.replacement;
+      plural = is_singular_of(singular, lemma);
+    }
+    if (plural) plurals_.insert(lemma);
+  }
+}
+
+bool PluralNouns::contains(std::string_view word) const { return plurals_.contains(lowered(word)); }
+
+}  // namespace tolvaran::wordnet

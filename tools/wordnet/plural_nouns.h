@@ -1,0 +1,31 @@
+#pragma once
+// Nouns written in the plural that name one thing and so take no article in a sentence:
+// "Peanuts is a kind of sum", "Glasses is a kind of optical instrument", "Physics is a kind of
+// natural science". A lower-case noun lemma is one when
+//  - it ends in "ics", the ending of fields and practices ("physics", "acoustics"), or
+//  - it ends in "s" (not "ss") and has a singular, by the exceptions file or by WordNet's own
+//    detachment rules (s, ses -> s, xes -> x, zes -> z, ches -> ch, shes -> sh, ies -> y), that
+//    is a noun written lower-case somewhere in the database and at least three letters long
+//    (one- and two-letter "singulars" are letter names and symbols: "os" is no plural of "o");
+// unless its head comes before an "of" ("field of operations") or it is one of the known
+// singulars that merely look plural ("species", "means", "a crossroads", "a glassworks").
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "tools/wordnet/wordnet_files.h"
+
+namespace tolvaran::wordnet {
+
+class PluralNouns {
+ public:
+  explicit PluralNouns(const Dictionary& dictionary);
+
+  // `word` as a synset writes it; compared lower-cased.
+  bool contains(std::string_view word) const;
+
+ private:
+  std::unordered_set<std::string> plurals_;
+};
+
+}  // namespace tolvaran::wordnet
