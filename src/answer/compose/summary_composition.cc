@@ -107,7 +107,9 @@ std::vector<Candidate> make_candidates(const KnowledgeBase& base, const Question
     const bool is_agent = profile.relation_hint && subject.position < profile.relation_start;
     for (const SummaryKind& kind : kinds_for(profile, is_agent)) {
       Candidate& candidate = candidates.emplace_back();
-      if (asked != name) candidate.keys.push_back({one_subject_key(asked, kind.word), fmt::format(fmt::runtime(kind.heading), asked)});
+      if (asked != name) {
+        candidate.keys.push_back({one_subject_key(asked, kind.word), fmt::format(fmt::runtime(kind.heading), asked)});
+      }
       candidate.keys.push_back({one_subject_key(name, kind.word), fmt::format(fmt::runtime(kind.heading), name)});
     }
   } else if (subjects.size() == 2) {

@@ -28,7 +28,8 @@ std::vector<std::string> stems_of(std::span<const std::string> words) {
 
 bool name_ends_in(const ModuleFile& module, std::uint32_t entity_id, std::span<const std::string> stems) {
   const std::vector<std::string> name = stems_of(tokenize(without_qualifier(read_entity_name(module, entity_id))));
-  return name.size() >= stems.size() && std::equal(stems.begin(), stems.end(), name.end() - static_cast<std::ptrdiff_t>(stems.size()));
+  return name.size() >= stems.size() &&
+         std::equal(stems.begin(), stems.end(), name.end() - static_cast<std::ptrdiff_t>(stems.size()));
 }
 
 // The entities that the entity's own facts name as what kind of thing it is.

@@ -89,8 +89,8 @@ bool asks_about_risk(std::span<const std::string> tokens) {
 }
 
 bool asks_meaning(const QuestionProfile& profile) {
-  const auto subjects =
-      std::count_if(profile.phrases.begin(), profile.phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
+  const auto subjects = std::count_if(profile.phrases.begin(), profile.phrases.end(),
+                                      [](const QuestionPhrase& p) { return p.is_subject; });
   return subjects == 1 && std::any_of(profile.phrases.begin(), profile.phrases.end(), is_dictionary_phrase);
 }
 

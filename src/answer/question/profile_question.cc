@@ -32,7 +32,8 @@ constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"})
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 constexpr std::string_view kOf = "of";
 constexpr auto kComparingWords = std::to_array<std::string_view>(
-    {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared", "comparing"});
+    {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared",
+     "comparing"});
 // The relation words that a bare copula stands for in "are bats mammals".
 constexpr std::string_view kCopularRelationWords = "is a";
 

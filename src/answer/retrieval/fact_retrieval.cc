@@ -90,7 +90,8 @@ std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t lim
   if (limit == 0) return facts;
   std::unordered_set<std::string> asked;  // the named entities, lower-cased
   for (const EntityRef& ref : refs) {
-    if (const ModuleFile* module = kb.module_at(ref.module_index)) asked.insert(to_lower(read_entity_name(*module, ref.entity_id)));
+    const ModuleFile* module = kb.module_at(ref.module_index);
+    if (module != nullptr) asked.insert(to_lower(read_entity_name(*module, ref.entity_id)));
   }
   const auto is_asked = [&asked](const SupportingFact& fact) { return asked.contains(to_lower(fact.subject)); };
   std::vector<SortedWords> words;  // of each fact's statement

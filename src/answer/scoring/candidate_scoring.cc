@@ -121,7 +121,9 @@ bool has_listed_token(std::span<const std::string> tokens, const std::array<std:
 // A benefit that is no harm: what treats, eases or prevents something.
 bool is_remedy_relation(std::string_view name) { return is_benefit_relation(name) && !is_harm_relation(name); }
 
-bool is_passive_relation(std::string_view name) { return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames); }
+bool is_passive_relation(std::string_view name) {
+  return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames);
+}
 
 RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint,
                              const OtherWordRelations& other_words) {
@@ -242,7 +244,8 @@ bool names_as_asked(std::span<const std::string> tokens, std::span<const TokenSl
     }
   }
   if (all_asked) return true;
-  return qualifier_asked && name_asked && count_content_tokens(tokens.first(std::min(unqualified, tokens.size()))) <= n;
+  const std::size_t name_words = std::min(unqualified, tokens.size());
+  return qualifier_asked && name_asked && count_content_tokens(tokens.first(name_words)) <= n;
 }
 
 // Whether the name is the phrase's whole name: no more content words than the phrase, and no
@@ -291,9 +294,10 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
   const bool first_subject_leads = profile.intent == QuestionIntent::Definition || profile.copular;
   const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
   // A copular question ("is a rose a flower") asks about its first subject: a fact that does
-  // not name it gains nothing from the other subjects.
+  // not name it gains little from the other subjects.
   Coverage out;
-  if (subject_phrases >= 2) out.names_first_subject = names_first_subject(profile, index, tokens, slots, first_subject_position);
+  if (subject_phrases >= 2)
+    out.names_first_subject = names_first_subject(profile, index, tokens, slots, first_subject_position);
   const bool other_subjects_count = !profile.copular || out.names_first_subject;
 
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
@@ -311,7 +315,8 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     const float c = fit.coverage;
 
     out.cov = out.cov + c * phrase.weight;
-    if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX) ++out.named_content;
+    if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX)
+      ++out.named_content;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
@@ -476,19 +481,19 @@ std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides
 
 void CandidateScores::judge_asked_senses() {
   if (!profile_.copular || profile_.kind_hint.empty()) return;
-  std::optional<std::size_t> first;
-  for (std::size_t p = 0; p < profile_.phrases.size(); ++p) {
-    const QuestionPhrase& phrase = profile_.phrases[p];
-    if (phrase.is_subject && (!first || phrase.position < profile_.phrases[*first].position)) first = p;
-  }
-  if (!first) return;
+  const std::uint64_t first_position = first_subject_phrase_position(profile_);
+  const auto is_first = [first_position](const QuestionPhrase& p) {
+    return p.is_subject && p.position == first_position;
+  };
+  const auto first = std::find_if(profile_.phrases.begin(), profile_.phrases.end(), is_first);
+  if (first == profile_.phrases.end()) return;
   std::vector<ModuleRow> facts = unindexed_;
   for (const SearchHit& hit : hits_) {
     if (const auto found = kb_.index_positions.find(hit.module); found != kb_.index_positions.end())
       facts.push_back({found->second, hit.fact_id});
   }
-  asked_senses_ = AskedSenses(kb_, join_tokens(profile_.phrases[*first].words), profile_.kind_hint, facts);
-  sense_phrase_ = first;
+  asked_senses_ = AskedSenses(kb_, join_tokens(first->words), profile_.kind_hint, facts);
+  sense_phrase_ = static_cast<std::size_t>(first - profile_.phrases.begin());
 }
 
 std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {

@@ -25,9 +25,8 @@ void order_by_score(std::vector<ScoredFact>& scored) {
 }
 
 std::size_t count_content_phrases(const QuestionProfile& profile) {
-  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(), [](const QuestionPhrase& p) {
-    return p.weight >= kContentWordWeight;
-  }));
+  const auto is_content = [](const QuestionPhrase& p) { return p.weight >= kContentWordWeight; };
+  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(), is_content));
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ TEST(RelatedQuestions, NoQuestionRelatesAWordToItsOwnSense) {
                         branch("Garlic (Plant)", 2, {{"PART_OF", "garlic", 1}}),
                         branch("clove", 1, {})}};
   EXPECT_EQ(compose_related_questions(map, 5),
-            (Questions{"What is the relationship between garlic and clove?", "What kind of thing is garlic (flavorer)?",
-                       "What else is known about garlic?"}));
+            (Questions{"What is the relationship between garlic and clove?",
+                       "What kind of thing is garlic (flavorer)?", "What else is known about garlic?"}));
 }
 
 }  // namespace

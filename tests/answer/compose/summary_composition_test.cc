@@ -94,7 +94,8 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
 // A summary kept under another word of an entity ("ubiquitous", an alias of "omnipresent")
 // answers for that word, under its heading; a module's records come before a later module's.
 TEST_F(SummaryCompositionTest, AWordAskedFindsItsOwnSummaryFirst) {
-  auto words = module_description("words", {"omnipresent", "spinach"}, {{"ubiquitous", "omnipresent"}, {"spinage", "spinach"}});
+  auto words = module_description("words", {"omnipresent", "spinach"},
+                                  {{"ubiquitous", "omnipresent"}, {"spinage", "spinach"}});
   words.sources = {{"Dictionary", ""}};
   add_facts(words, "omnipresent", std::nullopt, std::nullopt, 1, 0);
   words.summaries = {record(key({"t", "omnipresent", "is"}), "Omnipresent means present everywhere."),

@@ -187,7 +187,8 @@ TEST_F(SelectAnswerFactsTest, ALinkStatedFromBothEndsIsKeptOnce) {
       fact("peppermint oil", "SUBSTANCE_OF", "peppermint", "A peppermint oil is a substance in a peppermint."),
       fact("peppermint", "CONTAINS", "peppermint oil", "A peppermint contains a peppermint oil."),
   });
-  writer::ModuleDescription other = fact_module("other", {fact("doleful", "SIMILAR_TO", "sad", "Doleful is like sad.")});
+  writer::ModuleDescription other =
+      fact_module("other", {fact("doleful", "SIMILAR_TO", "sad", "Doleful is like sad.")});
   load({dictionary, other});
   std::vector<ScoredFact> list;
   for (std::size_t i = 0; i < 9; ++i) list.push_back(scored(i, 10.0f - static_cast<float>(i)));

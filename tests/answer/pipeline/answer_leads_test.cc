@@ -29,8 +29,10 @@ writer::ModuleDescription dictionary_module() {
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("affect", "IS_A", "feeling", "An affect is a kind of feeling."),
-      fact("affect (impress)", "RELATED_IN_FORM", "impressive", "The verb impress is related in form to the adjective impressive."),
-      fact("impressive", "RELATED_IN_FORM", "affect (impress)", "The adjective impressive is related in form to the verb impress."),
+      fact("affect (impress)", "RELATED_IN_FORM", "impressive",
+           "The verb impress is related in form to the adjective impressive."),
+      fact("impressive", "RELATED_IN_FORM", "affect (impress)",
+           "The adjective impressive is related in form to the verb impress."),
       fact("effect", "IS_A", "phenomenon", "An effect is a kind of phenomenon."),
       fact("vitamin", "IS_A", "nutriment", "A vitamin is a kind of nutriment."),
       fact("multivitamin", "CONTAINS", "vitamin", "A multivitamin contains a vitamin."),
@@ -59,7 +61,8 @@ writer::ModuleDescription herbs_module() {
   description.sources = {{"Fact sheet", "https://example.net"}};
   description.facts = {
       fact("ginger", "TREATS_CONDITION", "nausea", "Ginger may ease nausea and vomiting in early pregnancy."),
-      fact("ginger", "INTERACTS_WITH", "warfarin", "Large amounts of ginger may add to the blood thinning effect of warfarin."),
+      fact("ginger", "INTERACTS_WITH", "warfarin",
+           "Large amounts of ginger may add to the blood thinning effect of warfarin."),
       fact("chamomile", "TREATS_CONDITION", "insomnia", "Chamomile tea before bed may improve sleep quality."),
       fact("chamomile", "DECREASES", "anxiety", "Chamomile extract may reduce mild anxiety."),
       fact("iron", "DEFICIENCY_CAUSES", "anemia", "Too little iron leads to anemia, with tiredness and pale skin."),
@@ -90,11 +93,13 @@ TEST_F(AnswerLeads, ComparedSidesLeadWithWhatEachIs) {
     const char* question;
     std::vector<std::string> lead;
   } cases[] = {
-      {"difference between affect and effect", {"An affect is a kind of feeling.", "An effect is a kind of phenomenon."}},
+      {"difference between affect and effect",
+       {"An affect is a kind of feeling.", "An effect is a kind of phenomenon."}},
       {"affect vs effect", {"An affect is a kind of feeling.", "An effect is a kind of phenomenon."}},
       {"What's the difference between a vitamin and a mineral?",
        {"A vitamin is a kind of nutriment.", "A mineral is a kind of material."}},
-      {"What is the relationship between ginger and nausea?", {"Ginger may ease nausea and vomiting in early pregnancy."}},
+      {"What is the relationship between ginger and nausea?",
+       {"Ginger may ease nausea and vomiting in early pregnancy."}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> answer = lead(c.question, c.lead.size());
@@ -108,7 +113,8 @@ TEST_F(AnswerLeads, ComparedSidesLeadWithWhatEachIs) {
 // "I feel" and "all the time" say nothing of what is asked; "tired" is answered by "tiredness",
 // and the fact that names both symptoms leads.
 TEST_F(AnswerLeads, TheFactThatNamesTheSymptomsLeads) {
-  for (const char* question : {"Why do I feel tired and look pale all the time?", "why do i look pale and feel tired"}) {
+  for (const char* question :
+       {"Why do I feel tired and look pale all the time?", "why do i look pale and feel tired"}) {
     const std::vector<std::string> answer = lead(question, 1);
     EXPECT_EQ(answer, (std::vector<std::string>{"Too little iron leads to anemia, with tiredness and pale skin."}))
         << question;

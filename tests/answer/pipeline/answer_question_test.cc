@@ -156,7 +156,8 @@ TEST_F(KnowledgeBaseTest, SetAsideWordsDoNotTakeOverTheEntityRoad) {
 // stated from both ends comes twice: the answer states it once, by the entity it names.
 TEST_F(KnowledgeBaseTest, TheEntityRoadStatesEachLinkOnce) {
   writer::ModuleDescription words =
-      module_description("words", {"mint", "peppermint", "menthol"}, {}, {{"IS_A", {}}, {"HAS_KIND", {}}, {"CONTAINS", {}}});
+      module_description("words", {"mint", "peppermint", "menthol"}, {},
+                         {{"IS_A", {}}, {"HAS_KIND", {}}, {"CONTAINS", {}}});
   words.sources = {{"Dictionary", ""}};
   words.facts = {
       fact("mint", "HAS_KIND", "peppermint", 1.0, "A kind of mint is a peppermint."),

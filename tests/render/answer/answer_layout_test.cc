@@ -107,7 +107,8 @@ TEST(LayoutAnswer, CautionsLeadAQuestionAboutRisks) {
       cited("Ginger is a herb.", "ginger", "IS_A", "herb"),
       cited("Ginger may add to the effect of warfarin.", "ginger", "INTERACTS_WITH", "warfarin"),
   };
-  for (const char* question : {"Is it safe to take ginger with blood thinners?", "What are the side effects of ginger?"})
+  for (const char* question :
+       {"Is it safe to take ginger with blood thinners?", "What are the side effects of ginger?"})
     EXPECT_EQ(titles(layout_answer(question, "ginger", facts)),
               (std::vector<std::string>{"Cautions", "What it does", "What it is"}))
         << question;

@@ -103,11 +103,13 @@ TEST(LineFolding, ListsOnlyForTheSameEntity) {
   EXPECT_EQ(fold_all({{"A peanut is a kind of edible nut.", "peanut (edible nut)", "edible nut"},
                       {"A peanut is a kind of legume.", "peanut", "legume"},
                       {"A peanut is a kind of pod.", "Peanut", "pod"}}),
-            (std::vector<LayoutLine>{{"A peanut is a kind of edible nut.", {0}}, {"A peanut is a kind of legume and pod.", {1, 2}}}));
+            (std::vector<LayoutLine>{{"A peanut is a kind of edible nut.", {0}},
+                                     {"A peanut is a kind of legume and pod.", {1, 2}}}));
   EXPECT_EQ(fold_all({{"Emotionality can be cold.", "emotionality", "cold (emotion)"},
                       {"Temperature can be cold.", "temperature", "cold"},
                       {"Weather can be cold.", "weather", "cold"}}),
-            (std::vector<LayoutLine>{{"Emotionality can be cold.", {0}}, {"Temperature and weather can be cold.", {1, 2}}}));
+            (std::vector<LayoutLine>{{"Emotionality can be cold.", {0}},
+                                     {"Temperature and weather can be cold.", {1, 2}}}));
 }
 
 }  // namespace
