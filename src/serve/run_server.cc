@@ -212,7 +212,7 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   auto updates = std::make_shared<UpdateState>(
       config.update_url, config.modules_url,
       UpdateSwitches{config.check_app_updates, config.check_new_modules, config.check_module_updates},
-      list_module_infos(*knowledge));
+      list_module_infos(*knowledge), config.update_checks_off_for_run);
   try {
     std::thread(run_update_thread, updates).detach();
   } catch (const std::system_error& failure) {

@@ -311,6 +311,21 @@ describe('with the terms agreed to', () => {
     });
   });
 
+  test('Modules & updates says that --no-update-check switched the checks off for this run', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(`${server.base}/`);
+      await page.locator('#modules-btn').click();
+      await page.waitForFunction(() => /switched off/.test(document.querySelector('#program-status')?.textContent ?? ''));
+      const window = await page.locator('#modules-body').textContent();
+      for (const line of [
+        'Checking for a newer version is switched off for this run by --no-update-check.',
+        'Checking for new modules is switched off for this run by --no-update-check. Modules are listed at',
+        'Every update check is switched off for this run by --no-update-check. They can be switched on in Settings',
+      ]) assert.ok(window.includes(line), `"${line}" in:\n${window}`);
+      assert.doesNotMatch(window, /switched off in Settings/);
+    });
+  });
+
   test('About shows the loaded modules, their facts and the version, and closes', async () => {
     const modules = (await (await fetch(`${server.base}/api/modules`)).json()).modules;
     const facts = modules.reduce((sum, m) => sum + m.facts, 0);
@@ -551,6 +566,52 @@ describe('with the terms agreed to', () => {
       assert.equal(await page.locator('script').count(), 2, 'only the page\'s own scripts');
       assert.equal(await page.locator('img[src="x"]').count(), 0);
       assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    });
+  });
+});
+
+describe('a program that has stopped under an open page', () => {
+  let server;
+  before(async () => { server = await startProgram({ acceptTerms: true }); });
+  after(() => server?.stop());
+
+  // Resolves once nothing accepts connections on the port any more.
+  async function portClosed(port) {
+    const deadline = Date.now() + 60000;
+    while (await fetch(`http://127.0.0.1:${port}/`).then(() => true, () => false)) {
+      if (Date.now() > deadline) throw new Error(`port ${port} still accepts connections`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  test('Settings, the module bar and Modules & updates say it is not running instead of what it last said', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      const help = page.locator('#api-enabled-help');
+      await page.locator('#settings-btn').click();
+      await page.waitForFunction(() => /Running now at http:/.test(document.querySelector('#api-enabled-help').textContent));
+      await page.locator('#settings-cancel').click();
+      await page.locator('#modules-btn').click();
+      await page.locator('#modules-body .module-row[data-slug] .badge').first().waitFor();
+      await page.locator('#modules-close').click();
+
+      server.stop();
+      await portClosed(server.webPort);
+
+      await page.locator('#settings-btn').click();
+      await page.waitForFunction(() => document.querySelector('#settings-status').textContent !== '');
+      assert.equal(await page.locator('#settings-status').textContent(),
+        'Tolvaran is not running: start it again to change its settings.');
+      assert.equal(await help.textContent(), 'Lets other programs on this computer ask questions (OpenAI-compatible). Not running now.');
+      await page.locator('#settings-cancel').click();
+
+      await page.locator('#modules-btn').click();
+      await page.waitForFunction(() => /not running/.test(document.querySelector('#modules-note')?.textContent ?? ''));
+      assert.equal(await page.locator('#modules-body').textContent(),
+        'Tolvaran is not running: start it again to see its modules and check for updates.');
+      assert.equal(await page.locator('#check-now').isDisabled(), true);
+      assert.equal(await page.locator('#module-chips').textContent(), 'Tolvaran is not running');
     });
   });
 });
