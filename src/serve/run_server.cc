@@ -48,9 +48,15 @@ bool is_loopback_host(std::string_view host) {
   return host == "localhost" || is_loopback_peer(host) || host == "[::1]";
 }
 
+// Opens the page in the desktop's browser. The opener's own complaints stay off the console:
+// when it cannot start or fails (no desktop, no browser), one line says where the page is.
 void launch_browser(const std::string& url) {
+  const std::string note = fmt::format("  Open {} in a browser.\n", url);
   const std::vector<std::string> arguments = {url};
-  (void)start_detached_command("xdg-open", arguments);  // no browser here is not an error
+  const Result<void> started = start_detached_command("xdg-open", arguments, [note](int exit_code) {
+    if (exit_code != 0) write_standard_output(note);
+  });
+  if (!started) write_standard_output(note);
 }
 
 // Opens the browser once the web listener accepts connections, or warns after 60 seconds.
