@@ -16,25 +16,43 @@ run_step() {
   rm -f "$log"
 }
 
-# Like run_step, but prints the step's line only once its output shows real work (a line that
-# matches the pattern), so that a step with nothing to do stays silent.
-# Usage: run_step_if_busy "building…" 'Building|Linking' command args...
-run_step_if_busy() {
-  local message=$1 pattern=$2
-  shift 2
-  local log announced=0 status=0
-  log=$(mktemp)
-  "$@" >"$log" 2>&1 &
-  local pid=$!
-  while kill -0 "$pid" 2>/dev/null; do
-    if ((!announced)) && grep -qE "$pattern" "$log"; then
-      echo "$message"
-      announced=1
+# Reads a ninja build's output on standard input, keeps all of it in the file LOG and shows the
+# step counter of its compile and link lines ("[n/m] Building …") as a percentage after MESSAGE:
+# on a console one line rewritten in place, otherwise a new line at every tenth. An up-to-date
+# build, which compiles and links nothing, shows nothing.
+# Usage: build_output | show_build_progress "building…" console|lines LOG
+show_build_progress() {
+  local message=$1 mode=$2 log=$3
+  local line percent shown=-1 step='^\[([0-9]+)/([0-9]+)\] (Building|Linking)'
+  while IFS= read -r line || [ -n "$line" ]; do
+    printf '%s\n' "$line" >&3
+    [[ $line =~ $step ]] || continue
+    ((BASH_REMATCH[2] > 0)) || continue
+    percent=$((100 * BASH_REMATCH[1] / BASH_REMATCH[2]))
+    if [ "$mode" = console ]; then
+      ((percent == shown)) || printf '\r%s %d%%' "$message" "$percent"
+      shown=$percent
+    elif ((shown < 0 || percent / 10 > shown / 10)); then
+      printf '%s %d%%\n' "$message" "$percent"
+      shown=$percent
     fi
-    sleep 0.2
-  done
-  wait "$pid" || status=$?
-  if ((status != 0)); then
+  done 3>>"$log"
+  if [ "$mode" = console ] && ((shown >= 0)); then printf '\n'; fi
+}
+
+# Like run_step for a ninja build (through cmake --build): shows its progress with
+# show_build_progress, so that an up-to-date tree builds silently.
+# Usage: run_build_step "building…" command args...
+run_build_step() {
+  local message=$1
+  shift
+  local - log mode=lines status=0
+  set -o pipefail
+  [ -t 1 ] && mode=console
+  log=$(mktemp)
+  if ! "$@" 2>&1 | show_build_progress "$message" "$mode" "$log"; then
+    status=${PIPESTATUS[0]}
+    ((status != 0)) || status=1
     cat "$log" >&2
     echo "failed: $message" >&2
   fi

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,6 +71,13 @@ std::vector<char*> argument_vector(std::vector<std::string>& texts, const std::s
   ::fexecve(program_fd, argv, environ);
   write_error_number(report_fd, errno);
   ::_exit(127);
+}
+
+// The exit code of a wait status, or 128 + the signal number when a signal ended the process.
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 1;  // not reachable without WUNTRACED; still a non-zero end
 }
 
 }  // namespace
@@ -155,9 +163,7 @@ Result<int> ChildProcess::wait() {
     if (::waitpid(pid_, &status, 0) >= 0) break;
     if (errno != EINTR) return fail_os(errno);
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 1;  // not reachable without WUNTRACED; still a non-zero end
+  return exit_code_of(status);
 }
 
 Result<void> ProgramFile::replace_current_process(std::span<const std::string> arguments) const {
@@ -170,7 +176,8 @@ Result<void> ProgramFile::replace_current_process(std::span<const std::string> a
   return fail_os(errno);
 }
 
-Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments) {
+Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments,
+                                    std::function<void(int exit_code)> ended) {
   std::vector<std::string> texts;
   std::vector<char*> argv = argument_vector(texts, name, arguments);
   // A signal this program ignores (SIGXFSZ) would stay ignored in the command; give it back.
@@ -181,15 +188,27 @@ Result<void> start_detached_command(const std::string& name, std::span<const std
   ::sigaddset(&defaults, SIGXFSZ);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawn_file_actions_t streams;
+  ::posix_spawn_file_actions_init(&streams);
+  ::posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&streams, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, name.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int error = ::posix_spawnp(&pid, name.c_str(), &streams, &attributes, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&streams);
   ::posix_spawnattr_destroy(&attributes);
   if (error != 0) return fail_os(error);
-  std::thread([pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  try {
+    std::thread([pid, ended = std::move(ended)] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return;  // collected elsewhere: its end is not known here
+      }
+      if (ended) ended(exit_code_of(status));
+    }).detach();
+  } catch (const std::system_error& failure) {
+    return fail_os(failure.code().value());  // the command runs on; nothing collects it
+  }
   return {};
 }
 

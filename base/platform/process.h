@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,8 +87,12 @@ class ChildProcess {
 };
 
 // Starts the program `name`, looked up on PATH, with `arguments`, without a shell and without
-// waiting; a background thread collects it when it ends. Errors: "{system text} (os error {n})".
-Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments);
+// waiting; its standard input, output and errors are /dev/null, so that nothing it says reaches
+// this program's console. A background thread collects it when it ends and calls `ended` there
+// with its exit code (128 + the signal number when a signal ended it). Errors, when it cannot be
+// started or watched: "{system text} (os error {n})"; `ended` is then never called.
+Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments,
+                                    std::function<void(int exit_code)> ended);
 
 // A write past the process's file-size limit then fails with an error (EFBIG) that the writer
 // handles, instead of the signal ending the whole program. Programs started later get the

@@ -48,9 +48,15 @@ bool is_loopback_host(std::string_view host) {
   return host == "localhost" || is_loopback_peer(host) || host == "[::1]";
 }
 
+// Opens the page in the desktop's browser. The opener's own complaints stay off the console:
+// when it cannot start or fails (no desktop, no browser), one line says where the page is.
 void launch_browser(const std::string& url) {
+  const std::string note = fmt::format("  Open {} in a browser.\n", url);
   const std::vector<std::string> arguments = {url};
-  (void)start_detached_command("xdg-open", arguments);  // no browser here is not an error
+  const Result<void> started = start_detached_command("xdg-open", arguments, [note](int exit_code) {
+    if (exit_code != 0) write_standard_output(note);
+  });
+  if (!started) write_standard_output(note);
 }
 
 // Opens the browser once the web listener accepts connections, or warns after 60 seconds.
@@ -212,7 +218,7 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   auto updates = std::make_shared<UpdateState>(
       config.update_url, config.modules_url,
       UpdateSwitches{config.check_app_updates, config.check_new_modules, config.check_module_updates},
-      list_module_infos(*knowledge));
+      list_module_infos(*knowledge), config.update_checks_off_for_run);
   try {
     std::thread(run_update_thread, updates).detach();
   } catch (const std::system_error& failure) {

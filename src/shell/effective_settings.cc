@@ -90,6 +90,7 @@ ServeConfig build_serve_config(const EffectiveSettings& effective, const Command
       .check_app_updates = s.check_app_updates,
       .check_new_modules = s.check_new_modules,
       .check_module_updates = s.check_module_updates,
+      .update_checks_off_for_run = command_line.no_update_check,
       .config_file = config_folder / "config.md",
       .modules_dir = modules_folder,
       .web_port = s.web_port,

@@ -47,6 +47,7 @@ struct ServeConfig {
   bool check_app_updates = true;
   bool check_new_modules = true;
   bool check_module_updates = true;
+  bool update_checks_off_for_run = false;  // --no-update-check
   std::filesystem::path config_file;
   std::filesystem::path modules_dir;
   std::uint16_t web_port = 8080;

@@ -22,7 +22,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kSwitchedOff = "This check is switched off in Settings.";
 constexpr auto kCheckInterval = std::chrono::seconds(86'400);
 
 std::uint64_t unix_seconds_now() {
@@ -105,7 +104,7 @@ void run_update_check(UpdateState& state) {
 
   Json program_status;
   if (!program_fetch) {
-    program_status = build_program_status("disabled", kSwitchedOff);
+    program_status = state.switched_off_program_status();
   } else if (!*program_fetch) {
     program_status = build_program_status("unavailable", program_fetch->error().message);
   } else {
@@ -115,7 +114,7 @@ void run_update_check(UpdateState& state) {
   Json module_status;
   std::optional<Json> read_manifest;
   if (!module_fetch) {
-    module_status = build_module_status("disabled", kSwitchedOff);
+    module_status = state.switched_off_module_status();
   } else if (!*module_fetch) {
     module_status = build_module_status("unavailable", module_fetch->error().message);
   } else {
@@ -130,9 +129,9 @@ void run_update_check(UpdateState& state) {
 
   std::lock_guard lock(state.status_lock_);
   const UpdateSwitches now = state.switches();
-  state.program_status_ = now.check_app_updates ? std::move(program_status) : build_program_status("disabled", kSwitchedOff);
+  state.program_status_ = now.check_app_updates ? std::move(program_status) : state.switched_off_program_status();
   if (!now.check_new_modules && !now.check_module_updates) {
-    state.module_status_ = build_module_status("disabled", kSwitchedOff);
+    state.module_status_ = state.switched_off_module_status();
   } else {
     if (!now.check_new_modules) module_status["available"] = Json::array();
     if (!now.check_module_updates) module_status["updates"] = Json::array();

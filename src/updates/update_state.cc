@@ -18,6 +18,7 @@ constexpr std::string_view kPending = "pending";
 constexpr std::string_view kNotChecked = "Not checked yet.";
 constexpr std::string_view kDisabled = "disabled";
 constexpr std::string_view kSwitchedOff = "This check is switched off in Settings.";
+constexpr std::string_view kSwitchedOffForRun = "This check is switched off for this run by --no-update-check.";
 
 bool is_running_status(const Json& entry) {
   const std::string* status = string_member(entry, "status");
@@ -40,22 +41,34 @@ void drop_switched_off_lists(Json& module_status, bool new_modules, bool module_
 }  // namespace
 
 UpdateState::UpdateState(std::string update_url, std::string modules_url, UpdateSwitches switches,
-                         std::vector<InstalledModule> installed)
+                         std::vector<InstalledModule> installed, bool off_for_this_run)
     : update_url_(std::move(update_url)),
       modules_url_(std::move(modules_url)),
       check_app_updates_(switches.check_app_updates),
       check_new_modules_(switches.check_new_modules),
       check_module_updates_(switches.check_module_updates),
+      app_off_for_run_(off_for_this_run && !switches.check_app_updates),
+      new_modules_off_for_run_(off_for_this_run && !switches.check_new_modules),
+      module_updates_off_for_run_(off_for_this_run && !switches.check_module_updates),
       installed_(std::move(installed)) {
   program_status_ = switches.check_app_updates ? build_program_status(kPending, kNotChecked)
-                                               : build_program_status(kDisabled, kSwitchedOff);
+                                               : switched_off_program_status();
   module_status_ = switches.check_new_modules || switches.check_module_updates
                        ? build_module_status(kPending, kNotChecked)
-                       : build_module_status(kDisabled, kSwitchedOff);
+                       : switched_off_module_status();
 }
 
 UpdateSwitches UpdateState::switches() const {
   return {check_app_updates_.load(), check_new_modules_.load(), check_module_updates_.load()};
+}
+
+Json UpdateState::switched_off_program_status() const {
+  return build_program_status(kDisabled, app_off_for_run_.load() ? kSwitchedOffForRun : kSwitchedOff);
+}
+
+Json UpdateState::switched_off_module_status() const {
+  const bool for_run = new_modules_off_for_run_.load() && module_updates_off_for_run_.load();
+  return build_module_status(kDisabled, for_run ? kSwitchedOffForRun : kSwitchedOff);
 }
 
 Json build_program_status(std::string_view status, std::string_view detail) {
@@ -80,15 +93,19 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches) {
   const bool app_was_on = state.check_app_updates_.exchange(switches.check_app_updates);
   const bool new_was_on = state.check_new_modules_.exchange(switches.check_new_modules);
   const bool updates_was_on = state.check_module_updates_.exchange(switches.check_module_updates);
+  // Once switched on, a switch that is off again was switched off in Settings.
+  if (switches.check_app_updates) state.app_off_for_run_ = false;
+  if (switches.check_new_modules) state.new_modules_off_for_run_ = false;
+  if (switches.check_module_updates) state.module_updates_off_for_run_ = false;
 
   std::lock_guard lock(state.status_lock_);
   if (!switches.check_app_updates) {
-    state.program_status_ = build_program_status(kDisabled, kSwitchedOff);
+    state.program_status_ = state.switched_off_program_status();
   } else if (!app_was_on) {
     state.program_status_ = build_program_status(kPending, kNotChecked);
   }
   if (!switches.check_new_modules && !switches.check_module_updates) {
-    state.module_status_ = build_module_status(kDisabled, kSwitchedOff);
+    state.module_status_ = state.switched_off_module_status();
     return;
   }
   const bool switched_on = (switches.check_new_modules && !new_was_on) ||
@@ -133,6 +150,12 @@ Json build_updates_json(const UpdateState& state) {
                                    {"check_new_modules", switches.check_new_modules},
                                    {"check_module_updates", switches.check_module_updates}});
   body["sources"] = Json::object({{"app_url", state.update_url_}, {"modules_url", state.modules_url_}});
+  Json off_by = Json::object();
+  const std::string option(kNoUpdateCheckOption);
+  if (state.app_off_for_run_.load()) off_by["check_app_updates"] = option;
+  if (state.new_modules_off_for_run_.load()) off_by["check_new_modules"] = option;
+  if (state.module_updates_off_for_run_.load()) off_by["check_module_updates"] = option;
+  body["switched_off_by"] = std::move(off_by);
   return body;
 }
 

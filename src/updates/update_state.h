@@ -38,13 +38,20 @@ struct DownloadJob {
 };
 
 inline constexpr std::string_view kProgramDownloadKey = "@program";
+// The command-line option that switches every update check off for one run.
+inline constexpr std::string_view kNoUpdateCheckOption = "--no-update-check";
 
 class UpdateState {
  public:
+  // `off_for_this_run`: --no-update-check switched every check off; each check says so until a
+  // settings change switches it on.
   UpdateState(std::string update_url, std::string modules_url, UpdateSwitches switches,
-              std::vector<InstalledModule> installed);
+              std::vector<InstalledModule> installed, bool off_for_this_run = false);
 
   UpdateSwitches switches() const;
+  // The status records of checks that are switched off, saying what switched them off.
+  nlohmann::ordered_json switched_off_program_status() const;
+  nlohmann::ordered_json switched_off_module_status() const;
   const std::string& update_url() const { return update_url_; }
   const std::string& modules_url() const { return modules_url_; }
   bool checking() const { return checking_.load(); }
@@ -68,6 +75,10 @@ class UpdateState {
   std::atomic<bool> check_app_updates_;
   std::atomic<bool> check_new_modules_;
   std::atomic<bool> check_module_updates_;
+  // Which switches --no-update-check turned off and no settings change has switched on since.
+  std::atomic<bool> app_off_for_run_;
+  std::atomic<bool> new_modules_off_for_run_;
+  std::atomic<bool> module_updates_off_for_run_;
   std::atomic<bool> checking_{false};
   ProgramCopyVerdicts copy_verdicts_;
 
@@ -94,7 +105,8 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches);
 // Starts a one-shot check on a detached thread when a switch is on; returns at once. Throws
 // std::system_error when no thread can be started.
 void spawn_update_check(const std::shared_ptr<UpdateState>& state);
-// The body of GET /api/updates; marks a verified copy of a newer program as "ready".
+// The body of GET /api/updates; marks a verified copy of a newer program as "ready". Its
+// "switched_off_by" names, for each switch that a command-line option turned off, that option.
 nlohmann::ordered_json build_updates_json(const UpdateState& state);
 std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug);
 std::optional<DownloadJob> make_program_download_job(const UpdateState& state);

@@ -17,6 +17,8 @@ const mapFacts = process.env.TOLVARAN_MAP_FACTS;
 const GINGER = 'Does ginger help with nausea?';
 const WORMWOOD = 'What is wormwood used for?';
 const TOMATO = 'Is a tomato a fruit?';
+const CHAMOMILE = 'Is chamomile tea good for anxiety?';
+const LONG_NAME = 'pneumonoultramicroscopicsilicovolcanoconiosis';
 const PHONE = { width: 390, height: 844 };
 const DESKTOP = { width: 1280, height: 800 };
 const LIGHT_BACKGROUND = 'rgb(238, 241, 230)';
@@ -311,6 +313,21 @@ describe('with the terms agreed to', () => {
     });
   });
 
+  test('Modules & updates says that --no-update-check switched the checks off for this run', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(`${server.base}/`);
+      await page.locator('#modules-btn').click();
+      await page.waitForFunction(() => /switched off/.test(document.querySelector('#program-status')?.textContent ?? ''));
+      const window = await page.locator('#modules-body').textContent();
+      for (const line of [
+        'Checking for a newer version is switched off for this run by --no-update-check.',
+        'Checking for new modules is switched off for this run by --no-update-check. Modules are listed at',
+        'Every update check is switched off for this run by --no-update-check. They can be switched on in Settings',
+      ]) assert.ok(window.includes(line), `"${line}" in:\n${window}`);
+      assert.doesNotMatch(window, /switched off in Settings/);
+    });
+  });
+
   test('About shows the loaded modules, their facts and the version, and closes', async () => {
     const modules = (await (await fetch(`${server.base}/api/modules`)).json()).modules;
     const facts = modules.reduce((sum, m) => sum + m.facts, 0);
@@ -555,6 +572,52 @@ describe('with the terms agreed to', () => {
   });
 });
 
+describe('a program that has stopped under an open page', () => {
+  let server;
+  before(async () => { server = await startProgram({ acceptTerms: true }); });
+  after(() => server?.stop());
+
+  // Resolves once nothing accepts connections on the port any more.
+  async function portClosed(port) {
+    const deadline = Date.now() + 60000;
+    while (await fetch(`http://127.0.0.1:${port}/`).then(() => true, () => false)) {
+      if (Date.now() > deadline) throw new Error(`port ${port} still accepts connections`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  test('Settings, the module bar and Modules & updates say it is not running instead of what it last said', async () => {
+    await withPage({}, async (page) => {
+      await page.goto(askAddress(server, GINGER));
+      await answerShown(page, GINGER);
+      const help = page.locator('#api-enabled-help');
+      await page.locator('#settings-btn').click();
+      await page.waitForFunction(() => /Running now at http:/.test(document.querySelector('#api-enabled-help').textContent));
+      await page.locator('#settings-cancel').click();
+      await page.locator('#modules-btn').click();
+      await page.locator('#modules-body .module-row[data-slug] .badge').first().waitFor();
+      await page.locator('#modules-close').click();
+
+      server.stop();
+      await portClosed(server.webPort);
+
+      await page.locator('#settings-btn').click();
+      await page.waitForFunction(() => document.querySelector('#settings-status').textContent !== '');
+      assert.equal(await page.locator('#settings-status').textContent(),
+        'Tolvaran is not running: start it again to change its settings.');
+      assert.equal(await help.textContent(), 'Lets other programs on this computer ask questions (OpenAI-compatible). Not running now.');
+      await page.locator('#settings-cancel').click();
+
+      await page.locator('#modules-btn').click();
+      await page.waitForFunction(() => /not running/.test(document.querySelector('#modules-note')?.textContent ?? ''));
+      assert.equal(await page.locator('#modules-body').textContent(),
+        'Tolvaran is not running: start it again to see its modules and check for updates.');
+      assert.equal(await page.locator('#check-now').isDisabled(), true);
+      assert.equal(await page.locator('#module-chips').textContent(), 'Tolvaran is not running');
+    });
+  });
+});
+
 // What the concept map draws: every label's box, the centre pill and the dots, in the drawing's
 // pixels, and for each topic what a user and a screen reader are given.
 function mapDrawing(page) {
@@ -563,9 +626,13 @@ function mapDrawing(page) {
     const drawing = document.querySelector('#map-svg');
     return {
       labels: [...drawing.querySelectorAll('g.map-node text')].map((text) => ({ text: text.textContent, box: box(text.getBBox()) })),
-      dots: [...drawing.querySelectorAll('g.map-node circle')].map((circle) =>
-        ({ name: circle.parentNode.dataset.name, x: circle.cx.baseVal.value, y: circle.cy.baseVal.value, r: circle.r.baseVal.value })),
+      dots: [...drawing.querySelectorAll('g.map-node circle')].map((circle) => ({
+        name: circle.parentNode.dataset.name, kind: circle.parentNode.dataset.kind,
+        x: circle.cx.baseVal.value, y: circle.cy.baseVal.value, r: circle.r.baseVal.value,
+      })),
       pill: box(drawing.querySelector('#map-center rect').getBBox()),
+      centreLabel: drawing.querySelector('#map-center text').textContent,
+      hint: box(drawing.querySelector('.map-hint').getBBox()),
       topics: [...drawing.querySelectorAll('g.map-node[data-kind="topic"]')].map((node) => ({
         name: node.dataset.name, accessibleName: node.getAttribute('aria-label'), tooltip: node.querySelector('title')?.textContent,
         circle: node.querySelector('circle') !== null, label: node.querySelector('text')?.textContent ?? null,
@@ -583,12 +650,34 @@ function overprints(drawing) {
   drawing.labels.forEach((label, i) => {
     for (const other of drawing.labels.slice(i + 1)) if (cross(label.box, other.box)) found.push(`"${label.text}" and "${other.text}"`);
     if (cross(label.box, drawing.pill)) found.push(`"${label.text}" and the centre`);
+    if (cross(label.box, drawing.hint)) found.push(`"${label.text}" and the hint`);
     for (const dot of drawing.dots) if (onDot(label.box, dot)) found.push(`"${label.text}" and the dot of ${dot.name}`);
   });
   return found;
 }
 
 function clampTo(v, lo, hi) { return Math.min(Math.max(v, lo), hi); }
+
+// The circles (topics and leaves) whose squares overlap the pill or another circle's square by more
+// than half a pixel.
+function crowdedCircles(drawing) {
+  const square = (dot) => ({ l: dot.x - dot.r, t: dot.y - dot.r, r: dot.x + dot.r, b: dot.y + dot.r });
+  const cross = (a, b) => Math.min(a.r, b.r) - Math.max(a.l, b.l) > 0.5 && Math.min(a.b, b.b) - Math.max(a.t, b.t) > 0.5;
+  const found = [];
+  drawing.dots.forEach((dot, i) => {
+    if (cross(square(dot), drawing.pill)) found.push(`the ${dot.kind} ${dot.name} and the centre`);
+    for (const other of drawing.dots.slice(i + 1)) {
+      if (cross(square(dot), square(other))) found.push(`the ${dot.kind} ${dot.name} and the ${other.kind} ${other.name}`);
+    }
+  });
+  return found;
+}
+
+// The centre's label: the name, cut to 25 characters and "…" when longer than 26.
+function plainCentre(name) {
+  const chars = Array.from(name);
+  return chars.length > 26 ? chars.slice(0, 25).join('') + '…' : name;
+}
 
 // A topic's label where nothing crowds it: the name, cut to 19 characters and "…" when longer than 20.
 function plainLabel(name) {
@@ -650,6 +739,21 @@ describe('the concept map on a phone and on a desktop', () => {
           assert.deepEqual(drawing.topics.map((t) => t.label), drawing.topics.map((t) => plainLabel(t.name)),
             `${at}: every topic has its label as before`);
         }
+      }
+    }
+  });
+
+  test('every topic circle lies clear of the centre and of every other circle, whatever the centre name', async () => {
+    const centres = [[TOMATO, 'tomato'], [GINGER, 'ginger'], [CHAMOMILE, 'chamomile'], [`What is ${LONG_NAME}?`, LONG_NAME]];
+    for (const viewport of [PHONE, DESKTOP]) {
+      for (const [question, centre] of centres) {
+        const at = `${question} at ${viewport.width}x${viewport.height}`;
+        const drawing = await drawnMap(viewport, question);
+        assert.equal(drawing.centreLabel, plainCentre(centre), at);
+        assert.equal(drawing.topics.length, 8, at);
+        assert.deepEqual(crowdedCircles(drawing), [], at);
+        assert.deepEqual(overprints(drawing), [], at);
+        assert.equal(drawing.topics.filter((topic) => topic.label !== null).length >= 6, true, `${at}: most topics keep a label`);
       }
     }
   });

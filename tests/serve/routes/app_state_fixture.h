@@ -32,7 +32,7 @@ class AppStateTest : public TempFolderTest {
     state->updates = std::make_shared<UpdateState>(
         "http://127.0.0.1:9/versions.json", "http://127.0.0.1:9/modules.json",
         UpdateSwitches{s.check_app_updates, s.check_new_modules, s.check_module_updates},
-        std::vector<InstalledModule>{});
+        std::vector<InstalledModule>{}, command_line.no_update_check);
     state->knowledge = std::make_shared<const KnowledgeBase>();
     state->web_port = s.web_port;
     state->api_port = s.api_port;

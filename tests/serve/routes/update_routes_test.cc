@@ -24,7 +24,8 @@ TEST_F(UpdateRoutesTest, ReportWithNothingToOffer) {
             R"("app":{"status":"pending","detail":"Not checked yet.","current":"0.5.4","update_available":false},)"
             R"("modules":{"status":"pending","detail":"Not checked yet.","updates":[],"available":[]},)"
             R"("settings":{"check_app_updates":true,"check_new_modules":true,"check_module_updates":true},)"
-            R"("sources":{"app_url":"http://127.0.0.1:9/versions.json","modules_url":"http://127.0.0.1:9/modules.json"}})");
+            R"("sources":{"app_url":"http://127.0.0.1:9/versions.json","modules_url":"http://127.0.0.1:9/modules.json"},)"
+            R"("switched_off_by":{}})");
   EXPECT_TRUE(json_of(send(page_post("/api/updates/check")))["checking"].get<bool>());
 }
 
@@ -54,6 +55,39 @@ TEST_F(UpdateRoutesTest, SwitchesResetTheirRecordsAndStartACheck) {
   }
   EXPECT_EQ(body["app"]["status"], "unavailable");
   EXPECT_EQ(body["modules"]["detail"], "The update server could not be reached (offline?).");
+}
+
+// --no-update-check switches the checks off for one run: the status says so, and names the
+// option for each switch, until a settings change switches that check on; off again, it is off
+// in Settings.
+TEST_F(UpdateRoutesTest, ChecksSwitchedOffByTheCommandLineSaySo) {
+  CommandLine command_line;
+  command_line.no_update_check = true;
+  state_ = make_state(command_line);
+  Request request;
+  request.target = "/api/updates";
+  const std::string for_run = "This check is switched off for this run by --no-update-check.";
+  auto body = json_of(send(request));
+  EXPECT_EQ(body["app"].dump(), R"({"status":"disabled","detail":")" + for_run + R"(",)"
+                                R"("current":"0.5.4","update_available":false})");
+  EXPECT_EQ(body["modules"]["detail"], for_run);
+  EXPECT_EQ(body["switched_off_by"].dump(), R"({"check_app_updates":"--no-update-check",)"
+                                            R"("check_new_modules":"--no-update-check",)"
+                                            R"("check_module_updates":"--no-update-check"})");
+  EXPECT_EQ(body["settings"].dump(),
+            R"({"check_app_updates":false,"check_new_modules":false,"check_module_updates":false})");
+
+  // A save that leaves the switches off keeps the reason.
+  ASSERT_EQ(send(page_post("/api/settings", R"({"check_app_updates":false,"endpoint_note":false})")).status, 200u);
+  EXPECT_EQ(json_of(send(request))["app"]["detail"], for_run);
+
+  ASSERT_EQ(send(page_post("/api/settings", R"({"check_new_modules":true})")).status, 200u);
+  ASSERT_EQ(send(page_post("/api/settings", R"({"check_new_modules":false})")).status, 200u);
+  body = json_of(send(request));
+  EXPECT_EQ(body["switched_off_by"].dump(), R"({"check_app_updates":"--no-update-check",)"
+                                            R"("check_module_updates":"--no-update-check"})");
+  EXPECT_EQ(body["app"]["detail"], for_run);
+  EXPECT_EQ(body["modules"]["detail"], "This check is switched off in Settings.");
 }
 
 TEST_F(UpdateRoutesTest, DownloadsAndRestartRefuseWhenNothingIsThere) {

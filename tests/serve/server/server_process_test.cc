@@ -280,6 +280,35 @@ TEST_F(ServerTest, WildcardHostIsServedWithAWarning) {
   EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
 }
 
+// Without a desktop browser the opener fails or is missing: its own messages stay off the console
+// and one line of the program's says where the page is, while the page is served meanwhile.
+TEST_F(ServerTest, WithoutABrowserOneLineSaysWhereThePageIs) {
+  const auto bin = folder_ / "bin";
+  std::filesystem::create_directories(bin / "failing-opener");
+  std::filesystem::create_directories(bin / "no-opener");
+  const auto opened = folder_ / "opened";
+  write_text("bin/failing-opener/xdg-open", "#!/bin/sh\necho \"$1\" > '" + opened.string() +
+                                               "'\necho junk from the opener\necho more junk >&2\nexit 3\n");
+  std::filesystem::permissions(bin / "failing-opener" / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string page = "http://127.0.0.1:" + std::to_string(web_port_) + "/";
+  for (const char* path : {"failing-opener", "no-opener"}) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> arguments = {"PATH=" + (bin / path).string(), program_.string(), "--open", "--port",
+                                          std::to_string(web_port_), "--api-port", std::to_string(api_port_)};
+    ServerProcess server("/usr/bin/env", arguments, folder_, path);
+    ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+    EXPECT_TRUE(server.wait_for_output("  Open " + page + " in a browser.\n")) << server.out() << server.err();
+    EXPECT_EQ(get("/v1/models", web_port_)->status, 200u);
+    EXPECT_EQ(server.out().find("junk"), std::string::npos) << server.out();
+    EXPECT_EQ(server.err().find("junk"), std::string::npos) << server.err();
+    server.stop();
+  }
+  std::ifstream asked(opened);
+  std::string address;
+  std::getline(asked, address);
+  EXPECT_EQ(address, page);
+}
+
 TEST_F(ServerTest, AHostThatCannotBeResolvedEndsAtOnce) {
   const std::string config = "host: no-such-host.invalid\n";
   write("config.md", std::vector<std::uint8_t>(config.begin(), config.end()));
