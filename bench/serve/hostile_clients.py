@@ -14,6 +14,11 @@
       the page and never read; once the server has stopped sending, prints what the kernel holds
       in the server's sockets (from ss), all TCP memory (/proc/net/sockstat) and the server's
       resident memory.
+  hostile_clients.py PROGRAM held-answers [CLIENTS]
+      CLIENTS connections (700 by default) to the web port that each pipeline two questions of
+      55,000 letters (an answer of about 165 KB) through 4 KB receive buffers and never read; once the server has stopped
+      sending, one client that reads asks the same question. Prints the bytes that client got
+      and whether its answer was whole, and the server's peak memory (VmHWM).
 
 Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
 in time and count, and the server is stopped at the end.
@@ -303,14 +308,82 @@ async def non_reading(server, clients):
           f"(the clients' side included); server resident {rss:.0f} MB")
 
 
+LONG_QUESTION = "a" * 55000  # its answer repeats it: about 165 KB
+
+
+def read_whole_answer(port, target, limit):
+    """Sends one GET and reads until its chunked answer ends, the server closes or `limit` passes;
+    gives the bytes read and whether the answer ended."""
+    connection = socket.create_connection(("127.0.0.1", port), timeout=limit)
+    connection.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    got = b""
+    try:
+        while not got.endswith(b"\r\n0\r\n\r\n"):
+            piece = connection.recv(65536)
+            if not piece:
+                break
+            got += piece
+    except OSError:
+        pass
+    connection.close()
+    return len(got), got.endswith(b"\r\n0\r\n\r\n")
+
+
+async def held_answers(server, clients):
+    target = f"/api/query?q={LONG_QUESTION}"
+    expected, whole = read_whole_answer(WEB_PORT, target, 60)  # alone, before the crowd
+    one = f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode()
+    loop = asyncio.get_running_loop()
+    hostile = []
+    for _ in range(clients):
+        # Bare sockets that nothing reads (a stream reader would take the answers), with small
+        # receive buffers, so that the server's side holds what the client does not take.
+        connection = socket.socket()
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        connection.setblocking(False)
+        await loop.sock_connect(connection, ("127.0.0.1", WEB_PORT))
+        hostile.append(connection)
+    # What the server does not read of the second request stays unsent.
+    sends = asyncio.gather(*(loop.sock_sendall(c, one * 2) for c in hostile), return_exceptions=True)
+    # Until what the server's sockets hold stops growing, within 60 s.
+    last = None
+    for _ in range(120):
+        await asyncio.sleep(0.5)
+        now = server_socket_memory()
+        if now == last:
+            break
+        last = now
+    rss, _ = server.memory()
+    got, ended = await asyncio.get_running_loop().run_in_executor(None, read_whole_answer, WEB_PORT, target, 60)
+    _, peak = server.memory()
+    open_sockets = server_socket_memory()[2]
+    sends.cancel()
+    for connection in hostile:
+        connection.close()
+    print(f"one client alone gets {expected} bytes ({'whole' if whole else 'cut'})")
+    print(f"{clients} clients that pipeline two {len(LONG_QUESTION)}-letter questions and never read: "
+          f"{open_sockets} connections still open; server resident {rss:.0f} MB")
+    print(f"a client that reads beside them gets {got} of {expected} bytes ({'whole' if ended else 'cut'}); "
+          f"server peak memory {peak:.0f} MB")
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory", "non-reading"):
+    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory", "non-reading", "held-answers"):
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
     if mode == "non-reading":
         server = Server(program)
         try:
             asyncio.run(non_reading(server, int(sys.argv[3]) if len(sys.argv) > 3 else 240))
+        finally:
+            server.stop()
+        return
+    if mode == "held-answers":
+        server = Server(program)
+        try:
+            _, start_peak = server.memory()
+            print(f"server memory at start: {start_peak:.0f} MB")
+            asyncio.run(held_answers(server, int(sys.argv[3]) if len(sys.argv) > 3 else 700))
         finally:
             server.stop()
         return

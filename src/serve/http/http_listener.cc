@@ -35,6 +35,7 @@
 #include "base/platform/descriptors.h"
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
+#include "src/serve/http/stalled_senders.h"
 
 namespace tolvaran {
 
@@ -234,6 +235,10 @@ struct Runtime {
   void stop();
   void accept();
   void turn_away(tcp::socket& socket);
+  // Over ListenerOptions::max_held_bytes: closes the connections whose clients have stopped
+  // taking their responses, the one stalled longest first, until the rest fits, and looks
+  // again when the next one will have stalled long enough. Network thread only.
+  void shed();
 
   // Runs `start` on the network thread and waits for the completion it reports.
   template <class Start>
@@ -260,17 +265,10 @@ struct Runtime {
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open_connections{0};
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
-  std::atomic<std::size_t> unsent_bytes{0};  // of responses that sockets have not taken yet
-
-  // Counts `bytes` of a response into unsent_bytes; false when that would go beyond the limit.
-  bool hold_unsent(std::size_t bytes) {
-    std::size_t held = unsent_bytes.load();
-    do {
-      if (bytes > options.max_unsent_bytes - std::min(held, options.max_unsent_bytes)) return false;
-    } while (!unsent_bytes.compare_exchange_weak(held, held + bytes));
-    return true;
-  }
+  std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
+  std::unordered_set<Connection*> sending;  // writing a response; network thread only
+  asio::steady_timer shed_again{io};
   std::thread thread;
 };
 
@@ -281,7 +279,17 @@ struct Connection : std::enable_shared_from_this<Connection> {
   }
   ~Connection() {
     release_body();
+    count_held(0);
     --runtime.open_connections;
+  }
+
+  // Sets what this connection holds, in Runtime::held_bytes; by whichever thread has it.
+  void count_held(std::size_t bytes) {
+    if (bytes >= held)
+      runtime.held_bytes += bytes - held;
+    else
+      runtime.held_bytes -= held - bytes;
+    held = bytes;
   }
 
   // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
@@ -293,7 +301,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
   // All of these run on the network thread.
   void read_head();
-  void on_head(const error_code& ec);
+  void on_head(const error_code& ec, std::size_t head_size);
   void read_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
   void hand_over();
@@ -318,6 +326,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::optional<std::string> body_error;
   std::size_t body_reserved = 0;  // of Runtime::body_bytes
   std::size_t drained = 0;
+  // Whether the request was read to its end (its body included) before the hand-over.
+  bool request_complete = false;
+  // The request head's bytes on the wire: about what its parsed copy takes.
+  std::size_t head_bytes = 0;
+  std::size_t held = 0;  // of Runtime::held_bytes
+  std::chrono::steady_clock::time_point last_progress;  // of the response being sent
 };
 
 Runtime::~Runtime() {
@@ -374,6 +388,7 @@ void Runtime::stop() {
     error_code ignored;
     acceptor.close(ignored);
     accept_retry.cancel();
+    shed_again.cancel();
     for (const auto& connection : unclaimed) connection->close_now();
     unclaimed.clear();
     const std::vector<Connection*> idle(waiting_on_client.begin(), waiting_on_client.end());
@@ -414,6 +429,27 @@ void Runtime::accept() {
   });
 }
 
+void Runtime::shed() {
+  if (held_bytes <= options.max_held_bytes || sending.empty()) return;
+  const std::vector<Connection*> connections(sending.begin(), sending.end());
+  std::vector<Sender> senders;
+  senders.reserve(connections.size());
+  for (const Connection* connection : connections) senders.push_back({connection->held, connection->last_progress});
+  const SheddingPlan plan = plan_shedding(senders, held_bytes, options.max_held_bytes,
+                                          std::chrono::steady_clock::now(), options.stalled_after);
+  for (std::size_t i : plan.close) {
+    Connection& connection = *connections[i];
+    sending.erase(&connection);
+    connection.count_held(0);  // the aborted write gives up the response at once
+    connection.close_now();
+  }
+  if (!plan.check_again) return;
+  shed_again.expires_at(*plan.check_again);
+  shed_again.async_wait([this](const error_code& ec) {
+    if (!ec && !stopped) shed();
+  });
+}
+
 // One connection too many: told so in one write that never waits, then closed, so that it
 // costs neither a descriptor nor memory beyond this moment.
 void Runtime::turn_away(tcp::socket& socket) {
@@ -431,15 +467,19 @@ void Connection::read_head() {
   parser->header_limit(static_cast<std::uint32_t>(kHeadLimit));
   parser->body_limit(boost::none);  // each route reads its body with its own limit
   body_wanted = false;
+  request_complete = false;
   release_body();  // the last request's body, should its handler have left it
   body_error.reset();
+  count_held(buffer.capacity());
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
   bhttp::async_read_header(stream, buffer, *parser,
-                           [self = shared_from_this()](const error_code& ec, std::size_t) { self->on_head(ec); });
+                           [self = shared_from_this()](const error_code& ec, std::size_t head_size) {
+                             self->on_head(ec, head_size);
+                           });
 }
 
-void Connection::on_head(const error_code& ec) {
+void Connection::on_head(const error_code& ec, std::size_t head_size) {
   runtime.waiting_on_client.erase(this);
   if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
   if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
@@ -458,6 +498,10 @@ void Connection::on_head(const error_code& ec) {
   if (find_header(head.headers, "Transfer-Encoding") && !parser->chunked())
     return refuse(refusal(400, R"({"error":"bad request"})"));
 
+  // The parser's copy of the head and the one handed to the worker.
+  head_bytes = head_size;
+  count_held(buffer.capacity() + 2 * head_bytes);
+  runtime.shed();
   head_request = head.method == "HEAD";
   http10 = head.version == 10;
   const auto expect = find_header(head.headers, "Expect");
@@ -526,6 +570,11 @@ void Connection::read_body_piece(std::size_t limit) {
 void Connection::hand_over() {
   runtime.waiting_on_client.erase(this);
   stream.expires_never();
+  // The request is read: its parser and all but the bytes read ahead of the next request go.
+  request_complete = parser->is_done();
+  parser.reset();
+  buffer.shrink_to_fit();
+  count_held(buffer.capacity() + head_bytes);
   if (!runtime.queue.push(shared_from_this())) close_now();
 }
 
@@ -586,7 +635,7 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
   // The network thread is done with the connection until respond() hands it back.
   Connection& connection = *connection_;
   if (connection.body_error) return fail(*connection.body_error);
-  if (!connection.body_wanted && !connection.parser->is_done()) return fail("The request body was not read.");
+  if (!connection.body_wanted && !connection.request_complete) return fail("The request body was not read.");
   std::string text = std::move(connection.body);
   connection.release_body();  // the worker holds it now
   if (text.size() > limit) text.resize(limit);
@@ -605,18 +654,28 @@ void after_response(Connection& connection, bool keep_alive, const error_code& w
 }
 
 // Sends what is left of `wire` from `sent` on, then goes on as after_response; runs on the
-// network thread and reports the write's outcome to `done`. `held` bytes of Runtime::
-// unsent_bytes are given back once the write ends.
+// network thread and reports the write's outcome to `done`. Until the write ends the
+// connection is among Runtime::sending, its last progress the last time its socket took bytes.
 auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::string> wire, std::size_t sent,
-            bool keep_alive, std::size_t held) {
-  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive, held](auto done) {
-    connection->stream.expires_after(connection->runtime.options.timeouts.write);
-    asio::async_write(connection->stream, asio::buffer(*wire) + sent,
-                      [connection, wire, keep_alive, held, done](const error_code& write_ec, std::size_t) {
-                        connection->runtime.unsent_bytes -= held;
-                        after_response(*connection, keep_alive, write_ec);
-                        done(write_ec);
-                      });
+            bool keep_alive) {
+  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
+    Runtime& runtime = connection->runtime;
+    connection->stream.expires_after(runtime.options.timeouts.write);
+    connection->last_progress = std::chrono::steady_clock::now();
+    runtime.sending.insert(connection.get());
+    asio::async_write(
+        connection->stream, asio::buffer(*wire) + sent,
+        [progressing = connection.get()](const error_code& ec, std::size_t written) {
+          if (written > 0) progressing->last_progress = std::chrono::steady_clock::now();
+          return asio::transfer_all()(ec, written);
+        },
+        [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
+          connection->runtime.sending.erase(connection.get());
+          connection->count_held(connection->buffer.capacity());
+          after_response(*connection, keep_alive, write_ec);
+          done(write_ec);
+        });
+    runtime.shed();
   };
 }
 
@@ -627,8 +686,9 @@ void IncomingRequest::respond(HttpResponse response) {
   answered_ = true;
   Connection& connection = *connection_;
   // A body left in the stream (unread, cut or broken) would be taken for the next request.
-  const bool keep_alive = connection.client_keep_alive && connection.parser->is_done() && !connection.body_error &&
-                          !runtime_->stopped;
+  const bool keep_alive =
+      connection.client_keep_alive && connection.request_complete && !connection.body_error && !runtime_->stopped;
+  connection.release_body();  // a body the handler left unread
   const Framing framing{.head_request = connection.head_request, .http10 = connection.http10, .keep_alive = keep_alive};
   auto wire = std::make_shared<const std::string>(serialize_response(response, framing));
   if (wire->size() > runtime_->options.max_response_bytes) {
@@ -639,14 +699,16 @@ void IncomingRequest::respond(HttpResponse response) {
                      .body = R"({"error":"the response is too large to send"})"},
         framing));
   }
+  // Held until the socket has taken it all; the worker's copy of the head goes with the request.
+  connection.count_held(connection.buffer.capacity() + wire->size());
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
-    runtime_->run_io(sender(connection_, wire, 0, keep_alive, 0));
+    runtime_->run_io(sender(connection_, wire, 0, keep_alive));
   } else {
     // Most responses fit in the socket's send buffer: written here at once, they reach the
     // client without waiting for the network thread, which then only reads the next request
     // or closes. What does not fit at once the network thread sends, within the listener's
-    // limit of unsent bytes. The worker never waits, and the handler never owns the runtime,
+    // limit of held bytes. The worker never waits, and the handler never owns the runtime,
     // so the network thread never ends its own runtime.
     error_code ec;
     std::size_t sent = 0;
@@ -654,15 +716,13 @@ void IncomingRequest::respond(HttpResponse response) {
     socket.non_blocking(true, ec);
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
-    const std::size_t unsent = wire->size() - sent;
-    if (ec || unsent == 0) {
+    if (ec || sent == wire->size()) {
+      connection.count_held(connection.buffer.capacity());
       asio::post(runtime_->io,
                  [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
-    } else if (!runtime_->hold_unsent(unsent)) {
-      asio::post(runtime_->io, [connection = connection_] { connection->close_now(); });
     } else {
       asio::post(runtime_->io,
-                 [send = sender(connection_, wire, sent, keep_alive, unsent)] { send([](const error_code&) {}); });
+                 [send = sender(connection_, wire, sent, keep_alive)] { send([](const error_code&) {}); });
     }
   }
   connection_.reset();
@@ -698,5 +758,7 @@ std::unique_ptr<IncomingRequest> HttpListener::receive() {
 }
 
 void HttpListener::stop() { runtime_->stop(); }
+
+std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes; }
 
 }  // namespace tolvaran

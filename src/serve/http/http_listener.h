@@ -19,9 +19,13 @@
 // - A connection's next request is read only once its response is wholly in the socket, whose
 //   kernel buffers are kept modest (ListenerOptions::socket_buffer_bytes): a client that sends
 //   requests and never reads holds one response and those buffers, not a queue of answers.
-// - A response that the socket does not take at once, while the responses waiting for their
-//   clients already hold ListenerOptions::max_unsent_bytes, is given up and its connection
-//   closed.
+// - Every connection counts what it holds: the bytes it has read ahead, its request head until
+//   the response is handed over, then the whole response until the socket has taken its last
+//   byte. The parser goes once the request is read, a body left unread with the response
+//   (bodies have a budget of their own). When the connections together hold more than
+//   ListenerOptions::max_held_bytes, those whose sockets have taken nothing for
+//   ListenerOptions::stalled_after are closed, the one stalled longest first, until the rest
+//   fits; a connection whose client takes its response is never closed for it.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -68,9 +72,11 @@ struct ListenerOptions {
   // The send and the receive buffer of each connection's socket (the kernel books twice this
   // for each). Left to the kernel, a send buffer grows to megabytes for a client that never reads.
   std::size_t socket_buffer_bytes = 32u << 10;
-  // Response bytes held at once that sockets have not taken yet (for clients that read slowly
-  // or never); a response that would go beyond ends its connection instead.
-  std::size_t max_unsent_bytes = 64u << 20;
+  // Bytes that the connections may hold at once (read ahead, request heads, responses that
+  // sockets have not taken); beyond it, connections whose clients have stopped reading are closed.
+  std::size_t max_held_bytes = 64u << 20;
+  // A response whose socket has taken nothing for this long counts as stalled.
+  std::chrono::milliseconds stalled_after{500};
 };
 
 // The largest request head accepted: request line and header fields together.
@@ -138,6 +144,9 @@ class HttpListener {
   // Stops accepting (the port is free when it returns), wakes every receive() with nullptr and
   // closes idle connections. Requests already handed out can still be answered.
   void stop();
+
+  // The bytes the connections hold now, as counted against ListenerOptions::max_held_bytes.
+  std::size_t held_bytes() const;
 
   // The bound port (the one picked by the system when 0 was asked for).
   std::uint16_t port() const { return port_; }

@@ -460,14 +460,14 @@ TEST_F(LargeResponseListenerTest, SendsTheRestOfALargeResponseWithoutHoldingAWor
   }
 }
 
-// Small socket buffers and a small limit of unsent response bytes, for clients that read
+// Small socket buffers and a small limit of held bytes, for clients that read
 // nothing; their own receive buffers are small too.
 class NonReadingClientsTest : public ListenerTest {
  protected:
   void SetUp() override {
     ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s});
     options.socket_buffer_bytes = 16384;
-    options.max_unsent_bytes = 300000;
+    options.max_held_bytes = 300000;
     start(std::move(options));
   }
   RawClient small_client(int receive_buffer) { return RawClient(listener_->port(), 20s, receive_buffer); }
@@ -493,30 +493,73 @@ TEST_F(NonReadingClientsTest, AClientThatNeverReadsHoldsOneResponseAtATime) {
   }
 }
 
-// The responses that sockets have not taken stay within the listener's limit: of two clients
-// that do not read, each left with more than half the limit unsent, one loses its connection.
-// A client that reads is then served in full.
-TEST_F(NonReadingClientsTest, ResponsesThatSocketsHaveNotTakenStayWithinTheLimit) {
-  constexpr std::size_t kSize = 250000;  // the sockets take at most about 100,000 bytes at once
+// A crowd of clients that each pipeline two requests for a large response and never read,
+// beside one that reads: with what they hold beyond the listener's limit, those stalled
+// longest are closed, never the one that reads, and what the rest hold comes back within the
+// limit before any write time-out could have freed it.
+class CrowdOfNonReadersTest : public NonReadingClientsTest {
+ protected:
+  static constexpr std::size_t kLimit = 1u << 20;
+  void SetUp() override {
+    testing::raise_open_file_limit(4096);  // both ends of every connection live in this process
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    start(std::move(options));
+  }
+};
+
+TEST_F(CrowdOfNonReadersTest, AClientThatReadsGetsItsAnswerWholeBesideHundredsThatDoNot) {
+  constexpr std::size_t kCrowd = 300;
+  constexpr std::size_t kSize = 200000;  // the sockets take about 40,000 bytes of it at once
   const std::string large = request(fmt::format("GET /size/{} HTTP/1.1", kSize));
-  std::vector<RawClient> idle;
-  for (int i = 0; i < 2; ++i) {
-    idle.push_back(small_client(4096));
-    ASSERT_TRUE(idle.back().send(large));
-    ASSERT_TRUE(testing::wait_until([&] { return heads().size() == static_cast<std::size_t>(i + 1); }));
+  std::vector<RawClient> crowd;
+  for (std::size_t i = 0; i < kCrowd; ++i) {
+    crowd.push_back(small_client(4096));
+    ASSERT_TRUE(crowd.back().send(large + large)) << i;
   }
-  int whole = 0;
-  for (RawClient& client : idle) {
-    const auto response = client.read_response();
-    if (response && response->body.size() == kSize) ++whole;
-  }
-  EXPECT_EQ(whole, 1);
+  ASSERT_TRUE(testing::wait_until([&] { return heads().size() == kCrowd; })) << heads().size();
 
   RawClient reader = small_client(4096);
   ASSERT_TRUE(reader.send(large));
   const auto response = reader.read_response();
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(response->body.size(), kSize);
+  expect_still_serving(reader);
+
+  EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  // The limit closed only as many as it had to: some of the crowd still get their answers.
+  int whole = 0;
+  for (RawClient& client : crowd) {
+    const auto answer = client.read_response();
+    if (answer && answer->body.size() == kSize) ++whole;
+  }
+  EXPECT_GE(whole, 1);
+  EXPECT_LE(whole * kSize, kLimit);
+}
+
+// What a connection holds is counted from its request head to the last byte of its response
+// that the socket takes, and given back when the connection ends.
+TEST(HttpListener, CountsWhatEachConnectionHolds) {
+  ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
+  options.socket_buffer_bytes = 16384;
+  auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
+  ASSERT_TRUE(listener.has_value());
+  EXPECT_EQ((*listener)->held_bytes(), 0u);
+
+  RawClient client((*listener)->port(), 20s, 4096);
+  ASSERT_TRUE(client.send(request("GET /size/200000 HTTP/1.1", {"X-Pad: " + std::string(50000, 'p')})));
+  auto incoming = (*listener)->receive();
+  ASSERT_NE(incoming, nullptr);
+  EXPECT_GE((*listener)->held_bytes(), 50000u);  // the head that the worker has
+  incoming->respond(reply(200, std::string(200000, 'x')));
+  incoming.reset();
+  // The whole response, not only what the socket has not taken yet.
+  EXPECT_GE((*listener)->held_bytes(), 200000u);
+
+  client.reset();
+  EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
+  (*listener)->stop();
 }
 
 // Time-outs long enough that a client waiting on them would show.
