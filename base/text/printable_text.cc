@@ -7,17 +7,34 @@ namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Appends the printable characters of `text`, at most `max_chars` of them; true when a
+// printable character was left out.
+bool append_printable(std::string& out, std::string_view text, bool keep_line_feeds, std::size_t max_chars) {
+  std::size_t kept = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_utf8(text, pos);
+    const char32_t c = decoded.code_point;
+    pos += decoded.length;
+    if (is_control(c) && !(keep_line_feeds && c == U'\n')) continue;
+    if (kept == max_chars) return true;
+    append_utf8(out, c);
+    ++kept;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string printable_text(std::string_view text, bool keep_line_feeds) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const DecodedChar decoded = decode_utf8(text, pos);
-    const char32_t c = decoded.code_point;
-    if (!is_control(c) || (keep_line_feeds && c == U'\n')) append_utf8(out, c);
-    pos += decoded.length;
-  }
+  append_printable(out, text, keep_line_feeds, text.size());
+  return out;
+}
+
+std::string printable_excerpt(std::string_view text, std::size_t max_chars) {
+  std::string out;
+  if (append_printable(out, text, false, max_chars)) out += "\u2026";
   return out;
 }
 

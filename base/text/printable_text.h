@@ -1,6 +1,7 @@
 #pragma once
 // Text that is safe to write to a terminal: what comes from files, file names and peers may
 // hold control characters that move the cursor, change colours or set the window's title.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,9 @@ namespace tolvaran {
 // the cursor or change colours; line feeds are kept when `keep_line_feeds` is set. Invalid
 // UTF-8 is shown as U+FFFD.
 std::string printable_text(std::string_view text, bool keep_line_feeds = false);
+
+// printable_text of at most `max_chars` characters, ending in "…" when more of the text was left
+// out: a line that quotes a request or a file stays short whatever they hold.
+std::string printable_excerpt(std::string_view text, std::size_t max_chars);
 
 }  // namespace tolvaran

@@ -32,7 +32,8 @@ struct KnowledgeBase {
   }
 };
 
-// Receives the "skipped: ..." lines that loading reports; by default they go to standard error.
+// Receives the "skipped: ..." lines that loading reports; by default they go to standard error,
+// through the process's console writer when one lives (a question may report a damaged block).
 using LoadReport = std::function<void(std::string_view line)>;
 void report_to_standard_error(std::string_view line);
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/directory.h"
 #include "base/text/printable_text.h"
 #include "src/modules/knowledge_base.h"
@@ -76,7 +76,9 @@ std::vector<bool> choose_one_per_slug(const std::vector<ModuleHandle>& modules, 
 }  // namespace
 
 // The lines name module files, whose names may hold control characters.
-void report_to_standard_error(std::string_view line) { write_standard_error(printable_text(line, true)); }
+void report_to_standard_error(std::string_view line) {
+  print_console_text(ConsoleStream::error, printable_text(line, true));
+}
 
 std::optional<std::filesystem::path> filter_module_entries(const std::filesystem::path& folder,
                                                            const std::vector<std::string>& names, std::size_t& position,

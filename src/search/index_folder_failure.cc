@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "src/search/engine_error_text.h"
+
 namespace tolvaran {
 namespace {
 
@@ -34,7 +36,7 @@ bool permission_denied(const orvalin::EngineError& error) {
 }  // namespace
 
 std::string index_folder_failure_line(std::string_view shown_folder, const orvalin::EngineError& error) {
-  return fmt::format("skipped index {}: {}\n{}", shown_folder, error.message(),
+  return fmt::format("skipped index {}: {}\n{}", shown_folder, engine_error_text(error),
                      permission_denied(error) ? kReadOnlyMediaHint : std::string_view());
 }
 

@@ -18,6 +18,7 @@
 #include "engine/storage/managed_directory.h"
 #include "engine/storage/mmap_directory.h"
 #include "src/search/embedded_index.h"
+#include "src/search/engine_error_text.h"
 #include "src/search/engine_module_index.h"
 #include "src/search/index_folder_failure.h"
 #include "src/search/index_names.h"
@@ -40,26 +41,32 @@ struct IndexPlace {
   bool embedded = false;
 };
 
+// The module stays loaded without its index: the line says so, rather than that it was skipped.
+std::string index_damaged_line(const std::filesystem::path& module) {
+  return fmt::format("{}: its search index is damaged; its facts are still found by name\n", shown(module));
+}
+
 // The embedded index, the index folder, or none (reported when that is a fault).
 std::optional<IndexPlace> find_index(const ModuleIndexSource& module, const SearchOpenReport& report) {
   std::shared_ptr<const MappedFile> mapping = module.mapping;
   if (!mapping) {
     auto mapped = MappedFile::map(module.path);
     if (!mapped) {
-      report(fmt::format("skipped: {}: {}\n", shown(module.path), system_error_text(mapped.error().error_number)));
+      report(fmt::format("{}: its search index cannot be read ({}); its facts are still found by name\n",
+                         shown(module.path), system_error_text(mapped.error().error_number)));
       return std::nullopt;
     }
     mapping = std::move(*mapped);
   }
   auto table = find_embedded_index(mapping->bytes());
   if (!table) {
-    report(fmt::format("skipped: {}: the search index inside the module is damaged\n", shown(module.path)));
+    report(index_damaged_line(module.path));
     return std::nullopt;
   }
   if (*table) {
     auto directory = QemDirectory::make(module.path, std::move(mapping), std::move(**table));
     if (!directory) {
-      report(fmt::format("skipped: {}: the search index inside the module is damaged\n", shown(module.path)));
+      report(index_damaged_line(module.path));
       return std::nullopt;
     }
     return IndexPlace{std::make_unique<QemDirectory>(std::move(*directory)), module.path, true};
@@ -82,7 +89,7 @@ std::optional<ModuleSearchIndex> open_module_index(const ModuleIndexSource& modu
   if (!place) return std::nullopt;
   const auto engine_failure = [&](const orvalin::EngineError& error) {
     if (place->embedded) {
-      report(fmt::format("skipped the index inside {}: {}\n", shown(place->shown_as), error.message()));
+      report(fmt::format("skipped the index inside {}: {}\n", shown(place->shown_as), engine_error_text(error)));
     } else {
       report(index_folder_failure_line(shown(place->shown_as), error));
     }
@@ -109,7 +116,7 @@ std::optional<ModuleSearchIndex> open_module_index(const ModuleIndexSource& modu
 
   auto reader = orvalin::open_index_reader(index);
   if (!reader) {
-    report(fmt::format("skipped index {}: {}\n", shown(place->shown_as), reader.error().message()));
+    report(fmt::format("skipped index {}: {}\n", shown(place->shown_as), engine_error_text(reader.error())));
     return std::nullopt;
   }
   ModuleSearchIndex opened;

@@ -20,8 +20,9 @@ struct ModuleIndexSource {
   std::shared_ptr<const MappedFile> mapping;  // null: the file is mapped here
 };
 
-// Receives the line that names a skipped module; by default it goes to standard error. The
-// opened set keeps it for the line of an index that later fails a search.
+// Receives the line that names a module whose index does not open (the module stays loaded
+// and is found by name); by default it goes to standard error. The opened set keeps it for the
+// line of an index that later fails a search.
 using SearchOpenReport = SearchReport;
 void report_search_open_to_standard_error(std::string_view line);
 

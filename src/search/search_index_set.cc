@@ -4,13 +4,15 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
 
 namespace tolvaran {
 
 // The lines name module files and index folders, whose names may hold control characters.
-void report_search_to_standard_error(std::string_view line) { write_standard_error(printable_text(line, true)); }
+void report_search_to_standard_error(std::string_view line) {
+  print_console_text(ConsoleStream::error, printable_text(line, true));
+}
 
 std::uint64_t SearchIndexSet::doc_count() const {
   std::uint64_t total = 0;

@@ -21,7 +21,8 @@
 
 namespace tolvaran {
 
-// Receives a line about one module's index; by default it goes to standard error.
+// Receives a line about one module's index; by default it goes to standard error, through the
+// process's console writer when one lives (a failed search reports from a request thread).
 using SearchReport = std::function<void(std::string_view line)>;
 void report_search_to_standard_error(std::string_view line);
 

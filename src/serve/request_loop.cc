@@ -4,7 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
+#include "base/text/printable_text.h"
 #include "src/json/bounded_json.h"
 #include "src/serve/chat_completions.h"
 #include "src/serve/json_response.h"
@@ -25,6 +26,10 @@ constexpr std::size_t kDownloadBodyLimit = 4'096;
 constexpr std::uint64_t kChatBodyLimit = 4'194'304;
 constexpr std::string_view kChatTooLarge = "the request is too large (4 MB at most)";
 constexpr std::string_view kForeignHost = "requests must be addressed to this computer";
+// What a log line keeps of a request's path and method: enough to tell requests apart, while
+// a line stays short whatever a client sends.
+constexpr std::size_t kLoggedPathChars = 200;
+constexpr std::size_t kLoggedMethodChars = 16;
 
 using Clock = std::chrono::steady_clock;
 
@@ -213,11 +218,14 @@ void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& st
   }
 }
 
+std::string request_log_line(std::string_view method, std::string_view target, double milliseconds, unsigned status) {
+  return fmt::format("  [{}] {} {}  {:.0f} ms\n", status, printable_excerpt(method, kLoggedMethodChars),
+                     printable_excerpt(target_path(target), kLoggedPathChars), milliseconds);
+}
+
 void log_request(std::string_view method, std::string_view target, Clock::time_point start, unsigned status) {
   const double milliseconds = std::chrono::duration<double>(Clock::now() - start).count() * 1000.0;
-  const std::string line =
-      fmt::format("  [{}] {} {}  {:.0f} ms\n", status, method, target_path(target), milliseconds);
-  write_standard_output(line);
+  print_console_text(ConsoleStream::output, request_log_line(method, target, milliseconds, status));
 }
 
 }  // namespace tolvaran

@@ -33,7 +33,12 @@ HttpResponse route_request(const std::shared_ptr<AppState>& state, const Knowled
 // (status 400 and above) are logged.
 void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& state, bool is_api_port);
 
-// "  [{status}] {method} {path}  {ms} ms" on standard output; the query string is left out.
+// "  [{status}] {method} {path}  {ms} ms": the query string is left out, and the method and path
+// are printable and cut short (with "…"), whatever bytes the request carried.
+std::string request_log_line(std::string_view method, std::string_view target, double milliseconds, unsigned status);
+
+// Prints request_log_line on standard output through the process's console writer, so that
+// the request thread never waits on the console.
 void log_request(std::string_view method, std::string_view target, std::chrono::steady_clock::time_point start,
                  unsigned status);
 

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
@@ -114,7 +114,8 @@ HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& bo
   reply["saved"] = saved.has_value();
   if (!saved) {
     reply["save_error"] = saved.error().message;
-    write_standard_error(fmt::format("warning: settings not saved: {}\n", printable_text(saved.error().message)));
+    print_console_text(ConsoleStream::error,
+                       fmt::format("warning: settings not saved: {}\n", printable_text(saved.error().message)));
   }
   return send_json(200, reply);
 }
@@ -128,7 +129,8 @@ HttpResponse handle_terms_accept(AppState& state) {
   };
   const Result<void> saved = save_config_md(state.config_file, pairs);
   if (!saved)
-    write_standard_error(
+    print_console_text(
+        ConsoleStream::error,
         fmt::format("warning: the agreement could not be saved: {}\n", printable_text(saved.error().message)));
   Json reply = Json::object();
   reply["terms_accepted"] = true;

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
 #include "base/text/unicode.h"
 #include "src/modules/json_members.h"
@@ -79,18 +79,20 @@ HttpResponse handle_program_restart(AppState& state) {
   std::vector<std::string> arguments = build_restart_args(state.program_arguments);
   arguments.insert(arguments.end(), {"--no-open", "--after-update", "--no-handoff"});
   const std::string version = newer->version;
-  write_standard_output(fmt::format("  switching to Tolvaran {} ...\n", version));
+  print_console_text(ConsoleStream::output, fmt::format("  switching to Tolvaran {} ...\n", version));
 
   // The response goes out first; the copy then takes this process's place and opens the
   // ports once this program's listeners are gone.
   auto copy = std::make_shared<VerifiedProgramCopy>(std::move(newer->copy));
   std::thread([copy, arguments = std::move(arguments), version] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The lines queued so far go out first, unless nobody reads the console.
+    (void)drain_console_text(std::chrono::seconds(1));
     std::fflush(nullptr);
     const Result<void> switched = switch_to_program_copy(*copy, arguments);
     const std::string line = fmt::format("error: could not switch to Tolvaran {}: {}\n", version,
                                          switched ? std::string() : printable_text(switched.error().message));
-    write_standard_error(line);
+    print_console_text(ConsoleStream::error, line);
   }).detach();
 
   Json body = Json::object();

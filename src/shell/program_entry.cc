@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/mapping_fault.h"
 #include "base/platform/process.h"
 #include "src/modules/knowledge_base.h"
@@ -134,6 +135,8 @@ int run_program(std::span<const std::string> arguments) {
     return 0;
   }
   const auto serve = [&] {
+    // Request threads print through this writer: a console that nobody reads costs lines, never answers.
+    const ProcessConsoleWriter console_lines;
     return run_server(std::move(base), built_in_product_catalogue(),
                       build_serve_config(effective, options, config_folder, modules_folder), effective,
                       std::vector<std::string>(arguments.begin(), arguments.end()));

@@ -1,26 +1,57 @@
 #include "src/updates/program_copy_verdicts.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "base/text/unicode.h"
 #include "src/shell/program_signature.h"
 
 namespace tolvaran {
+namespace {
+
+// The check's verdict, or its failure as a value: the callers waiting for this hash are
+// answered either way.
+Result<bool> checked(const ProgramCopyVerdicts::Check& check, const ProgramFile& file, std::string_view version,
+                     std::string_view signature_text, const std::filesystem::path& path) {
+  const auto failed = [&](std::string_view why) {
+    return fail(fmt::format("{} could not be checked: {}", utf8_lossy(path.filename().string()), why));
+  };
+  try {
+    // A copy changed while it was hashed is refused as it was opened; the next call opens it as
+    // it is now, and hashes that.
+    return check(file, version, signature_text) && file.unchanged_since_open();
+  } catch (const std::bad_alloc&) {
+    return failed("there was not enough memory");
+  } catch (const std::exception& error) {
+    return failed(error.what());
+  } catch (...) {
+    return failed("an unknown exception");
+  }
+}
+
+}  // namespace
 
 ProgramCopyVerdicts::ProgramCopyVerdicts()
     : check_([](const ProgramFile& file, std::string_view version, std::string_view signature_text) {
         return verify_program_signature_v2(file, version, signature_text);
       }) {}
 
-std::optional<std::filesystem::path> ProgramCopyVerdicts::verified_copy(const std::filesystem::path& folder,
-                                                                        std::string_view version) const {
+Result<std::optional<std::filesystem::path>> ProgramCopyVerdicts::verified_copy(const std::filesystem::path& folder,
+                                                                                std::string_view version) const {
   auto candidate = open_program_copy(folder, version);
   if (!candidate) return std::nullopt;
   CopyState state{candidate->path, std::string(version), std::move(candidate->signature_text),
                   candidate->file.identity()};
-  const auto answer = [&](bool verified) { return verified ? std::optional(state.path) : std::nullopt; };
+  const auto answer = [&](const Result<bool>& verified) -> Result<std::optional<std::filesystem::path>> {
+    if (!verified) return std::unexpected(verified.error());
+    return *verified ? std::optional(state.path) : std::nullopt;
+  };
 
-  std::promise<bool> hashed;
-  std::shared_future<bool> under_way;
+  std::promise<Result<bool>> hashed;
+  std::shared_future<Result<bool>> under_way;
   std::uint64_t number = 0;
   {
     std::lock_guard guard(lock_);
@@ -34,13 +65,11 @@ std::optional<std::filesystem::path> ProgramCopyVerdicts::verified_copy(const st
   }
   if (under_way.valid()) return answer(under_way.get());
 
-  // A copy changed while it was hashed is refused as it was opened; the next call opens it as
-  // it is now, and hashes that.
-  const bool verified = check_(candidate->file, version, state.signature_text) && candidate->file.unchanged_since_open();
+  const Result<bool> verified = checked(check_, candidate->file, version, state.signature_text, state.path);
   {
     std::lock_guard guard(lock_);
-    // A hash that began later saw a newer copy: its verdict stays.
-    if (!last_ || last_->hash_number < number) last_ = Verdict{state, verified, number};
+    // A hash that began later saw a newer copy: its verdict stays. A failed hash leaves none.
+    if (verified && (!last_ || last_->hash_number < number)) last_ = Verdict{state, *verified, number};
     if (hashing_ && hashing_->number == number) hashing_.reset();
   }
   hashed.set_value(verified);

@@ -5,6 +5,7 @@
 // time would hold a request thread for a tenth of a second, so a copy is hashed once and again
 // only after it or its signature changed. Callers that find the same copy being hashed wait
 // for that hash instead of hashing it again.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/platform/process.h"
 
 namespace tolvaran {
@@ -28,8 +30,10 @@ class ProgramCopyVerdicts {
 
   // The path of the copy of `version` in `folder` when its ".sig2" signature verifies (see
   // find_verified_program_copy). Only the latest verdict is kept: one version is listed at a time.
-  std::optional<std::filesystem::path> verified_copy(const std::filesystem::path& folder,
-                                                     std::string_view version) const;
+  // Fails when the hash fails (a read error, no memory): every caller that waited for that hash
+  // gets the failure, no verdict is kept, and the next call hashes again.
+  Result<std::optional<std::filesystem::path>> verified_copy(const std::filesystem::path& folder,
+                                                             std::string_view version) const;
 
  private:
   // One state of a copy: what a verdict holds for.
@@ -47,7 +51,7 @@ class ProgramCopyVerdicts {
   };
   struct Hashing {
     CopyState state;
-    std::shared_future<bool> verified;
+    std::shared_future<Result<bool>> verified;
     std::uint64_t number = 0;  // hashes started in this order; a later one opened the copy later
   };
 

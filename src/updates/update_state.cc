@@ -127,8 +127,9 @@ Json build_updates_json(const UpdateState& state) {
   if (flag_member(app, "update_available")) {
     const std::string version = text_member(app, "latest");
     if (const std::optional<std::filesystem::path> folder = find_exe_dir()) {
-      if (const auto copy = state.copy_verdicts_.verified_copy(*folder, version)) {
-        const std::filesystem::path name = copy->filename();
+      // A copy whose hash failed is not ready; the next report hashes it again.
+      if (const auto copy = state.copy_verdicts_.verified_copy(*folder, version); copy && *copy) {
+        const std::filesystem::path name = (*copy)->filename();
         app["ready"] = name.empty() ? Json(nullptr) : Json(utf8_lossy(name.string()));
       }
     }

@@ -11,6 +11,8 @@
 #include <set>
 #include <thread>
 
+#include "base/text/printable_text.h"
+#include "src/search/engine_error_text.h"
 #include "src/search/index_folder_failure.h"
 #include "src/search/module_search.h"
 #include "tests/search/module_index_files.h"
@@ -118,7 +120,8 @@ TEST_F(OpenSearchIndexes, EachBadModuleIsReportedOnceAndTheOthersOpen) {
     return module_with_index(module_index_files(input));
   };
 
-  const std::string damaged_text = ": the search index inside the module is damaged\n";
+  // The module stays loaded and answers by name: the line says that, not that it was skipped.
+  const std::string damaged_line = path("bad.qem") + ": its search index is damaged; its facts are still found by name\n";
   const std::string old_text = ": built for the old module format; recompile the module\n";
   struct Case {
     const char* label;
@@ -127,16 +130,16 @@ TEST_F(OpenSearchIndexes, EachBadModuleIsReportedOnceAndTheOthersOpen) {
     std::string line_end;
   };
   const std::vector<Case> cases = {
-      {"table version 2", damaged([](HandTable& t) { t.version = 2; }), "skipped: " + path("bad.qem") + damaged_text, ""},
-      {"4097 files", damaged([](HandTable& t) { t.file_count = 4097; }), "skipped: " + path("bad.qem") + damaged_text, ""},
+      {"table version 2", damaged([](HandTable& t) { t.version = 2; }), damaged_line, ""},
+      {"4097 files", damaged([](HandTable& t) { t.file_count = 4097; }), damaged_line, ""},
       {"file one byte past its section", damaged([](HandTable& t) { t.entries.back().length += 1; }),
-       "skipped: " + path("bad.qem") + damaged_text, ""},
+       damaged_line, ""},
       {"name with a slash", damaged([](HandTable& t) { t.entries.back().name = "a/b"; }),
-       "skipped: " + path("bad.qem") + damaged_text, ""},
+       damaged_line, ""},
       {"empty name", damaged([](HandTable& t) { t.entries.back().name.clear(); }),
-       "skipped: " + path("bad.qem") + damaged_text, ""},
+       damaged_line, ""},
       {"no meta.json", damaged([](HandTable& t) { t.entries.front().name = "meta.jsn"; }),
-       "skipped: " + path("bad.qem") + damaged_text, ""},
+       damaged_line, ""},
       {"meta.json not JSON", with_meta([](std::string& m) { m = "{nope"; }), "skipped the index inside " + path("bad.qem") + ": ",
        "\n"},
       {"module_id field", schema_of({{"module_id", orvalin::FieldType::u64({})}}, true),
@@ -209,11 +212,43 @@ TEST_F(OpenSearchIndexes, FilesThatDoNotOpenAndBrokenFoldersAreReported) {
   ASSERT_TRUE(set.has_value());
   EXPECT_EQ(names_of(**set), std::vector<std::string>{"good:1"});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "skipped: " + path("missing.qem") + ": No such file or directory\n");
+  EXPECT_EQ(lines[0], path("missing.qem") +
+                         ": its search index cannot be read (No such file or directory); its facts are still found by name\n");
   EXPECT_TRUE(lines[1].starts_with("skipped index " + path("folder.index") + ": ")) << lines[1];
   // A damaged folder is not mended by moving it: no hint about a writable location.
   EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\n'), 1) << lines[1];
   EXPECT_TRUE(lines[1].ends_with("\n")) << lines[1];
+}
+
+// A damaged meta.json is quoted by its first characters only, and printable: the line stays
+// short whatever the file holds, inside a module or in a folder beside it.
+TEST_F(OpenSearchIndexes, ADamagedMetaJsonIsQuotedShortAndPrintable) {
+  std::string meta = "{\"segments\": [";
+  for (int i = 0; i < 2000; ++i) meta += "\u009b\x1b[2J ";
+  orvalin::kit::IndexFiles inside = module_index_files(module_index_input({facts(1)}));
+  inside.files[0].bytes.assign(meta.begin(), meta.end());
+  write("inside.qem", module_with_index(inside));
+  write("folder.qem", module_without_index());
+  std::filesystem::create_directories(folder_ / "folder.index");
+  write("folder.index/meta.json", text_bytes(meta));
+  write("good.qem", module_with_index(module_index_files(module_index_input({facts(1)}))));
+
+  auto set = open({"inside.qem", "folder.qem", "good.qem"});
+  ASSERT_TRUE(set.has_value());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("skipped the index inside " + path("inside.qem") + ": ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("skipped index " + path("folder.index") + ": ")) << lines[1];
+  for (const std::string& line : lines) {
+    const std::size_t quote = line.find("Content: \"{");
+    ASSERT_NE(quote, std::string::npos) << line;
+    // 120 characters of the file, then "…".
+    const std::string quoted = line.substr(quote + 9, line.size() - quote - 10);
+    const auto chars = std::count_if(quoted.begin(), quoted.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    EXPECT_EQ(chars, static_cast<std::ptrdiff_t>(kQuotedFileChars + 1)) << line;
+    EXPECT_TRUE(quoted.ends_with("\u2026")) << line;
+    EXPECT_LT(line.size(), path("folder.index").size() + 400) << line;
+    EXPECT_EQ(printable_text(line, true), line) << line;
+  }
 }
 
 TEST(IndexFolderFailureLine, HintsAtAWritableLocationOnlyWhenAccessIsRefused) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <new>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +26,7 @@ TEST_F(ProgramCopyVerdictsTest, ACopyIsHashedOnceUntilItOrItsSignatureChanges) {
     ++hashed;
     return verify_program_signature_v2(file, version, text);
   });
-  const auto ready = [&] { return verdicts.verified_copy(folder_, "9.0.1"); };
+  const auto ready = [&] { return verdicts.verified_copy(folder_, "9.0.1").value(); };
   // Sets the copy's modification time apart from any earlier one: a rewrite within the
   // clock's tick would otherwise keep it.
   int tick = 0;
@@ -63,7 +64,7 @@ TEST_F(ProgramCopyVerdictsTest, ACopyIsHashedOnceUntilItOrItsSignatureChanges) {
 
   // Another version is another copy.
   place_copy("9.1.0", pattern(10));
-  EXPECT_TRUE(verdicts.verified_copy(folder_, "9.1.0").has_value());
+  EXPECT_TRUE(verdicts.verified_copy(folder_, "9.1.0").value().has_value());
   EXPECT_EQ(hashed, 5);
 }
 
@@ -98,7 +99,7 @@ TEST_F(ProgramCopyVerdictsTest, CallersAtOnceShareOneHashOfEachStateOfTheCopy) {
     for (int c = 0; c < kCallers; ++c)
       callers.emplace_back([&, c] {
         ++entered;
-        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
+        answers[c] = verdicts.verified_copy(folder_, "9.0.1").value();
       });
     for (auto& caller : callers) caller.join();
 
@@ -109,6 +110,58 @@ TEST_F(ProgramCopyVerdictsTest, CallersAtOnceShareOneHashOfEachStateOfTheCopy) {
     for (const auto& answer : answers)
       EXPECT_EQ(answer, rewritten_while_hashed ? std::nullopt : std::optional(copy));
   }
+}
+
+// A hash that throws (a read error, no memory) answers the callers that waited for it with the
+// failure, keeps no verdict and leaves nothing under way: the next call hashes again.
+TEST_F(ProgramCopyVerdictsTest, AHashThatFailsAnswersItsCallersAndTheNextCallHashesAgain) {
+  constexpr int kCallers = 8;
+  const std::filesystem::path copy = place_copy("9.0.1", pattern(300'000));
+  std::atomic<int> entered{0};
+  std::atomic<int> hashed{0};
+  const ProgramCopyVerdicts verdicts([&](const ProgramFile& file, std::string_view version, std::string_view text) {
+    if (hashed++ == 0) {
+      // The failing hash lasts until every caller has asked, so that they find it under way.
+      EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+      throw std::bad_alloc();
+    }
+    return verify_program_signature_v2(file, version, text);
+  });
+
+  std::vector<Result<std::optional<std::filesystem::path>>> answers(kCallers, std::nullopt);
+  std::atomic<int> thrown{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      ++entered;
+      try {
+        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
+      } catch (...) {
+        ++thrown;
+      }
+    });
+  for (auto& caller : callers) caller.join();
+
+  EXPECT_EQ(thrown, 0);
+  int failed = 0;
+  for (const auto& answer : answers) {
+    if (!answer) {
+      ++failed;
+      EXPECT_EQ(answer.error().message, copy.filename().string() + " could not be checked: there was not enough memory");
+    } else {
+      // A caller that came after the failure hashed again, or shared that hash.
+      EXPECT_EQ(*answer, copy);
+    }
+  }
+  EXPECT_GE(failed, 1);
+  // One more hash in all, by a caller that came after the failure or by the next call; its
+  // verdict is kept.
+  for (int call = 0; call < 3; ++call) {
+    const auto answer = verdicts.verified_copy(folder_, "9.0.1");
+    ASSERT_TRUE(answer.has_value()) << answer.error().message;
+    EXPECT_EQ(*answer, copy);
+  }
+  EXPECT_EQ(hashed, 2);
 }
 
 }  // namespace

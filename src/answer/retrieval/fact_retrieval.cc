@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/derived_forms.h"
@@ -237,7 +237,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
     const std::string text = format_rank_trace(question, profile,
                                                {fetch_start - plan_start, rank_start - fetch_start, rank_end - rank_start},
                                                scored);
-    write_standard_error(text);
+    print_console_text(ConsoleStream::error, text);
   }
   return select_answer_facts(kb, std::move(scored), limit);
 }
@@ -298,7 +298,8 @@ std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb,
   }
   facts = entity_road(kb, limit, subjects, hint);
   if (rank_trace_enabled())
-    write_standard_error(fmt::format("   no keyword hits: {} facts of {} named entities\n", facts->size(), subjects.size()));
+    print_console_text(ConsoleStream::error,
+                       fmt::format("   no keyword hits: {} facts of {} named entities\n", facts->size(), subjects.size()));
   return facts;
 }
 

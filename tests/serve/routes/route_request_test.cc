@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/platform/console_lines.h"
 #include "src/serve/page_routes.h"
 #include "src/serve/request_loop.h"
 #include "tests/serve/routes/app_state_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace tolvaran::testing {
 namespace {
@@ -292,6 +298,62 @@ TEST_F(RouteRequestTest, QueryNeedsAQuestion) {
   const HttpResponse answer = send(request);
   EXPECT_EQ(answer.status, 200u);
   EXPECT_EQ(json_of(answer)["query"], "tea");
+}
+
+// A log line keeps 200 printable characters of the path and 16 of the method, whatever bytes
+// the request carried: no C1 control or byte that is not UTF-8 reaches the console.
+TEST(RequestLogLine, IsShortAndPrintable) {
+  const std::string long_path = "/" + std::string(59'999, 'a');
+  const struct {
+    const char* label;
+    std::string method;
+    std::string target;
+    std::string expected;
+  } cases[] = {
+      {"plain", "GET", "/api/query?q=secret+question", "  [200] GET /api/query  7 ms\n"},
+      {"60,000-byte path", "GET", long_path, "  [200] GET /" + std::string(199, 'a') + "\u2026  7 ms\n"},
+      {"C1 controls", "GET", "/a\u009b2J\u009dtitle\u009cb\x1b[31m", "  [200] GET /a2Jtitleb[31m  7 ms\n"},
+      {"bytes that are not UTF-8", "GET", "/\x9b\x9d\xff", "  [200] GET /\uFFFD\uFFFD\uFFFD  7 ms\n"},
+      {"long method", std::string(1000, 'M') + "\x85", "/", "  [200] " + std::string(16, 'M') + "\u2026 /  7 ms\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = request_log_line(c.method, c.target, 7.2, 200);
+    EXPECT_EQ(line, c.expected) << c.label;
+    EXPECT_LT(line.size(), 1000u) << c.label;
+  }
+}
+
+// The lines that requests print (an answer's log line, a failed save's warning) go through the
+// process's console writer, never straight to the console where a request thread could wait.
+TEST_F(RouteRequestTest, RequestLinesGoThroughTheConsoleWriter) {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  const auto taken = [&] {
+    std::lock_guard guard(lock);
+    return lines;
+  };
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  {
+    const ProcessConsoleWriter writer([&](ConsoleStream stream, std::string_view text) {
+      std::lock_guard guard(lock);
+      lines.push_back((stream == ConsoleStream::error ? "err: " : "out: ") + std::string(text));
+    });
+    Request query;
+    query.target = "/api/query?q=tea";
+    EXPECT_EQ(send(query).status, 200u);
+    std::filesystem::create_directory(config_file_);  // a folder where config.md should be
+    EXPECT_EQ(send(page_post("/api/settings", R"({"endpoint_json":false})")).status, 200u);
+    EXPECT_EQ(send(page_post("/api/terms/accept")).status, 200u);
+    EXPECT_TRUE(drain_console_text(kGenerousDeadline));
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const std::vector<std::string> printed = taken();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_TRUE(printed[0].starts_with("out:   [200] GET /api/query  ")) << printed[0];
+  EXPECT_TRUE(printed[1].starts_with("err: warning: settings not saved: ")) << printed[1];
+  EXPECT_TRUE(printed[2].starts_with("err: warning: the agreement could not be saved: ")) << printed[2];
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ PortHolder::~PortHolder() {
 }
 
 ServerProcess::ServerProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& folder, std::string name)
+                             const std::filesystem::path& folder, std::string name, ServerOutput output)
     : out_(folder / (name + ".out")), err_(folder / (name + ".err")) {
   std::vector<std::string> texts = {program.string()};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -78,7 +78,13 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int pipe_ends[2] = {-1, -1};
+  if (output == ServerOutput::unread_pipe && ::pipe2(pipe_ends, O_CLOEXEC) == 0) {
+    unread_pipe_ = pipe_ends[0];
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The hand-off to newer copies stays out of these tests.
   std::vector<std::string> environment = {"TOLVARAN_NO_HANDOFF=1"};
@@ -90,9 +96,13 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
   pid_t pid = -1;
   if (posix_spawn(&pid, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) pid_ = pid;
   posix_spawn_file_actions_destroy(&actions);
+  if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);  // the program holds the only write end
 }
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess() {
+  stop();
+  if (unread_pipe_ >= 0) ::close(unread_pipe_);
+}
 
 bool ServerProcess::running() {
   if (pid_ < 0) return false;

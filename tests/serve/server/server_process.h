@@ -25,12 +25,17 @@ class PortHolder {
   int fd_ = -1;
 };
 
+// Where the program's standard output goes: a file that out() reads, or a pipe that this
+// process holds open and never reads, as a console that nobody reads.
+enum class ServerOutput { file, unread_pipe };
+
 class ServerProcess {
  public:
   // Starts `program` with `arguments`; standard input empty, output and errors into files
-  // in `folder`.
+  // in `folder` (or the output into an unread pipe).
   ServerProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder, std::string name = "server");
+                const std::filesystem::path& folder, std::string name = "server",
+                ServerOutput output = ServerOutput::file);
   ServerProcess(const ServerProcess&) = delete;
   ~ServerProcess();  // stops the server when it still runs
 
@@ -50,6 +55,7 @@ class ServerProcess {
  private:
   int pid_ = -1;
   int exit_code_ = -1;
+  int unread_pipe_ = -1;  // the read end of the output pipe, held until the end
   std::filesystem::path out_, err_;
 };
 

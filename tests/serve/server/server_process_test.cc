@@ -575,5 +575,34 @@ TEST_F(ServerTest, RaisesTheOpenFileLimitAndCapsConnections) {
   EXPECT_TRUE(server.running());
 }
 
+// A console that nobody reads: standard output is a pipe that is never emptied. The log lines
+// of refused requests with long paths would fill it many times over; every request is still
+// answered, and so is a question after them, since no request thread waits on the console.
+TEST_F(ServerTest, QuestionsAreAnsweredWhileNobodyReadsTheConsole) {
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--accept-terms");
+  ServerProcess server(program_, arguments, folder_, "unread", ServerOutput::unread_pipe);
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+
+  // A 64 KiB pipe holds about 280 of these lines cut short, and 16 of them whole.
+  const std::string long_path = "/" + std::string(4'000, 'p');
+  constexpr int kRefusals = 1'500;
+  RawClient client(web_port_, 60s);
+  for (int i = 0; i < kRefusals; ++i) {
+    ASSERT_TRUE(client.send(page_request("GET", long_path, web_port_))) << i;
+    const auto refused = client.read_response();
+    ASSERT_TRUE(refused) << "request " << i << " was not answered";
+    ASSERT_EQ(refused->status, 404u);
+  }
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.send(page_request("GET", "/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_)));
+  const auto answer = client.read_response();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  ASSERT_TRUE(answer) << "no answer after " << took.count() << " ms";
+  EXPECT_EQ(answer->status, 200u);
+  EXPECT_EQ(Json::parse(answer->body)["query"], "What are the benefits of ginger?");
+  EXPECT_TRUE(server.running());
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

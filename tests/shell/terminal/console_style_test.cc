@@ -52,6 +52,24 @@ TEST(PrintableText, RemovesControlCharacters) {
   for (const Case& c : cases) EXPECT_EQ(printable_text(c.text, c.keep_line_feeds), c.expected) << c.text;
 }
 
+TEST(PrintableText, AnExcerptKeepsSoManyPrintableCharactersAndMarksTheCut) {
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"short", 5, "short"},
+      {"longer", 5, "longe\u2026"},
+      {"\u00e9t\u00e9 \U0001F600x", 5, "\u00e9t\u00e9 \U0001F600\u2026"},  // characters, not bytes
+      {"a\x1b[2Jb\u009bc\u009dd", 4, "a[2J\u2026"},                            // controls removed, not counted
+      {"ab\u0085\u009c", 2, "ab"},                                              // only controls left out: no cut
+      {"\x80\xff\xc2", 2, "\uFFFD\uFFFD\u2026"},                                   // bytes that are not UTF-8
+      {"", 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable_excerpt(c.text, c.max), c.expected) << c.text;
+}
+
 TEST(Padding, FillsByCharactersAndNeverCuts) {
   EXPECT_EQ(pad_right("ab", 5), "ab   ");
   EXPECT_EQ(pad_left("ab", 5), "   ab");
