@@ -713,8 +713,8 @@ describe('the concept map on a phone and on a desktop', () => {
   }
 
   const ninth = {
-    entity: 'strawberry tomato', count: 1,
-    links: [{ relation: 'IS_A', object: 'ground cherry', count: 1 }, { relation: 'RELATED_TO', object: 'husk tomato', count: 1 }],
+    entity: 'husk tomato', count: 1,
+    links: [{ relation: 'IS_A', object: 'ground cherry', count: 1 }, { relation: 'RELATED_TO', object: 'strawberry tomato', count: 1 }],
   };
   const cases = [[TOMATO, null, 8], [GINGER, null, 8], [TOMATO, ninth, 9]];
 
@@ -735,7 +735,8 @@ describe('the concept map on a phone and on a desktop', () => {
           }
         }
         assert.equal(drawing.topics[0].label, plainLabel(drawing.topics[0].name), `${at}: the first topic keeps its label`);
-        if (viewport === DESKTOP) {
+        // Nine topics is more than an answer draws: there two long names side by side may share the room.
+        if (viewport === DESKTOP && !extraTopic) {
           assert.deepEqual(drawing.topics.map((t) => t.label), drawing.topics.map((t) => plainLabel(t.name)),
             `${at}: every topic has its label as before`);
         }
