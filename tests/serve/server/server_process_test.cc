@@ -108,9 +108,9 @@ TEST_F(ServerTest, ServesBothListenersWithTheTermsGate) {
   EXPECT_EQ(refused->status, 403u);
   EXPECT_EQ(Json::parse(refused->body)["error"]["type"], "terms_not_accepted");
   EXPECT_EQ(refused->header("X-Frame-Options"), "DENY");
-  // Refusals are logged with their status.
-  EXPECT_NE(server->out().find("  [403] GET /api/query  "), std::string::npos) << server->out();
-  EXPECT_NE(server->out().find("  [404] HEAD /  "), std::string::npos) << server->out();
+  // Refusals are logged with their status (by the console's writer, a moment after the answer).
+  EXPECT_TRUE(server->wait_for_output("  [403] GET /api/query  ")) << server->out();
+  EXPECT_TRUE(server->wait_for_output("  [404] HEAD /  ")) << server->out();
   auto accepted = exchange(web_port_, page_request("POST", "/api/terms/accept", web_port_));
   EXPECT_EQ(accepted->body, R"({"terms_accepted":true,"saved":true})");
   EXPECT_NE(config_text().find("terms_accepted_on"), std::string::npos);
@@ -118,7 +118,7 @@ TEST_F(ServerTest, ServesBothListenersWithTheTermsGate) {
   auto answer = get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
   ASSERT_EQ(answer->status, 200u);
   EXPECT_EQ(Json::parse(answer->body)["query"], "What are the benefits of ginger?");
-  EXPECT_NE(server->out().find("  [200] GET /api/query  "), std::string::npos) << server->out();
+  EXPECT_TRUE(server->wait_for_output("  [200] GET /api/query  ")) << server->out();
 
   // The re-check thread verifies the signed module soon after the start.
   std::string trust;
@@ -414,7 +414,7 @@ TEST_F(ServerTest, HostileClientsAreRefusedAndServingGoesOn) {
   auto too_large = exchange(api_port_, request("POST /v1/chat/completions HTTP/1.1",
                                                {"Host: localhost", "Content-Length: 4194305"}));
   EXPECT_EQ(too_large->status, 413u);
-  EXPECT_NE(server->out().find("  [413] POST /v1/chat/completions  "), std::string::npos) << server->out();
+  EXPECT_TRUE(server->wait_for_output("  [413] POST /v1/chat/completions  ")) << server->out();
 
   {  // A body cut short: the client goes away, the server carries on.
     RawClient truncated(api_port_);
