@@ -132,6 +132,24 @@ void read_synonym_question(const KnowledgeBase& base, std::span<const std::strin
   profile.relation_start = tokens.size();  // the subject comes before the relation: "x is similar to"
 }
 
+// "Is ginger dangerous?", "is it harmful to take zinc": in a question about risks, a risk word
+// beside a named subject is the aspect asked about, as "safe" is, not a second subject.
+void set_aside_risk_words(QuestionProfile& profile) {
+  if (profile.intent != QuestionIntent::Risk) return;
+  const auto is_risk_word = [](const QuestionPhrase& phrase) {
+    return phrase.is_subject && phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords);
+  };
+  const auto subjects = std::count_if(profile.phrases.begin(), profile.phrases.end(),
+                                      [](const QuestionPhrase& phrase) { return phrase.is_subject; });
+  const auto risk_words = std::count_if(profile.phrases.begin(), profile.phrases.end(), is_risk_word);
+  if (risk_words == 0 || risk_words == subjects) return;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!is_risk_word(phrase)) continue;
+    phrase.is_subject = false;
+    phrase.weight = kFillerWordWeight;
+  }
+}
+
 }  // namespace
 
 std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
@@ -184,6 +202,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint);
   profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
+  set_aside_risk_words(profile);
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);

@@ -23,6 +23,8 @@ constexpr auto kSynonymWords = std::to_array<std::string_view>({"synonym", "syno
 constexpr auto kSynonymLinks = std::to_array<std::string_view>({"of", "for"});
 constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other"});
 constexpr auto kWordWords = std::to_array<std::string_view>({"word", "words"});
+constexpr auto kWordThatLinks = std::to_array<std::string_view>({"that", "which"});
+constexpr auto kMeanWords = std::to_array<std::string_view>({"mean", "means"});
 constexpr std::string_view kFor = "for";
 // "how tall is x", "how far is x": the measure that the question asks of x.
 constexpr auto kMeasureWords = std::to_array<std::string_view>(
@@ -118,6 +120,9 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
 
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
   if (word_at(tokens, i, kSynonymWords)) return word_at(tokens, i + 1, kSynonymLinks);
+  // "words that mean happy"
+  if (word_at(tokens, i, kWordWords) && word_at(tokens, i + 1, kWordThatLinks) && word_at(tokens, i + 2, kMeanWords))
+    return true;
   const auto other_word_for = [tokens](std::size_t other) {
     return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWordWords) && other + 2 < tokens.size() &&
            tokens[other + 2] == kFor;

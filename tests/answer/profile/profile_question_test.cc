@@ -165,7 +165,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       "words", {"mean", "meaning", "define", "ephemeral", "gazebo", "nostalgia", "relationship", "ginger", "nausea",
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
-                "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect"})});
+                "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
+                "harmful", "happy", "words"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -204,6 +205,11 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       {"difference between affect and effect",
        {"affect@2=1S", "effect@4=1S", "difference@0=0.1", "between@1=0.1"},
        General},
+      // Asked about risks, a risk word beside what is named is the aspect; alone, it is asked about.
+      {"is ginger dangerous", {"ginger@1=1S", "dangerous@2=0.1", "side@3=0.3+40"}, Risk},
+      {"is it harmful to take zinc", {"harmful@2=0.1", "zinc@5=1S", "take@4=0.1", "side@6=0.3+40"}, Risk},
+      {"what is the opposite of dangerous", {"dangerous@5=1S", "opposite@3=0.6", "side@6=0.3+40"}, Risk},
+      {"words that mean happy", {"happy@3=1S", "words@0=0.1", "mean@2=0.1"}, General},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);
