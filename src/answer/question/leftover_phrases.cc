@@ -23,8 +23,9 @@ float leftover_weight(std::span<const std::string> tokens, std::size_t index,
   // The question's verb says how its subjects relate, as the relation words do.
   if ((relation && relation->covers(index)) || (index < verbs.size() && verbs[index])) return kRelationWordWeight;
   const std::string& token = tokens[index];
-  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords) || frames_question(tokens, index))
-    return kFillerWordWeight;
+  if (in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords)) return kFillerWordWeight;
+  if (is_time_of_frame(tokens, index)) return kContentWordWeight;
+  if (frames_question(tokens, index)) return kFillerWordWeight;
   return kContentWordWeight;
 }
 

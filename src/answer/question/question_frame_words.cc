@@ -16,6 +16,8 @@ constexpr auto kAuxiliaries =
     std::to_array<std::string_view>({"do", "does", "did", "can", "could", "should", "would", "will"});
 constexpr auto kPronouns = std::to_array<std::string_view>({"i", "you", "we", "one"});
 constexpr std::string_view kHow = "how";
+constexpr std::string_view kWhat = "what";
+constexpr auto kHappenWords = std::to_array<std::string_view>({"happen", "happens", "happened"});
 constexpr std::string_view kTo = "to";
 constexpr std::string_view kWho = "who";
 // "another word for x", "other words for x", "synonym of x", "synonyms for x".
@@ -106,6 +108,10 @@ bool in_time_frame(std::span<const std::string> tokens, std::size_t i) {
 
 }  // namespace
 
+bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i) {
+  return i < tokens.size() && in_word_list(tokens[i], kTimeWords) && in_time_frame(tokens, i);
+}
+
 bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
   if (links_asker(tokens, i) || in_word_list(tokens[i], kFrequencyWords) || in_all_the_time(tokens, i) ||
@@ -115,6 +121,7 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
   if (asks_for_synonym(tokens, i)) return true;
   if (i > 0 && tokens[i - 1] == kHow && in_word_list(tokens[i], kMeasureWords)) return true;
+  if (i > 0 && tokens[i - 1] == kWhat && in_word_list(tokens[i], kHappenWords)) return true;  // "what happens if"
   return i + 1 < tokens.size() && tokens[i + 1] == kBetween && in_word_list(tokens[i], kRelationshipWords);
 }
 

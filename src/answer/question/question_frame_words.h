@@ -19,9 +19,13 @@ namespace tolvaran {
 // word ("tall", "far", "old"...) right after "how", a relationship word with "between" right
 // after it, a verb that links the asker to a state ("am", "feel" or "look" after "i" or
 // "you"), says how often or when ("always", "all the time", "at night", "every day"), or asks
-// whether something is all right ("is it ok"). Such a token is trimmed from subjects and weighs
+// whether something is all right ("is it ok"), or is "happens" after "what". Such a token is trimmed from subjects and weighs
 // as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
+
+// Token i is the time of a time frame ("night" of "at night"): no subject, but a word that
+// facts may name ("night time leg cramps"), so it weighs as a content word when left over.
+bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i);
 
 // Token i is "synonym(s)" before "of" or "for", or "another"/"other" and "word(s)" before "for":
 // the question asks for another word for what follows.

@@ -166,7 +166,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
                 "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
-                "harmful", "happy", "words"})});
+                "harmful", "happy", "words", "cramps", "magnesium", "happens"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -198,7 +198,11 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
        Cause},
       {"why am i always so tired", {"tired@5=1S", "why@0=0.1", "am@1=0.1", "always@3=0.1"}, Cause},
       {"what does feel mean", {"feel@2=1S", "mean@3=0.1"}, Definition},
-      {"i can't sleep at night, what can i take", {"sleep@3=1S", "night@5=0.1", "take@9=0.1"}, Effect},
+      // The time of a time frame is no subject, but facts may name it ("night time leg cramps").
+      {"i can't sleep at night, what can i take", {"sleep@3=1S", "night@5=0.6", "take@9=0.1"}, Effect},
+      {"why do i get cramps at night", {"cramps@4=1S", "why@0=0.1", "get@3=0.1", "night@6=0.6"}, Cause},
+      {"what happens if you take too much magnesium", {"magnesium@7=1S", "happens@1=0.1", "take@4=0.1", "too@5=0.6", "much@6=0.1"},
+       General},
       {"is it ok to take zinc every day", {"zinc@5=1S", "ok@2=0.1", "take@4=0.1", "every@6=0.1", "day@7=0.1"},
        General},
       // The sides of a comparison, though "affect" is an action verb and "effect" an aspect word.
