@@ -17,6 +17,7 @@ constexpr auto kAuxiliaries =
 constexpr auto kPronouns = std::to_array<std::string_view>({"i", "you", "we", "one"});
 constexpr std::string_view kHow = "how";
 constexpr std::string_view kWhat = "what";
+constexpr std::string_view kThe = "the";
 constexpr auto kHappenWords = std::to_array<std::string_view>({"happen", "happens", "happened"});
 constexpr std::string_view kTo = "to";
 constexpr std::string_view kWho = "who";
@@ -106,6 +107,13 @@ bool in_time_frame(std::span<const std::string> tokens, std::size_t i) {
   return in_word_list(tokens[i], kTimeLeads) && word_at(tokens, i + 1, kTimeWords);
 }
 
+// "what does the word ephemeral mean": "word" after "the" names the word a dictionary question asks about.
+bool names_the_word_asked(std::span<const std::string> tokens, std::size_t i) {
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i - 1] != kThe || !in_word_list(tokens[i], kWordWords)) return false;
+  return std::any_of(tokens.begin(), tokens.end(),
+                     [](const std::string& token) { return in_word_list(token, kDictionaryWords); });
+}
+
 }  // namespace
 
 bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i) {
@@ -119,6 +127,7 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
     return true;
   if (i > 0 && in_word_list(tokens[i], kAllRightWords) && in_word_list(tokens[i - 1], kAllRightLeads)) return true;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
+  if (names_the_word_asked(tokens, i)) return true;
   if (asks_for_synonym(tokens, i)) return true;
   if (i > 0 && tokens[i - 1] == kHow && in_word_list(tokens[i], kMeasureWords)) return true;
   if (i > 0 && tokens[i - 1] == kWhat && in_word_list(tokens[i], kHappenWords)) return true;  // "what happens if"

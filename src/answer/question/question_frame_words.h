@@ -19,7 +19,8 @@ namespace tolvaran {
 // word ("tall", "far", "old"...) right after "how", a relationship word with "between" right
 // after it, a verb that links the asker to a state ("am", "feel" or "look" after "i" or
 // "you"), says how often or when ("always", "all the time", "at night", "every day"), or asks
-// whether something is all right ("is it ok"), or is "happens" after "what". Such a token is trimmed from subjects and weighs
+// whether something is all right ("is it ok"), is "happens" after "what", or is "word" in "the
+// word x" of a dictionary question. Such a token is trimmed from subjects and weighs
 // as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
 

@@ -166,7 +166,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
                 "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
-                "harmful", "happy", "words", "cramps", "magnesium", "happens"})});
+                "harmful", "happy", "words", "cramps", "magnesium", "happens", "word"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -214,6 +214,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       {"is it harmful to take zinc", {"harmful@2=0.1", "zinc@5=1S", "take@4=0.1", "side@6=0.3+40"}, Risk},
       {"what is the opposite of dangerous", {"dangerous@5=1S", "opposite@3=0.6", "side@6=0.3+40"}, Risk},
       {"words that mean happy", {"happy@3=1S", "words@0=0.1", "mean@2=0.1"}, General},
+      {"what does the word ephemeral mean", {"ephemeral@4=1S", "word@3=0.1", "mean@5=0.1"}, General},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);
