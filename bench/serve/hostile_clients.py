@@ -367,42 +367,34 @@ async def held_answers(server, clients):
           f"server peak memory {peak:.0f} MB")
 
 
+def run_against_fresh_server(program, attack, show_start_memory=False, settle_seconds=0.0):
+    server = Server(program)
+    try:
+        time.sleep(settle_seconds)
+        if show_start_memory:
+            _, start_peak = server.memory()
+            print(f"server memory at start: {start_peak:.0f} MB")
+        asyncio.run(attack(server))
+    finally:
+        server.stop()
+
+
 def main():
     if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory", "non-reading", "held-answers"):
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
+    def count(default):
+        return int(sys.argv[3]) if len(sys.argv) > 3 else default
+
     if mode == "non-reading":
-        server = Server(program)
-        try:
-            asyncio.run(non_reading(server, int(sys.argv[3]) if len(sys.argv) > 3 else 240))
-        finally:
-            server.stop()
-        return
-    if mode == "held-answers":
-        server = Server(program)
-        try:
-            _, start_peak = server.memory()
-            print(f"server memory at start: {start_peak:.0f} MB")
-            asyncio.run(held_answers(server, int(sys.argv[3]) if len(sys.argv) > 3 else 700))
-        finally:
-            server.stop()
-        return
-    if mode == "mixed":
-        server = Server(program)
-        try:
-            _, start_peak = server.memory()
-            print(f"server memory at start: {start_peak:.0f} MB")
-            asyncio.run(mixed(server, int(sys.argv[3]) if len(sys.argv) > 3 else 60))
-        finally:
-            server.stop()
-        return
-    for attack in (deep_bodies, greedy_models):
-        server = Server(program)
-        try:
-            time.sleep(0.5)
-            asyncio.run(attack(server))
-        finally:
-            server.stop()
+        run_against_fresh_server(program, lambda server: non_reading(server, count(240)))
+    elif mode == "held-answers":
+        run_against_fresh_server(program, lambda server: held_answers(server, count(700)), show_start_memory=True)
+    elif mode == "mixed":
+        run_against_fresh_server(program, lambda server: mixed(server, count(60)), show_start_memory=True)
+    else:
+        for attack in (deep_bodies, greedy_models):
+            run_against_fresh_server(program, attack, settle_seconds=0.5)
 
 
 if __name__ == "__main__":

@@ -23,12 +23,6 @@ constexpr auto kGlossFillers = std::to_array<std::string_view>(
 bool is_word_byte(char c) { return is_ascii_letter_or_digit(c) || c == '-' || c == '\'' || c == '.'; }
 bool is_edge_mark(char c) { return c == '-' || c == '\'' || c == '.'; }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 std::vector<std::string_view> split_words(std::string_view text) {
   std::vector<std::string_view> words;
   for (std::size_t i = 0; i < text.size();) {
@@ -58,11 +52,11 @@ std::string gloss_definition(std::string_view gloss) {
 
 std::vector<std::string> distinguishing_words(std::string_view definition, std::string_view word) {
   std::vector<std::string> own;
-  for (const std::string_view part : split_words(word)) own.push_back(lowered(part));
+  for (const std::string_view part : split_words(word)) own.push_back(ascii_lowered(part));
   std::vector<std::string> seen;
   std::vector<std::string> out;
   for (const std::string_view candidate : split_words(definition)) {
-    const std::string key = lowered(candidate);
+    const std::string key = ascii_lowered(candidate);
     if (is_stopword(key) || std::find(kGlossFillers.begin(), kGlossFillers.end(), key) != kGlossFillers.end()) continue;
     if (std::find(own.begin(), own.end(), key) != own.end()) continue;
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;

@@ -27,12 +27,6 @@ constexpr auto kSingularsThatLookPlural = std::to_array<std::string_view>(
 
 constexpr std::size_t kShortestSingular = 3;
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 bool is_lower_case(std::string_view word) {
   return std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
@@ -53,8 +47,8 @@ PluralNouns::PluralNouns(const Dictionary& dictionary) {
   std::unordered_map<std::string, std::vector<std::string>> exceptions;
   for (const ExceptionEntry& entry : dictionary.exceptions) {
     if (entry.pos != 'n') continue;
-    auto& lemmas = exceptions[lowered(entry.form)];
-    for (const std::string& lemma : entry.lemmas) lemmas.push_back(lowered(lemma));
+    auto& lemmas = exceptions[ascii_lowered(entry.form)];
+    for (const std::string& lemma : entry.lemmas) lemmas.push_back(ascii_lowered(lemma));
   }
   const auto is_singular_of = [&](const std::string& singular, const std::string& lemma) {
     return singular != lemma && singular.size() >= kShortestSingular && common_nouns.contains(singular);
@@ -81,6 +75,6 @@ PluralNouns::PluralNouns(const Dictionary& dictionary) {
   }
 }
 
-bool PluralNouns::contains(std::string_view word) const { return plurals_.contains(lowered(word)); }
+bool PluralNouns::contains(std::string_view word) const { return plurals_.contains(ascii_lowered(word)); }
 
 }  // namespace tolvaran::wordnet

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/text/ascii.h"
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
@@ -24,14 +25,6 @@ constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
 constexpr char kKeySeparator = '\x1F';
 constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
 constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -156,7 +149,7 @@ class DescriptionMaker {
   // before the animal (none), but a dictionary reads "whale" as the animal.
   void choose_primaries() {
     for (const IndexEntry& entry : dictionary_.index) {
-      const std::string key = lower(entry.lemma);
+      const std::string key = ascii_lowered(entry.lemma);
       index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
       std::optional<std::size_t> first;
       std::optional<std::size_t> first_headed;
@@ -164,7 +157,7 @@ class DescriptionMaker {
         const auto synset = find(entry.pos, offset);
         if (!synset) continue;
         if (!first) first = synset;
-        if (lower(dictionary_.synsets[*synset].words[0]) == key) {
+        if (ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) {
           first_headed = synset;
           break;
         }
@@ -185,16 +178,16 @@ class DescriptionMaker {
     std::unordered_set<std::string> taken;  // lower-cased, as the summary keys use them
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       const std::string& head = dictionary_.synsets[i].words[0];
-      const auto primary = primary_.find(lower(head));
-      if (primary != primary_.end() && primary->second == i && taken.insert(lower(head)).second) names_[i] = head;
+      const auto primary = primary_.find(ascii_lowered(head));
+      if (primary != primary_.end() && primary->second == i && taken.insert(ascii_lowered(head)).second) names_[i] = head;
     }
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       if (!names_[i].empty()) continue;
       const std::string& head = dictionary_.synsets[i].words[0];
       for (const std::string& qualifier : sense_qualifiers(i)) {
-        if (lower(qualifier) == lower(head)) continue;  // "make (make)" tells nothing apart
+        if (ascii_lowered(qualifier) == ascii_lowered(head)) continue;  // "make (make)" tells nothing apart
         std::string name = fmt::format("{} ({})", head, qualifier);
-        if (taken.insert(lower(name)).second) {
+        if (taken.insert(ascii_lowered(name)).second) {
           names_[i] = std::move(name);
           break;
         }
@@ -222,7 +215,7 @@ class DescriptionMaker {
     };
     add_targets(synset, {"@", "@i", "&"});
     for (std::size_t w = 1; w < synset.words.size(); ++w) {
-      if (lower(synset.words[w]) != lower(head)) qualifiers.push_back(synset.words[w]);
+      if (ascii_lowered(synset.words[w]) != ascii_lowered(head)) qualifiers.push_back(synset.words[w]);
     }
     qualifiers.emplace_back(pos_word(synset.pos));
     add_targets(synset, {";c"});
@@ -243,18 +236,18 @@ class DescriptionMaker {
   std::string numbered_name(std::size_t i, std::unordered_set<std::string>& taken) const {
     const Synset& synset = dictionary_.synsets[i];
     const std::string& head = synset.words[0];
-    if (const auto entry = index_by_pos_.find(fmt::format("{}{}", file_pos(synset.pos), lower(head)));
+    if (const auto entry = index_by_pos_.find(fmt::format("{}{}", file_pos(synset.pos), ascii_lowered(head)));
         entry != index_by_pos_.end()) {
       const std::vector<std::uint32_t>& offsets = entry->second->offsets;
       const auto place = std::find(offsets.begin(), offsets.end(), synset.offset);
       if (place != offsets.end()) {
         std::string name = fmt::format("{} ({}, sense {})", head, pos_word(synset.pos), place - offsets.begin() + 1);
-        if (taken.insert(lower(name)).second) return name;
+        if (taken.insert(ascii_lowered(name)).second) return name;
       }
     }
     for (std::size_t count = 1;; ++count) {
       std::string name = fmt::format("{} ({}, other sense {})", head, pos_word(synset.pos), count);
-      if (taken.insert(lower(name)).second) return name;
+      if (taken.insert(ascii_lowered(name)).second) return name;
     }
   }
 
@@ -269,23 +262,23 @@ class DescriptionMaker {
   // own synset when the index does not list it); irregular forms point at their lemma's.
   void add_aliases() {
     for (const IndexEntry& entry : dictionary_.index) {
-      if (const auto primary = primary_.find(lower(entry.lemma)); primary != primary_.end()) {
-        add_alias(lower(entry.lemma), primary->second);
+      if (const auto primary = primary_.find(ascii_lowered(entry.lemma)); primary != primary_.end()) {
+        add_alias(ascii_lowered(entry.lemma), primary->second);
       }
     }
     for (std::size_t i = 0; i < dictionary_.synsets.size(); ++i) {
       for (const std::string& word : dictionary_.synsets[i].words) {
-        const auto primary = primary_.find(lower(word));
+        const auto primary = primary_.find(ascii_lowered(word));
         const std::size_t target = primary != primary_.end() ? primary->second : i;
         add_alias(word, target);
-        add_alias(lower(word), target);
+        add_alias(ascii_lowered(word), target);
       }
     }
     for (const ExceptionEntry& entry : dictionary_.exceptions) {
       for (const std::string& lemma : entry.lemmas) {
-        const auto found = primary_by_pos_.find(fmt::format("{}{}", entry.pos, lower(lemma)));
+        const auto found = primary_by_pos_.find(fmt::format("{}{}", entry.pos, ascii_lowered(lemma)));
         if (found == primary_by_pos_.end()) continue;
-        add_alias(lower(entry.form), found->second);
+        add_alias(ascii_lowered(entry.form), found->second);
         break;
       }
     }
@@ -322,7 +315,7 @@ class DescriptionMaker {
         }
         // "A garlic has a garlic as a part" says nothing: two senses that read alike are told
         // apart by their entity names ("garlic", "garlic (flavorer)").
-        const bool alike = lower(subject_word) == lower(object_word) && file_pos(synset.pos) == file_pos(object.pos);
+        const bool alike = ascii_lowered(subject_word) == ascii_lowered(object_word) && file_pos(synset.pos) == file_pos(object.pos);
         const std::string& subject_text = alike ? names_[i] : subject_word;
         const std::string& object_text = alike ? names_[*target] : object_word;
         writer::FactDescription fact;
@@ -343,9 +336,9 @@ class DescriptionMaker {
   // dog." The fact joins the sense to itself, since a word names no sense of its own here.
   void add_synonym_facts(std::size_t i) {
     const Synset& synset = dictionary_.synsets[i];
-    std::unordered_set<std::string> seen = {lower(synset.words[0])};
+    std::unordered_set<std::string> seen = {ascii_lowered(synset.words[0])};
     for (std::size_t w = 1; w < synset.words.size(); ++w) {
-      if (!seen.insert(lower(synset.words[w])).second) continue;
+      if (!seen.insert(ascii_lowered(synset.words[w])).second) continue;
       writer::FactDescription fact;
       fact.subject = names_[i];
       fact.relation = std::string(kSynonymRelation);
@@ -367,7 +360,7 @@ class DescriptionMaker {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
     std::unordered_set<std::string> entity_keys;
-    for (const std::string& name : names_) entity_keys.insert(lower(name));
+    for (const std::string& name : names_) entity_keys.insert(ascii_lowered(name));
     std::set<std::string> keys;
     const auto add = [&](std::string_view word, std::size_t i, std::string_view sentence) {
       std::string key = fmt::format("t{}{}{}is", kKeySeparator, word, kKeySeparator);
@@ -382,9 +375,9 @@ class DescriptionMaker {
       const Synset& synset = dictionary_.synsets[i];
       const std::string text = gloss_definition(synset.gloss);
       if (text.empty()) continue;
-      add(lower(names_[i]), i, definition_sentence(synset.words[0], synset.pos, text));
+      add(ascii_lowered(names_[i]), i, definition_sentence(synset.words[0], synset.pos, text));
       for (std::size_t w = 1; w < synset.words.size(); ++w) {
-        const std::string word = lower(synset.words[w]);
+        const std::string word = ascii_lowered(synset.words[w]);
         const auto alias = alias_synsets_.find(word);
         if (alias == alias_synsets_.end() || alias->second != i || entity_keys.contains(word)) continue;
         add(word, i, definition_sentence(synset.words[w], synset.pos, text));

@@ -51,8 +51,7 @@ bool is_dictionary_phrase(const QuestionPhrase& phrase) {
 // One subject phrase and nothing else but dictionary words, in a question that opens like
 // "what is" or "define".
 bool asks_definition(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
-  const auto subjects =
-      std::count_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
+  const std::size_t subjects = count_subject_phrases(phrases);
   const auto dictionary_words = std::count_if(phrases.begin(), phrases.end(), is_dictionary_phrase);
   return subjects == 1 && static_cast<std::size_t>(subjects + dictionary_words) == phrases.size() &&
          tokens.size() > 1 && tokens.back() != kDo && in_word_list(tokens.front(), kDefinitionOpeners);
@@ -89,9 +88,7 @@ bool asks_about_risk(std::span<const std::string> tokens) {
 }
 
 bool asks_meaning(const QuestionProfile& profile) {
-  const auto subjects = std::count_if(profile.phrases.begin(), profile.phrases.end(),
-                                      [](const QuestionPhrase& p) { return p.is_subject; });
-  return subjects == 1 && std::any_of(profile.phrases.begin(), profile.phrases.end(), is_dictionary_phrase);
+  return count_subject_phrases(profile.phrases) == 1 && std::any_of(profile.phrases.begin(), profile.phrases.end(), is_dictionary_phrase);
 }
 
 }  // namespace tolvaran

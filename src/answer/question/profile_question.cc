@@ -139,10 +139,8 @@ void set_aside_risk_words(QuestionProfile& profile) {
   const auto is_risk_word = [](const QuestionPhrase& phrase) {
     return phrase.is_subject && phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords);
   };
-  const auto subjects = std::count_if(profile.phrases.begin(), profile.phrases.end(),
-                                      [](const QuestionPhrase& phrase) { return phrase.is_subject; });
   const auto risk_words = std::count_if(profile.phrases.begin(), profile.phrases.end(), is_risk_word);
-  if (risk_words == 0 || risk_words == subjects) return;
+  if (risk_words == 0 || static_cast<std::size_t>(risk_words) == count_subject_phrases(profile.phrases)) return;
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!is_risk_word(phrase)) continue;
     phrase.is_subject = false;
@@ -206,11 +204,10 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);
+  const auto subjects = select_subject_phrases(profile.phrases);
   // "is a penguin a bird": the other subject names the kind.
-  if (const auto subjects = select_subject_phrases(profile.phrases);
-      profile.copular && profile.kind_hint.empty() && subjects.size() == 2)
-    profile.kind_hint = subjects[1].get().words;
-  const bool two_subjects = select_subject_phrases(profile.phrases).size() == 2;
+  if (profile.copular && profile.kind_hint.empty() && subjects.size() == 2) profile.kind_hint = subjects[1].get().words;
+  const bool two_subjects = subjects.size() == 2;
   profile.compares = two_subjects && has_word_from(tokens, kComparingWords);
   profile.two_sided =
       profile.compares || (two_subjects && std::find(tokens.begin(), tokens.end(), kBetween) != tokens.end());

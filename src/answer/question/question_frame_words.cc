@@ -101,11 +101,6 @@ bool in_all_the_time(std::span<const std::string> tokens, std::size_t i) {
   return false;
 }
 
-// Token i is part of a time frame such as "at night" or "every day".
-bool in_time_frame(std::span<const std::string> tokens, std::size_t i) {
-  if (in_word_list(tokens[i], kTimeWords)) return i > 0 && in_word_list(tokens[i - 1], kTimeLeads);
-  return in_word_list(tokens[i], kTimeLeads) && word_at(tokens, i + 1, kTimeWords);
-}
 
 // "what does the word ephemeral mean": "word" after "the" names the word a dictionary question asks about.
 bool names_the_word_asked(std::span<const std::string> tokens, std::size_t i) {
@@ -117,13 +112,14 @@ bool names_the_word_asked(std::span<const std::string> tokens, std::size_t i) {
 }  // namespace
 
 bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i) {
-  return i < tokens.size() && in_word_list(tokens[i], kTimeWords) && in_time_frame(tokens, i);
+  return i > 0 && word_at(tokens, i, kTimeWords) && in_word_list(tokens[i - 1], kTimeLeads);
 }
 
 bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
+  // A time frame: "at night", "every day".
   if (links_asker(tokens, i) || in_word_list(tokens[i], kFrequencyWords) || in_all_the_time(tokens, i) ||
-      in_time_frame(tokens, i))
+      is_time_of_frame(tokens, i) || is_time_of_frame(tokens, i + 1))
     return true;
   if (i > 0 && in_word_list(tokens[i], kAllRightWords) && in_word_list(tokens[i - 1], kAllRightLeads)) return true;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;

@@ -1,6 +1,9 @@
 #pragma once
 // One phrase of a question's analysis: words copied from the question's lower-cased tokens.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,5 +21,10 @@ struct QuestionPhrase {
   float weight = 0.0f;
   bool is_subject = false;
 };
+
+inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {
+  return static_cast<std::size_t>(
+      std::count_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; }));
+}
 
 }  // namespace tolvaran

@@ -164,11 +164,6 @@ bool has_aspect_sized_set(const QuestionPhrase& phrase) {
                      [](const WordSet& set) { return set.size() >= kAspectSetSize; });
 }
 
-std::size_t count_subject_phrases(const QuestionProfile& profile) {
-  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(),
-                                                [](const QuestionPhrase& p) { return p.is_subject; }));
-}
-
 // The smallest position among subject phrases; 0 when there is none.
 std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first;
@@ -289,7 +284,7 @@ bool names_first_subject(const QuestionProfile& profile, const PhraseTermIndex& 
 
 Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
                        const FactSlots& slots, const RelationMatch& match) {
-  const std::size_t subject_phrases = count_subject_phrases(profile);
+  const std::size_t subject_phrases = count_subject_phrases(profile.phrases);
   const bool hint_is_passive = profile.relation_hint && is_passive_relation(*profile.relation_hint);
   const bool first_subject_leads = profile.intent == QuestionIntent::Definition || profile.copular;
   const std::uint64_t first_subject_position = first_subject_phrase_position(profile);
@@ -406,7 +401,7 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
       return other_word ? -kIntentOpposes : 0.0f;
     case QuestionIntent::Effect: {
       if (fits) return kIntentFits;
-      if (profile.seeks_remedy && count_subject_phrases(profile) == 1) return 0.0f;
+      if (profile.seeks_remedy && count_subject_phrases(profile.phrases) == 1) return 0.0f;
       return is_taxonomy_relation(relation) || is_composition_relation(relation) ? -kIntentOpposes : 0.0f;
     }
     case QuestionIntent::Cause:

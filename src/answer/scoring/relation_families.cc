@@ -48,11 +48,6 @@ bool equals_any(std::string_view name, const std::array<std::string_view, N>& na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::size_t count_subject_phrases(const QuestionProfile& profile) {
-  return static_cast<std::size_t>(std::count_if(profile.phrases.begin(), profile.phrases.end(),
-                                                [](const QuestionPhrase& p) { return p.is_subject; }));
-}
-
 }  // namespace
 
 bool is_benefit_relation(std::string_view name) { return starts_with_any(name, kBenefitPrefixes); }
@@ -69,7 +64,7 @@ bool relation_fits_intent(const QuestionProfile& profile, std::string_view name)
   switch (profile.intent) {
     case QuestionIntent::Effect:
       // A question about what helps one thing wants remedies, not harms.
-      if (profile.seeks_remedy && count_subject_phrases(profile) == 1) {
+      if (profile.seeks_remedy && count_subject_phrases(profile.phrases) == 1) {
         return is_benefit_relation(name) && !is_harm_relation(name);
       }
       return is_benefit_relation(name) || is_harm_relation(name);
