@@ -94,7 +94,7 @@ std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t lim
     if (module != nullptr) asked.insert(to_lower(read_entity_name(*module, ref.entity_id)));
   }
   const auto is_asked = [&asked](const SupportingFact& fact) { return asked.contains(to_lower(fact.subject)); };
-  std::vector<SortedWords> words;  // of each fact's statement
+  std::vector<ClaimWords> claims;  // of each fact kept
   std::unordered_set<std::uint64_t> seen;
   std::size_t remaining = limit;
   for (const FactCandidate& candidate : candidates) {
@@ -103,20 +103,20 @@ std::vector<SupportingFact> entity_road(const KnowledgeBase& kb, std::size_t lim
     --remaining;  // spent even when the fact cannot be built
     auto fact = build_supporting_fact(kb, candidate.module, candidate.fact_id, candidate.score, true);
     if (!fact) continue;
-    SortedWords fact_words = build_word_set(collect_content_words(fact->statement));
+    ClaimWords claim = describe_claim(fact->statement, fact->subject, fact->object);
     // A link already stated from its other end is stated once, by the named entity if either.
     std::size_t mirror = 0;
-    while (mirror < facts.size() && !is_mirrored_link({facts[mirror], words[mirror]}, {*fact, fact_words})) ++mirror;
+    while (mirror < facts.size() && !is_mirrored_link({facts[mirror], claims[mirror]}, {*fact, claim})) ++mirror;
     if (mirror == facts.size()) {
       facts.push_back(std::move(*fact));
-      words.push_back(std::move(fact_words));
+      claims.push_back(std::move(claim));
       continue;
     }
     ++remaining;
     if (is_asked(*fact) && !is_asked(facts[mirror])) {
       fact->score = std::max(fact->score, facts[mirror].score);
       facts[mirror] = std::move(*fact);
-      words[mirror] = std::move(fact_words);
+      claims[mirror] = std::move(claim);
     }
   }
   return facts;

@@ -42,7 +42,7 @@ Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> le
 std::optional<std::size_t> find_mirror(const std::vector<ScoredFact>& kept, const std::vector<ClaimWords>& kept_claims,
                                        const ScoredFact& scored, const ClaimWords& claim) {
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (is_mirrored_link({kept[i].fact, kept_claims[i].words}, {scored.fact, claim.words})) return i;
+    if (is_mirrored_link({kept[i].fact, kept_claims[i]}, {scored.fact, claim})) return i;
   }
   return std::nullopt;
 }
