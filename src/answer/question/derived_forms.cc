@@ -36,6 +36,9 @@ constexpr auto kDerivedPairs = std::to_array<std::pair<std::string_view, std::st
     {"swollen", "swelling"},
     {"feverish", "fever"},
     {"thirsty", "thirst"},
+    // The states a question about risks names: "when pregnant" is answered by "in pregnancy".
+    {"pregnant", "pregnancy"},
+    {"breastfeeding", "lactation"},
 });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/scoring/relation_families.h"
 
@@ -15,11 +16,6 @@ using enum QuestionIntent;
 
 constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
 constexpr auto kDoseWords = std::to_array<std::string_view>({"rda", "dose", "doses", "dosage"});
-constexpr auto kRiskWords =
-    std::to_array<std::string_view>({"risk", "safe", "harm", "risks", "toxic", "danger", "safety", "unsafe", "dangers",
-                                     "harmful", "toxicity", "dangerous", "poisonous"});
-constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
-constexpr auto kFor = std::to_array<std::string_view>({"for"});
 constexpr auto kFoodWords = std::to_array<std::string_view>(
     {"food", "foods", "fruit", "fruits", "plant", "plants", "source", "sources", "vegetable", "vegetables"});
 constexpr auto kRichnessWords =
@@ -80,11 +76,6 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (has_word_from(tokens, kEffectWords)) return Effect;
   if (relation_hint && (is_benefit_relation(*relation_hint) || is_harm_relation(*relation_hint))) return Effect;
   return General;
-}
-
-bool asks_about_risk(std::span<const std::string> tokens) {
-  return has_word_from(tokens, kRiskWords) || has_word_pair(tokens, "side", kEffectOrEffects) ||
-         has_word_pair(tokens, "bad", kFor);
 }
 
 bool asks_meaning(const QuestionProfile& profile) {

@@ -15,11 +15,6 @@ namespace tolvaran {
 QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases,
                                const std::optional<std::string>& relation_hint);
 
-// Whether the question's tokens ask about risk, harm or side effects (the rules that give the
-// Risk intent, "is it safe", "side effects of", "bad for"): its answer leads with cautions and
-// suggests no products.
-bool asks_about_risk(std::span<const std::string> tokens);
-
 // Whether the profile asks what a word means in so many words ("what does x mean", "define x",
 // "the meaning of x"): one subject phrase and a dictionary word among the other phrases.
 bool asks_meaning(const QuestionProfile& profile);

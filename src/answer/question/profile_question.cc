@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "src/answer/entities/caution_links.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/entity_ref.h"
@@ -18,6 +19,7 @@
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/remedy_flag.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/scoring/other_word_relations.h"
@@ -132,12 +134,14 @@ void read_synonym_question(const KnowledgeBase& base, std::span<const std::strin
   profile.relation_start = tokens.size();  // the subject comes before the relation: "x is similar to"
 }
 
-// "Is ginger dangerous?", "is it harmful to take zinc": in a question about risks, a risk word
-// beside a named subject is the aspect asked about, as "safe" is, not a second subject.
+// "Is ginger dangerous?", "is it harmful to take zinc", "can you take too much zinc": in a
+// question about risks, a risk word beside a named subject is the aspect asked about, as "safe"
+// is, not a second subject.
 void set_aside_risk_words(QuestionProfile& profile) {
-  if (profile.intent != QuestionIntent::Risk) return;
+  if (!profile.about_risks) return;
   const auto is_risk_word = [](const QuestionPhrase& phrase) {
-    return phrase.is_subject && phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords);
+    return phrase.is_subject && ((phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords)) ||
+                                 is_risk_wording(phrase.words));
   };
   const auto risk_words = std::count_if(profile.phrases.begin(), profile.phrases.end(), is_risk_word);
   if (risk_words == 0 || static_cast<std::size_t>(risk_words) == count_subject_phrases(profile.phrases)) return;
@@ -145,6 +149,18 @@ void set_aside_risk_words(QuestionProfile& profile) {
     if (!is_risk_word(phrase)) continue;
     phrase.is_subject = false;
     phrase.weight = kFillerWordWeight;
+  }
+}
+
+// The words that ask about risks ("too much", "interact", "together") weigh as the aspect phrase
+// does, not as content words that facts should name.
+void weigh_risk_wording_as_aspect(std::span<const std::string> tokens, QuestionProfile& profile) {
+  if (!profile.about_risks) return;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject || phrase.words.size() != 1) continue;
+    const std::size_t at = static_cast<std::size_t>(phrase.position);
+    const bool in_pair = at + 1 < tokens.size() && is_risk_wording(tokens.subspan(at, 2));
+    if (in_pair || is_risk_wording(phrase.words)) phrase.weight = std::min(phrase.weight, kFillerWordWeight);
   }
 }
 
@@ -187,9 +203,13 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   std::vector<bool> covered(tokens.size(), false);
   std::vector<bool> verb_tokens(tokens.size(), false);
   const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
+  std::vector<EntityMatch> subject_matches;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const TokenRange range = match_range(matches[m]);
-    if (roles[m] == MatchRole::Subject) add_subject_phrases(tokens, range, relation, covered, profile.phrases);
+    if (roles[m] == MatchRole::Subject) {
+      add_subject_phrases(tokens, range, relation, covered, profile.phrases);
+      subject_matches.push_back(matches[m]);
+    }
     if (roles[m] != MatchRole::Verb) continue;
     for (std::size_t i = range.begin; i < range.end && i < verb_tokens.size(); ++i) verb_tokens[i] = true;
   }
@@ -200,7 +220,13 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint);
   profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
+  profile.about_risks = asks_about_risk(tokens);
+  if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {
+    profile.about_risks = true;
+    if (profile.intent != QuestionIntent::Amount) profile.intent = QuestionIntent::Risk;
+  }
   set_aside_risk_words(profile);
+  weigh_risk_wording_as_aspect(tokens, profile);
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);

@@ -53,6 +53,14 @@ constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all
 constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
 constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
 
+// "is it ok to drink x", "can pregnant women drink x": a verb of taking something after "to", an
+// auxiliary or a person is how the question asks, not what it asks about.
+constexpr auto kTakingVerbs = std::to_array<std::string_view>(
+    {"take", "takes", "taking", "drink", "drinks", "drinking", "eat", "eats", "eating", "use", "uses", "using",
+     "mix", "mixing", "combine", "combining", "interact", "interfere", "avoid", "stop", "quit"});
+constexpr auto kTakers = std::to_array<std::string_view>(
+    {"to", "i", "you", "we", "they", "he", "she", "people", "women", "men", "children", "kids", "adults"});
+
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
 }
@@ -62,6 +70,13 @@ bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
   if (i >= 2 && tokens[i - 2] == kHow && tokens[i - 1] == kTo) return true;
   return i >= 3 && tokens[i - 3] == kHow && in_word_list(tokens[i - 2], kAuxiliaries) &&
          in_word_list(tokens[i - 1], kPronouns);
+}
+
+bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range) {
+  if (range.end != range.begin + 1 || range.begin == 0 || range.begin >= tokens.size()) return false;
+  const std::string& before = tokens[range.begin - 1];
+  return in_word_list(tokens[range.begin], kTakingVerbs) &&
+         (in_word_list(before, kTakers) || in_word_list(before, kAuxiliaries));
 }
 
 bool some_range(std::span<const TokenRange> ranges, std::size_t skip, auto test) {
@@ -145,12 +160,20 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation) {
   std::vector<bool> verbs(ranges.size(), false);
+  // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
+  std::vector<TokenRange> subject_ranges(ranges.begin(), ranges.end());
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    if (is_verb_of_taking(tokens, ranges[r])) {
+      verbs[r] = true;
+      subject_ranges[r] = TokenRange{};
+    }
+  }
   for (std::size_t r = 0; r < ranges.size(); ++r) {
     const TokenRange range = ranges[r];
-    if (range.end != range.begin + 1 || range.begin >= tokens.size()) continue;
+    if (verbs[r] || range.end != range.begin + 1 || range.begin >= tokens.size()) continue;
     const std::size_t i = range.begin;
     verbs[r] = in_word_list(tokens[i], kActionVerbs) || follows_how_frame(tokens, i) ||
-               (i == 1 && tokens[0] == kWho) || stands_between_subjects(ranges, r, i);
+               (i == 1 && tokens[0] == kWho) || stands_between_subjects(subject_ranges, r, i);
   }
   // Something else must be left to ask about: another subject, or a content word that no match
   // covers (it becomes a subject when no match gives one).

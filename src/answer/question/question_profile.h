@@ -21,6 +21,10 @@ struct QuestionProfile {
   // Exactly one subject phrase, preceded by a help word and no aspect word.
   bool seeks_remedy = false;
   QuestionIntent intent = QuestionIntent::General;
+  // The question asks about risks, by its words (asks_about_risk) or by naming both ends of a
+  // caution that a module states: its answer leads with cautions and suggests no products. Its
+  // intent is Risk unless it asks how much.
+  bool about_risks = false;
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
   bool copular = false;

@@ -11,6 +11,7 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/answer/scoring/mirrored_relations.h"
@@ -164,13 +165,18 @@ bool has_aspect_sized_set(const QuestionPhrase& phrase) {
                      [](const WordSet& set) { return set.size() >= kAspectSetSize; });
 }
 
-// The smallest position among subject phrases; 0 when there is none.
+// The smallest position among subject phrases; 0 when there is none. A question about risks
+// asks about what is taken, not the state it is taken in ("can pregnant women drink chamomile
+// tea"): a state comes first only when every subject is one.
 std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first;
+  std::optional<std::uint64_t> first_state;
   for (const QuestionPhrase& phrase : profile.phrases) {
-    if (phrase.is_subject && (!first || phrase.position < *first)) first = phrase.position;
+    if (!phrase.is_subject) continue;
+    std::optional<std::uint64_t>& slot = profile.about_risks && is_risk_state(phrase.words) ? first_state : first;
+    if (!slot || phrase.position < *slot) slot = phrase.position;
   }
-  return first.value_or(0);
+  return first.value_or(first_state.value_or(0));
 }
 
 std::size_t count_content_tokens(std::span<const std::string> tokens) {

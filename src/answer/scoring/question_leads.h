@@ -17,10 +17,11 @@ namespace tolvaran {
 // or one that names fewer than two things. `scored` is in score order.
 void lead_with_most_named(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
 
-// "Is chamomile safe during pregnancy": in a question about risks with two or more subject
-// phrases (not comparing them), a fact about something else that shares the circumstance
-// ("Ginger may ease nausea in early pregnancy") never leads while a fact names the first
-// subject: the best of those is raised to lead. `scored` is in score order.
-void lead_with_first_subject(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
+// In a question about risks (not comparing two things), the cautions about what it asks about
+// lead, then that thing's other facts, then facts about other things. What it asks about is its
+// first subject when it names two or more ("Is chamomile safe during pregnancy": "Ginger may
+// ease nausea in early pregnancy" comes after every fact about chamomile), else its one subject.
+// `scored` is in score order.
+void lead_with_cautions(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
 
 }  // namespace tolvaran

@@ -19,6 +19,9 @@ constexpr std::array<std::string_view, 11> kHarmPrefixes = {"CAUSE",      "TRIGG
                                                             "DISRUPT",    "ANTAGONIZE", "INTERACTS", "INCREASE",
                                                             "ACCUMULATE", "EXCEED",     "DEPLETE"};
 
+constexpr std::array<std::string_view, 5> kCautionPrefixes = {"AGGRAVATE", "DAMAGE", "DISRUPT", "ANTAGONIZE",
+                                                               "INTERACTS"};
+
 constexpr std::array<std::string_view, 12> kCompositionNames = {
     "CONTAINS",  "PROVIDES",  "HAS_PART",    "PRODUCES",    "LACKS",        "PART_OF",
     "SOURCE_OF", "LACKED_BY", "PROVIDED_BY", "PRODUCED_BY", "CONTAINED_IN", "DERIVED_FROM"};
@@ -53,6 +56,8 @@ bool equals_any(std::string_view name, const std::array<std::string_view, N>& na
 bool is_benefit_relation(std::string_view name) { return starts_with_any(name, kBenefitPrefixes); }
 
 bool is_harm_relation(std::string_view name) { return starts_with_any(name, kHarmPrefixes); }
+
+bool is_caution_relation(std::string_view name) { return starts_with_any(name, kCautionPrefixes); }
 
 bool is_composition_relation(std::string_view name) { return equals_any(name, kCompositionNames); }
 

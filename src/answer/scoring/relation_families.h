@@ -11,6 +11,9 @@ namespace tolvaran {
 bool is_benefit_relation(std::string_view name);
 // What something causes or damages; prefix test.
 bool is_harm_relation(std::string_view name);
+// A warning about the subject: what it aggravates, damages, disrupts, counteracts or interacts
+// with; prefix test.
+bool is_caution_relation(std::string_view name);
 // What something contains or is made of; exact test.
 bool is_composition_relation(std::string_view name);
 // What something is, belongs to or resembles; exact test.

@@ -9,6 +9,7 @@
 
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/remedy_flag.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -48,6 +49,8 @@ TEST(IntentRules, FirstRuleThatHoldsDecides) {
       {"effects side", 1, 0, nullptr, Effect},
       {"bad for the liver", 1, 1, nullptr, Risk},
       {"bad liver", 1, 1, nullptr, General},
+      {"can i take garlic with warfarin", 2, 0, nullptr, Risk},  // before the yes/no rule
+      {"why does ginger interact with warfarin", 2, 0, nullptr, Risk},  // before the cause rules
       {"fruits containing iron", 1, 1, nullptr, Source},
       {"why are foods rich in iron", 1, 1, nullptr, Source},  // before the cause rules
       {"plants", 1, 0, nullptr, General},
@@ -89,6 +92,41 @@ TEST(IntentRules, FirstRuleThatHoldsDecides) {
     EXPECT_EQ(classify_intent(tokenize(c.question), phrases_of(c.subjects, c.others), hint), c.intent)
         << c.question << " / " << (c.hint ? c.hint : "-");
   }
+}
+
+// A question about risks in any of the ways people ask it; the words of other questions, and
+// the same words in other places, do not make one.
+TEST(RiskWording, AsksAboutRisksInAnyWording) {
+  const struct {
+    const char* question;
+    bool risk;
+  } cases[] = {
+      {"Is garlic safe with warfarin?", true},
+      {"side effects of turmeric", true},
+      {"is garlic bad for you", true},
+      {"Can I take garlic with warfarin?", true},
+      {"can i take turmeric if i am on warfarin", true},
+      {"Does turmeric interact with warfarin?", true},
+      {"Does ginger interfere with any medicine?", true},
+      {"can i mix chamomile and alcohol", true},
+      {"can i take magnesium and iron together", true},
+      {"Should I avoid turmeric if I take warfarin?", true},
+      {"Is it ok to take ginger while on warfarin?", true},
+      {"is ginger ok in pregnancy", true},
+      {"is it okay to drink peppermint tea while pregnant", true},
+      {"Is chamomile fine during pregnancy?", true},
+      {"can you take too much zinc", true},
+      {"zinc overdose", true},
+      {"is it bad to take zinc every day", true},
+      {"What is garlic good for?", false},
+      {"Does ginger help with nausea?", false},
+      {"can i take ginger for nausea", false},
+      {"what is a mixer", false},
+      {"with garlic take", false},
+      {"ok what is garlic", false},
+      {"how much zinc per day", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(asks_about_risk(tokenize(c.question)), c.risk) << c.question;
 }
 
 TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {

@@ -201,10 +201,11 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // The time of a time frame is no subject, but facts may name it ("night time leg cramps").
       {"i can't sleep at night, what can i take", {"sleep@3=1S", "night@5=0.6", "take@9=0.1"}, Effect},
       {"why do i get cramps at night", {"cramps@4=1S", "why@0=0.1", "get@3=0.1", "night@6=0.6"}, Cause},
-      {"what happens if you take too much magnesium", {"magnesium@7=1S", "happens@1=0.1", "take@4=0.1", "too@5=0.6", "much@6=0.1"},
-       General},
-      {"is it ok to take zinc every day", {"zinc@5=1S", "ok@2=0.1", "take@4=0.1", "every@6=0.1", "day@7=0.1"},
-       General},
+      // Questions about risks: "too much" and "ok" are the aspect asked about.
+      {"what happens if you take too much magnesium",
+       {"magnesium@7=1S", "happens@1=0.1", "take@4=0.1", "too@5=0.1", "much@6=0.1", "side@8=0.3+40"}, Risk},
+      {"is it ok to take zinc every day",
+       {"zinc@5=1S", "ok@2=0.1", "take@4=0.1", "every@6=0.1", "day@7=0.1", "side@8=0.3+40"}, Risk},
       // The sides of a comparison, though "affect" is an action verb and "effect" an aspect word.
       {"difference between affect and effect",
        {"affect@2=1S", "effect@4=1S", "difference@0=0.1", "between@1=0.1"},

@@ -1,0 +1,91 @@
+#include "src/answer/question/risk_wording.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "src/answer/question/word_list_tests.h"
+
+namespace tolvaran {
+namespace {
+
+// Words that ask about harm wherever they stand.
+constexpr auto kRiskWords = std::to_array<std::string_view>({
+    "risk",          "safe",          "harm",        "risks",        "toxic",       "danger",
+    "safety",        "unsafe",        "dangers",     "harmful",      "toxicity",    "dangerous",
+    "poisonous",     "risky",         "hurt",        "hurts",        "overdose",    "overdosing",
+    "precaution",    "precautions",   "warning",     "warnings",     "contraindicated",
+    "contraindication", "contraindications"});
+// Asking whether two things go together: "does x interact with y", "can I mix x and y".
+constexpr auto kInteractionWords = std::to_array<std::string_view>({
+    "interact",    "interacts",  "interacting", "interaction", "interactions", "interfere",
+    "interferes",  "interfering", "interference", "mix",        "mixes",        "mixing",
+    "mixed",       "combine",    "combines",    "combining",   "combined",     "together"});
+constexpr auto kAvoidWords = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
+// States in which what is otherwise harmless may not be: "while pregnant", "during pregnancy".
+constexpr auto kStateWords =
+    std::to_array<std::string_view>({"pregnant", "pregnancy", "breastfeeding", "nursing", "lactation"});
+// "x while on y", "while pregnant": what is taken alongside something else.
+constexpr std::string_view kWhile = "while";
+// "is it ok to", "is ginger okay in pregnancy": asking for leave is asking whether it is safe.
+constexpr auto kLeaveWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
+constexpr auto kYesNoOpeners = std::to_array<std::string_view>(
+    {"is", "are", "am", "can", "could", "should", "would", "will", "do", "does", "may"});
+// "can I take x with y": a verb of taking, then what it is taken with or beside.
+constexpr auto kTakingWords = std::to_array<std::string_view>({"take", "takes", "taking", "took", "use", "using",
+                                                                "drink", "drinking", "eat", "eating", "have",
+                                                                "having", "give", "giving"});
+constexpr auto kBesideWords = std::to_array<std::string_view>({"with", "alongside", "if"});
+constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
+constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
+constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+// "should I stop taking x before surgery".
+constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stopping", "quit"});
+
+bool takes_with_something(std::span<const std::string> tokens) {
+  bool taking = false;
+  for (const std::string& token : tokens) {
+    if (taking && in_word_list(token, kBesideWords)) return true;
+    taking = taking || in_word_list(token, kTakingWords);
+  }
+  return false;
+}
+
+bool stops_taking(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (in_word_list(tokens[i], kStoppingWords) && in_word_list(tokens[i + 1], kTakingWords)) return true;
+  }
+  return false;
+}
+
+bool asks_leave(std::span<const std::string> tokens) {
+  return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kLeaveWords);
+}
+
+}  // namespace
+
+bool asks_about_risk(std::span<const std::string> tokens) {
+  return has_word_from(tokens, kRiskWords) || has_word_pair(tokens, "side", kEffectOrEffects) ||
+         has_word_pair(tokens, "bad", kBadFollowers) || has_word_pair(tokens, "too", kMuchOrMany) ||
+         has_word_from(tokens, kInteractionWords) || has_word_from(tokens, kAvoidWords) ||
+         has_word_from(tokens, kStateWords) || std::find(tokens.begin(), tokens.end(), kWhile) != tokens.end() ||
+         asks_leave(tokens) || takes_with_something(tokens) || stops_taking(tokens);
+}
+
+bool is_risk_state(std::span<const std::string> words) {
+  return words.size() == 1 && in_word_list(words.front(), kStateWords);
+}
+
+bool is_risk_wording(std::span<const std::string> words) {
+  if (words.size() == 2) {
+    return (words[0] == "too" && in_word_list(words[1], kMuchOrMany)) ||
+           (words[0] == "side" && in_word_list(words[1], kEffectOrEffects));
+  }
+  if (words.size() != 1) return false;
+  const std::string_view word = words.front();
+  return in_word_list(word, kRiskWords) || in_word_list(word, kInteractionWords) || in_word_list(word, kAvoidWords) ||
+         in_word_list(word, kLeaveWords) || word == kWhile;
+}
+
+}  // namespace tolvaran
