@@ -230,7 +230,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
   lead_with_both_sides(scored, profile);
   lead_with_most_named(scored, profile);
-  lead_with_first_subject(scored, profile);
+  lead_with_cautions(scored, profile);
   const auto rank_end = Clock::now();
 
   if (trace) {
@@ -239,7 +239,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
                                                scored);
     print_console_text(ConsoleStream::error, text);
   }
-  return select_answer_facts(kb, std::move(scored), limit);
+  return select_answer_facts(kb, std::move(scored), limit, profile.phrases);
 }
 
 // The entities that the profile's subject phrases name, in phrase order, each once.

@@ -8,30 +8,87 @@
 #include <utility>
 
 #include "base/bytes/byte_reader.h"
+#include "base/text/unicode.h"
+#include "src/answer/question/phrase_weights.h"
 #include "src/answer/retrieval/module_row.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/selection/mirrored_links.h"
 #include "src/answer/selection/statement_groups.h"
 #include "src/answer/selection/statement_words.h"
+#include "src/answer/scoring/candidate_word_tests.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
 
+struct ShownText {
+  std::string text;
+  std::optional<std::uint32_t> member;  // the member whose own statement it is, if any
+};
+
 struct Groups {
   ModuleRowMap<std::vector<std::uint32_t>> members;  // (module, group id) -> member fact ids
   ModuleRowMap<ModuleRow> of_fact;                   // (module, fact id) -> (module, group id)
+  ModuleRowMap<ShownText> shown;                     // (module, group id) -> what the group shows
 };
 
-// Gives each leading fact its group's text and records the groups.
-Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> leading) {
+// How many of the question's subject phrases and content words the text names whole.
+std::size_t count_named_phrases(std::string_view text, std::span<const QuestionPhrase> phrases) {
+  const std::vector<std::string> tokens = tokenize(text);
+  return static_cast<std::size_t>(std::count_if(phrases.begin(), phrases.end(), [&tokens](const QuestionPhrase& p) {
+    return p.weight >= kContentWordWeight && phrase_in_tokens(p, tokens);
+  }));
+}
+
+// What a group shows: its text, or the own statement of the first member that names more of the
+// question's phrases than any text before it ("Ginger may ease nausea and vomiting in early
+// pregnancy" in the group "Ginger can ease nausea" for a question about ginger in pregnancy).
+ShownText choose_shown_text(const KnowledgeBase& kb, std::uint64_t module_position, const StatementGroup& group,
+                            std::uint32_t fact_id, std::string_view own_statement,
+                            std::span<const QuestionPhrase> phrases) {
+  ShownText shown{group.text, std::nullopt};
+  const ModuleFile* const module = kb.module_at(module_position);
+  if (phrases.empty() || module == nullptr) return shown;
+  const ModuleTable* const statements = module->table(qem::kStatementTable);
+  std::size_t best = count_named_phrases(group.text, phrases);
+  const std::size_t places = std::min(group.members.size(), kMaxExpandedMembers);
+  for (std::size_t i = 0; i < places; ++i) {
+    const std::uint32_t member = group.members[i];
+    std::string text;
+    if (member == fact_id) {
+      text = own_statement;
+    } else if (statements != nullptr) {
+      if (std::optional<std::string> row = read_row_bytes(*module, *statements, member))
+        text = rebuild_statement(*module, *row);
+    }
+    if (trim_white_space(text).empty()) continue;
+    const std::size_t named = count_named_phrases(text, phrases);
+    if (named <= best) continue;
+    best = named;
+    shown = ShownText{std::move(text), member};
+  }
+  return shown;
+}
+
+// Gives each leading fact the text its group shows and records the groups.
+Groups attach_statement_groups(const KnowledgeBase& kb, std::span<ScoredFact> leading,
+                               std::span<const QuestionPhrase> phrases) {
   Groups groups;
   for (ScoredFact& scored : leading) {
     const ModuleFile* const module = kb.module_at(scored.module_position);
     if (!module) continue;
     std::optional<StatementGroup> group = find_statement_group(*module, scored.fact_id);
     if (!group) continue;
-    scored.fact.statement = std::move(group->text);
     const ModuleRow group_row{scored.module_position, group->id};
+    auto shown = groups.shown.find(group_row);
+    if (shown == groups.shown.end()) {
+      shown = groups.shown
+                  .try_emplace(group_row, choose_shown_text(kb, scored.module_position, *group, scored.fact_id,
+                                                            scored.fact.statement, phrases))
+                  .first;
+    }
+    scored.fact.statement = shown->second.text;
     groups.members.try_emplace(group_row, std::move(group->members));  // the first list stays
     groups.of_fact.insert_or_assign(ModuleRow{scored.module_position, scored.fact_id}, group_row);
   }
@@ -95,11 +152,11 @@ std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std:
 }  // namespace
 
 std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::vector<ScoredFact> scored,
-                                                std::size_t limit) {
+                                                std::size_t limit, std::span<const QuestionPhrase> phrases) {
   const std::size_t budget = checked_mul(limit, kScoredFactsPerClaim).value_or(std::numeric_limits<std::size_t>::max());
   const std::span<ScoredFact> leading(scored.data(), std::min(budget, scored.size()));
 
-  const Groups groups = attach_statement_groups(kb, leading);
+  const Groups groups = attach_statement_groups(kb, leading, phrases);
   const std::vector<ScoredFact> kept = keep_distinct_claims(leading, limit);
 
   std::vector<SupportingFact> out;
@@ -118,6 +175,10 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
     if (group == groups.of_fact.end() || !expanded.insert(group->second).second) continue;
     const auto members = groups.members.find(group->second);
     if (members == groups.members.end()) continue;
+    const std::size_t group_start = out.size() - 1;
+    const auto shown = groups.shown.find(group->second);
+    const std::optional<std::uint32_t> shown_member =
+        shown != groups.shown.end() ? shown->second.member : std::nullopt;
     const std::size_t places = std::min(members->second.size(), kMaxExpandedMembers);
     for (std::size_t i = 0; i < places; ++i) {
       const ModuleRow member_row{fact.module_position, members->second[i]};
@@ -130,6 +191,9 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
       member->relation = fact.fact.relation;
       member->object = fact.fact.object;
       out.push_back(std::move(*member));
+      // The member whose own words the group shows goes first, so that its source is cited first.
+      if (shown_member == member_row.id)
+        std::rotate(out.begin() + static_cast<std::ptrdiff_t>(group_start), out.end() - 1, out.end());
     }
   }
   return out;
