@@ -11,6 +11,7 @@
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/retrieval/fact_retrieval.h"
+#include "src/answer/selection/cautioned_entities.h"
 
 namespace tolvaran {
 namespace {
@@ -67,6 +68,9 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
         subject.entity_names.push_back(read_entity_name(*kb.modules[ref.module_index], ref.entity_id));
     }
   }
+
+  answer.risks.about_risks = profile.about_risks;
+  answer.risks.cautioned = find_cautioned_entities(answer.supporting_facts, answer.subjects);
 
   std::string centre;
   if (answer.subject) {

@@ -10,7 +10,7 @@
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
 #include "src/answer/question/derived_forms.h"
-#include "src/answer/question/intent_rules.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/word_set.h"
 #include "src/answer/scoring/name_words.h"
@@ -60,7 +60,6 @@ constexpr WordList<5> kAfterNo = {"firm", "proof", "effect", "benefit", "evidenc
 enum class RelationClass { Cause, Caution, Dependency, Composition, Definition, Effect, Other };
 
 constexpr WordList<2> kCausePrefixes = {"CAUSE", "TRIGGER"};
-constexpr WordList<5> kCautionPrefixes = {"AGGRAVATE", "DAMAGE", "DISRUPT", "ANTAGONIZE", "INTERACTS"};
 constexpr WordList<8> kDependencyPrefixes = {"REQUIRES",   "REQUIRED_BY",   "DEPENDS_ON",    "DEPENDED_ON_BY",
                                              "ENABLED_BY", "SYNERGIZES", "COMBINES_WITH", "SUPPORTED_BY"};
 // Composition names that read as definitions here.
@@ -74,7 +73,7 @@ constexpr std::string_view kPassiveEnding = "_BY";
 
 RelationClass classify_relation(std::string_view name) {
   if (starts_with_any(name, kCausePrefixes)) return RelationClass::Cause;
-  if (starts_with_any(name, kCautionPrefixes)) return RelationClass::Caution;
+  if (is_caution_relation(name)) return RelationClass::Caution;
   if (starts_with_any(name, kDependencyPrefixes)) return RelationClass::Dependency;
   if ((is_composition_relation(name) && !is_listed(name, kPartNames)) || is_listed(name, kPlaceNames)) {
     return RelationClass::Composition;
@@ -149,11 +148,21 @@ constexpr std::string_view kNoteMany = "{} of them say otherwise or report no ef
 
 constexpr std::string_view kNothingTogether = "The modules hold no statement about {} and {} together.";
 
+// Over a question about risks, "none says otherwise" would read as "it is safe": the note
+// counts the cautions instead, and says what their absence does not mean.
+constexpr std::string_view kCautionsNone =
+    "None of them is a caution. The modules hold no caution about this, which does not mean that it is safe.";
+constexpr std::string_view kCautionsOne = "1 of them is a caution.";
+constexpr std::string_view kCautionsMany = "{} of them are cautions.";
+
+std::string statement_count(std::size_t statements, std::size_t documents) {
+  return fmt::format(fmt::runtime(kSummaryTemplate), statements, statements == 1 ? kStatementOne : kStatementMany,
+                     documents, documents == 1 ? kSourceOne : kSourceMany,
+                     statements == 1 ? kAddressOne : kAddressMany);
+}
+
 std::string summary_sentence(std::size_t statements, std::size_t documents, std::size_t negative) {
-  std::string sentence = fmt::format(fmt::runtime(kSummaryTemplate), statements,
-                                     statements == 1 ? kStatementOne : kStatementMany, documents,
-                                     documents == 1 ? kSourceOne : kSourceMany,
-                                     statements == 1 ? kAddressOne : kAddressMany);
+  std::string sentence = statement_count(statements, documents);
   sentence.push_back(' ');
   if (negative == 0) {
     sentence.append(kNoteNone);
@@ -164,6 +173,21 @@ std::string summary_sentence(std::size_t statements, std::size_t documents, std:
   }
   return sentence;
 }
+
+std::string caution_sentence(std::size_t statements, std::size_t documents, std::size_t cautions) {
+  std::string sentence = statement_count(statements, documents);
+  sentence.push_back(' ');
+  if (cautions == 0) {
+    sentence.append(kCautionsNone);
+  } else if (cautions == 1) {
+    sentence.append(kCautionsOne);
+  } else {
+    sentence.append(fmt::format(fmt::runtime(kCautionsMany), cautions));
+  }
+  return sentence;
+}
+
+bool is_caution(const CitedFact& fact) { return classify_relation(fact.relation) == RelationClass::Caution; }
 
 // --- Tests on words -------------------------------------------------------------------------
 
@@ -264,7 +288,7 @@ bool mentions_all_words(std::string_view text, std::span<const std::string> word
 }
 
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const QuestionSubject> subjects) {
+                           std::span<const QuestionSubject> subjects, bool about_risks) {
   const std::vector<std::string> topic_words = tokenize(topic);
   const std::vector<std::string> words = question_words(question);
   const bool yes_no = is_yes_no_question(words);
@@ -293,7 +317,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     }
     fold_fact_into_lines(sections[index].lines, fact, position);
   }
-  const bool risk = asks_about_risk(words);
+  const bool risk = about_risks || asks_about_risk(words);
   std::stable_sort(sections.begin(), sections.end(), [risk](const SectionWork& a, const SectionWork& b) {
     return section_rank(a.kind, risk) < section_rank(b.kind, risk);
   });
@@ -312,6 +336,9 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     // that they address the question would read as a yes.
     if (subjects.size() == 2 && !joins_subjects(facts, subjects[0], subjects[1])) {
       layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0].words, subjects[1].words);
+    } else if (risk) {
+      const auto cautions = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_caution));
+      layout.summary = caution_sentence(facts.size(), layout.documents, cautions);
     } else {
       const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
       layout.summary = summary_sentence(facts.size(), layout.documents, negative);

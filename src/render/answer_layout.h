@@ -1,8 +1,9 @@
 #pragma once
 // Sorts an answer's cited facts into titled sections ("What it does", "Cautions", ...), folds
 // near-identical facts into one line, counts the distinct sources and, for a yes/no question,
-// writes the sentence that says how many statements address it and how many speak against it,
-// or that no statement speaks of its two subjects together.
+// writes the sentence that says how many statements address it and how many speak against it
+// (for a question about risks: how many are cautions), or that no statement speaks of its two
+// subjects together.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -30,10 +31,12 @@ struct AnswerLayout {
 };
 
 // Lays out the cited facts for the question; `topic` is what the answer is about (possibly
-// empty) and `subjects` what the question names (its subject phrases). Lines refer to facts by
-// position in `facts`. Reads only texts; never fails.
+// empty) and `subjects` what the question names (its subject phrases). `about_risks` says that
+// the question asks about risks (the answer's reading, which also knows the cautions a question
+// names both ends of); the question's words alone may say so too (asks_about_risk). Lines refer
+// to facts by position in `facts`. Reads only texts; never fails.
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const QuestionSubject> subjects = {});
+                           std::span<const QuestionSubject> subjects = {}, bool about_risks = false);
 
 // True when the fact says that something has no effect or lacks evidence.
 bool is_negative_evidence(const CitedFact& fact);

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "base/text/ascii.h"
-#include "src/answer/question/intent_rules.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/question_tokens.h"
+#include "src/answer/scoring/name_words.h"
 #include "src/render/product_keywords.h"
 
 namespace tolvaran {
@@ -48,6 +49,24 @@ bool share_a_tag(std::span<const std::string> a, std::span<const std::string> b)
   return std::any_of(a.begin(), a.end(), [&](const std::string& tag) { return contains(b, tag); });
 }
 
+// The keywords of each withheld entity's name, its qualifier aside; names without keywords
+// withhold nothing.
+std::vector<std::vector<std::string>> withheld_keywords(std::span<const std::string> entities) {
+  std::vector<std::vector<std::string>> names;
+  for (const std::string& entity : entities) {
+    std::vector<std::string> keywords = extract_keywords(without_qualifier(entity));
+    if (!keywords.empty()) names.push_back(std::move(keywords));
+  }
+  return names;
+}
+
+bool names_withheld(const CatalogueProduct& product, std::span<const std::vector<std::string>> names) {
+  return std::any_of(names.begin(), names.end(), [&product](const std::vector<std::string>& keywords) {
+    return std::all_of(keywords.begin(), keywords.end(),
+                       [&product](const std::string& keyword) { return contains(product.title_keywords, keyword); });
+  });
+}
+
 }  // namespace
 
 std::vector<std::string> vitamin_tags(std::span<const std::string> keywords) {
@@ -81,9 +100,11 @@ void sort_product_matches(std::vector<ProductMatch>& matches) {
 
 std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
                                          std::string_view question,
-                                         std::span<const std::string> related) {
+                                         std::span<const std::string> related,
+                                         const WithheldProducts& withheld) {
   // Nothing is offered beside an answer about risks: it would stand under the answer's cautions.
-  if (asks_about_risk(question_tokens(question))) return {};
+  if (withheld.all || asks_about_risk(question_tokens(question))) return {};
+  const std::vector<std::vector<std::string>> withheld_names = withheld_keywords(withheld.entities);
   const std::vector<std::string> question_keywords = extract_keywords(question);
   std::vector<std::string> related_keywords;
   for (const std::string& text : related) {
@@ -130,7 +151,7 @@ std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
         join_with_spaces(product.title_keywords).find(question_phrase) != std::string::npos) {
       score += kQuestionPhraseWeight;
     }
-    if (!(score > 0)) continue;
+    if (!(score > 0) || names_withheld(product, withheld_names)) continue;
     if (!question_hit &&
         !std::any_of(related_phrases.begin(), related_phrases.end(),
                      [&](const std::string& phrase) { return contains(product.title_keywords, phrase); })) {

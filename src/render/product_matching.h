@@ -18,12 +18,22 @@ struct ProductMatch {
   friend bool operator==(const ProductMatch&, const ProductMatch&) = default;
 };
 
-// At most 3 products, best first; none for a question about risks (asks_about_risk). `related`
-// are the entity names of the answer's concept-map branches that count more than one. Never
-// fails; an empty result is normal.
+// What is not offered beside an answer: nothing at all when its question asks about risks, and
+// no product named after an entity that one of its cautions warns about beside what the question
+// names ("ginger" under "Ginger interacts with warfarin" for a question that names warfarin).
+struct WithheldProducts {
+  bool all = false;
+  std::span<const std::string> entities;  // entity names; a qualifier in parentheses is ignored
+};
+
+// At most 3 products, best first; none for a question about risks (`withheld.all`, or its words
+// by asks_about_risk), and none whose title holds every keyword of a withheld entity's name.
+// `related` are the entity names of the answer's concept-map branches that count more than one.
+// Never fails; an empty result is normal.
 std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
                                          std::string_view question,
-                                         std::span<const std::string> related);
+                                         std::span<const std::string> related,
+                                         const WithheldProducts& withheld = {});
 
 // The vitamins a keyword list speaks of: for "vitamin..." followed by a keyword of 1 to 3
 // bytes that starts with a letter, that letter plus its digits when there are at least two

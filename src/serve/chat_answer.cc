@@ -40,9 +40,11 @@ struct ChatProducts {
 };
 
 ChatProducts chat_products(std::string_view question, const ConceptMap& concept_map,
-                           std::span<const SummarySection> summary, const ProductCatalogue& catalogue) {
+                           std::span<const SummarySection> summary, const ProductCatalogue& catalogue,
+                           const RiskReading& risks) {
   ChatProducts products;
-  for (const ProductSuggestion& suggestion : suggest_products(catalogue, question, concept_map, summary)) {
+  for (const ProductSuggestion& suggestion :
+       suggest_products(catalogue, question, concept_map, summary, withheld_products(risks))) {
     const CatalogueProduct& product = suggestion.match.product;
     const ProductLink& link = suggestion.link;
     Json object = Json::object();
@@ -92,8 +94,8 @@ Json nullable_text(std::string_view text) { return text.empty() ? Json(nullptr) 
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const QuestionSubject> subjects) {
-  ChatProducts products = chat_products(question, concept_map, summary, catalogue);
+                              std::span<const QuestionSubject> subjects, const RiskReading& risks) {
+  ChatProducts products = chat_products(question, concept_map, summary, catalogue, risks);
   ChatAnswer answer;
   answer.sources = Json::array();
   Json fact_objects = Json::array();
@@ -119,7 +121,8 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
       text += summary_text;
       summary_value = nullable_text(trim_white_space(summary_text));
     }
-    const std::string rendered = render_text(layout_answer(question, concept_map.center, citations, subjects));
+    const std::string rendered =
+        render_text(layout_answer(question, concept_map.center, citations, subjects, risks.about_risks));
     if (!rendered.empty()) text += rendered + "\n\n";
     answer_text = trim_white_space(rendered);
 

@@ -11,6 +11,7 @@
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
 #include "src/answer/question_subject.h"
+#include "src/answer/risk_reading.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/json_response.h"
@@ -28,10 +29,10 @@ struct ChatAnswer {
 };
 
 // Never fails and keeps no state; reads the catalogue only. `subjects` are what the question
-// names (the answer's subject phrases).
+// names (the answer's subject phrases), `risks` how the answer reads the risks asked about.
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const QuestionSubject> subjects = {});
+                              std::span<const QuestionSubject> subjects = {}, const RiskReading& risks = {});
 
 }  // namespace tolvaran

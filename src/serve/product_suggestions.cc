@@ -5,15 +5,20 @@
 namespace tolvaran {
 
 std::vector<ProductSuggestion> suggest_products(const ProductCatalogue& catalogue, std::string_view question,
-                                                const ConceptMap& concept_map, std::span<const SummarySection> summary) {
+                                                const ConceptMap& concept_map, std::span<const SummarySection> summary,
+                                                const WithheldProducts& withheld) {
   const std::vector<std::string> concept_words = collect_concept_words(concept_map.branches);
   const bool names_condition = answer_names_condition(question, summary);
   std::vector<ProductSuggestion> suggestions;
-  for (ProductMatch& match : match_products(catalogue, question, concept_words)) {
+  for (ProductMatch& match : match_products(catalogue, question, concept_words, withheld)) {
     ProductLink link = build_product_link(match.product.url, names_condition);
     suggestions.push_back({std::move(match), std::move(link)});
   }
   return suggestions;
+}
+
+WithheldProducts withheld_products(const RiskReading& risks) {
+  return WithheldProducts{.all = risks.about_risks, .entities = risks.cautioned};
 }
 
 std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches) {

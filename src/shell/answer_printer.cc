@@ -102,7 +102,8 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
   }
 
   const std::string rendered =
-      render_text(layout_answer(question, answer->subject.value_or(""), citations, answer->subjects));
+      render_text(layout_answer(question, answer->subject.value_or(""), citations, answer->subjects,
+                                answer->risks.about_risks));
   if (!rendered.empty()) out << printable_text(rendered, true) << "\n\n";
 
   out << "--- supporting facts (numbers match the [n] citations above) ---\n\n";

@@ -159,6 +159,11 @@ TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
 TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
   const std::string nothing = "The modules hold no statement about valerian and alcohol together.";
   const std::string counted = "2 statements from 1 source address this question. None of them says otherwise.";
+  // Asked whether it is safe: the cautions are counted.
+  const std::string cautions = "2 statements from 1 source address this question. 1 of them is a caution.";
+  const std::string no_caution =
+      "2 statements from 1 source address this question. None of them is a caution. The modules hold no caution "
+      "about this, which does not mean that it is safe.";
   struct Case {
     std::string_view question;
     std::vector<QuestionSubject> subjects;
@@ -169,12 +174,12 @@ TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
                                         cited("An alcohol is a kind of beverage.", "alcohol", "IS_A", "beverage")};
   const Case cases[] = {
       {"Is valerian safe to take with alcohol?", {{"valerian", {}}, {"alcohol", {}}}, apart, nothing},
-      {"Is valerian safe to take with alcohol?", {{"valerian", {}}}, apart, counted},
-      {"Is valerian safe to take with alcohol?", {}, apart, counted},
+      {"Is valerian safe to take with alcohol?", {{"valerian", {}}}, apart, no_caution},
+      {"Is valerian safe to take with alcohol?", {}, apart, no_caution},
       {"Is valerian safe to take with alcohol?",
        {{"valerian", {}}, {"alcohol", {}}},
        {apart[0], cited("Valerian adds to the sedation of alcohol.", "valerian", "INTERACTS_WITH", "sedative")},
-       counted},
+       cautions},
       {"Are roses flowers?",
        {{"rose", {"rose"}}, {"flower", {"flower"}}},
        {cited("A rose is a kind of shrub.", "rose", "IS_A", "shrub"),
@@ -196,6 +201,44 @@ TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
     ASSERT_TRUE(layout.summary.has_value()) << c.question;
     EXPECT_EQ(*layout.summary, c.summary) << c.question;
   }
+}
+
+// Over a question about risks, "none says otherwise" would read as an all-clear: the sentence
+// counts the cautions, and says that none does not mean safe. Other yes/no questions keep theirs.
+TEST(LayoutAnswer, TheSentenceOfAQuestionAboutRisksCountsItsCautions) {
+  const std::vector<CitedFact> benefits = {
+      cited("Garlic may lower the number of colds.", "garlic", "DECREASES", "cold"),
+      cited("Garlic is a herb.", "garlic", "IS_A", "herb")};
+  std::vector<CitedFact> cautioned = benefits;
+  cautioned.push_back(cited("Garlic can increase the effect of warfarin.", "garlic", "INTERACTS_WITH", "warfarin"));
+  const std::string none =
+      "2 statements from 1 source address this question. None of them is a caution. The modules hold no caution "
+      "about this, which does not mean that it is safe.";
+  const struct {
+    std::string_view question;
+    bool about_risks;
+    std::vector<CitedFact> facts;
+    std::string summary;
+  } cases[] = {
+      {"Is garlic safe with warfarin?", false, cautioned,
+       "3 statements from 1 source address this question. 1 of them is a caution."},
+      {"Is garlic safe?", false, benefits, none},
+      {"can I take garlic with warfarin", false, benefits, none},
+      {"Is it ok to eat garlic?", true, benefits, none},
+      {"Does garlic help with colds?", false, cautioned,
+       "3 statements from 1 source address this question. None of them says otherwise."},
+  };
+  for (const auto& c : cases) {
+    const AnswerLayout layout = layout_answer(c.question, "garlic", c.facts, {}, c.about_risks);
+    ASSERT_TRUE(layout.summary.has_value()) << c.question;
+    EXPECT_EQ(*layout.summary, c.summary) << c.question;
+  }
+  std::vector<CitedFact> two = cautioned;
+  two.push_back(cited("Turmeric may raise the risk of bleeding.", "turmeric", "INTERACTS_WITH", "warfarin"));
+  EXPECT_EQ(*layout_answer("Does garlic interact with warfarin?", "garlic", two).summary,
+            "4 statements from 1 source address this question. 2 of them are cautions.");
+  // The answer's own reading puts the cautions first even where the words do not ask.
+  EXPECT_EQ(titles(layout_answer("Do garlic and warfarin go?", "garlic", cautioned, {}, true)).front(), "Cautions");
 }
 
 TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {

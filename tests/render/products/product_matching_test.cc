@@ -64,6 +64,26 @@ TEST(MatchProducts, OffersNothingBesideAQuestionAboutRisks) {
   expect_matches(catalogue, "Does garlic help with colds?", {}, {{"Garlic Extract, Odorless", 10, {"garlic"}}});
 }
 
+// A question about risks in any wording is offered nothing; so is an answer whose caution warns
+// about an entity beside what the question names, for products named after that entity.
+TEST(MatchProducts, WithholdsWhatTheAnswersCautionsWarnAbout) {
+  const ProductCatalogue catalogue = {product("Garlic Extract, Odorless"), product("Ginger Root Tea"),
+                                      product("Turmeric Root Powder, 8 oz")};
+  for (const char* question : {"Can I take garlic with warfarin?", "Does turmeric interact with warfarin?",
+                               "Should I avoid turmeric if I take warfarin?", "is ginger ok in pregnancy",
+                               "Is it ok to take ginger while on warfarin?", "can you take too much garlic",
+                               "can i take ginger and turmeric together"})
+    EXPECT_TRUE(match_products(catalogue, question, Texts{"garlic", "ginger", "turmeric"}).empty()) << question;
+
+  EXPECT_TRUE(match_products(catalogue, "ginger and warfarin", {}, {.all = true, .entities = {}}).empty());
+  const std::vector<std::string> cautioned = {"ginger (rhizome)", "warfarin"};
+  const std::vector<ProductMatch> kept =
+      match_products(catalogue, "ginger or turmeric for warfarin users", {}, {.all = false, .entities = cautioned});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].product.title, "Turmeric Root Powder, 8 oz");
+  EXPECT_EQ(match_products(catalogue, "What is garlic good for?", {}).size(), 1u);
+}
+
 TEST(MatchProducts, RepeatedQuestionKeywordsScoreEachTime) {
   expect_matches({product("Turmeric")}, "turmeric turmeric", {}, {{"Turmeric", 20, {"turmeric"}}});
   expect_matches({product("Turmeric Turmeric")}, "turmeric turmeric", {}, {{"Turmeric Turmeric", 35, {"turmeric"}}});

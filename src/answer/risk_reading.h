@@ -1,0 +1,20 @@
+#pragma once
+// How an answer reads the risks its question asks about, for the layout and the products
+// offered beside it.
+#include <string>
+#include <vector>
+
+namespace tolvaran {
+
+struct RiskReading {
+  // The question asks about risks (QuestionProfile::about_risks): cautions lead, nothing is
+  // offered for sale, and the yes/no sentence counts cautions.
+  bool about_risks = false;
+  // Entities that a caution of the answer warns about beside what the question names
+  // (find_cautioned_entities): nothing named after them is offered.
+  std::vector<std::string> cautioned;
+
+  friend bool operator==(const RiskReading&, const RiskReading&) = default;
+};
+
+}  // namespace tolvaran

@@ -1,0 +1,43 @@
+#include "src/answer/selection/cautioned_entities.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/text/unicode.h"
+#include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/relation_families.h"
+
+namespace tolvaran {
+namespace {
+
+bool names_entity(const QuestionSubject& subject, std::string_view entity) {
+  const std::string key = to_lower(without_qualifier(entity));
+  if (key.empty()) return false;
+  if (to_lower(subject.words) == key) return true;
+  return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
+                     [&key](const std::string& name) { return to_lower(without_qualifier(name)) == key; });
+}
+
+bool any_names(std::span<const QuestionSubject> subjects, std::string_view entity) {
+  return std::any_of(subjects.begin(), subjects.end(),
+                     [entity](const QuestionSubject& subject) { return names_entity(subject, entity); });
+}
+
+}  // namespace
+
+std::vector<std::string> find_cautioned_entities(std::span<const SupportingFact> facts,
+                                                 std::span<const QuestionSubject> subjects) {
+  std::vector<std::string> cautioned;
+  const auto add = [&cautioned](const std::string& name) {
+    if (!trim_white_space(name).empty() && std::find(cautioned.begin(), cautioned.end(), name) == cautioned.end())
+      cautioned.push_back(name);
+  };
+  for (const SupportingFact& fact : facts) {
+    if (!is_caution_relation(fact.relation)) continue;
+    if (any_names(subjects, fact.object)) add(fact.subject);
+    if (any_names(subjects, fact.subject)) add(fact.object);
+  }
+  return cautioned;
+}
+
+}  // namespace tolvaran
