@@ -633,6 +633,10 @@ function mapDrawing(page) {
       pill: box(drawing.querySelector('#map-center rect').getBBox()),
       centreLabel: drawing.querySelector('#map-center text').textContent,
       hint: box(drawing.querySelector('.map-hint').getBBox()),
+      leaves: [...drawing.querySelectorAll('g.map-node[data-kind="leaf"]')].map((node) => ({
+        name: node.dataset.name, y: node.querySelector('circle').cy.baseVal.value, r: node.querySelector('circle').r.baseVal.value,
+        label: box(node.querySelector('text').getBBox()),
+      })),
       topics: [...drawing.querySelectorAll('g.map-node[data-kind="topic"]')].map((node) => ({
         name: node.dataset.name, accessibleName: node.getAttribute('aria-label'), tooltip: node.querySelector('title')?.textContent,
         circle: node.querySelector('circle') !== null, label: node.querySelector('text')?.textContent ?? null,
@@ -657,6 +661,13 @@ function overprints(drawing) {
 }
 
 function clampTo(v, lo, hi) { return Math.min(Math.max(v, lo), hi); }
+
+// The leaves whose label lies more than 4 pixels above or below their dot, where it reads as
+// another dot's label and leaves its own dot unnamed.
+function detachedLeafLabels(drawing) {
+  return drawing.leaves.filter((leaf) => leaf.label.t > leaf.y + leaf.r + 4 || leaf.label.b < leaf.y - leaf.r - 4)
+    .map((leaf) => leaf.name);
+}
 
 // The circles (topics and leaves) whose squares overlap the pill or another circle's square by more
 // than half a pixel.
@@ -725,6 +736,7 @@ describe('the concept map on a phone and on a desktop', () => {
         const drawing = await drawnMap(viewport, question, extraTopic);
         assert.equal(drawing.topics.length, topics, at);
         assert.deepEqual(overprints(drawing), [], at);
+        assert.deepEqual(detachedLeafLabels(drawing), [], at);
         for (const topic of drawing.topics) {
           assert.ok(topic.circle, `${at}: ${topic.name} keeps its circle`);
           assert.equal(topic.accessibleName, `Explore ${topic.name}`, at);
@@ -754,6 +766,7 @@ describe('the concept map on a phone and on a desktop', () => {
         assert.equal(drawing.topics.length, 8, at);
         assert.deepEqual(crowdedCircles(drawing), [], at);
         assert.deepEqual(overprints(drawing), [], at);
+        assert.deepEqual(detachedLeafLabels(drawing), [], at);
         assert.equal(drawing.topics.filter((topic) => topic.label !== null).length >= 6, true, `${at}: most topics keep a label`);
       }
     }

@@ -1,5 +1,6 @@
 #include "src/answer/compose/related_questions.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -7,11 +8,13 @@
 
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/answer/question/derived_forms.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/question/word_set.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/modules/tokenizer.h"
+#include "src/search/stemming.h"
 
 namespace tolvaran {
 namespace {
@@ -72,6 +75,41 @@ bool is_topic(std::string_view name) {
   return !lowered.empty() && !is_stopword(lowered) && !in_word_list(lowered, kJoiningWords);
 }
 
+// "flavorer" of "garlic (flavorer)"; empty for a name without a qualifier.
+std::string_view qualifier_of(std::string_view name) {
+  const std::string_view bare = without_qualifier(name);
+  if (bare.size() == name.size()) return {};
+  return name.substr(bare.size() + 2, name.size() - bare.size() - 3);
+}
+
+// Two words are one when they are the same, share their stem ("bloating", "bloat") or one is a
+// listed derived form of the other ("nausea", "nauseous").
+bool same_word(const std::string& a, const std::string& b) {
+  if (a == b || stem_word(a) == stem_word(b)) return true;
+  const std::vector<std::string_view> forms = derived_forms(a);
+  return std::find(forms.begin(), forms.end(), b) != forms.end();
+}
+
+bool same_words(std::string_view a, std::string_view b) {
+  if (equals_ignoring_ascii_case(a, b)) return true;
+  const std::vector<std::string> first = tokenize(a);
+  const std::vector<std::string> second = tokenize(b);
+  return !first.empty() && first.size() == second.size() &&
+         std::equal(first.begin(), first.end(), second.begin(), same_word);
+}
+
+// Two parties name one word when their names do, qualifiers aside ("garlic", "garlic (flavorer)";
+// "bloating", "bloat (verb)"), or when one's qualifier names the other ("sad", "melancholy (sad)").
+bool name_one_word(std::string_view first, std::string_view second) {
+  const std::string_view first_bare = without_qualifier(first);
+  const std::string_view second_bare = without_qualifier(second);
+  const std::string_view first_qualifier = qualifier_of(first);
+  const std::string_view second_qualifier = qualifier_of(second);
+  return same_words(first_bare, second_bare) ||
+         (!first_qualifier.empty() && same_words(first_qualifier, second_bare)) ||
+         (!second_qualifier.empty() && same_words(second_qualifier, first_bare));
+}
+
 class QuestionList {
  public:
   QuestionList(std::uint64_t limit, std::string_view asked) : limit_(limit), asked_(tokenize(asked)) {}
@@ -86,12 +124,10 @@ class QuestionList {
     questions_.push_back(std::move(question));
   }
 
-  // A question about how two parties relate; left out when both are one word (the same text, or
-  // senses of one word: "garlic" and "garlic (flavorer)") or either is no topic.
+  // A question about how two parties relate; left out when both name one word or either is no
+  // topic.
   void add_between(std::string_view question, std::string_view first, std::string_view second) {
-    if (equals_ignoring_ascii_case(without_qualifier(first), without_qualifier(second)) || !is_topic(first) ||
-        !is_topic(second))
-      return;
+    if (name_one_word(first, second) || !is_topic(first) || !is_topic(second)) return;
     add(fmt::format(fmt::runtime(question), first, second));
   }
 

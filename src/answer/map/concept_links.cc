@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "src/answer/scoring/mirrored_relations.h"
+#include "src/answer/map/link_direction.h"
 
 namespace tolvaran {
 namespace {
@@ -26,10 +26,10 @@ void LinkTally::add(std::string_view relation, std::string_view object, std::uin
     links_[it->second].count += count;
     return;
   }
-  // The same link read from its other end ("is a kind of" one way, "has the kind" the other)
-  // is drawn once, under the name it was first seen with.
+  // The same link read from its other end ("IS_A" one way, "HAS_KIND <-" the other) is drawn
+  // once, under the label it was first seen with.
   const auto mirror = std::find_if(links_.begin(), links_.end(), [relation, object](const ConceptLeaf& link) {
-    return link.object == object && states_same_link(link.relation, relation);
+    return link.object == object && labels_state_same_link(link.relation, relation);
   });
   if (mirror != links_.end()) {
     it->second = static_cast<std::size_t>(mirror - links_.begin());

@@ -13,8 +13,10 @@
 namespace tolvaran {
 
 struct ConceptLeaf {
-  // A relation name as the module stores it (empty when the fact has none); on links made by
-  // neighbour expansion, the name followed by " ->" or " <-".
+  // The relation read from the branch's entity to the object: the module's relation name
+  // (empty when the fact has none), or for a fact that runs from the object to the entity the
+  // module's name of the other reading (HAS_KIND for IS_A), else the name followed by " <-".
+  // Neighbour expansion labels its links with the name and " ->" or " <-".
   std::string relation;
   std::string object;
   std::uint64_t count = 0;  // facts behind the link
@@ -40,9 +42,12 @@ struct ConceptMap {
 inline constexpr std::size_t kMaxConceptBranches = 8;
 inline constexpr std::size_t kMaxConceptLinks = 5;
 
-// Builds the map around `subject` from the answer's facts, filling thin branches from the
-// modules' fact tables and topping up with neighbour expansion when fewer than three branches
-// come out. Never fails; with nothing known the map has only its centre.
+// Builds the map around `subject` from the answer's facts, topping up with neighbour expansion
+// when fewer than three branches come out and filling thin branches from the modules' fact
+// tables. Each entity is drawn once, ASCII letter case aside: as the centre, else as a topic,
+// else as the first leaf that names it (links the answer's facts state before links read from
+// the modules, earlier branches first). Never fails; with nothing known the map has only its
+// centre.
 ConceptMap build_concept_map(const KnowledgeBase& base, std::string subject, std::span<const SupportingFact> facts);
 
 }  // namespace tolvaran

@@ -10,6 +10,7 @@
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/map/concept_links.h"
 #include "src/answer/map/entity_facts.h"
+#include "src/answer/map/link_direction.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -18,8 +19,6 @@ namespace {
 constexpr std::size_t kMaxOutgoingRows = 2000;
 constexpr std::size_t kMaxIncomingFacts = 96;
 constexpr std::size_t kNeighboursPerModule = 16;
-constexpr std::string_view kOutgoingArrow = "->";
-constexpr std::string_view kIncomingArrow = "<-";
 
 struct LabelCount {
   std::uint16_t relation_index;

@@ -1,11 +1,13 @@
 // The concept map: tallying the answer's facts, filling thin branches from the modules, and
-// topping up with neighbour expansion; the facts read around one entity.
+// topping up with neighbour expansion, each entity drawn once and each link read from its topic;
+// the facts read around one entity.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include "base/text/ascii.h"
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/map/concept_links.h"
 #include "src/answer/map/concept_map.h"
 #include "src/answer/map/entity_facts.h"
 #include "src/answer/map/neighbour_expansion.h"
@@ -35,19 +37,21 @@ TEST_F(ConceptMapTest, ArthritisExampleComesFromNeighbourExpansionAlone) {
   EXPECT_EQ(expand_neighbors(base, "turmeric"), expected);
   EXPECT_TRUE(expand_neighbors(base, "quinoa").empty());
 
-  // Without answer facts, or with facts that only restate the subject, the branches are the
-  // expansion's; the centre keeps its letter case.
+  // Without answer facts, or with facts that only restate the subject, the topics are the
+  // expansion's; their labels name the topic itself again and are not drawn, and the module
+  // knows nothing else of them. The centre keeps its letter case.
   const std::vector<SupportingFact> only_subject = {answer_fact("Turmeric", "IS_A", " turmeric ")};
   for (const auto& facts : {std::vector<SupportingFact>{}, only_subject}) {
     const ConceptMap map = build_concept_map(base, "Turmeric", facts);
     EXPECT_EQ(map.center, "Turmeric");
-    EXPECT_EQ(map.branches, expected);
+    EXPECT_EQ(map.branches, (Branches{branch("arthritis", 3), branch("pepper", 1)}));
   }
   EXPECT_EQ(build_concept_map(base, "quinoa", {}), (ConceptMap{"quinoa", {}}));
 }
 
 // Both "turmeric" and "Turmeric" are the subject; each branch gets its links from the module,
-// leaving out facts with the subject; the top-up adds neighbours not already present.
+// leaving out facts with the subject, each read from the branch ("ginger TREATS arthritis" is
+// "TREATS <-" under arthritis); the top-up adds neighbours not already present.
 TEST_F(ConceptMapTest, TurmericExampleFillsBranchesFromModulesAndTopsUp) {
   auto description = module_description("herbs", {}, {}, {{"TREATS", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
   add_facts(description, "turmeric", "TREATS", "arthritis");
@@ -64,17 +68,18 @@ TEST_F(ConceptMapTest, TurmericExampleFillsBranchesFromModulesAndTopsUp) {
   const ConceptMap expected{
       "Turmeric",
       {
-          branch("arthritis", 1, {{"TREATS", "ginger", 2}, {"CAUSES", "joint pain", 1}}),
+          branch("arthritis", 1, {{"TREATS <-", "ginger", 2}, {"CAUSES", "joint pain", 1}}),
           branch("curcumin", 1, {{"TREATS", "inflammation", 1}}),
           // From the expansion: "Arthritis" and "arthritis" are one entity to the top-up.
-          branch("black pepper", 1, {{" ->", "black pepper", 1}}),
+          branch("black pepper", 1),
       }};
   EXPECT_EQ(build_concept_map(base, "Turmeric", facts), expected);
 }
 
-// Trimming, letter case, the subject at either end, blank ends, a fact joining a text to itself
-// (it names the text but draws no link to itself), and links between two other entities; no
-// module is loaded.
+// Trimming, letter case (names that differ only in it are one topic, shown as first seen), the
+// subject at either end, blank ends, and a fact joining a text to itself (it names the text but
+// draws no link to itself); no module is loaded. Every entity named is a topic, so no link
+// between two of them is drawn as a leaf.
 TEST_F(ConceptMapTest, AnswerFactsAreTalliedAsWritten) {
   const std::vector<SupportingFact> facts = {
       answer_fact("iron", "TREATS", "anemia"),        answer_fact("Iron ", "FOUND_IN", "spinach"),
@@ -83,29 +88,102 @@ TEST_F(ConceptMapTest, AnswerFactsAreTalliedAsWritten) {
       answer_fact("anemia", "", "anemia"),
   };
   const ConceptMap expected{
-      "iron",
-      {
-          branch("spinach", 4, {{"CONTAINS", "Folate", 1}, {"CONTAINS", "folate", 1}, {"IS_A", "vegetable", 1}}),
-          branch("anemia", 3, {}),
-          branch("Folate", 1, {{"CONTAINS", "spinach", 1}}),
-          branch("folate", 1, {{"CONTAINS", "spinach", 1}}),
-          branch("vegetable", 1, {{"IS_A", "spinach", 1}}),
-      }};
+      "iron", {branch("spinach", 4), branch("anemia", 3), branch("folate", 2), branch("vegetable", 1)}};
   EXPECT_EQ(build_concept_map(KnowledgeBase{}, "iron", facts), expected);
 }
 
-// A link stated from both its ends ("peppermint IS_A mint", "mint HAS_KIND peppermint") is one
-// leaf, under the name first seen; another relation to the same object stays a leaf of its own.
-TEST_F(ConceptMapTest, ALinkStatedFromBothEndsIsDrawnOnce) {
-  const std::vector<SupportingFact> facts = {
-      answer_fact("peppermint", "IS_A", "mint"),       answer_fact("mint", "HAS_KIND", "peppermint"),
-      answer_fact("mint", "HAS_PART", "peppermint"),    answer_fact("sad", "SIMILAR_TO", "peppermint"),
-      answer_fact("peppermint", "SIMILAR_TO", "sad"),
+// The entity is the centre, a topic or one leaf: a module link to a topic or to the centre is
+// not drawn, and of two links to one entity (ASCII case aside) the earlier branch keeps it.
+TEST_F(ConceptMapTest, EachEntityIsDrawnOnce) {
+  auto description =
+      module_description("m", {}, {}, {{"IS_A", {}}, {"HAS_KIND", {}}, {"INTERACTS_WITH", {}}, {"PERTAINS_TO", {}}});
+  add_facts(description, "warfarin", "IS_A", "anticoagulant");
+  add_facts(description, "anticoagulant", "HAS_KIND", "warfarin");
+  add_facts(description, "warfarin", "INTERACTS_WITH", "ginger");
+  add_facts(description, "warfarin", "IS_A", "Drug");
+  add_facts(description, "anticoagulant", "IS_A", "drug");
+  add_facts(description, "garlicky", "PERTAINS_TO", "garlic (flavorer)");
+  add_facts(description, "garlicky", "PERTAINS_TO", "Garlic");
+  const KnowledgeBase base = load({description});
+
+  std::vector<SupportingFact> facts = {answer_fact("garlic", "INTERACTS_WITH", "warfarin"),
+                                       answer_fact("garlic", "INTERACTS_WITH", "warfarin"),
+                                       answer_fact("warfarin", "IS_A", "anticoagulant"),
+                                       answer_fact("garlic", "RELATED_IN_FORM", "garlicky")};
+  for (SupportingFact& fact : facts) fact.module = base.display_names[0];
+  const ConceptMap map = build_concept_map(base, "garlic", facts);
+  const ConceptMap expected{"garlic",
+                            {branch("warfarin", 3, {{"IS_A", "Drug", 1}, {"INTERACTS_WITH", "ginger", 1}}),
+                             branch("anticoagulant", 1),
+                             branch("garlicky", 1, {{"PERTAINS_TO", "garlic (flavorer)", 1}})}};
+  EXPECT_EQ(map, expected);
+}
+
+// A link reads from its topic to its leaf: a fact whose subject is the leaf takes the module's
+// name for that reading (HAS_KIND of IS_A), reads as itself when the relation is symmetric, and
+// is marked " <-" where the module has no such name or the answer's fact comes from no loaded
+// module. One link the module states from both ends counts twice.
+TEST_F(ConceptMapTest, EachLinkReadsFromItsTopicToItsLeaf) {
+  auto description =
+      module_description("dictionary", {}, {}, {{"IS_A", {}}, {"HAS_KIND", {}}, {"SIMILAR_TO", {}}, {"CONTAINS", {}}});
+  add_facts(description, "peanut", "IS_A", "legume");
+  add_facts(description, "legume", "HAS_KIND", "peanut");
+  add_facts(description, "bean", "IS_A", "legume");
+  add_facts(description, "legume", "IS_A", "plant");
+  add_facts(description, "sad", "SIMILAR_TO", "blue");
+  add_facts(description, "tea", "CONTAINS", "caffeine");
+  const KnowledgeBase base = load({description});
+
+  std::vector<SupportingFact> facts;
+  for (const char* kind : {"legume", "caffeine", "blue"}) facts.push_back(answer_fact("food", "HAS_KIND", kind));
+  EXPECT_EQ(build_concept_map(base, "food", facts),
+            (ConceptMap{"food",
+                        {branch("blue", 1, {{"SIMILAR_TO", "sad", 1}}),
+                         branch("caffeine", 1, {{"CONTAINS <-", "tea", 1}}),
+                         branch("legume", 1, {{"HAS_KIND", "peanut", 2}, {"HAS_KIND", "bean", 1}, {"IS_A", "plant", 1}})}}));
+
+  // Eight topics named twice each leave the answer's other entities as leaves.
+  facts.clear();
+  for (int i = 1; i <= 8; ++i) {
+    for (int twice = 0; twice < 2; ++twice) facts.push_back(answer_fact("food", "HAS_KIND", fmt::format("t{}", i)));
+  }
+  facts.push_back(answer_fact("peanut", "IS_A", "t1"));
+  facts.back().module = base.display_names[0];
+  facts.push_back(answer_fact("walnut", "IS_A", "t1"));
+  const ConceptMap map = build_concept_map(base, "food", facts);
+  ASSERT_EQ(map.branches.size(), 8u);
+  EXPECT_EQ(map.branches[0], branch("t1", 4, {{"HAS_KIND", "peanut", 1}, {"IS_A <-", "walnut", 1}}));
+}
+
+// A link stated from both its ends is one leaf, under the label first seen: the two readings of
+// one fact ("IS_A" and "HAS_KIND <-"), or a symmetric relation either way. Two relations read the
+// same way stay two links.
+TEST(LinkTally, ALinkStatedFromBothEndsIsCountedOnce) {
+  const struct {
+    const char* first;
+    const char* second;
+    std::size_t links;
+  } cases[] = {
+      {"IS_A", "HAS_KIND <-", 1},
+      {"HAS_KIND <-", "IS_A", 1},
+      {"IS_A ->", "HAS_KIND <-", 1},
+      {"SIMILAR_TO ->", "SIMILAR_TO <-", 1},
+      {"CONTAINS", "CONTAINED_IN <-", 1},
+      {"IS_A", "HAS_KIND", 2},
+      {"IS_A", "IS_A <-", 2},
+      {"HAS_KIND <-", "IS_A <-", 2},
+      {"TREATS", "TREATS <-", 2},
   };
-  const ConceptMap map = build_concept_map(KnowledgeBase{}, "tea", facts);
-  ASSERT_FALSE(map.branches.empty());
-  EXPECT_EQ(map.branches[0],
-            branch("peppermint", 5, {{"IS_A", "mint", 2}, {"SIMILAR_TO", "sad", 2}, {"HAS_PART", "mint", 1}}));
+  for (const auto& c : cases) {
+    LinkTally tally;
+    tally.add(c.first, "mint", 1);
+    tally.add(c.second, "mint", 2);
+    tally.add(c.second, "mint", 1);
+    const std::vector<ConceptLeaf> links = tally.take_links();
+    ASSERT_EQ(links.size(), c.links) << c.first << " " << c.second;
+    EXPECT_EQ(links[0].relation, c.first);
+    EXPECT_EQ(links[0].count, c.links == 1 ? 4u : 1u) << c.first << " " << c.second;
+  }
 }
 
 TEST_F(ConceptMapTest, AtMostEightBranchesAndFiveAnswerLinks) {
@@ -118,20 +196,25 @@ TEST_F(ConceptMapTest, AtMostEightBranchesAndFiveAnswerLinks) {
   // "a" has two mentions; the rest one each, in byte order: "Zinc" before "b" and "iron".
   EXPECT_EQ(entities, (std::vector<std::string>{"a", "Zinc", "b", "c", "d", "e", "f", "g"}));
 
+  // Seven topics named three times each leave Zinc's objects as leaves.
   facts.clear();
+  for (const char* name : {"a1", "a2", "a3", "a4", "a5", "a6", "a7"}) {
+    for (int i = 0; i < 3; ++i) facts.push_back(answer_fact("diet", "HAS", name));
+  }
   for (const auto& [relation, object] : std::vector<std::pair<std::string, std::string>>{
-           {"R1", "y"}, {"R2", "x"}, {"R1", "x"}, {"R1", "v"}, {"R1", "v"}, {"R1", "w"}, {"R1", "z"}}) {
+           {"R1", "y"}, {"R2", "x"}, {"R1", "x"}, {"R1", "v"}, {"R1", "v"}, {"R1", "w"}, {"R1", "z"}, {"R1", "u"}}) {
     facts.push_back(answer_fact("Zinc", relation, object));
   }
   const ConceptMap map = build_concept_map(KnowledgeBase{}, "diet", facts);
   ASSERT_FALSE(map.branches.empty());
-  // Count, then object; the same object under two relations stays two links, first seen first.
+  // Count, then object; the same object under two relations is one leaf, the first seen.
   EXPECT_EQ(map.branches[0],
-            branch("Zinc", 7, {{"R1", "v", 2}, {"R1", "w", 1}, {"R2", "x", 1}, {"R1", "x", 1}, {"R1", "y", 1}}));
+            branch("Zinc", 8, {{"R1", "v", 2}, {"R1", "u", 1}, {"R1", "w", 1}, {"R2", "x", 1}, {"R1", "y", 1}}));
 }
 
-// One answer link stays first; module candidates are summed over modules, cut to 5, and merged
-// without objects already present (ASCII case ignored). Three branches: no top-up.
+// An answer link to another topic is no leaf; module candidates are summed over modules and
+// placed strongest first, five at most, without entities already drawn (ASCII case ignored).
+// Three branches: no top-up.
 TEST_F(ConceptMapTest, ThinBranchesAreFilledFromTheModules) {
   auto first = module_description("m0", {"adenosine"}, {}, {{"BLOCKS", {}}, {"RAISES", {}}, {"CAUSES", {}}, {"CONTAINS", {}}});
   add_facts(first, "caffeine", "BLOCKS", "adenosine");
@@ -153,9 +236,9 @@ TEST_F(ConceptMapTest, ThinBranchesAreFilledFromTheModules) {
       "tea",
       {
           branch("caffeine", 2,
-                 {{"BLOCKS", "Adenosine", 1}, {"RAISES", "alertness", 3}, {"CAUSES", "insomnia", 3},
-                  {"CONTAINS", "coffee", 1}, {"RAISES", "heart rate", 1}}),
-          branch("Adenosine", 1, {{"BLOCKS", "caffeine", 1}}),
+                 {{"RAISES", "alertness", 3}, {"CAUSES", "insomnia", 3}, {"CONTAINS <-", "coffee", 1},
+                  {"RAISES", "heart rate", 1}, {"CAUSES", "jitters", 1}}),
+          branch("Adenosine", 1),
           branch("mystery", 1),
       }};
   EXPECT_EQ(build_concept_map(base, "tea", facts), expected);

@@ -2,6 +2,10 @@
 // case-insensitive de-duplication, and no question about how a thing relates to itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "src/answer/compose/related_questions.h"
 #include "tests/answer/compose/compose_fixture.h"
 
@@ -119,6 +123,35 @@ TEST(RelatedQuestions, NoQuestionRelatesAWordToItsOwnSense) {
   EXPECT_EQ(compose_related_questions(map, 5),
             (Questions{"What is the relationship between garlic and clove?",
                        "What kind of thing is garlic (flavorer)?", "What else is known about garlic?"}));
+}
+
+// Nor a word and an entity its qualifier names after it, its derived form or a word of its stem,
+// either way round; other pairs, a word inside a longer name among them, are asked.
+TEST(RelatedQuestions, NoQuestionRelatesAWordToItsOwnForms) {
+  const struct {
+    const char* centre;
+    const char* topic;
+    bool asked;
+  } cases[] = {
+      {"national capital", "Ottawa (national capital)", false},
+      {"Ottawa (national capital)", "national capital", false},
+      {"sad", "melancholy (SAD)", false},
+      {"heavy (burdensome)", "burdensome", false},
+      {"bloating", "bloat (verb)", false},
+      {"Dogs", "dog", false},
+      {"nausea", "nauseous", false},
+      {"asleep", "sleep (rest)", false},
+      {"national capital", "capital", true},
+      {"garlic", "garlicky", true},
+      {"iron", "cast iron", true},
+      {"sad", "glad (gladsome)", true},
+  };
+  for (const auto& c : cases) {
+    const ConceptMap map{c.centre, {branch(c.topic, 1)}};
+    const std::string question = fmt::format("What is the relationship between {} and {}?", c.centre, c.topic);
+    const Questions questions = compose_related_questions(map, 5);
+    EXPECT_EQ(std::find(questions.begin(), questions.end(), question) != questions.end(), c.asked) << question;
+  }
 }
 
 }  // namespace
