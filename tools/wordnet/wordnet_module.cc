@@ -14,6 +14,7 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
+#include "tools/wordnet/mass_nouns.h"
 #include "tools/wordnet/plural_nouns.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
@@ -47,20 +48,22 @@ std::string_view pos_word(char pos) {
   }
 }
 
+struct Side {
+  std::string_view word;
+  char pos;
+  bool mass = false;  // a mass-noun sense (mass_nouns.h)
+};
+
 // "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
-// plural naming one thing), "to run", "big".
-std::string phrase(std::string_view word, char pos, const PluralNouns& plurals) {
-  if (pos == 'v') return fmt::format("to {}", word);
-  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
+// plural naming one thing), "warfarin" (nor does a mass noun), "to run", "big".
+std::string phrase(Side side, const PluralNouns& plurals) {
+  const std::string_view word = side.word;
+  if (side.pos == 'v') return fmt::format("to {}", word);
+  if (side.pos != 'n' || side.mass || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
     return std::string(word);
   }
   return fmt::format("{} {}", indefinite_article(word), word);
 }
-
-struct Side {
-  std::string_view word;
-  char pos;
-};
 
 std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
   std::string out;
@@ -72,11 +75,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object, 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos, plurals));
-    else if (slot == "s") out += phrase(subject.word, subject.pos, plurals);
+    if (slot == "S") out += capitalised(phrase(subject, plurals));
+    else if (slot == "s") out += phrase(subject, plurals);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object.word, object.pos, plurals);
+    else if (slot == "o") out += phrase(object, plurals);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -99,7 +102,8 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary), plurals_(dictionary) {}
+  explicit DescriptionMaker(const Dictionary& dictionary)
+      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -323,7 +327,8 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos}, plurals_);
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, mass_.contains(i)},
+                                        {object_text, object.pos, mass_.contains(*target)}, plurals_);
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
@@ -388,6 +393,7 @@ class DescriptionMaker {
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
+  const MassNouns mass_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;
