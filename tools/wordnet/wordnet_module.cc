@@ -16,6 +16,7 @@
 #include "tools/wordnet/indefinite_article.h"
 #include "tools/wordnet/mass_nouns.h"
 #include "tools/wordnet/plural_nouns.h"
+#include "tools/wordnet/sense_uses.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
@@ -103,7 +104,7 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 class DescriptionMaker {
  public:
   explicit DescriptionMaker(const Dictionary& dictionary)
-      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary) {}
+      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -146,31 +147,44 @@ class DescriptionMaker {
     return found->second;
   }
 
-  // The synset a lemma names first: its first part of speech in the index files' order (nouns,
-  // verbs, adjectives, adverbs), and there its most frequent sense among those the lemma heads
-  // (is the first word of), else its most frequent sense. The sense counts behind the index
-  // order are small and sparse: "whale" lists "giant, hulk, heavyweight, whale" (one tagged use)
-  // before the animal (none), but a dictionary reads "whale" as the animal.
+  // The synset a lemma names: the sense the tagged texts use it for most (sense_uses.h) over
+  // every part of speech, whether or not the lemma is that sense's first word ("effect" names
+  // "consequence, effect, outcome, ...", not the impression that "effect" heads), the earlier part
+  // of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place winning a tie.
+  // When no sense of the lemma has a count: its first part of speech in the index files' order,
+  // and there its first sense among those the lemma heads (is the first word of), else its first
+  // sense ("whale" the animal, listed after "giant, hulk, heavyweight, whale"). An irregular form
+  // names the same choice within its own part of speech.
   void choose_primaries() {
+    struct Choice {
+      std::optional<std::size_t> by_order;  // the rule without counts
+      std::optional<std::size_t> most_used;
+      std::uint32_t uses = 0;
+    };
+    std::unordered_map<std::string, Choice> choices;  // lower-cased lemma
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = ascii_lowered(entry.lemma);
       index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
+      Choice in_pos;
       std::optional<std::size_t> first;
-      std::optional<std::size_t> first_headed;
       for (const std::uint32_t offset : entry.offsets) {
         const auto synset = find(entry.pos, offset);
         if (!synset) continue;
         if (!first) first = synset;
-        if (ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) {
-          first_headed = synset;
-          break;
+        if (!in_pos.by_order && ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) in_pos.by_order = synset;
+        if (const std::uint32_t uses = uses_.count(*synset, key); uses > in_pos.uses) {
+          in_pos.uses = uses;
+          in_pos.most_used = synset;
         }
       }
       if (!first) continue;
-      const std::size_t chosen = first_headed ? *first_headed : *first;
-      primary_.try_emplace(key, chosen);
-      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen);
+      if (!in_pos.by_order) in_pos.by_order = first;
+      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), in_pos.most_used.value_or(*in_pos.by_order));
+      Choice& overall = choices[key];
+      if (!overall.by_order) overall.by_order = in_pos.by_order;
+      if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
+    for (const auto& [key, choice] : choices) primary_.emplace(key, choice.most_used.value_or(*choice.by_order));
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
@@ -399,6 +413,7 @@ class DescriptionMaker {
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
   const MassNouns mass_;
+  const SenseUses uses_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;

@@ -77,6 +77,29 @@ TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
   for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
 }
 
+// The sample's cntlist.rev counts "heavy" mostly as the adjective, "effect" as the result of
+// "consequence, effect, ...", "affect" as the verb and "ephemeral" as the adjective satellite: the
+// bare word names that sense over every part of speech, whether or not it is the sense's first
+// word, and the word's other senses take qualifiers. A word without counts ("whale") keeps the
+// index's order: nouns first, there the first sense it heads.
+TEST(WordnetModule, AWordNamesItsMostUsedSense) {
+  const struct {
+    char pos;
+    std::uint32_t offset;
+    const char* name;
+  } cases[] = {
+      {'a', 1184932, "heavy"},          {'n', 10167361, "heavy (noun)"},
+      {'n', 11410625, "consequence"},   {'n', 5917477, "effect (impression)"},
+      {'v', 137313, "affect"},          {'n', 7479926, "affect (noun)"},
+      {'s', 1756293, "ephemeral"},      {'n', 2161078, "ephemeron"},
+      {'n', 2062744, "whale"},          {'n', 10129133, "giant"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
+
+  const auto& aliases = sample_description().aliases;
+  EXPECT_THAT(aliases, Contains(Pair("effect", "consequence")));
+}
+
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   const auto& aliases = sample_description().aliases;
   EXPECT_THAT(aliases, Contains(Pair("domestic dog", "dog")));
@@ -372,12 +395,16 @@ TEST(WordnetModule, OtherWordsOfASenseGetItsDefinitionUnderTheirOwnKey) {
   EXPECT_EQ(cited("hulk"), cited("brute"));
 }
 
-// A definition that restates the word it is filed under is led by the sense's first word instead.
-TEST(WordnetModule, CircularDefinitionsAreLedByTheSensesFirstWord) {
+// The bare word's summary defines the sense it names, of whatever part of speech; a definition
+// that restates the word it is filed under is led by the sense's first word instead.
+TEST(WordnetModule, SummariesDefineTheSenseAWordNames) {
   const struct {
     const char* word;
     const char* sentence;
   } cases[] = {
+      {"heavy", "Heavy means of comparatively great physical weight or density."},
+      {"effect", "Effect: a phenomenon that follows and is caused by some previous phenomenon."},
+      {"ephemeral", "Ephemeral means lasting a very short time."},
       {"capital of australia", "Canberra: the capital of Australia; located in southeastern Australia."},
       {"australian capital", "Australian capital: the capital of Australia; located in southeastern Australia."},
       {"coumadin", "Warfarin: an anticoagulant (trade name Coumadin) use to prevent and treat a thrombus or embolus."},
