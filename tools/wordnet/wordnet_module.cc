@@ -27,6 +27,8 @@ constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
 constexpr char kKeySeparator = '\x1F';
 constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
 constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
+// The surface of a word's noun reading, as the program looks it up after an article.
+constexpr std::string_view kNounReadingSuffix = " (noun)";
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -277,7 +279,10 @@ class DescriptionMaker {
   }
 
   // Every word as written and lower-cased, pointing at that word's primary synset (or at its
-  // own synset when the index does not list it); irregular forms point at their lemma's.
+  // own synset when the index does not list it); irregular forms point at their lemma's. A word
+  // whose primary synset is no noun but that has noun senses keeps its noun reading, the
+  // primary among them, as "<word> (noun)": "a bear" asks about the animal, "bear" names the
+  // verb.
   void add_aliases() {
     for (const IndexEntry& entry : dictionary_.index) {
       if (const auto primary = primary_.find(ascii_lowered(entry.lemma)); primary != primary_.end()) {
@@ -299,6 +304,14 @@ class DescriptionMaker {
         add_alias(ascii_lowered(entry.form), found->second);
         break;
       }
+    }
+    for (const IndexEntry& entry : dictionary_.index) {
+      if (entry.pos != 'n') continue;
+      const std::string key = ascii_lowered(entry.lemma);
+      const auto primary = primary_.find(key);
+      const auto noun = primary_by_pos_.find(fmt::format("n{}", key));
+      if (primary == primary_.end() || noun == primary_by_pos_.end()) continue;
+      if (dictionary_.synsets[primary->second].pos != 'n') add_alias(key + std::string(kNounReadingSuffix), noun->second);
     }
   }
 

@@ -98,6 +98,9 @@ TEST(WordnetModule, AWordNamesItsMostUsedSense) {
 
   const auto& aliases = sample_description().aliases;
   EXPECT_THAT(aliases, Contains(Pair("effect", "consequence")));
+  // A word whose most used sense is no noun keeps its noun reading for a question's "a" to find.
+  EXPECT_THAT(aliases, Contains(Pair("ephemeral (noun)", "ephemeron")));
+  EXPECT_THAT(aliases, Contains(Pair(::testing::EndsWith("(noun)"), "consequence")).Times(0));
 }
 
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
