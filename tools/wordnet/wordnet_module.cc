@@ -387,10 +387,10 @@ class DescriptionMaker {
   // entity's summary, each other word of the sense that leads to it as a surface and names no
   // entity of its own gets the definition under its own key, led by itself ("Ubiquitous means
   // being present everywhere at once."), so that asking for the word shows the word; unless the
-  // definition restates the word, which would define it by itself, and not the sense's first
-  // word: then that first word leads ("Canberra: the capital of Australia; ..." under "capital of
-  // Australia", "Ramipril: an ACE inhibitor (trade name Altace) ..." under "Altace"). The first
-  // summary written under a key stays.
+  // definition restates the word, which would define it by itself: then the sense's first word
+  // leads ("Canberra: the capital of Australia; ..." under "capital of Australia", "Ramipril: an
+  // ACE inhibitor (trade name Altace) ..." under "Altace"). The first summary written under a
+  // key stays.
   Result<void> add_summaries() {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
@@ -415,8 +415,7 @@ class DescriptionMaker {
         const std::string word = ascii_lowered(synset.words[w]);
         const auto alias = alias_synsets_.find(word);
         if (alias == alias_synsets_.end() || alias->second != i || entity_keys.contains(word)) continue;
-        const bool circular = restates(text, synset.words[w]) && !restates(text, synset.words[0]);
-        const std::string& lead = circular ? synset.words[0] : synset.words[w];
+        const std::string& lead = restates(text, synset.words[w]) ? synset.words[0] : synset.words[w];
         add(word, i, definition_sentence(lead, synset.pos, text));
       }
     }

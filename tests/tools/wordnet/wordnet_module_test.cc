@@ -410,19 +410,12 @@ TEST(WordnetModule, SummariesDefineTheSenseAWordNames) {
       {"ephemeral", "Ephemeral means lasting a very short time."},
       {"capital of australia", "Canberra: the capital of Australia; located in southeastern Australia."},
       {"australian capital", "Australian capital: the capital of Australia; located in southeastern Australia."},
+      // "Ottawa" in the definition names the river and changes nothing.
+      {"capital of canada",
+       "Ottawa: the capital of Canada (located in southeastern Ontario across the Ottawa river from Quebec)."},
       {"coumadin", "Warfarin: an anticoagulant (trade name Coumadin) use to prevent and treat a thrombus or embolus."},
   };
   for (const auto& c : cases) EXPECT_EQ(summary_sentence(sample_description(), c.word), c.sentence) << c.word;
-
-  // A definition that restates the first word too gains nothing from it: the word asked leads.
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file("00000100 13 n 02 sour_mash 0 sour_mash_whiskey 0 001 @ 00000200 n 0000 | any whiskey "
-                              "distilled from sour mash\n"
-                              "00000200 13 n 01 whiskey 0 001 ~ 00000100 n 0000 | a liquor made from fermented mash\n",
-                              "data.noun", 'n', dictionary.synsets));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  EXPECT_EQ(summary_sentence(*made, "sour mash whiskey"), "Sour mash whiskey: any whiskey distilled from sour mash.");
 }
 
 // Links in the database's own format whose sentences would repeat one side in the other.
