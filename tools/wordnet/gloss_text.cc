@@ -66,4 +66,13 @@ std::vector<std::string> distinguishing_words(std::string_view definition, std::
   return out;
 }
 
+bool restates(std::string_view definition, std::string_view word) {
+  const std::vector<std::string_view> wanted = split_words(word);
+  if (wanted.empty()) return false;
+  const std::vector<std::string_view> held = split_words(definition);
+  return std::all_of(wanted.begin(), wanted.end(), [&held](std::string_view w) {
+    return std::any_of(held.begin(), held.end(), [w](std::string_view h) { return equals_ignoring_ascii_case(h, w); });
+  });
+}
+
 }  // namespace tolvaran::wordnet

@@ -15,4 +15,9 @@ std::string gloss_definition(std::string_view gloss);
 // inner hyphens and apostrophes that holds a letter.
 std::vector<std::string> distinguishing_words(std::string_view definition, std::string_view word);
 
+// Whether `definition` holds every word of `word`, case ignored, so that it defines the word by
+// itself: "the capital of Australia; located in southeastern Australia" restates "capital of
+// Australia". Words are those of distinguishing_words; a word without letters restates nothing.
+bool restates(std::string_view definition, std::string_view word);
+
 }  // namespace tolvaran::wordnet

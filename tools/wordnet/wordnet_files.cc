@@ -119,7 +119,9 @@ Result<Synset> parse_data_line(std::string_view line, std::string_view file, std
   auto offset = tokens.number("synset offset", 10, 8);
   if (!offset) return std::unexpected(offset.error());
   synset.offset = *offset;
-  if (auto lex_file = tokens.number("lexicographer file number", 10); !lex_file) return std::unexpected(lex_file.error());
+  auto lex_file = tokens.number("lexicographer file number", 10, 2);
+  if (!lex_file) return std::unexpected(lex_file.error());
+  synset.lex_file = *lex_file;
   auto type = tokens.pos_letter("synset type");
   if (!type) return std::unexpected(type.error());
   const bool type_fits = *type == file_pos || (file_pos == 'a' && *type == 's');
@@ -133,10 +135,12 @@ Result<Synset> parse_data_line(std::string_view line, std::string_view file, std
   for (std::uint32_t i = 0; i < *word_count; ++i) {
     auto word = tokens.token("word");
     if (!word) return std::unexpected(word.error());
-    if (auto lex_id = tokens.number("lexical id", 16); !lex_id) return std::unexpected(lex_id.error());
+    auto lex_id = tokens.number("lexical id", 16);
+    if (!lex_id) return std::unexpected(lex_id.error());
     const std::string_view bare = without_marker(*word);
     if (bare.empty()) return tokens.error("a word is empty");
     synset.words.push_back(spaced(bare));
+    synset.lex_ids.push_back(*lex_id);
   }
 
   auto pointer_count = tokens.number("pointer count", 10, 3);
@@ -197,6 +201,13 @@ struct PosFiles {
   std::string_view suffix;      // data.<suffix>, index.<suffix>
   std::string_view exceptions;  // <exceptions>.exc
 };
+
+constexpr std::string_view kCountFile = "cntlist.rev";
+
+bool file_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
 
 constexpr std::array<PosFiles, 4> kPosFiles = {{
     {'n', "noun", "noun"},
@@ -265,6 +276,24 @@ Result<void> parse_exception_file(std::string_view text, std::string_view file, 
   });
 }
 
+Result<void> parse_count_file(std::string_view text, std::string_view file, std::vector<SenseCount>& out) {
+  return for_each_line(text, [&](std::string_view line, std::size_t number) -> Result<void> {
+    LineTokens tokens(line, file, number);
+    SenseCount entry;
+    auto key = tokens.token("sense key");
+    if (!key) return std::unexpected(key.error());
+    if (key->find('%') == std::string_view::npos) return tokens.error(fmt::format("sense key {:?} has no \"%\"", *key));
+    entry.sense_key = std::string(*key);
+    if (auto sense = tokens.number("sense number", 10); !sense) return std::unexpected(sense.error());
+    auto count = tokens.number("tag count", 10);
+    if (!count) return std::unexpected(count.error());
+    entry.count = *count;
+    if (!tokens.at_end()) return tokens.error("unexpected text after the tag count");
+    out.push_back(std::move(entry));
+    return {};
+  });
+}
+
 Result<Dictionary> load_dictionary(const std::filesystem::path& folder) {
   Dictionary dictionary;
   for (const PosFiles& files : kPosFiles) {
@@ -282,14 +311,18 @@ Result<Dictionary> load_dictionary(const std::filesystem::path& folder) {
       return std::unexpected(ok.error());
     }
     const std::filesystem::path exceptions = folder / fmt::format("{}.exc", files.exceptions);
-    std::error_code ec;
-    if (!std::filesystem::exists(exceptions, ec)) continue;
+    if (!file_exists(exceptions)) continue;
     auto text = read_text(exceptions);
     if (!text) return std::unexpected(text.error());
     if (auto ok = parse_exception_file(*text, exceptions.string(), files.pos, dictionary.exceptions); !ok) {
       return std::unexpected(ok.error());
     }
   }
+  const std::filesystem::path counts = folder / kCountFile;
+  if (!file_exists(counts)) return dictionary;
+  auto text = read_text(counts);
+  if (!text) return std::unexpected(text.error());
+  if (auto ok = parse_count_file(*text, counts.string(), dictionary.sense_counts); !ok) return std::unexpected(ok.error());
   return dictionary;
 }
 

@@ -14,7 +14,9 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
+#include "tools/wordnet/mass_nouns.h"
 #include "tools/wordnet/plural_nouns.h"
+#include "tools/wordnet/sense_uses.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
 
@@ -25,6 +27,8 @@ constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
 constexpr char kKeySeparator = '\x1F';
 constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
 constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
+// The surface of a word's noun reading, as the program looks it up after an article.
+constexpr std::string_view kNounReadingSuffix = " (noun)";
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -47,20 +51,22 @@ std::string_view pos_word(char pos) {
   }
 }
 
+struct Side {
+  std::string_view word;
+  char pos;
+  bool mass = false;  // a mass-noun sense (mass_nouns.h)
+};
+
 // "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
-// plural naming one thing), "to run", "big".
-std::string phrase(std::string_view word, char pos, const PluralNouns& plurals) {
-  if (pos == 'v') return fmt::format("to {}", word);
-  if (pos != 'n' || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
+// plural naming one thing), "warfarin" (nor does a mass noun), "to run", "big".
+std::string phrase(Side side, const PluralNouns& plurals) {
+  const std::string_view word = side.word;
+  if (side.pos == 'v') return fmt::format("to {}", word);
+  if (side.pos != 'n' || side.mass || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
     return std::string(word);
   }
   return fmt::format("{} {}", indefinite_article(word), word);
 }
-
-struct Side {
-  std::string_view word;
-  char pos;
-};
 
 std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
   std::string out;
@@ -72,11 +78,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object, 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject.word, subject.pos, plurals));
-    else if (slot == "s") out += phrase(subject.word, subject.pos, plurals);
+    if (slot == "S") out += capitalised(phrase(subject, plurals));
+    else if (slot == "s") out += phrase(subject, plurals);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object.word, object.pos, plurals);
+    else if (slot == "o") out += phrase(object, plurals);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -99,7 +105,8 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary) : dictionary_(dictionary), plurals_(dictionary) {}
+  explicit DescriptionMaker(const Dictionary& dictionary)
+      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -142,31 +149,44 @@ class DescriptionMaker {
     return found->second;
   }
 
-  // The synset a lemma names first: its first part of speech in the index files' order (nouns,
-  // verbs, adjectives, adverbs), and there its most frequent sense among those the lemma heads
-  // (is the first word of), else its most frequent sense. The sense counts behind the index
-  // order are small and sparse: "whale" lists "giant, hulk, heavyweight, whale" (one tagged use)
-  // before the animal (none), but a dictionary reads "whale" as the animal.
+  // The synset a lemma names: the sense the tagged texts use it for most (sense_uses.h) over
+  // every part of speech, whether or not the lemma is that sense's first word ("effect" names
+  // "consequence, effect, outcome, ...", not the impression that "effect" heads), the earlier part
+  // of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place winning a tie.
+  // When no sense of the lemma has a count: its first part of speech in the index files' order,
+  // and there its first sense among those the lemma heads (is the first word of), else its first
+  // sense ("whale" the animal, listed after "giant, hulk, heavyweight, whale"). An irregular form
+  // names the same choice within its own part of speech.
   void choose_primaries() {
+    struct Choice {
+      std::optional<std::size_t> by_order;  // the rule without counts
+      std::optional<std::size_t> most_used;
+      std::uint32_t uses = 0;
+    };
+    std::unordered_map<std::string, Choice> choices;  // lower-cased lemma
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = ascii_lowered(entry.lemma);
       index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
+      Choice in_pos;
       std::optional<std::size_t> first;
-      std::optional<std::size_t> first_headed;
       for (const std::uint32_t offset : entry.offsets) {
         const auto synset = find(entry.pos, offset);
         if (!synset) continue;
         if (!first) first = synset;
-        if (ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) {
-          first_headed = synset;
-          break;
+        if (!in_pos.by_order && ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) in_pos.by_order = synset;
+        if (const std::uint32_t uses = uses_.count(*synset, key); uses > in_pos.uses) {
+          in_pos.uses = uses;
+          in_pos.most_used = synset;
         }
       }
       if (!first) continue;
-      const std::size_t chosen = first_headed ? *first_headed : *first;
-      primary_.try_emplace(key, chosen);
-      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen);
+      if (!in_pos.by_order) in_pos.by_order = first;
+      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), in_pos.most_used.value_or(*in_pos.by_order));
+      Choice& overall = choices[key];
+      if (!overall.by_order) overall.by_order = in_pos.by_order;
+      if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
+    for (const auto& [key, choice] : choices) primary_.emplace(key, choice.most_used.value_or(*choice.by_order));
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
@@ -259,7 +279,10 @@ class DescriptionMaker {
   }
 
   // Every word as written and lower-cased, pointing at that word's primary synset (or at its
-  // own synset when the index does not list it); irregular forms point at their lemma's.
+  // own synset when the index does not list it); irregular forms point at their lemma's. A word
+  // whose primary synset is no noun but that has noun senses keeps its noun reading, the
+  // primary among them, as "<word> (noun)": "a bear" asks about the animal, "bear" names the
+  // verb.
   void add_aliases() {
     for (const IndexEntry& entry : dictionary_.index) {
       if (const auto primary = primary_.find(ascii_lowered(entry.lemma)); primary != primary_.end()) {
@@ -281,6 +304,14 @@ class DescriptionMaker {
         add_alias(ascii_lowered(entry.form), found->second);
         break;
       }
+    }
+    for (const IndexEntry& entry : dictionary_.index) {
+      if (entry.pos != 'n') continue;
+      const std::string key = ascii_lowered(entry.lemma);
+      const auto primary = primary_.find(key);
+      const auto noun = primary_by_pos_.find(fmt::format("n{}", key));
+      if (primary == primary_.end() || noun == primary_by_pos_.end()) continue;
+      if (dictionary_.synsets[primary->second].pos != 'n') add_alias(key + std::string(kNounReadingSuffix), noun->second);
     }
   }
 
@@ -323,7 +354,8 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos}, {object_text, object.pos}, plurals_);
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, mass_.contains(i)},
+                                        {object_text, object.pos, mass_.contains(*target)}, plurals_);
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
@@ -354,8 +386,11 @@ class DescriptionMaker {
   // A summary must cite a fact of its entity, so a synset without facts has none. Beside the
   // entity's summary, each other word of the sense that leads to it as a surface and names no
   // entity of its own gets the definition under its own key, led by itself ("Ubiquitous means
-  // being present everywhere at once."), so that asking for the word shows the word. The first
-  // summary written under a key stays.
+  // being present everywhere at once."), so that asking for the word shows the word; unless the
+  // definition restates the word, which would define it by itself: then the sense's first word
+  // leads ("Canberra: the capital of Australia; ..." under "capital of Australia", "Ramipril: an
+  // ACE inhibitor (trade name Altace) ..." under "Altace"). The first summary written under a
+  // key stays.
   Result<void> add_summaries() {
     auto ids = writer::assign_ids(description_);
     if (!ids) return std::unexpected(ids.error());
@@ -380,7 +415,8 @@ class DescriptionMaker {
         const std::string word = ascii_lowered(synset.words[w]);
         const auto alias = alias_synsets_.find(word);
         if (alias == alias_synsets_.end() || alias->second != i || entity_keys.contains(word)) continue;
-        add(word, i, definition_sentence(synset.words[w], synset.pos, text));
+        const std::string& lead = restates(text, synset.words[w]) ? synset.words[0] : synset.words[w];
+        add(word, i, definition_sentence(lead, synset.pos, text));
       }
     }
     return {};
@@ -388,6 +424,8 @@ class DescriptionMaker {
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
+  const MassNouns mass_;
+  const SenseUses uses_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;

@@ -80,10 +80,10 @@ struct SymbolRule {
 constexpr std::array<SymbolRule, 30> kRules = {{
     {"@", "v", {"IS_A", "{S} is a way {o}."}},
     {"@", "", {"IS_A", "{S} is a kind of {ow}."}},
-    {"@i", "", {"INSTANCE_OF", "{S} is an instance of {ow}."}},
+    {"@i", "", {"INSTANCE_OF", "{S} is an instance of {o}."}},
     {"~", "v", {"HAS_KIND", "One way {s} is {o}."}},
     {"~", "", {"HAS_KIND", "A kind of {sw} is {o}."}},
-    {"~i", "", {"HAS_INSTANCE", "An instance of {sw} is {o}."}},
+    {"~i", "", {"HAS_INSTANCE", "An instance of {s} is {o}."}},
     {"#m", "", {"MEMBER_OF", "{S} is a member of {o}."}},
     {"#s", "", {"SUBSTANCE_OF", "{S} is a substance in {o}."}},
     {"#p", "", {"PART_OF", "{S} is part of {o}."}},
@@ -106,7 +106,7 @@ constexpr std::array<SymbolRule, 30> kRules = {{
     {"-c", "", {"TOPIC_HAS_TERM", "{Sw} is a field that uses the term {ow}."}},
     {";r", "", {"IN_REGION", "{Sw} is used in {ow}."}},
     {"-r", "", {"REGION_HAS_TERM", "{Sw} is a region that uses the term {ow}."}},
-    {";u", "", {"IN_USAGE", "{Sw} is classed as {ow}."}},
+    {";u", "", {"IN_USAGE", "{Sw} is classed as {o}."}},
     {"-u", "", {"USAGE_HAS_TERM", "{Sw} is a usage class that includes {ow}."}},
 }};
 

@@ -25,5 +25,23 @@ TEST(GlossText, DistinguishingWordsSkipFramingAndTheWordItself) {
   EXPECT_THAT(distinguishing_words("to call someone", "call"), IsEmpty());
 }
 
+// A definition restates a word when it holds every word of it, case ignored, as whole words.
+TEST(GlossText, RestatesWhenTheDefinitionHoldsEveryWordOfTheWord) {
+  const struct {
+    const char* definition;
+    const char* word;
+    bool restates;
+  } cases[] = {
+      {"the capital of Australia; located in southeastern Australia", "capital of Australia", true},
+      {"an anticoagulant (trade name Coumadin) use to prevent and treat a thrombus", "coumadin", true},
+      {"the capital of Australia; located in southeastern Australia", "Australian capital", false},
+      {"a phenomenon that follows and is caused by some previous phenomenon", "effect", false},
+      {"anything short-lived, as an insect", "short", false},
+      {"anything short-lived, as an insect", "short-lived", true},
+      {"a region of space", "--", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(restates(c.definition, c.word), c.restates) << c.word;
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace tolvaran::wordnet {
 namespace {
 
@@ -13,7 +15,7 @@ TEST(WordnetDataFile, ReadsWordsPointersAndGloss) {
   std::vector<Synset> synsets;
   const auto ok = parse_data_file(
       "  1 licence text\n"
-      "02084071 05 n 02 dog 0 Canis_familiaris 0 002 @ 02083346 n 0000 + 01047745 v 0101 | a member of the genus "
+      "02084071 05 n 02 dog 0 Canis_familiaris b 002 @ 02083346 n 0000 + 01047745 v 0101 | a member of the genus "
       "Canis; \"the dog barked\"  \n",
       "data.noun", 'n', synsets);
   ASSERT_TRUE(ok) << ok.error().message;
@@ -30,6 +32,8 @@ TEST(WordnetDataFile, ReadsWordsPointersAndGloss) {
   EXPECT_EQ(dog.pointers[1].target_word, 1);
   EXPECT_EQ(dog.gloss, "a member of the genus Canis; \"the dog barked\"");
   EXPECT_EQ(dog.line, 2u);
+  EXPECT_EQ(dog.lex_file, 5u);
+  EXPECT_THAT(dog.lex_ids, ElementsAre(0u, 0xbu));
 }
 
 TEST(WordnetDataFile, SkipsVerbFramesAndAdjectiveMarkers) {
@@ -61,6 +65,8 @@ TEST(WordnetDataFile, DamagedLinesNameFileAndLine) {
   expect_error(good + "02083346 05 v 01 canine 0 000 | mammals\n", "does not belong");
   expect_error(good + "02083346 05 n 01 canine 0 000 mammals\n", "gloss separator");
   expect_error(good + "02083346 05 n 01 canine 0 000 extra | mammals\n", "before the gloss");
+  expect_error(good + "02083346 5 n 01 canine 0 000 | mammals\n", "lexicographer file number");
+  expect_error(good + "02083346 05 n 01 canine x 000 | mammals\n", "lexical id");
 }
 
 TEST(WordnetIndexFile, ReadsSensesInOrderAndChecksCounts) {
@@ -73,6 +79,23 @@ TEST(WordnetIndexFile, ReadsSensesInOrderAndChecksCounts) {
   const auto short_list = parse_index_file("dog n 3 0 2 1 02084071 10023039\n", "index.noun", 'n', entries);
   ASSERT_FALSE(short_list);
   EXPECT_THAT(short_list.error().message, HasSubstr("index.noun:1: the synset list does not match its count"));
+}
+
+TEST(WordnetCountFile, ReadsSenseKeysAndTagCounts) {
+  std::vector<SenseCount> counts;
+  ASSERT_TRUE(parse_count_file("effect%1:19:00:: 1 101\nheavy%5:00:00:thick:02 4 4\n", "cntlist.rev", counts));
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0].sense_key, "effect%1:19:00::");
+  EXPECT_EQ(counts[0].count, 101u);
+  EXPECT_EQ(counts[1].sense_key, "heavy%5:00:00:thick:02");
+  EXPECT_EQ(counts[1].count, 4u);
+
+  for (const char* line : {"effect 1 101\n", "effect%1:19:00:: 1\n", "effect%1:19:00:: 1 lots\n",
+                           "effect%1:19:00:: 1 101 7\n"}) {
+    const auto damaged = parse_count_file(fmt::format("heavy%3:00:01:: 1 32\n{}", line), "cntlist.rev", counts);
+    ASSERT_FALSE(damaged) << line;
+    EXPECT_THAT(damaged.error().message, HasSubstr("cntlist.rev:2: ")) << line;
+  }
 }
 
 TEST(WordnetExceptionFile, ReadsFormsAndLemmas) {

@@ -77,6 +77,32 @@ TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
   for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
 }
 
+// The sample's cntlist.rev counts "heavy" mostly as the adjective, "effect" as the result of
+// "consequence, effect, ...", "affect" as the verb and "ephemeral" as the adjective satellite: the
+// bare word names that sense over every part of speech, whether or not it is the sense's first
+// word, and the word's other senses take qualifiers. A word without counts ("whale") keeps the
+// index's order: nouns first, there the first sense it heads.
+TEST(WordnetModule, AWordNamesItsMostUsedSense) {
+  const struct {
+    char pos;
+    std::uint32_t offset;
+    const char* name;
+  } cases[] = {
+      {'a', 1184932, "heavy"},          {'n', 10167361, "heavy (noun)"},
+      {'n', 11410625, "consequence"},   {'n', 5917477, "effect (impression)"},
+      {'v', 137313, "affect"},          {'n', 7479926, "affect (noun)"},
+      {'s', 1756293, "ephemeral"},      {'n', 2161078, "ephemeron"},
+      {'n', 2062744, "whale"},          {'n', 10129133, "giant"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
+
+  const auto& aliases = sample_description().aliases;
+  EXPECT_THAT(aliases, Contains(Pair("effect", "consequence")));
+  // A word whose most used sense is no noun keeps its noun reading for a question's "a" to find.
+  EXPECT_THAT(aliases, Contains(Pair("ephemeral (noun)", "ephemeron")));
+  EXPECT_THAT(aliases, Contains(Pair(::testing::EndsWith("(noun)"), "consequence")).Times(0));
+}
+
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   const auto& aliases = sample_description().aliases;
   EXPECT_THAT(aliases, Contains(Pair("domestic dog", "dog")));
@@ -122,12 +148,12 @@ TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
 TEST(WordnetModule, StatementsTellSensesThatReadAlikeApart) {
   const auto* has_part = find_fact("garlic", "HAS_PART", "garlic (flavorer)");
   ASSERT_NE(has_part, nullptr);
-  EXPECT_EQ(has_part->statement, "A garlic has a garlic (flavorer) as a part.");
+  EXPECT_EQ(has_part->statement, "A garlic has garlic (flavorer) as a part.");
   const auto* part_of = find_fact("garlic (flavorer)", "PART_OF", "garlic");
   ASSERT_NE(part_of, nullptr);
-  EXPECT_EQ(part_of->statement, "A garlic (flavorer) is part of a garlic.");
+  EXPECT_EQ(part_of->statement, "Garlic (flavorer) is part of a garlic.");
   // Words that differ keep the words.
-  EXPECT_EQ(find_fact("garlic (flavorer)", "IS_A", "flavorer")->statement, "A garlic is a kind of flavorer.");
+  EXPECT_EQ(find_fact("garlic (flavorer)", "IS_A", "flavorer")->statement, "Garlic is a kind of flavorer.");
 }
 
 // Answers file facts by relation name; a word-form fact is no statement of where a thing is found.
@@ -200,6 +226,69 @@ TEST(WordnetModule, NamesNoSenseByItsOffset) {
                                             "call (verb, sense 2)",
                                             // Not in the index entry at all.
                                             "call (verb, other sense 1)"));
+}
+
+// A mass noun (mass_nouns.h) takes no article, as a plural naming one thing does not; other
+// nouns, classes of drugs among them, keep theirs.
+TEST(WordnetModule, MassNounsTakeNoArticle) {
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : sample_description().facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "Warfarin is a kind of anticoagulant.",        // a particular drug
+           "A kind of anticoagulant is warfarin.",
+           "An anticoagulant is a kind of medicine.",     // a class of drugs
+           "A medicine is a kind of drug.",
+           "Caffeine is a substance in tea.",             // noun.substance, a drink
+           "Tea contains caffeine.",
+           "Tea is a kind of beverage.",
+           "Iron is a substance in steel.",
+           "Melancholy is a kind of sadness.",            // noun.feeling
+           "Nausea is a kind of symptom.",                // noun.state
+           "Pregnancy has cleavage as a part.",           // noun.state, noun.process
+           "Cleavage is part of pregnancy.",
+           "Heist is classed as slang.",                  // a usage class naming a language
+           "A garlic is a kind of alliaceous plant.",     // noun.plant
+           "A peanut is a kind of legume.",
+           "A peanut is a kind of edible nut.",           // noun.food, not a drink or flavouring
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A damaged file whose broader terms run in a circle still gets its sentences: the walk up the
+// broader terms cuts the circle where it closes.
+TEST(WordnetModule, BroaderTermsInACircleEndTheWalk) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file("00000100 13 n 01 grog 0 002 @ 00000200 n 0000 @ 00000300 n 0000 | a drink\n"
+                              "00000200 13 n 01 toddy 0 001 @ 00000100 n 0000 | a drink\n"
+                              "00000300 13 n 01 beverage 0 000 | any liquid suitable for drinking\n",
+                              "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_EQ(statements.size(), 3u);
+  EXPECT_THAT(statements, Contains("Grog is a kind of beverage."));
+}
+
+// The noun slot of a template takes its article: "classed as a trade name", "an instance of a
+// national capital".
+TEST(WordnetModule, TemplatesKeepTheirArticles) {
+  const struct {
+    const char* subject;
+    const char* relation;
+    const char* object;
+    const char* statement;
+  } cases[] = {
+      {"warfarin", "IN_USAGE", "trade name", "Coumadin is classed as a trade name."},
+      {"Canberra", "INSTANCE_OF", "national capital", "Canberra is an instance of a national capital."},
+      {"national capital", "HAS_INSTANCE", "Canberra", "An instance of a national capital is Canberra."},
+  };
+  for (const auto& c : cases) {
+    const auto* fact = find_fact(c.subject, c.relation, c.object);
+    ASSERT_NE(fact, nullptr) << c.statement;
+    EXPECT_EQ(fact->statement, c.statement);
+  }
 }
 
 // A plural that names one thing takes no article where a singular noun takes one.
@@ -307,6 +396,26 @@ TEST(WordnetModule, OtherWordsOfASenseGetItsDefinitionUnderTheirOwnKey) {
   };
   EXPECT_EQ(cited("ubiquitous"), cited("omnipresent"));
   EXPECT_EQ(cited("hulk"), cited("brute"));
+}
+
+// The bare word's summary defines the sense it names, of whatever part of speech; a definition
+// that restates the word it is filed under is led by the sense's first word instead.
+TEST(WordnetModule, SummariesDefineTheSenseAWordNames) {
+  const struct {
+    const char* word;
+    const char* sentence;
+  } cases[] = {
+      {"heavy", "Heavy means of comparatively great physical weight or density."},
+      {"effect", "Effect: a phenomenon that follows and is caused by some previous phenomenon."},
+      {"ephemeral", "Ephemeral means lasting a very short time."},
+      {"capital of australia", "Canberra: the capital of Australia; located in southeastern Australia."},
+      {"australian capital", "Australian capital: the capital of Australia; located in southeastern Australia."},
+      // "Ottawa" in the definition names the river and changes nothing.
+      {"capital of canada",
+       "Ottawa: the capital of Canada (located in southeastern Ontario across the Ottawa river from Quebec)."},
+      {"coumadin", "Warfarin: an anticoagulant (trade name Coumadin) use to prevent and treat a thrombus or embolus."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary_sentence(sample_description(), c.word), c.sentence) << c.word;
 }
 
 // Links in the database's own format whose sentences would repeat one side in the other.
