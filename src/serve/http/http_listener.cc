@@ -21,7 +21,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <exception>
 #include <future>
@@ -32,9 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform/console_lines.h"
 #include "base/platform/descriptors.h"
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
+#include "base/text/printable_text.h"
 #include "src/serve/http/stalled_senders.h"
 
 namespace tolvaran {
@@ -372,10 +373,12 @@ void Runtime::start() {
         io.run();
         return;
       } catch (const std::exception& failure) {
-        // One connection's failure must not take the network thread with it.
-        std::fprintf(stderr, "  a connection failed unexpectedly: %s\n", failure.what());
+        // One connection's failure must not take the network thread with it, nor may a
+        // standard error that nobody reads hold it: the line goes through the console writer.
+        print_console_text(ConsoleStream::error,
+                           fmt::format("  a connection failed unexpectedly: {}\n", printable_text(failure.what())));
       } catch (...) {
-        std::fprintf(stderr, "  a connection failed unexpectedly.\n");
+        print_console_text(ConsoleStream::error, "  a connection failed unexpectedly.\n");
       }
     }
   });
