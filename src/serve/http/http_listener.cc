@@ -14,6 +14,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
@@ -50,6 +51,8 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
+// A request head is read in pieces of at most this size, the buffer growing as it fills.
+constexpr std::size_t kHeadPiece = 65536;
 // Chunk size of chunked response bodies.
 constexpr std::size_t kChunkSize = 16384;
 // After "Connection: close" the connection reads and discards what the client still sends,
@@ -302,6 +305,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
   // All of these run on the network thread.
   void read_head();
+  void parse_head();
   void on_head(const error_code& ec, std::size_t head_size);
   void read_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
@@ -331,8 +335,15 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool request_complete = false;
   // The request head's bytes on the wire: about what its parsed copy takes.
   std::size_t head_bytes = 0;
+  std::size_t head_read = 0;  // of the head being read, what the parser has taken
   std::size_t held = 0;  // of Runtime::held_bytes
-  std::chrono::steady_clock::time_point last_progress;  // of the response being sent
+  // Of the response that the network thread sends: when sending began, when its socket last
+  // took bytes (when sending began, until it takes some), and whether its client has taken
+  // any. The kernel takes a response's first bytes whether or not the client reads (its
+  // buffers fill as acknowledgements come back), so only bytes taken once sending has gone on
+  // for ListenerOptions::stalled_after show a client that reads.
+  std::chrono::steady_clock::time_point sending_began, last_progress;
+  bool took_bytes = false;
 };
 
 Runtime::~Runtime() {
@@ -437,7 +448,8 @@ void Runtime::shed() {
   const std::vector<Connection*> connections(sending.begin(), sending.end());
   std::vector<Sender> senders;
   senders.reserve(connections.size());
-  for (const Connection* connection : connections) senders.push_back({connection->held, connection->last_progress});
+  for (const Connection* connection : connections)
+    senders.push_back({connection->held, connection->last_progress, connection->took_bytes});
   const SheddingPlan plan = plan_shedding(senders, held_bytes, options.max_held_bytes,
                                           std::chrono::steady_clock::now(), options.stalled_after);
   for (std::size_t i : plan.close) {
@@ -473,13 +485,41 @@ void Connection::read_head() {
   request_complete = false;
   release_body();  // the last request's body, should its handler have left it
   body_error.reset();
+  parser->eager(false);  // the head alone: the body is read as its route wants
+  head_read = 0;
   count_held(buffer.capacity());
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
-  bhttp::async_read_header(stream, buffer, *parser,
-                           [self = shared_from_this()](const error_code& ec, std::size_t head_size) {
-                             self->on_head(ec, head_size);
-                           });
+  parse_head();
+}
+
+// Parses what the buffer holds, and reads more while the head is not complete. Read piece by
+// piece, so that what an unfinished head holds is counted (and weighed against the limit of
+// held bytes) as it grows, not only once it is complete.
+void Connection::parse_head() {
+  error_code ec;
+  if (buffer.size() > 0) {
+    const std::size_t used = parser->put(buffer.data(), ec);
+    head_read += used;
+    buffer.consume(used);
+    if (ec != bhttp::error::need_more) return on_head(ec, head_read);
+  }
+  const auto room = buffer.prepare(beast::read_size(buffer, kHeadPiece));
+  stream.async_read_some(room, [self = shared_from_this()](error_code read_ec, std::size_t n) {
+    Connection& connection = *self;
+    connection.buffer.commit(n);
+    connection.count_held(connection.buffer.capacity());
+    connection.runtime.shed();
+    if (read_ec == asio::error::eof) {
+      // The client closed: a head begun is cut short, none begun is the end of the stream.
+      if (!connection.parser->got_some()) return connection.on_head(bhttp::error::end_of_stream, 0);
+      read_ec = {};
+      connection.parser->put_eof(read_ec);
+      return connection.on_head(read_ec ? read_ec : bhttp::error::partial_message, 0);
+    }
+    if (read_ec) return connection.on_head(read_ec, 0);
+    connection.parse_head();
+  });
 }
 
 void Connection::on_head(const error_code& ec, std::size_t head_size) {
@@ -664,12 +704,18 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
   return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
-    connection->last_progress = std::chrono::steady_clock::now();
+    connection->sending_began = connection->last_progress = std::chrono::steady_clock::now();
+    connection->took_bytes = false;
     runtime.sending.insert(connection.get());
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get()](const error_code& ec, std::size_t written) {
-          if (written > 0) progressing->last_progress = std::chrono::steady_clock::now();
+          if (written > 0) {
+            Connection& connection = *progressing;
+            connection.last_progress = std::chrono::steady_clock::now();
+            if (connection.last_progress - connection.sending_began >= connection.runtime.options.stalled_after)
+              connection.took_bytes = true;
+          }
           return asio::transfer_all()(ec, written);
         },
         [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
