@@ -12,7 +12,7 @@
 namespace tolvaran {
 namespace {
 
-Result<bool> not_checked(const std::filesystem::path& path, std::string_view why) {
+std::unexpected<Error> not_checked(const std::filesystem::path& path, std::string_view why) {
   return fail(fmt::format("{} could not be checked: {}", utf8_lossy(path.filename().string()), why));
 }
 

@@ -49,11 +49,11 @@ TEST(DetachedCommandTest, ItsOutputGoesNowhereAndItsExitCodeIsReported) {
 // that a command writing into a closed pipe ends as it would anywhere else.
 TEST(DetachedCommandTest, ACommandGetsTheSignalsThisProgramIgnoresBack) {
   ignore_write_failure_signals();
-  for (const auto& [signal, number] : {std::pair{"PIPE", 13}, std::pair{"XFSZ", 25}}) {
-    SCOPED_TRACE(signal);
+  for (const auto& [name, number] : {std::pair{"PIPE", 13}, std::pair{"XFSZ", 25}}) {
+    SCOPED_TRACE(name);
     auto ended = std::make_shared<std::promise<int>>();
     std::future<int> exit_code = ended->get_future();
-    const std::vector<std::string> arguments = {"-c", fmt::format("kill -{} $$; exit 7", signal)};
+    const std::vector<std::string> arguments = {"-c", fmt::format("kill -{} $$; exit 7", name)};
     const Result<void> started =
         start_detached_command("sh", arguments, [ended](int code) { ended->set_value(code); });
     ASSERT_TRUE(started) << started.error().message;
