@@ -337,12 +337,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t head_bytes = 0;
   std::size_t head_read = 0;  // of the head being read, what the parser has taken
   std::size_t held = 0;  // of Runtime::held_bytes
-  // Of the response that the network thread sends: when sending began, when its socket last
-  // took bytes (when sending began, until it takes some), and whether its client has taken
-  // any. The kernel takes a response's first bytes whether or not the client reads (its
-  // buffers fill as acknowledgements come back), so only bytes taken once sending has gone on
-  // for ListenerOptions::stalled_after show a client that reads.
-  std::chrono::steady_clock::time_point sending_began, last_progress;
+  // Of the response that the network thread sends: when its socket last took bytes (when
+  // sending began, until it takes some), and whether it has taken any.
+  std::chrono::steady_clock::time_point last_progress;
   bool took_bytes = false;
 };
 
@@ -704,17 +701,15 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
   return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
-    connection->sending_began = connection->last_progress = std::chrono::steady_clock::now();
+    connection->last_progress = std::chrono::steady_clock::now();
     connection->took_bytes = false;
     runtime.sending.insert(connection.get());
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get()](const error_code& ec, std::size_t written) {
           if (written > 0) {
-            Connection& connection = *progressing;
-            connection.last_progress = std::chrono::steady_clock::now();
-            if (connection.last_progress - connection.sending_began >= connection.runtime.options.stalled_after)
-              connection.took_bytes = true;
+            progressing->last_progress = std::chrono::steady_clock::now();
+            progressing->took_bytes = true;
           }
           return asio::transfer_all()(ec, written);
         },
