@@ -174,7 +174,9 @@ TEST_F(ProgramCopyVerdictsTest, AVerdictThatCannotBeKeptAnswersItsCallersAndTheN
   const ProgramCopyVerdicts verdicts(
       [&](const ProgramFile& file, std::string_view version, std::string_view text) {
         // The first hash lasts until every caller has asked, so that they find it under way.
-        if (hashed++ == 0) EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+        if (hashed++ == 0) {
+          EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+        }
         return verify_program_signature_v2(file, version, text);
       },
       [&] {
