@@ -272,6 +272,9 @@ struct Runtime {
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::unordered_set<Connection*> sending;  // writing a response; network thread only
+  // Responses counted in held_bytes on their way to the network thread (or wholly written at
+  // once), which shedding weighs as senders that have taken nothing.
+  std::atomic<std::size_t> responses_arriving{0};
   asio::steady_timer shed_again{io};
   std::thread thread;
 };
@@ -448,7 +451,8 @@ void Runtime::shed() {
   for (const Connection* connection : connections)
     senders.push_back({connection->held, connection->last_progress, connection->took_bytes});
   const SheddingPlan plan = plan_shedding(senders, held_bytes, options.max_held_bytes,
-                                          std::chrono::steady_clock::now(), options.stalled_after);
+                                          std::chrono::steady_clock::now(), options.stalled_after,
+                                          responses_arriving.load());
   for (std::size_t i : plan.close) {
     Connection& connection = *connections[i];
     sending.erase(&connection);
@@ -704,10 +708,17 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     connection->last_progress = std::chrono::steady_clock::now();
     connection->took_bytes = false;
     runtime.sending.insert(connection.get());
+    --runtime.responses_arriving;  // arrived
+    // What the socket takes at once is room left since the first write, not a client that reads.
+    tcp::socket& socket = connection->stream.socket();
+    error_code failed;  // a failure shows again in the write below
+    socket.non_blocking(true, failed);
+    const std::size_t at_once = failed ? 0 : socket.write_some(asio::buffer(*wire) + sent, failed);
     asio::async_write(
-        connection->stream, asio::buffer(*wire) + sent,
-        [progressing = connection.get()](const error_code& ec, std::size_t written) {
-          if (written > 0) {
+        connection->stream, asio::buffer(*wire) + sent + at_once,
+        [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
+          if (written > taken) {  // not a write that ended without bytes (an aborted one)
+            taken = written;
             progressing->last_progress = std::chrono::steady_clock::now();
             progressing->took_bytes = true;
           }
@@ -744,6 +755,7 @@ void IncomingRequest::respond(HttpResponse response) {
         framing));
   }
   // Held until the socket has taken it all; the worker's copy of the head goes with the request.
+  ++runtime_->responses_arriving;
   connection.count_held(connection.buffer.capacity() + wire->size());
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
@@ -762,6 +774,7 @@ void IncomingRequest::respond(HttpResponse response) {
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());
+      --runtime_->responses_arriving;
       asio::post(runtime_->io,
                  [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
     } else {

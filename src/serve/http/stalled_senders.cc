@@ -6,7 +6,7 @@ namespace tolvaran {
 
 SheddingPlan plan_shedding(std::span<const Sender> senders, std::size_t held, std::size_t limit,
                            std::chrono::steady_clock::time_point now,
-                           std::chrono::steady_clock::duration stalled_after) {
+                           std::chrono::steady_clock::duration stalled_after, std::size_t arriving) {
   using TimePoint = std::chrono::steady_clock::time_point;
   SheddingPlan plan;
   if (held <= limit) return plan;
@@ -23,8 +23,9 @@ SheddingPlan plan_shedding(std::span<const Sender> senders, std::size_t held, st
       next_stall[kind] = stalls_at;
   }
   for (int kind = 0; kind < 2 && held > limit; ++kind) {
-    // A sender that took nothing and has not stalled yet goes before any that took bytes.
-    if (kind == 1 && next_stall[0]) break;
+    // A sender that took nothing and has not stalled yet, or is still on its way, goes before
+    // any that took bytes.
+    if (kind == 1 && (next_stall[0] || arriving > 0)) break;
     std::ranges::stable_sort(stalled[kind], {}, [&](std::size_t i) { return senders[i].last_progress; });
     for (std::size_t i : stalled[kind]) {
       if (held <= limit) break;

@@ -29,8 +29,10 @@ struct SheddingPlan {
   std::optional<std::chrono::steady_clock::time_point> check_again;
 };
 
+// `arriving`: responses handed over and not yet among `senders`, which have taken nothing and
+// will be weighed once they are; while there are any, no sender that took bytes is closed.
 SheddingPlan plan_shedding(std::span<const Sender> senders, std::size_t held, std::size_t limit,
                            std::chrono::steady_clock::time_point now,
-                           std::chrono::steady_clock::duration stalled_after);
+                           std::chrono::steady_clock::duration stalled_after, std::size_t arriving = 0);
 
 }  // namespace tolvaran

@@ -76,6 +76,12 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
     EXPECT_EQ(plan.close, c.closed);
     EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
   }
+
+  // A response handed over and not yet sending has taken nothing either: the stalled senders
+  // that took nothing go, the reader stays, and the newcomer is weighed once it sends.
+  const std::vector<Sender> senders = {reading(300, 3s), idle(300, 1s)};
+  EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 1).close, std::vector<std::size_t>{1});
+  EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 0).close, (std::vector<std::size_t>{1, 0}));
 }
 
 // A sender whose socket took bytes within kStalledAfter belongs to a client that reads: it is
