@@ -51,6 +51,9 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
+// What a socket must take of a response that the network thread sends before its client counts
+// as one that reads: less is room the kernel's buffers had left after the first write.
+constexpr std::size_t kTakenBytes = 8192;
 // A request head is read in pieces of at most this size, the buffer growing as it fills.
 constexpr std::size_t kHeadPiece = 65536;
 // Chunk size of chunked response bodies.
@@ -341,7 +344,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t head_read = 0;  // of the head being read, what the parser has taken
   std::size_t held = 0;  // of Runtime::held_bytes
   // Of the response that the network thread sends: when its socket last took bytes (when
-  // sending began, until it takes some), and whether it has taken any.
+  // sending began, until it takes some), and whether it has taken any (kTakenBytes at least).
   std::chrono::steady_clock::time_point last_progress;
   bool took_bytes = false;
 };
@@ -709,18 +712,15 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     connection->took_bytes = false;
     runtime.sending.insert(connection.get());
     --runtime.responses_arriving;  // arrived
-    // What the socket takes at once is room left since the first write, not a client that reads.
-    tcp::socket& socket = connection->stream.socket();
-    error_code failed;  // a failure shows again in the write below
-    socket.non_blocking(true, failed);
-    const std::size_t at_once = failed ? 0 : socket.write_some(asio::buffer(*wire) + sent, failed);
     asio::async_write(
-        connection->stream, asio::buffer(*wire) + sent + at_once,
+        connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
           if (written > taken) {  // not a write that ended without bytes (an aborted one)
             taken = written;
             progressing->last_progress = std::chrono::steady_clock::now();
-            progressing->took_bytes = true;
+            // A little room left in the kernel's buffers since the first write is no client
+            // that reads.
+            if (written >= kTakenBytes) progressing->took_bytes = true;
           }
           return asio::transfer_all()(ec, written);
         },
