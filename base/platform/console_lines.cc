@@ -39,8 +39,7 @@ class ConsoleQueue {
         return fits;
       }
     }
-    sink_(stream, text);  // no writer thread runs: none could be started, or it has ended
-    return true;
+    return sink_(stream, text);  // no writer thread runs: none could be started, or it has ended
   }
 
   bool drain(std::chrono::milliseconds limit) {
@@ -62,12 +61,16 @@ class ConsoleQueue {
       // Text is dropped only while the queue is full, so these came after the whole batch.
       const std::uint64_t dropped_after = std::exchange(dropped_, 0);
       lock.unlock();
+      // Text the console refused is lost as dropped text is, and said as dropped before the
+      // next text or at the end; a refused count is not counted again.
+      std::uint64_t refused = 0;
       for (const Entry& entry : batch) {
-        if (entry.dropped_before > 0) sink_(ConsoleStream::output, dropped_lines_text(entry.dropped_before));
-        sink_(entry.stream, entry.text);
+        if (entry.dropped_before > 0) (void)sink_(ConsoleStream::output, dropped_lines_text(entry.dropped_before));
+        if (!sink_(entry.stream, entry.text)) ++refused;
       }
-      if (dropped_after > 0) sink_(ConsoleStream::output, dropped_lines_text(dropped_after));
+      if (dropped_after > 0) (void)sink_(ConsoleStream::output, dropped_lines_text(dropped_after));
       lock.lock();
+      dropped_ += refused;
       written_count_ += batch.size();
       written_.notify_all();
     }
@@ -131,10 +134,12 @@ std::shared_ptr<ConsoleQueue> current_process_queue() {
 
 }  // namespace
 
-void write_to_standard_stream(ConsoleStream stream, std::string_view text) {
+bool write_to_standard_stream(ConsoleStream stream, std::string_view text) {
   const int fd = stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  (void)platform::write_all(fd, std::span(bytes, text.size()));  // a console that fails loses the text
+  // A console that fails (its reader gone, a full disk) loses the text; SIGPIPE is ignored, so
+  // a reader that went away shows here as EPIPE.
+  return platform::write_all(fd, std::span(bytes, text.size())) == 0;
 }
 
 std::string dropped_lines_text(std::uint64_t dropped) {

@@ -19,9 +19,11 @@ enum class ConsoleStream { output, error };
 
 // Where the writer thread puts its text: by default whole writes to the process's standard
 // output or standard error, straight to the descriptor, so that a write stuck on a full pipe
-// holds no stream lock that other threads or the exit of the process need.
-using ConsoleSink = std::function<void(ConsoleStream, std::string_view)>;
-void write_to_standard_stream(ConsoleStream stream, std::string_view text);
+// holds no stream lock that other threads or the exit of the process need. Gives whether the
+// text was written: text that a console refused (its reader has gone, EPIPE) is lost, counted
+// with the dropped lines and never written again.
+using ConsoleSink = std::function<bool(ConsoleStream, std::string_view)>;
+bool write_to_standard_stream(ConsoleStream stream, std::string_view text);
 
 struct ConsoleQueueLimits {
   std::size_t lines = 2048;
@@ -35,8 +37,9 @@ struct ConsoleQueueLimits {
 std::string dropped_lines_text(std::uint64_t dropped);
 
 // A bounded queue of console text and the one thread that writes it, in the order given.
-// Text that does not fit is dropped and counted; the count is written, as dropped_lines_text
-// on standard output, where the lines were left out.
+// Text that does not fit, and text that the sink refused, is dropped and counted; the count is
+// written, as dropped_lines_text on standard output, where the lines were left out (that line
+// itself is not counted when it is refused too).
 class ConsoleLineWriter {
  public:
   explicit ConsoleLineWriter(ConsoleSink sink = write_to_standard_stream, ConsoleQueueLimits limits = {});
@@ -47,7 +50,7 @@ class ConsoleLineWriter {
   ~ConsoleLineWriter();
 
   // Queues `text` (whole lines) and returns at once, never waiting on the sink; false when the
-  // queue was full and the text was dropped.
+  // queue was full and the text was dropped (or, with no writer thread, when the sink refused it).
   bool print(ConsoleStream stream, std::string text);
   // Waits until all text queued before the call is written, at most `limit`; whether it was.
   bool drain(std::chrono::milliseconds limit);

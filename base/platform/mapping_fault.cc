@@ -1,5 +1,6 @@
 #include "base/platform/mapping_fault.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -70,6 +71,19 @@ bool find_path(std::uintptr_t address, char* out, std::size_t& length) {
   return false;
 }
 
+// Writes the line to standard error in one write that never waits: a standard error that
+// nobody reads (a full pipe, a stopped terminal) must not keep the process from ending. The
+// descriptor's flags are shared with every process that holds the same open file, so they are
+// put back at once.
+void write_last_line(const char* line, std::size_t size) {
+  const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+  if (flags < 0) return;
+  const bool blocking = (flags & O_NONBLOCK) == 0;
+  if (blocking && ::fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  (void)!::write(STDERR_FILENO, line, size);
+  if (blocking) ::fcntl(STDERR_FILENO, F_SETFL, flags);
+}
+
 // Only async-signal-safe calls from here on: no allocation, no locks, no formatting.
 void on_bus_error(int, siginfo_t* info, void*) {
   const int saved_errno = errno;
@@ -78,13 +92,7 @@ void on_bus_error(int, siginfo_t* info, void*) {
   if (find_path(reinterpret_cast<std::uintptr_t>(info->si_addr), line + g_lead_length, path_length)) {
     std::memcpy(line, g_lead.data(), g_lead_length);
     std::memcpy(line + g_lead_length + path_length, g_tail.data(), g_tail_length);
-    const std::size_t total = g_lead_length + path_length + g_tail_length;
-    for (std::size_t written = 0; written < total;) {
-      const ssize_t n = ::write(STDERR_FILENO, line + written, total - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += static_cast<std::size_t>(n);
-    }
+    write_last_line(line, g_lead_length + path_length + g_tail_length);
     ::_exit(g_exit_status);
   }
   // Not a mapped file: a fault happens again under the handler that was there before; a signal

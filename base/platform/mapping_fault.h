@@ -17,7 +17,8 @@ int remember_mapped_range(const void* start, std::size_t size, std::string_view 
 void forget_mapped_range(int entry);
 
 // Installs the handler: a fault inside a remembered range writes `lead`, the file's path and
-// `tail` as one line to standard error and ends the program at once with `exit_status`; a fault
+// `tail` as one line to standard error and ends the program at once with `exit_status` (the
+// line goes in one write that never waits: it is lost when standard error is full); a fault
 // elsewhere goes to the handler that was there before. Call once, before other threads start.
 Result<void> install_mapping_fault_handler(std::string_view lead, std::string_view tail, int exit_status);
 

@@ -180,12 +180,14 @@ Result<void> start_detached_command(const std::string& name, std::span<const std
                                     std::function<void(int exit_code)> ended) {
   std::vector<std::string> texts;
   std::vector<char*> argv = argument_vector(texts, name, arguments);
-  // A signal this program ignores (SIGXFSZ) would stay ignored in the command; give it back.
+  // The signals this program ignores (SIGXFSZ, SIGPIPE) would stay ignored in the command; give
+  // them back.
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
   sigset_t defaults;
   ::sigemptyset(&defaults);
   ::sigaddset(&defaults, SIGXFSZ);
+  ::sigaddset(&defaults, SIGPIPE);
   ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_t streams;
@@ -212,7 +214,10 @@ Result<void> start_detached_command(const std::string& name, std::span<const std
   return {};
 }
 
-void ignore_file_size_limit_signal() { ::signal(SIGXFSZ, SIG_IGN); }
+void ignore_write_failure_signals() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
 Result<std::filesystem::path> current_executable_path() {
   std::error_code error;

@@ -94,10 +94,11 @@ class ChildProcess {
 Result<void> start_detached_command(const std::string& name, std::span<const std::string> arguments,
                                     std::function<void(int exit_code)> ended);
 
-// A write past the process's file-size limit then fails with an error (EFBIG) that the writer
-// handles, instead of the signal ending the whole program. Programs started later get the
-// default disposition back.
-void ignore_file_size_limit_signal();
+// A write past the process's file-size limit then fails with an error (EFBIG), and a write to a
+// pipe or socket whose reader has gone with EPIPE, that the writer handles, instead of a signal
+// (SIGXFSZ, SIGPIPE) ending the whole program. Programs started later get the default
+// dispositions back.
+void ignore_write_failure_signals();
 
 // The running executable's full path, as the system reports it. Errors carry the system's text.
 Result<std::filesystem::path> current_executable_path();

@@ -5,7 +5,13 @@
 namespace tolvaran {
 namespace {
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// C0, DEL and C1; the bidirectional controls, which reorder what follows them on the line (a
+// file name "exe.txt" can be shown as "txt.exe"); and the line and paragraph separators, which
+// some terminals and log viewers take for line breaks.
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 // Appends the printable characters of `text`, at most `max_chars` of them; true when a
 // printable character was left out.

@@ -7,9 +7,10 @@
 
 namespace tolvaran {
 
-// The text with control characters (C0, DEL and C1) removed, so that module text cannot move
-// the cursor or change colours; line feeds are kept when `keep_line_feeds` is set. Invalid
-// UTF-8 is shown as U+FFFD.
+// The text with control characters (C0, DEL and C1), bidirectional controls (U+061C,
+// U+200E-U+200F, U+202A-U+202E, U+2066-U+2069) and the line and paragraph separators (U+2028,
+// U+2029) removed, so that module text cannot move the cursor, change colours, reorder the line
+// or break it; line feeds are kept when `keep_line_feeds` is set. Invalid UTF-8 is shown as U+FFFD.
 std::string printable_text(std::string_view text, bool keep_line_feeds = false);
 
 // printable_text of at most `max_chars` characters, ending in "…" when more of the text was left

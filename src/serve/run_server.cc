@@ -16,8 +16,10 @@
 #include <fmt/format.h>
 
 #include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/process.h"
 #include "base/platform/resource_limits.h"
+#include "base/text/printable_text.h"
 #include "src/modules/module_listing.h"
 #include "src/serve/app_state.h"
 #include "src/serve/http/http_client.h"
@@ -54,9 +56,9 @@ void launch_browser(const std::string& url) {
   const std::string note = fmt::format("  Open {} in a browser.\n", url);
   const std::vector<std::string> arguments = {url};
   const Result<void> started = start_detached_command("xdg-open", arguments, [note](int exit_code) {
-    if (exit_code != 0) write_standard_output(note);
+    if (exit_code != 0) print_console_text(ConsoleStream::output, note);
   });
-  if (!started) write_standard_output(note);
+  if (!started) print_console_text(ConsoleStream::output, note);
 }
 
 // Opens the browser once the web listener accepts connections, or warns after 60 seconds.
@@ -78,7 +80,9 @@ void wait_then_open_browser(std::string host, std::uint16_t port, std::string we
       }
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      write_standard_error(fmt::format("warning: server did not start listening within 60s; open {} manually\n", web_url));
+      print_console_text(
+          ConsoleStream::error,
+          fmt::format("warning: server did not start listening within 60s; open {} manually\n", web_url));
       return;
     }
     std::this_thread::sleep_for(200ms);
@@ -183,8 +187,11 @@ void run_listener_thread(std::shared_ptr<HttpListener> listener, std::shared_ptr
       handle_requests(*listener, state, is_api_port);
       return;
     } catch (const std::exception& failure) {
-      write_standard_error(fmt::format("  request failure: {}\n", failure.what()));
-      write_standard_error("  a request failed unexpectedly; Tolvaran carries on.\n");
+      // Through the console writer, like every line of a running server: a standard error
+      // that nobody reads must not hold this thread.
+      print_console_text(ConsoleStream::error,
+                         fmt::format("  request failure: {}\n  a request failed unexpectedly; Tolvaran carries on.\n",
+                                     printable_text(failure.what())));
     }
   }
 }

@@ -48,8 +48,9 @@ constexpr std::string_view kStdinNotConsole =
 }  // namespace
 
 int run_program(std::span<const std::string> arguments) {
-  // Saves of settings and answers report a write past the file-size limit as their own failure.
-  ignore_file_size_limit_signal();
+  // Saves of settings and answers report a write past the file-size limit as their own failure,
+  // and a console whose reader has gone costs its lines, not the program.
+  ignore_write_failure_signals();
   // A module file cut short under its mapping faults on the next read: end with a line that
   // names the file, never silently.
   if (auto watched = install_mapping_fault_handler("error: ", kChangedFileTail, kChangedFileExitStatus);

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/os_files.h"
 #include "base/platform/rename_no_replace.h"
 #include "base/text/ascii.h"
@@ -46,7 +46,8 @@ class ModuleInstall {
     part_ = unique_part_path(live_->modules_dir, base, ".qem.part");
     const std::filesystem::path final_path = live_->modules_dir / (base + ".qem");
 
-    write_standard_output(fmt::format("  downloading \"{}\" {} ...\n", name_, printable_text(job_.version)));
+    print_console_text(ConsoleStream::output,
+                       fmt::format("  downloading \"{}\" {} ...\n", name_, printable_text(job_.version)));
     const auto downloaded = download_file(job_.url, part_, job_.size_bytes, kMaxModuleDownloadBytes,
                                           [this](std::uint64_t received, std::uint64_t total) {
                                             set_download_status(updates_, job_.key, "downloading", received, total, "");
@@ -96,8 +97,9 @@ class ModuleInstall {
       live_->replace_knowledge(std::move(next));
     }
     set_download_status(updates_, job_.key, "done", 0, 0, "");
-    write_standard_output(fmt::format("  installed \"{}\" as {}; now {} modules, {} facts\n", name_,
-                                      printable_text(final_path.filename().string()), module_count, fact_count));
+    print_console_text(ConsoleStream::output,
+                       fmt::format("  installed \"{}\" as {}; now {} modules, {} facts\n", name_,
+                                   printable_text(final_path.filename().string()), module_count, fact_count));
     recheck_modules(*live_, updates_);
   }
 
@@ -111,7 +113,8 @@ class ModuleInstall {
     if (!part_.empty()) (void)os::remove_file(part_);
     part_.clear();
     set_download_status(updates_, job_.key, "failed", 0, 0, text);
-    write_standard_output(fmt::format("  download of \"{}\" failed: {}\n", name_, printable_text(text)));
+    print_console_text(ConsoleStream::output,
+                       fmt::format("  download of \"{}\" failed: {}\n", name_, printable_text(text)));
   }
 
   DownloadJob job_;

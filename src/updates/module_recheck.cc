@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/file_identity.h"
 #include "base/text/printable_text.h"
 #include "src/live/live_modules.h"
@@ -51,7 +51,8 @@ void recheck_modules(LiveModules& live, UpdateState& updates) {
       const ModuleSignatureStatus status = verify_module_file(module);
       if (status == ModuleSignatureStatus::kVerified) continue;
       const std::string name = i < snapshot->display_names.size() ? snapshot->display_names[i] : std::string();
-      write_standard_output(fmt::format("  module \"{}\": {}\n", printable_text(name), signature_status_text(status)));
+      print_console_text(ConsoleStream::output,
+                         fmt::format("  module \"{}\": {}\n", printable_text(name), signature_status_text(status)));
       if (status == ModuleSignatureStatus::kModifiedOrDamaged) damaged.push_back(module.path);
     }
     if (damaged.empty()) return;
@@ -81,8 +82,10 @@ void recheck_modules(LiveModules& live, UpdateState& updates) {
     Result<KnowledgeBase> rebuilt = reload_modules(live.modules_dir, live.reload_skip, live.module_key);
     if (!rebuilt) return;
     for (const std::filesystem::path& path : selected)
-      write_standard_output(fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
-                             printable_text(path.filename().string())));
+      print_console_text(
+          ConsoleStream::output,
+          fmt::format("  {} is damaged; using the older copy of that module instead (the file was left in place)\n",
+                      printable_text(path.filename().string())));
     auto next = std::make_shared<const KnowledgeBase>(std::move(*rebuilt));
     refresh_module_status(updates, list_module_infos(*next));
     live.replace_knowledge(std::move(next));
@@ -109,9 +112,10 @@ bool drop_changed_modules(LiveModules& live, UpdateState& updates) {
     if (changed.empty()) return false;
     live.reload_skip.insert(live.reload_skip.end(), changed.begin(), changed.end());
     for (const std::filesystem::path& path : changed)
-      write_standard_output(fmt::format("  {} changed on disk while in use; its module is left out until Tolvaran "
-                                        "restarts\n",
-                                        printable_text(path.filename().string())));
+      print_console_text(ConsoleStream::output,
+                         fmt::format("  {} changed on disk while in use; its module is left out until Tolvaran "
+                                     "restarts\n",
+                                     printable_text(path.filename().string())));
     // A failed rebuild keeps the live set; the files stay in the skip list for the next one.
     Result<KnowledgeBase> rebuilt = reload_modules(live.modules_dir, live.reload_skip, live.module_key);
     if (!rebuilt) return false;

@@ -12,13 +12,15 @@
 namespace tolvaran {
 namespace {
 
+std::unexpected<Error> not_checked(const std::filesystem::path& path, std::string_view why) {
+  return fail(fmt::format("{} could not be checked: {}", utf8_lossy(path.filename().string()), why));
+}
+
 // The check's verdict, or its failure as a value: the callers waiting for this hash are
 // answered either way.
 Result<bool> checked(const ProgramCopyVerdicts::Check& check, const ProgramFile& file, std::string_view version,
                      std::string_view signature_text, const std::filesystem::path& path) {
-  const auto failed = [&](std::string_view why) {
-    return fail(fmt::format("{} could not be checked: {}", utf8_lossy(path.filename().string()), why));
-  };
+  const auto failed = [&](std::string_view why) { return not_checked(path, why); };
   try {
     // A copy changed while it was hashed is refused as it was opened; the next call opens it as
     // it is now, and hashes that.
@@ -29,6 +31,20 @@ Result<bool> checked(const ProgramCopyVerdicts::Check& check, const ProgramFile&
     return failed(error.what());
   } catch (...) {
     return failed("an unknown exception");
+  }
+}
+
+// Hands the hash's outcome to the callers waiting for it, whatever happens: when its copy
+// cannot be made, they get that failure as an exception in its place, never a broken promise.
+void answer_waiters(std::promise<Result<bool>>& hashed, const Result<bool>& verified) noexcept {
+  try {
+    hashed.set_value(verified);
+    return;
+  } catch (...) {
+  }
+  try {
+    hashed.set_exception(std::current_exception());
+  } catch (...) {  // already satisfied
   }
 }
 
@@ -63,16 +79,38 @@ Result<std::optional<std::filesystem::path>> ProgramCopyVerdicts::verified_copy(
       hashing_ = Hashing{state, hashed.get_future().share(), number};
     }
   }
-  if (under_way.valid()) return answer(under_way.get());
+  if (under_way.valid()) {
+    try {
+      return answer(under_way.get());
+    } catch (const std::bad_alloc&) {  // the hash's outcome could not be handed over
+      return not_checked(state.path, "there was not enough memory");
+    }
+  }
 
-  const Result<bool> verified = checked(check_, candidate->file, version, state.signature_text, state.path);
+  Result<bool> verified = checked(check_, candidate->file, version, state.signature_text, state.path);
+  bool kept = true;
   {
     std::lock_guard guard(lock_);
-    // A hash that began later saw a newer copy: its verdict stays. A failed hash leaves none.
-    if (verified && (!last_ || last_->hash_number < number)) last_ = Verdict{state, *verified, number};
+    // First, since it cannot fail: whatever happens below, the next call hashes again rather
+    // than wait for this hash.
     if (hashing_ && hashing_->number == number) hashing_.reset();
+    // A hash that began later saw a newer copy: its verdict stays. A failed hash leaves none.
+    if (verified && (!last_ || last_->hash_number < number)) {
+      try {
+        if (keeping_) keeping_();
+        last_ = Verdict{state, *verified, number};
+      } catch (const std::bad_alloc&) {
+        kept = false;
+      }
+    }
   }
-  hashed.set_value(verified);
+  if (!kept) {
+    try {
+      verified = not_checked(state.path, "there was not enough memory");
+    } catch (const std::bad_alloc&) {  // not even for the failure: the verdict, though not kept
+    }
+  }
+  answer_waiters(hashed, verified);
   return answer(verified);
 }
 

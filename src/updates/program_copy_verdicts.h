@@ -25,13 +25,18 @@ class ProgramCopyVerdicts {
   // test counts the calls.
   using Check = std::function<bool(const ProgramFile& file, std::string_view version, std::string_view signature_text)>;
 
+  // Called as a hash's verdict is kept, where memory is taken; a test's may throw.
+  using Keeping = std::function<void()>;
+
   ProgramCopyVerdicts();
-  explicit ProgramCopyVerdicts(Check check) : check_(std::move(check)) {}
+  explicit ProgramCopyVerdicts(Check check, Keeping keeping = {})
+      : check_(std::move(check)), keeping_(std::move(keeping)) {}
 
   // The path of the copy of `version` in `folder` when its ".sig2" signature verifies (see
   // find_verified_program_copy). Only the latest verdict is kept: one version is listed at a time.
-  // Fails when the hash fails (a read error, no memory): every caller that waited for that hash
-  // gets the failure, no verdict is kept, and the next call hashes again.
+  // Fails when the hash fails (a read error, no memory) or its verdict cannot be kept: every
+  // caller that waited for that hash gets the failure, no verdict is kept, and the next call
+  // hashes again.
   Result<std::optional<std::filesystem::path>> verified_copy(const std::filesystem::path& folder,
                                                              std::string_view version) const;
 
@@ -56,6 +61,7 @@ class ProgramCopyVerdicts {
   };
 
   Check check_;
+  Keeping keeping_;
   // Guards last_ and hashing_; never held while a copy is hashed.
   mutable std::mutex lock_;
   mutable std::optional<Verdict> last_;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/platform/files.h"
 #include "base/platform/os_files.h"
 #include "base/platform/rename_no_replace.h"
@@ -44,7 +44,7 @@ class ProgramDownload {
     const std::filesystem::path target = folder_ / name;
     part_ = unique_part_path(folder_, name, ".part");
 
-    write_standard_output(fmt::format("  downloading Tolvaran {} ...\n", version_));
+    print_console_text(ConsoleStream::output, fmt::format("  downloading Tolvaran {} ...\n", version_));
     const auto downloaded = download_file(job_.url, part_, job_.size_bytes, kMaxProgramDownloadBytes,
                                           [this](std::uint64_t received, std::uint64_t total) {
                                             set_download_status(*state_, kKey, "downloading", received, total, "");
@@ -70,9 +70,10 @@ class ProgramDownload {
     if (verify_program_signature_v1(target, job_.signature_v1))
       (void)write_text_file(make_sig_path(target), trim_white_space(job_.signature_v1));
     set_download_status(*state_, kKey, "done", 0, 0, name);
-    write_standard_output(fmt::format("  Tolvaran {} is in this folder as {}. It starts the next time Tolvaran is "
-                                      "started; this copy stays where it is.\n",
-                                      version_, name));
+    print_console_text(ConsoleStream::output,
+                       fmt::format("  Tolvaran {} is in this folder as {}. It starts the next time Tolvaran is "
+                                   "started; this copy stays where it is.\n",
+                                   version_, name));
   }
 
  private:
@@ -82,7 +83,7 @@ class ProgramDownload {
       const std::string candidate = number == 1 ? name + ".damaged" : fmt::format("{}.damaged-{}", name, number);
       const auto moved = rename_without_replace(target, folder_ / candidate);
       if (moved) {
-        write_standard_output(fmt::format("  the damaged {} was kept as {}\n", name, candidate));
+        print_console_text(ConsoleStream::output, fmt::format("  the damaged {} was kept as {}\n", name, candidate));
         return true;
       }
       if (!moved.error().exists) return false;
@@ -94,7 +95,8 @@ class ProgramDownload {
     if (!part_.empty()) (void)os::remove_file(part_);
     part_.clear();
     set_download_status(*state_, kKey, "failed", 0, 0, text);
-    write_standard_output(fmt::format("  download of Tolvaran {} failed: {}\n", version_, printable_text(text)));
+    print_console_text(ConsoleStream::output,
+                       fmt::format("  download of Tolvaran {} failed: {}\n", version_, printable_text(text)));
   }
 
   DownloadJob job_;
@@ -108,8 +110,9 @@ void run_guarded(DownloadJob job, std::shared_ptr<UpdateState> state, const std:
   try {
     if (!folder) {
       set_download_status(*state, kKey, "failed", 0, 0, "The program's own folder could not be found.");
-      write_standard_output(fmt::format("  download of Tolvaran {} failed: The program's own folder could not be found.\n",
-                                        printable_text(job.version)));
+      print_console_text(ConsoleStream::output,
+                         fmt::format("  download of Tolvaran {} failed: The program's own folder could not be found.\n",
+                                     printable_text(job.version)));
     } else {
       ProgramDownload(std::move(job), state, *folder).run();
     }

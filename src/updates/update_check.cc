@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/error.h"
-#include "base/platform/console.h"
+#include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
@@ -168,7 +168,7 @@ void run_update_thread(std::shared_ptr<UpdateState> state) {
     if (first_pass) {
       std::string text;
       for (const std::string& notice : update_notices(*state)) text += "  " + notice + "\n";
-      if (!text.empty()) write_standard_output(text);
+      if (!text.empty()) print_console_text(ConsoleStream::output, text);
       first_pass = false;
     }
     std::this_thread::sleep_for(kCheckInterval);

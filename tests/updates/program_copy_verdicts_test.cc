@@ -164,5 +164,59 @@ TEST_F(ProgramCopyVerdictsTest, AHashThatFailsAnswersItsCallersAndTheNextCallHas
   EXPECT_EQ(hashed, 2);
 }
 
+// Keeping the verdict of a hash takes memory too. When that fails, the callers that waited for
+// the hash get the failure (never a broken promise), the hash is no longer under way, and the
+// next call hashes again and keeps its verdict.
+TEST_F(ProgramCopyVerdictsTest, AVerdictThatCannotBeKeptAnswersItsCallersAndTheNextCallHashesAgain) {
+  constexpr int kCallers = 8;
+  const std::filesystem::path copy = place_copy("9.0.1", pattern(300'000));
+  std::atomic<int> entered{0}, hashed{0}, kept{0};
+  const ProgramCopyVerdicts verdicts(
+      [&](const ProgramFile& file, std::string_view version, std::string_view text) {
+        // The first hash lasts until every caller has asked, so that they find it under way.
+        if (hashed++ == 0) {
+          EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+        }
+        return verify_program_signature_v2(file, version, text);
+      },
+      [&] {
+        if (kept++ == 0) throw std::bad_alloc();
+      });
+
+  std::vector<Result<std::optional<std::filesystem::path>>> answers(kCallers, std::nullopt);
+  std::atomic<int> thrown{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&, c] {
+      ++entered;
+      try {
+        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
+      } catch (...) {
+        ++thrown;
+      }
+    });
+  for (auto& caller : callers) caller.join();
+
+  EXPECT_EQ(thrown, 0);
+  int failed = 0;
+  for (const auto& answer : answers) {
+    if (!answer) {
+      ++failed;
+      EXPECT_EQ(answer.error().message, copy.filename().string() + " could not be checked: there was not enough memory");
+    } else {
+      EXPECT_EQ(*answer, copy);  // came after the failure, and hashed again or shared that hash
+    }
+  }
+  EXPECT_GE(failed, 1);
+  const int hashes = hashed;
+  EXPECT_LE(hashes, 2);
+  for (int call = 0; call < 3; ++call) {
+    const auto answer = verdicts.verified_copy(folder_, "9.0.1");
+    ASSERT_TRUE(answer.has_value()) << answer.error().message;
+    EXPECT_EQ(*answer, copy);
+  }
+  EXPECT_EQ(hashed, 2);  // once more in all, and that verdict kept
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

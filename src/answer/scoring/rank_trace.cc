@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text/printable_text.h"
+
 namespace tolvaran {
 namespace {
 
@@ -24,7 +26,8 @@ const char* intent_name(QuestionIntent intent) {
   return "General";
 }
 
-// A text in double quotes with quotes, backslashes and control characters escaped.
+// A text in double quotes with quotes, backslashes and C0 controls escaped, and what else the
+// printable-text rule leaves out (C1 and bidirectional controls, line separators) removed.
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -42,7 +45,7 @@ std::string quoted(std::string_view text) {
         }
     }
   }
-  return out + "\"";
+  return printable_text(out + "\"");
 }
 
 // Fixed decimals; NaN and infinities as words rather than C's spellings.
@@ -82,7 +85,9 @@ std::string format_trace_duration(std::chrono::nanoseconds duration) {
 
 std::string format_rank_trace(std::string_view question, const QuestionProfile& profile, const RankTimes& times,
                               std::span<const ScoredFact> scored) {
-  std::string out = fmt::format("-- {}\n", question);
+  // The question and the facts' text come from a client and from modules: the trace shows
+  // them as printable text, so that neither can drive the terminal it is written to.
+  std::string out = fmt::format("-- {}\n", printable_text(question));
   out += fmt::format("   intent {}, relation {}\n", intent_name(profile.intent),
                      profile.relation_hint ? "Some(" + quoted(*profile.relation_hint) + ")" : std::string("None"));
   out += fmt::format("   plan {}, fetch {}, rank {} ({} facts)\n", format_trace_duration(times.plan),
@@ -96,7 +101,8 @@ std::string format_rank_trace(std::string_view question, const QuestionProfile& 
     const ScoredFact& s = scored[i];
     out += fmt::format("   {} cov {} rel {} int {} echo {} dang {} sup {} txt {} [{}] {}\n", fixed(s.fact.score, 2, false, 5),
                        fixed(s.cov, 2), fixed(s.rel, 2), fixed(s.intent_fit, 2, true), fixed(s.echo, 1), fixed(s.dang, 1),
-                       fixed(s.sup, 2), fixed(s.txt, 2), s.fact.relation, s.fact.statement);
+                       fixed(s.sup, 2), fixed(s.txt, 2), printable_text(s.fact.relation),
+                       printable_text(s.fact.statement));
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
@@ -21,7 +22,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <exception>
 #include <future>
@@ -32,9 +32,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform/console_lines.h"
 #include "base/platform/descriptors.h"
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
+#include "base/text/printable_text.h"
 #include "src/serve/http/stalled_senders.h"
 
 namespace tolvaran {
@@ -49,6 +51,11 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
+// What a socket must take of a response that the network thread sends before its client counts
+// as one that reads: less is room the kernel's buffers had left after the first write.
+constexpr std::size_t kTakenBytes = 8192;
+// A request head is read in pieces of at most this size, the buffer growing as it fills.
+constexpr std::size_t kHeadPiece = 65536;
 // Chunk size of chunked response bodies.
 constexpr std::size_t kChunkSize = 16384;
 // After "Connection: close" the connection reads and discards what the client still sends,
@@ -268,6 +275,9 @@ struct Runtime {
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::unordered_set<Connection*> sending;  // writing a response; network thread only
+  // Responses counted in held_bytes on their way to the network thread (or wholly written at
+  // once), which shedding weighs as senders that have taken nothing.
+  std::atomic<std::size_t> responses_arriving{0};
   asio::steady_timer shed_again{io};
   std::thread thread;
 };
@@ -301,6 +311,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
   // All of these run on the network thread.
   void read_head();
+  void parse_head();
   void on_head(const error_code& ec, std::size_t head_size);
   void read_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
@@ -330,8 +341,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool request_complete = false;
   // The request head's bytes on the wire: about what its parsed copy takes.
   std::size_t head_bytes = 0;
+  std::size_t head_read = 0;  // of the head being read, what the parser has taken
   std::size_t held = 0;  // of Runtime::held_bytes
-  std::chrono::steady_clock::time_point last_progress;  // of the response being sent
+  // Of the response that the network thread sends: when its socket last took bytes (when
+  // sending began, until it takes some), and whether it has taken any (kTakenBytes at least).
+  std::chrono::steady_clock::time_point last_progress;
+  bool took_bytes = false;
 };
 
 Runtime::~Runtime() {
@@ -372,10 +387,12 @@ void Runtime::start() {
         io.run();
         return;
       } catch (const std::exception& failure) {
-        // One connection's failure must not take the network thread with it.
-        std::fprintf(stderr, "  a connection failed unexpectedly: %s\n", failure.what());
+        // One connection's failure must not take the network thread with it, nor may a
+        // standard error that nobody reads hold it: the line goes through the console writer.
+        print_console_text(ConsoleStream::error,
+                           fmt::format("  a connection failed unexpectedly: {}\n", printable_text(failure.what())));
       } catch (...) {
-        std::fprintf(stderr, "  a connection failed unexpectedly.\n");
+        print_console_text(ConsoleStream::error, "  a connection failed unexpectedly.\n");
       }
     }
   });
@@ -434,9 +451,11 @@ void Runtime::shed() {
   const std::vector<Connection*> connections(sending.begin(), sending.end());
   std::vector<Sender> senders;
   senders.reserve(connections.size());
-  for (const Connection* connection : connections) senders.push_back({connection->held, connection->last_progress});
+  for (const Connection* connection : connections)
+    senders.push_back({connection->held, connection->last_progress, connection->took_bytes});
   const SheddingPlan plan = plan_shedding(senders, held_bytes, options.max_held_bytes,
-                                          std::chrono::steady_clock::now(), options.stalled_after);
+                                          std::chrono::steady_clock::now(), options.stalled_after,
+                                          responses_arriving.load());
   for (std::size_t i : plan.close) {
     Connection& connection = *connections[i];
     sending.erase(&connection);
@@ -470,13 +489,41 @@ void Connection::read_head() {
   request_complete = false;
   release_body();  // the last request's body, should its handler have left it
   body_error.reset();
+  parser->eager(false);  // the head alone: the body is read as its route wants
+  head_read = 0;
   count_held(buffer.capacity());
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
-  bhttp::async_read_header(stream, buffer, *parser,
-                           [self = shared_from_this()](const error_code& ec, std::size_t head_size) {
-                             self->on_head(ec, head_size);
-                           });
+  parse_head();
+}
+
+// Parses what the buffer holds, and reads more while the head is not complete. Read piece by
+// piece, so that what an unfinished head holds is counted (and weighed against the limit of
+// held bytes) as it grows, not only once it is complete.
+void Connection::parse_head() {
+  error_code ec;
+  if (buffer.size() > 0) {
+    const std::size_t used = parser->put(buffer.data(), ec);
+    head_read += used;
+    buffer.consume(used);
+    if (ec != bhttp::error::need_more) return on_head(ec, head_read);
+  }
+  const auto room = buffer.prepare(beast::read_size(buffer, kHeadPiece));
+  stream.async_read_some(room, [self = shared_from_this()](error_code read_ec, std::size_t n) {
+    Connection& connection = *self;
+    connection.buffer.commit(n);
+    connection.count_held(connection.buffer.capacity());
+    connection.runtime.shed();
+    if (read_ec == asio::error::eof) {
+      // The client closed: a head begun is cut short, none begun is the end of the stream.
+      if (!connection.parser->got_some()) return connection.on_head(bhttp::error::end_of_stream, 0);
+      read_ec = {};
+      connection.parser->put_eof(read_ec);
+      return connection.on_head(read_ec ? read_ec : bhttp::error::partial_message, 0);
+    }
+    if (read_ec) return connection.on_head(read_ec, 0);
+    connection.parse_head();
+  });
 }
 
 void Connection::on_head(const error_code& ec, std::size_t head_size) {
@@ -662,11 +709,19 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
     connection->last_progress = std::chrono::steady_clock::now();
+    connection->took_bytes = false;
     runtime.sending.insert(connection.get());
+    --runtime.responses_arriving;  // arrived
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
-        [progressing = connection.get()](const error_code& ec, std::size_t written) {
-          if (written > 0) progressing->last_progress = std::chrono::steady_clock::now();
+        [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
+          if (written > taken) {  // not a write that ended without bytes (an aborted one)
+            taken = written;
+            progressing->last_progress = std::chrono::steady_clock::now();
+            // A little room left in the kernel's buffers since the first write is no client
+            // that reads.
+            if (written >= kTakenBytes) progressing->took_bytes = true;
+          }
           return asio::transfer_all()(ec, written);
         },
         [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
@@ -700,6 +755,7 @@ void IncomingRequest::respond(HttpResponse response) {
         framing));
   }
   // Held until the socket has taken it all; the worker's copy of the head goes with the request.
+  ++runtime_->responses_arriving;
   connection.count_held(connection.buffer.capacity() + wire->size());
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
@@ -718,6 +774,7 @@ void IncomingRequest::respond(HttpResponse response) {
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());
+      --runtime_->responses_arriving;
       asio::post(runtime_->io,
                  [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
     } else {

@@ -19,13 +19,17 @@
 // - A connection's next request is read only once its response is wholly in the socket, whose
 //   kernel buffers are kept modest (ListenerOptions::socket_buffer_bytes): a client that sends
 //   requests and never reads holds one response and those buffers, not a queue of answers.
-// - Every connection counts what it holds: the bytes it has read ahead, its request head until
-//   the response is handed over, then the whole response until the socket has taken its last
-//   byte. The parser goes once the request is read, a body left unread with the response
-//   (bodies have a budget of their own). When the connections together hold more than
-//   ListenerOptions::max_held_bytes, those whose sockets have taken nothing for
-//   ListenerOptions::stalled_after are closed, the one stalled longest first, until the rest
-//   fits; a connection whose client takes its response is never closed for it.
+// - Every connection counts what it holds: the bytes it has read ahead, its request head from
+//   its first byte on (as it grows) until the response is handed over, then the whole response
+//   until the socket has taken its last byte. The parser goes once the request is read, a body
+//   left unread with the response (bodies have a budget of their own). When the connections
+//   together hold more than ListenerOptions::max_held_bytes, connections that are sending and
+//   whose sockets have taken nothing for ListenerOptions::stalled_after are closed until the
+//   rest fits: first those whose clients have taken nothing since sending began, then those
+//   stalled longest. One whose client has taken bytes is never closed while one that has taken
+//   none is open, and one whose client takes its response is never closed for it. Heads being
+//   read and requests waiting for a worker count, but are not closed for the limit: the head
+//   limit and max_connections bound them.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +77,8 @@ struct ListenerOptions {
   // for each). Left to the kernel, a send buffer grows to megabytes for a client that never reads.
   std::size_t socket_buffer_bytes = 32u << 10;
   // Bytes that the connections may hold at once (read ahead, request heads, responses that
-  // sockets have not taken); beyond it, connections whose clients have stopped reading are closed.
+  // sockets have not taken); beyond it, sending connections whose clients have stopped reading
+  // are closed.
   std::size_t max_held_bytes = 64u << 20;
   // A response whose socket has taken nothing for this long counts as stalled.
   std::chrono::milliseconds stalled_after{500};

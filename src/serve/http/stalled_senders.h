@@ -1,8 +1,10 @@
 #pragma once
 // Which responses a listener gives up when its connections together hold more memory than it
-// allows: those whose clients have stopped taking bytes, the one stalled longest first, and no
-// more of them than it takes to get back within the limit. A response whose socket took bytes
-// within the last `stalled_after` belongs to a client that reads, and is never given up.
+// allows, and no more of them than it takes to get back within the limit: first those whose
+// sockets have taken nothing since sending began, then those stalled longest. A sender that has
+// taken bytes is never given up while one that has taken none is open, and none is given up
+// before its socket has taken nothing for `stalled_after`: a client that reads in bursts keeps
+// its response beside clients that never read, however recently they came.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -13,18 +15,24 @@ namespace tolvaran {
 
 // A response that the network thread is sending.
 struct Sender {
-  std::size_t held = 0;                                // bytes its connection holds
-  std::chrono::steady_clock::time_point last_progress;  // when its socket last took bytes
+  std::size_t held = 0;  // bytes its connection holds
+  // When its socket last took bytes, or when sending began when it has taken none.
+  std::chrono::steady_clock::time_point last_progress;
+  bool took_bytes = false;  // its socket has taken bytes since sending began
 };
 
 struct SheddingPlan {
-  std::vector<std::size_t> close;  // indexes of the senders to close, stalled longest first
+  // Indexes of the senders to close: those that took nothing, then the others, each stalled
+  // longest first.
+  std::vector<std::size_t> close;
   // Still over the limit: when the next sender will have stalled long enough to be closed.
   std::optional<std::chrono::steady_clock::time_point> check_again;
 };
 
+// `arriving`: responses handed over and not yet among `senders`, which have taken nothing and
+// will be weighed once they are; while there are any, no sender that took bytes is closed.
 SheddingPlan plan_shedding(std::span<const Sender> senders, std::size_t held, std::size_t limit,
                            std::chrono::steady_clock::time_point now,
-                           std::chrono::steady_clock::duration stalled_after);
+                           std::chrono::steady_clock::duration stalled_after, std::size_t arriving = 0);
 
 }  // namespace tolvaran

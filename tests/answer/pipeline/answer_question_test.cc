@@ -337,6 +337,28 @@ TEST(RankTrace, DurationsAsTheTraceShowsThem) {
   for (const auto& c : cases) EXPECT_EQ(format_trace_duration(nanoseconds(c.nanos)), c.text) << c.nanos;
 }
 
+// The question comes from a client and the facts from modules: the trace, written to the
+// terminal, shows them without escape sequences, C1 or bidirectional controls, or separators.
+TEST(RankTrace, ShowsTheQuestionAndTheFactsAsPrintableText) {
+  QuestionProfile profile;
+  profile.relation_hint = "TREATS\u009b2J";
+  QuestionPhrase& phrase = profile.phrases.emplace_back();
+  phrase.words = {"gin\x1b[31mger", "tea\u202E"};
+  phrase.weight = 1.0f;
+  phrase.is_subject = true;
+  ScoredFact scored;
+  scored.fact.relation = "TREATS\u2028";
+  scored.fact.statement = "Ginger\x1b]0;PWNED\x07 soothes\u0085 nausea.\u2029";
+  const std::string trace = format_rank_trace("What\x1b]0;PWNED\x07 does \u202Eginger\u009b2J treat?\u2028x", profile,
+                                              {}, std::span(&scored, 1));
+  EXPECT_TRUE(trace.starts_with("-- What]0;PWNED does ginger2J treat?x\n")) << trace;
+  EXPECT_NE(trace.find("relation Some(\"TREATS2J\")"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("[\"gin\\u{1b}[31mger\", \"tea\"]"), std::string::npos) << trace;  // C0 shown escaped
+  EXPECT_NE(trace.find("[TREATS] Ginger]0;PWNED soothes nausea.\n"), std::string::npos) << trace;
+  for (const std::string_view unprintable : {"\x1b", "\x07", "\u009b", "\u0085", "\u202E", "\u2028", "\u2029"})
+    EXPECT_EQ(trace.find(unprintable), std::string::npos) << trace;
+}
+
 TEST_F(AnswerQuestionTest, RankTraceWithEmptyValueAndNoHits) {
   std::vector<ModuleSearchIndex> indexes = {{"m0", 5, std::make_shared<ScriptedIndex>(0)}};
   kb_ = attach_search_indexes(std::move(kb_), std::make_unique<SearchIndexSet>(std::move(indexes)));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -47,6 +48,7 @@ ConsoleSink sink_into(const std::shared_ptr<HeldConsole>& console) {
     console->opened_changed.wait(guard, [&] { return console->opened; });
     console->writing = false;
     console->lines.push_back((stream == ConsoleStream::error ? "err: " : "out: ") + std::string(text));
+    return true;
   };
 }
 
@@ -85,6 +87,63 @@ TEST(ConsoleLineWriter, AFullQueueDropsAndCountsLinesAndKeepsTheOrder) {
   EXPECT_EQ(console->taken(), expected);
   EXPECT_EQ(dropped_lines_text(1), "  1 log line was dropped\n");
   EXPECT_EQ(dropped_lines_text(12), "  12 log lines were dropped\n");
+}
+
+// A console whose reader has gone refuses text: the text is lost, counted with the dropped
+// lines and never written again, and the writer goes on with the next line. The count is said
+// on standard output, and is not counted again when that is refused too.
+TEST(ConsoleLineWriter, TextTheConsoleRefusesIsCountedAsDroppedAndNotWrittenAgain) {
+  struct RefusingConsole {
+    std::mutex lock;
+    std::vector<std::string> attempts, written;
+    bool error_gone = true, output_gone = false;
+  };
+  auto console = std::make_shared<RefusingConsole>();
+  const auto sink = [console](ConsoleStream stream, std::string_view text) {
+    std::lock_guard guard(console->lock);
+    const std::string line = (stream == ConsoleStream::error ? "err: " : "out: ") + std::string(text);
+    console->attempts.push_back(line);
+    if (stream == ConsoleStream::error ? console->error_gone : console->output_gone) return false;
+    console->written.push_back(line);
+    return true;
+  };
+  const auto lines = [&](bool written) {
+    std::lock_guard guard(console->lock);
+    return written ? console->written : console->attempts;
+  };
+  // The lines dropped, as the counts among `lines` say.
+  const auto counted = [](const std::vector<std::string>& lines) {
+    int dropped = 0;
+    for (const std::string& line : lines)
+      if (line.ends_with(" dropped\n")) dropped += std::stoi(line.substr(5));
+    return dropped;
+  };
+
+  ConsoleLineWriter writer(sink);
+  EXPECT_TRUE(writer.print(ConsoleStream::error, "lost 1\n"));
+  EXPECT_TRUE(writer.print(ConsoleStream::output, "kept\n"));
+  EXPECT_TRUE(writer.print(ConsoleStream::error, "lost 2\n"));
+  ASSERT_TRUE(writer.drain(kGenerousDeadline));
+  ASSERT_TRUE(wait_until([&] { return counted(lines(true)) == 2; })) << ::testing::PrintToString(lines(false));
+  EXPECT_EQ(lines(true).front(), "out: kept\n");
+  const std::vector<std::string> before = lines(false);
+  EXPECT_EQ(std::ranges::count(before, "err: lost 1\n"), 1);
+  EXPECT_EQ(std::ranges::count(before, "err: lost 2\n"), 1);
+
+  {
+    std::lock_guard guard(console->lock);
+    console->output_gone = true;
+  }
+  EXPECT_TRUE(writer.print(ConsoleStream::output, "lost 3\n"));
+  ASSERT_TRUE(writer.drain(kGenerousDeadline));
+  // The line, then its count, each tried once; the refused count is not said again.
+  const std::vector<std::string> after = {"out: lost 3\n", "out:   1 log line was dropped\n"};
+  const auto tried_after = [&] {
+    const std::vector<std::string> all = lines(false);
+    return std::vector(all.begin() + static_cast<std::ptrdiff_t>(before.size()), all.end());
+  };
+  EXPECT_TRUE(wait_until([&] { return tried_after() == after; })) << ::testing::PrintToString(tried_after());
+  EXPECT_FALSE(wait_until([&] { return tried_after().size() > after.size(); }, 300ms));
 }
 
 TEST(ConsoleLineWriter, TheEndWritesWhatIsQueuedAndDoesNotHangOnAStuckConsole) {

@@ -1,11 +1,13 @@
 // A command started without waiting (the browser opener): nothing it prints reaches this
 // program's streams, and its end, with its exit code, is reported on a thread of its own.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/platform/process.h"
@@ -40,6 +42,23 @@ TEST(DetachedCommandTest, ItsOutputGoesNowhereAndItsExitCodeIsReported) {
     EXPECT_EQ(exit_code.get(), c.exit_code);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
+  }
+}
+
+// This program ignores the signals of failed writes; a command it starts gets them back, so
+// that a command writing into a closed pipe ends as it would anywhere else.
+TEST(DetachedCommandTest, ACommandGetsTheSignalsThisProgramIgnoresBack) {
+  ignore_write_failure_signals();
+  for (const auto& [name, number] : {std::pair{"PIPE", 13}, std::pair{"XFSZ", 25}}) {
+    SCOPED_TRACE(name);
+    auto ended = std::make_shared<std::promise<int>>();
+    std::future<int> exit_code = ended->get_future();
+    const std::vector<std::string> arguments = {"-c", fmt::format("kill -{} $$; exit 7", name)};
+    const Result<void> started =
+        start_detached_command("sh", arguments, [ended](int code) { ended->set_value(code); });
+    ASSERT_TRUE(started) << started.error().message;
+    ASSERT_EQ(exit_code.wait_for(testing::kGenerousDeadline), std::future_status::ready);
+    EXPECT_EQ(exit_code.get(), 128 + number);
   }
 }
 

@@ -2,6 +2,9 @@
 // the chosen status and one line naming the file, instead of dying silently of SIGBUS.
 #include "base/platform/mapping_fault.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -50,6 +53,30 @@ TEST_F(MappingFaultDeathTest, LineShowsAFileNameWithoutItsControlCharacters) {
               ::testing::AllOf(::testing::HasSubstr("error: " + shown + " changed under the program\n"),
                                ::testing::Not(::testing::HasSubstr("\x1b")),
                                ::testing::Not(::testing::HasSubstr("\x07"))));
+}
+
+// Standard error is a pipe that nobody reads, and full: the line cannot go out, and the
+// process still ends at once with the status, instead of waiting for a reader for ever.
+TEST_F(MappingFaultDeathTest, AFullStandardErrorDoesNotKeepTheProcessFromEnding) {
+  const auto path = write("module.qem", pattern(2 * 4096));
+  const auto cut_then_read = [&] {
+    int ends[2];
+    if (::pipe(ends) != 0 || ::dup2(ends[1], STDERR_FILENO) < 0) std::exit(3);
+    const int flags = ::fcntl(ends[1], F_GETFL);
+    ::fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+    const char filler[4096] = {};
+    while (::write(ends[1], filler, sizeof filler) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, flags);  // blocking again, as a standard error usually is
+    ::alarm(60);                       // a handler that waits on the pipe ends by SIGALRM instead
+    if (!install_mapping_fault_handler("error: ", " changed under the program\n", 74)) std::exit(4);
+    auto mapped = MappedFile::open(path);
+    if (!mapped) std::exit(5);
+    std::filesystem::resize_file(path, 0);
+    const volatile std::uint8_t* byte = (*mapped)->bytes().data();
+    std::exit(*byte == 0xFF ? 6 : 7);  // not reached: the read faults
+  };
+  EXPECT_EXIT(cut_then_read(), ::testing::ExitedWithCode(74), "");
 }
 
 TEST(MappingFaultTable, EntriesAreReusedOnceForgotten) {

@@ -538,8 +538,38 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsGetsItsAnswerWholeBesideHundredsTh
   EXPECT_LE(whole * kSize, kLimit);
 }
 
-// What a connection holds is counted from its request head to the last byte of its response
-// that the socket takes, and given back when the connection ends.
+// A client that reads its answer in bursts, 16 KiB every 700 ms, is idle past stalled_after
+// between them, while clients that never read keep arriving and take the connections beyond
+// the limit: those that have taken nothing are closed, never the one that reads.
+TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersThatCameAfterIt) {
+  constexpr std::size_t kSize = 120000;
+  const std::string large = request("GET /size/200000 HTTP/1.1");
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  std::vector<RawClient> crowd;
+  for (int burst = 1; !reader.received().ends_with("0\r\n\r\n"); ++burst) {
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+    std::this_thread::sleep_for(600ms);  // the reader's pause, past stalled_after
+    // Once the reader's socket has taken bytes from the network thread, newcomers that hold
+    // more than the limit between them arrive while it pauses.
+    if (burst < 2) continue;
+    const std::size_t heads_before = heads().size();
+    for (int i = 0; i < 10; ++i) {
+      crowd.push_back(small_client(4096));
+      ASSERT_TRUE(crowd.back().send(large + large));
+    }
+    ASSERT_TRUE(testing::wait_until([&] { return heads().size() >= heads_before + 10; })) << heads().size();
+    std::this_thread::sleep_for(100ms);  // the rest of the pause
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  EXPECT_GT(crowd.size(), 0u);
+  EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+}
+
+// What a connection holds is counted from the first byte of its request head to the last byte
+// of its response that the socket takes, and given back when the connection ends.
 TEST(HttpListener, CountsWhatEachConnectionHolds) {
   ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
   options.socket_buffer_bytes = 16384;
@@ -558,6 +588,13 @@ TEST(HttpListener, CountsWhatEachConnectionHolds) {
   EXPECT_GE((*listener)->held_bytes(), 200000u);
 
   client.reset();
+  EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
+
+  // A head that is not finished yet counts as it grows, not only once it is complete.
+  RawClient unfinished((*listener)->port(), 20s);
+  ASSERT_TRUE(unfinished.send("GET /size/1 HTTP/1.1\r\nX-Pad: " + std::string(60000, 'p')));
+  EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() >= 60000; })) << (*listener)->held_bytes();
+  unfinished.reset();
   EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
   (*listener)->stop();
 }

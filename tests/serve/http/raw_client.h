@@ -46,6 +46,11 @@ class RawClient {
   // True when the server closed the connection (end of stream or reset) with nothing more to
   // read; false when bytes arrived or the read limit passed first.
   bool closed_by_server();
+  // One read of at most 16 KiB, as a client that reads in bursts does; what it reads is kept
+  // for read_response(). False at end of stream, on an error or when the read limit passed.
+  bool read_some() { return fill(); }
+  // What has been read and not yet taken by read_until() or read_response().
+  const std::string& received() const { return pending_; }
 
  private:
   bool fill();  // reads more into pending_; false at end of stream, error or time-out

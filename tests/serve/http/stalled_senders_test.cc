@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace tolvaran {
@@ -16,10 +17,15 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kNow = Clock::time_point() + 1h;
 constexpr Clock::duration kStalledAfter = 500ms;
 
+// A sender holding `held` bytes that has taken nothing since it began sending `ago`.
+Sender idle(std::size_t held, Clock::duration ago) { return {.held = held, .last_progress = kNow - ago}; }
 // A sender holding `held` bytes whose socket last took bytes `ago`.
-Sender sender(std::size_t held, Clock::duration ago) { return {.held = held, .last_progress = kNow - ago}; }
+Sender reading(std::size_t held, Clock::duration ago) {
+  return {.held = held, .last_progress = kNow - ago, .took_bytes = true};
+}
 
 TEST(PlanShedding, ClosesTheSendersStalledLongestUntilTheRestFits) {
+  // One kind at a time: senders that took nothing, then senders that took bytes.
   struct Case {
     const char* what;
     std::vector<Sender> senders;
@@ -27,10 +33,11 @@ TEST(PlanShedding, ClosesTheSendersStalledLongestUntilTheRestFits) {
     std::vector<std::size_t> closed;
   };
   const Case cases[] = {
-      {"within the limit, stalled or not", {sender(600, 10s), sender(400, 10s)}, 1000, {}},
-      {"one is enough, the one stalled longest", {sender(300, 2s), sender(300, 9s), sender(300, 5s)}, 1100, {1}},
-      {"as many as it takes, longest first", {sender(300, 2s), sender(300, 9s), sender(300, 5s)}, 1500, {1, 2}},
-      {"what the senders do not hold counts too", {sender(100, 9s), sender(100, 3s)}, 1150, {0, 1}},
+      {"within the limit, stalled or not", {idle(600, 10s), idle(400, 10s)}, 1000, {}},
+      {"one is enough, the one stalled longest", {idle(300, 2s), idle(300, 9s), idle(300, 5s)}, 1100, {1}},
+      {"as many as it takes, longest first", {idle(300, 2s), idle(300, 9s), idle(300, 5s)}, 1500, {1, 2}},
+      {"what the senders do not hold counts too", {idle(100, 9s), idle(100, 3s)}, 1150, {0, 1}},
+      {"readers alone, longest first", {reading(300, 2s), reading(300, 9s), reading(300, 5s)}, 1500, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -40,10 +47,48 @@ TEST(PlanShedding, ClosesTheSendersStalledLongestUntilTheRestFits) {
   }
 }
 
+// A client that reads in bursts (16 KB every 700 ms) is idle past kStalledAfter between them,
+// longer than clients that never read and came after it. Those that took nothing go first, and
+// one that took bytes is never closed while one that took nothing is open: the plan waits for
+// the fresh ones to stall instead.
+TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
+  struct Case {
+    const char* what;
+    std::vector<Sender> senders;
+    std::size_t held;
+    std::vector<std::size_t> closed;
+    std::optional<Clock::duration> check_in;
+  };
+  const Case cases[] = {
+      {"a burst reader beside fresh non-readers", {reading(300, 600ms), idle(300, 100ms), idle(300, 50ms)}, 1500,
+       {}, 400ms},
+      {"non-readers before the reader stalled longer",
+       {reading(300, 9s), idle(300, 1s), idle(300, 2s), reading(300, 700ms)}, 1600, {2, 1}, std::nullopt},
+      {"more than the stalled non-readers hold, one still fresh",
+       {reading(500, 9s), idle(300, 1s), idle(300, 300ms)}, 1900, {1}, 200ms},
+      {"then the reader stalled longest", {reading(300, 3s), idle(300, 1s), reading(300, 5s)}, 1500, {1, 2},
+       std::nullopt},
+      {"still over with readers that read", {idle(300, 1s), reading(300, 100ms)}, 1500, {0}, 400ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SheddingPlan plan = plan_shedding(c.senders, c.held, 1000, kNow, kStalledAfter);
+    EXPECT_EQ(plan.close, c.closed);
+    EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
+  }
+
+  // A response handed over and not yet sending has taken nothing either: the stalled senders
+  // that took nothing go, the reader stays, and the newcomer is weighed once it sends.
+  const std::vector<Sender> senders = {reading(300, 3s), idle(300, 1s)};
+  EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 1).close, std::vector<std::size_t>{1});
+  EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 0).close, (std::vector<std::size_t>{1, 0}));
+}
+
 // A sender whose socket took bytes within kStalledAfter belongs to a client that reads: it is
 // never closed, whatever it holds, and the plan says when the next sender will count as stalled.
 TEST(PlanShedding, NeverClosesASenderWhoseSocketIsTakingBytes) {
-  const std::vector<Sender> senders = {sender(5000, 100ms), sender(200, 3s), sender(300, 400ms), sender(100, 0ms)};
+  const std::vector<Sender> senders = {reading(5000, 100ms), reading(200, 3s), reading(300, 400ms),
+                                       reading(100, 0ms)};
   const SheddingPlan plan = plan_shedding(senders, 5600, 1000, kNow, kStalledAfter);
   EXPECT_THAT(plan.close, ElementsAre(1));
   EXPECT_EQ(plan.check_again, kNow + 100ms);  // the third stalls first among the rest

@@ -301,7 +301,8 @@ TEST_F(RouteRequestTest, QueryNeedsAQuestion) {
 }
 
 // A log line keeps 200 printable characters of the path and 16 of the method, whatever bytes
-// the request carried: no C1 control or byte that is not UTF-8 reaches the console.
+// the request carried: no C1 control, bidirectional control, line separator or byte that is not
+// UTF-8 reaches the console.
 TEST(RequestLogLine, IsShortAndPrintable) {
   const std::string long_path = "/" + std::string(59'999, 'a');
   const struct {
@@ -314,6 +315,8 @@ TEST(RequestLogLine, IsShortAndPrintable) {
       {"60,000-byte path", "GET", long_path, "  [200] GET /" + std::string(199, 'a') + "\u2026  7 ms\n"},
       {"C1 controls", "GET", "/a\u009b2J\u009dtitle\u009cb\x1b[31m", "  [200] GET /a2Jtitleb[31m  7 ms\n"},
       {"bytes that are not UTF-8", "GET", "/\x9b\x9d\xff", "  [200] GET /\uFFFD\uFFFD\uFFFD  7 ms\n"},
+      {"bidirectional override and separators", "GET", "/\u202Egpj.exe\u2028[200] GET /x\u2029",
+       "  [200] GET /gpj.exe[200] GET /x  7 ms\n"},
       {"long method", std::string(1000, 'M') + "\x85", "/", "  [200] " + std::string(16, 'M') + "\u2026 /  7 ms\n"},
   };
   for (const auto& c : cases) {
@@ -338,6 +341,7 @@ TEST_F(RouteRequestTest, RequestLinesGoThroughTheConsoleWriter) {
     const ProcessConsoleWriter writer([&](ConsoleStream stream, std::string_view text) {
       std::lock_guard guard(lock);
       lines.push_back((stream == ConsoleStream::error ? "err: " : "out: ") + std::string(text));
+      return true;
     });
     Request query;
     query.target = "/api/query?q=tea";

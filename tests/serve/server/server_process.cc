@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,13 +80,18 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   int pipe_ends[2] = {-1, -1};
-  if (output == ServerOutput::unread_pipe && ::pipe2(pipe_ends, O_CLOEXEC) == 0) {
-    unread_pipe_ = pipe_ends[0];
+  if (output != ServerOutput::file && ::pipe2(pipe_ends, O_CLOEXEC) == 0) {
+    output_pipe_ = pipe_ends[0];
+    output_read_ = output == ServerOutput::read_pipe;
+    if (output_read_) ::fcntl(output_pipe_, F_SETFL, O_NONBLOCK);  // out() takes what is there
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (output == ServerOutput::unread_pipe_for_both && pipe_ends[1] >= 0)
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The hand-off to newer copies stays out of these tests.
   std::vector<std::string> environment = {"TOLVARAN_NO_HANDOFF=1"};
   for (char** entry = environ; *entry; ++entry)
@@ -101,7 +107,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
 
 ServerProcess::~ServerProcess() {
   stop();
-  if (unread_pipe_ >= 0) ::close(unread_pipe_);
+  if (output_pipe_ >= 0) ::close(output_pipe_);
 }
 
 bool ServerProcess::running() {
@@ -151,7 +157,32 @@ void ServerProcess::stop() {
   }
 }
 
-std::string ServerProcess::out() const { return slurp(out_); }
+std::string ServerProcess::out() const {
+  if (!output_read_) return slurp(out_);
+  char bytes[65536];
+  ssize_t n = 0;
+  while (output_pipe_ >= 0 && (n = ::read(output_pipe_, bytes, sizeof bytes)) > 0)
+    piped_.append(bytes, static_cast<std::size_t>(n));
+  return piped_;
+}
+
+void ServerProcess::close_output() {
+  if (output_pipe_ < 0) return;
+  (void)out();  // what was written so far stays readable
+  ::close(output_pipe_);
+  output_pipe_ = -1;
+}
+
+std::size_t ServerProcess::unread_output_bytes() const {
+  int bytes = 0;
+  if (output_pipe_ < 0 || ::ioctl(output_pipe_, FIONREAD, &bytes) != 0) return 0;
+  return static_cast<std::size_t>(bytes);
+}
+
+std::size_t ServerProcess::output_pipe_capacity() const {
+  const int capacity = output_pipe_ < 0 ? -1 : ::fcntl(output_pipe_, F_GETPIPE_SZ);
+  return capacity < 0 ? 0 : static_cast<std::size_t>(capacity);
+}
 std::string ServerProcess::err() const { return slurp(err_); }
 
 }  // namespace tolvaran::testing

@@ -25,9 +25,14 @@ class PortHolder {
   int fd_ = -1;
 };
 
-// Where the program's standard output goes: a file that out() reads, or a pipe that this
-// process holds open and never reads, as a console that nobody reads.
-enum class ServerOutput { file, unread_pipe };
+// Where the program's standard output goes:
+//   file                 a file that out() reads (standard error into a file of its own too);
+//   unread_pipe          a pipe that this process holds open and never reads, as a console that
+//                        nobody reads;
+//   read_pipe            a pipe that out() reads, until close_output() closes its reader, as a
+//                        console whose reader goes away (`tolvaran | head`);
+//   unread_pipe_for_both one pipe for standard output and standard error, held and never read.
+enum class ServerOutput { file, unread_pipe, read_pipe, unread_pipe_for_both };
 
 class ServerProcess {
  public:
@@ -52,10 +57,19 @@ class ServerProcess {
   std::string out() const;
   std::string err() const;
 
+  // With ServerOutput::read_pipe: closes the reading end, so that the program's next writes to
+  // its standard output fail (EPIPE, or SIGPIPE where it is not ignored).
+  void close_output();
+  // With a pipe: the bytes written to it and not read, and what it holds at most.
+  std::size_t unread_output_bytes() const;
+  std::size_t output_pipe_capacity() const;
+
  private:
   int pid_ = -1;
   int exit_code_ = -1;
-  int unread_pipe_ = -1;  // the read end of the output pipe, held until the end
+  int output_pipe_ = -1;  // the read end of the output pipe, held until the end or close_output()
+  bool output_read_ = false;
+  mutable std::string piped_;  // what out() has read from the pipe so far
   std::filesystem::path out_, err_;
 };
 

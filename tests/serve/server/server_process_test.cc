@@ -604,5 +604,59 @@ TEST_F(ServerTest, QuestionsAreAnsweredWhileNobodyReadsTheConsole) {
   EXPECT_TRUE(server.running());
 }
 
+// A console whose reader goes away (`tolvaran | head`, a launcher that stops reading its log):
+// the request log lines that follow are lost, and every question and chat is still answered.
+TEST_F(ServerTest, ServingGoesOnAfterTheReaderOfTheConsoleGoesAway) {
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--accept-terms");
+  ServerProcess server(program_, arguments, folder_, "closed", ServerOutput::read_pipe);
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+  ASSERT_TRUE(server.wait_for_output("  LISTENING\n")) << server.err();
+  server.close_output();
+
+  const std::string chat_body = R"({"messages":[{"role":"user","content":"What is ginger?"}]})";
+  const std::string chat = request("POST /v1/chat/completions HTTP/1.1",
+                                   {"Host: 127.0.0.1:" + std::to_string(api_port_), "Content-Type: application/json",
+                                    "Content-Length: " + std::to_string(chat_body.size())},
+                                   chat_body);
+  for (int i = 0; i < 10; ++i) {
+    const auto answer = get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
+    ASSERT_TRUE(answer) << "question " << i << " was not answered; exit " << server.wait_for_exit(5s);
+    EXPECT_EQ(answer->status, 200u);
+    const auto chatted = exchange(api_port_, chat);
+    ASSERT_TRUE(chatted) << "chat " << i << " was not answered; exit " << server.wait_for_exit(5s);
+    EXPECT_EQ(chatted->status, 200u);
+  }
+  EXPECT_TRUE(server.running());
+}
+
+// Standard output and standard error are one pipe that nobody reads, filled by the log lines
+// of refused requests. A module file cut short under the server still ends it at once with its
+// status: the last line, which cannot go out, is not waited for.
+TEST_F(ServerTest, AModuleCutShortEndsTheServerAlsoWhenNobodyReadsItsErrors) {
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--accept-terms");
+  ServerProcess server(program_, arguments, folder_, "full", ServerOutput::unread_pipe_for_both);
+  ASSERT_TRUE(server.wait_until_listening(web_port_));
+  const std::string long_path = "/" + std::string(4'000, 'p');
+  RawClient client(web_port_, 60s);
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_TRUE(client.send(page_request("GET", long_path, web_port_))) << i;
+    ASSERT_TRUE(client.read_response()) << "request " << i << " was not answered";
+  }
+  // Full: no log line fits any more, let alone the longer last line.
+  const std::size_t capacity = server.output_pipe_capacity();
+  ASSERT_GT(capacity, 0u);
+  ASSERT_TRUE(wait_until([&] { return server.unread_output_bytes() + 4096 >= capacity; }))
+      << server.unread_output_bytes() << " of " << capacity;
+
+  std::filesystem::resize_file(folder_ / "herbs-and-nutrients.qem", 0);
+  const auto asked = std::chrono::steady_clock::now();
+  (void)client.send(page_request("GET", "/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_));
+  EXPECT_EQ(server.wait_for_exit(30s), kChangedFileExitStatus)
+      << "still running after "
+      << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked).count() << " s";
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

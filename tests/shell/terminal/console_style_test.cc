@@ -48,6 +48,12 @@ TEST(PrintableText, RemovesControlCharacters) {
       {"del\x7f and c1 \u0085\u009b", false, "del and c1 "},
       {"caf\u00e9 \u2014 \U0001F600", false, "caf\u00e9 \u2014 \U0001F600"},
       {"bad \xff byte", false, "bad \uFFFD byte"},
+      // Bidirectional controls would show "/gpj.exe" as "/exe.jpg"; separators would break the line.
+      {"/\u202Egpj.exe", false, "/gpj.exe"},
+      {"a\u202Ab\u202Bc\u202Cd\u202De\u200Ef\u200Fg\u061Ch", false, "abcdefgh"},
+      {"\u2066i\u2067s\u2068o\u2069", false, "iso"},
+      {"one\u2028two\u2029three", true, "onetwothree"},
+      {"kept: \u200D\u2027\u202F\u2065\u206A", false, "kept: \u200D\u2027\u202F\u2065\u206A"},
   };
   for (const Case& c : cases) EXPECT_EQ(printable_text(c.text, c.keep_line_feeds), c.expected) << c.text;
 }
