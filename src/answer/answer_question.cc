@@ -63,7 +63,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.subject = resolve_question_subject(kb, profile);
   for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
     QuestionSubject& subject = answer.subjects.emplace_back(QuestionSubject{join_tokens(phrase.words), {}});
-    for (const EntityRef& ref : find_phrase_entities(kb, subject.words)) {
+    for (const EntityRef& ref : find_phrase_entities(kb, subject.words, phrase.noun)) {
       if (ref.module_index < kb.modules.size())
         subject.entity_names.push_back(read_entity_name(*kb.modules[ref.module_index], ref.entity_id));
     }
@@ -103,11 +103,10 @@ std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, std
 std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, const QuestionProfile& profile) {
   const auto subjects = select_subject_phrases(profile.phrases);
   if (subjects.empty()) return std::nullopt;
-  const std::vector<std::string>& words = subjects.front().get().words;
-  std::string joined;
-  for (std::size_t i = 0; i < words.size(); ++i) (joined += (i ? " " : "")) += words[i];
+  const QuestionPhrase& first = subjects.front().get();
+  const std::string joined = join_tokens(first.words);
   for (const ModuleHandle& module : kb.modules) {
-    if (const auto id = find_entity_by_surface(*module, joined)) {
+    if (const auto id = find_entity_as_read(*module, joined, first.noun)) {
       std::string name = read_entity_name(*module, *id);
       if (!name.empty()) return name;
     }

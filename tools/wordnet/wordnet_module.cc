@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text/ascii.h"
+#include "src/modules/noun_reading.h"
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
@@ -28,7 +29,6 @@ constexpr char kKeySeparator = '\x1F';
 constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
 constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
 // The surface of a word's noun reading, as the program looks it up after an article.
-constexpr std::string_view kNounReadingSuffix = " (noun)";
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');

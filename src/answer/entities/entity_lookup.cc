@@ -5,6 +5,7 @@
 #include "base/bytes/byte_reader.h"
 #include "base/text/unicode.h"
 #include "src/answer/question/word_forms.h"
+#include "src/modules/noun_reading.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -40,15 +41,41 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
   return read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pos);
 }
 
-std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase) {
+std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::string_view text, bool noun) {
+  if (noun) {
+    if (const std::optional<std::uint32_t> id = find_entity_by_surface(module, noun_reading(text))) return id;
+  }
+  return find_entity_by_surface(module, text);
+}
+
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase, bool noun) {
   if (base.modules.empty()) return {};
-  std::vector<EntityRef> refs = find_text_entities(base, phrase);
-  if (!refs.empty()) return refs;
-  for (const std::string& form : add_word_forms(phrase)) {
-    refs = find_text_entities(base, form);
-    if (!refs.empty()) return refs;
+  std::vector<std::string> candidates{phrase};
+  for (std::string& form : add_word_forms(phrase)) candidates.push_back(std::move(form));
+  for (const std::string& text : candidates) {
+    std::vector<EntityRef> refs;
+    if (noun) refs = find_text_entities(base, noun_reading(text));
+    // A module without the noun reading still knows the word: "a cold" in a herbal module.
+    for (const EntityRef& ref : find_text_entities(base, text)) {
+      const bool module_known = std::any_of(refs.begin(), refs.end(), [&ref](const EntityRef& r) {
+        return r.module_index == ref.module_index;
+      });
+      if (!module_known) refs.push_back(ref);
+    }
+    if (!refs.empty()) {
+      std::stable_sort(refs.begin(), refs.end(),
+                       [](const EntityRef& a, const EntityRef& b) { return a.module_index < b.module_index; });
+      return refs;
+    }
   }
   return {};
+}
+
+std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::string& phrase) {
+  std::vector<EntityRef> nouns = find_phrase_entities(base, phrase, true);
+  const std::vector<EntityRef> plain = find_phrase_entities(base, phrase, false);
+  std::erase_if(nouns, [&plain](const EntityRef& ref) { return std::find(plain.begin(), plain.end(), ref) != plain.end(); });
+  return nouns;
 }
 
 std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,

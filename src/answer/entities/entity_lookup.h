@@ -20,8 +20,16 @@ namespace tolvaran {
 std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text);
 
 // The entities of the first candidate text that some module knows: the phrase itself, then
-// its singular forms. One ref per module that knows the text, in module order.
-std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase);
+// its singular forms; with `noun`, each candidate's noun reading before the candidate. One ref
+// per module that knows the text, in module order.
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase, bool noun = false);
+
+// The entities that the phrase's noun reading names where a module files one apart from what the
+// phrase names by itself ("bear (noun)", the animal, beside "bear", the verb); none for most.
+std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::string& phrase);
+
+// find_entity_by_surface for the text's noun reading first when `noun` is set, then the text.
+std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::string_view text, bool noun);
 
 // The singular form of a phrase that ends in a plural, when the phrase should be read as it:
 // the phrase names no entity and the singular does ("mammals"), or the phrase is only another

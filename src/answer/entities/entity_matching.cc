@@ -1,6 +1,8 @@
 #include "src/answer/entities/entity_matching.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,13 +32,20 @@ std::vector<EntityMatch> match_entities(const KnowledgeBase& base, std::span<con
     for (std::size_t start = 0; start + length <= n; ++start) {
       if (std::any_of(used.begin() + start, used.begin() + start + length, [](bool u) { return u; })) continue;
       if (length == 1 && is_stopword(tokens[start])) continue;
-      std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(tokens.subspan(start, length)));
+      std::vector<EntityRef> refs =
+          find_phrase_entities(base, join_tokens(tokens.subspan(start, length)), follows_article(tokens, start));
       if (refs.empty()) continue;
       std::fill(used.begin() + start, used.begin() + start + length, true);
       matches.push_back(EntityMatch{std::move(refs), start, length});
     }
   }
   return matches;
+}
+
+bool follows_article(std::span<const std::string> tokens, std::size_t start) {
+  static constexpr std::array<std::string_view, 3> kArticles = {"a", "an", "the"};
+  return start > 0 && start <= tokens.size() &&
+         std::find(kArticles.begin(), kArticles.end(), tokens[start - 1]) != kArticles.end();
 }
 
 bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match) {

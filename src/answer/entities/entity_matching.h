@@ -17,6 +17,10 @@ namespace tolvaran {
 // window's refs, one per module that knows it, in module order.
 std::vector<EntityMatch> match_entities(const KnowledgeBase& base, std::span<const std::string> tokens);
 
+// Whether an article stands right before token `start` ("a bear", "the flu"): the words after it
+// are read as a noun.
+bool follows_article(std::span<const std::string> tokens, std::size_t start);
+
 // A match whose first entity is named like "health benefits" names an aspect, not a subject.
 bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match);
 

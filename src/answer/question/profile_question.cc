@@ -62,6 +62,7 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
     if (!singular) continue;
     const std::size_t space = singular->rfind(' ');
     phrase.words.back() = singular->substr(space == std::string::npos ? 0 : space + 1);
+    phrase.noun = true;  // a plural names things: "are bears dangerous" asks about the animal
   }
 }
 
@@ -237,6 +238,10 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.compares = two_subjects && has_word_from(tokens, kComparingWords);
   profile.two_sided =
       profile.compares || (two_subjects && std::find(tokens.begin(), tokens.end(), kBetween) != tokens.end());
+  // "a bear", "the flu", "bears", and every subject of "is a whale a fish", are nouns.
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);
+  }
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }

@@ -20,6 +20,9 @@ struct QuestionPhrase {
   std::uint64_t position = 0;
   float weight = 0.0f;
   bool is_subject = false;
+  // The question reads the phrase as a noun ("what is a bear", "is a koala a bear"): its
+  // entities are looked up by their noun reading first (noun_reading.h).
+  bool noun = false;
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

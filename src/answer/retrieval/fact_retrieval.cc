@@ -178,6 +178,31 @@ std::vector<ModuleRow> facts_without_index(const KnowledgeBase& kb, std::span<co
   return facts;
 }
 
+// The facts of what the subjects read as nouns name ("a bear": the animal that a dictionary files
+// apart from the verb "bear"), that the hits do not hold: the search ranks facts by their words,
+// and the word's other senses may crowd them out.
+std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
+                                          std::span<const SearchHit> hits) {
+  std::vector<ModuleRow> facts;
+  ModuleRowSet seen;
+  for (const SearchHit& hit : hits) {
+    if (const auto found = kb.index_positions.find(hit.module); found != kb.index_positions.end())
+      seen.insert({found->second, hit.fact_id});
+  }
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject || !phrase.noun) continue;
+    for (const EntityRef& ref : find_noun_readings(kb, join_tokens(phrase.words))) {
+      const ModuleFile* module = kb.module_at(ref.module_index);
+      if (module == nullptr) continue;
+      for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {
+        const ModuleRow row{ref.module_index, id};
+        if (seen.insert(row).second) facts.push_back(row);
+      }
+    }
+  }
+  return facts;
+}
+
 // Searches the module indexes for the profile's phrases and ranks the hits, with the facts of
 // the named entities of modules that no usable index answers for. Phrases without variant terms
 // are widened first. None when no index is searched any more (the last one failed during this
@@ -224,8 +249,11 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   const bool trace = rank_trace_enabled();
 
   std::vector<ScoredFact> scored;
-  CandidateScores scores =
-      score_candidate_facts(std::move(hits), kb, profile, max_hit_score, facts_without_index(kb, entity_refs));
+  std::vector<ModuleRow> extra = facts_without_index(kb, entity_refs);
+  for (const ModuleRow& row : noun_reading_facts(kb, profile, hits)) {
+    if (std::find(extra.begin(), extra.end(), row) == extra.end()) extra.push_back(row);
+  }
+  CandidateScores scores = score_candidate_facts(std::move(hits), kb, profile, max_hit_score, std::move(extra));
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
   lead_with_both_sides(scored, profile);
@@ -246,7 +274,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
 std::vector<EntityRef> subject_entities(const KnowledgeBase& kb, const QuestionProfile& profile) {
   std::vector<EntityRef> refs;
   for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
-    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words)))
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words), phrase.noun))
       if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
   }
   return refs;
@@ -262,7 +290,7 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
     if (!phrase.is_subject) continue;
     std::vector<std::string> own_name;
     bool named_by_its_words = false;
-    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words))) {
+    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words), phrase.noun)) {
       const ModuleFile* module = kb.module_at(ref.module_index);
       if (module == nullptr) continue;
       std::vector<std::string> name = tokenize(read_entity_name(*module, ref.entity_id));

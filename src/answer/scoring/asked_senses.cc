@@ -30,6 +30,30 @@ AskedSenses::AskedSenses(const KnowledgeBase& kb, std::string_view word, std::sp
   }
 }
 
+AskedSenses AskedSenses::read_as_noun(const KnowledgeBase& kb, std::string_view word, const ModuleRowSet& nouns,
+                                      std::span<const ModuleRow> facts) {
+  AskedSenses senses;
+  if (word.empty() || nouns.empty()) return senses;
+  ModuleRowSet named;  // entities read already, senses or not
+  const auto judge_entity = [&](std::uint64_t position, const ModuleFile& module, std::uint32_t entity_id) {
+    const ModuleRow entity{position, entity_id};
+    if (entity_id == qem::kNoEntity || !named.insert(entity).second) return;
+    const bool noun = nouns.contains(entity);
+    if (!noun && to_lower(without_qualifier(read_entity_name(module, entity_id))) != word) return;
+    senses.senses_.emplace(entity, noun);
+    senses.any_fits_ = senses.any_fits_ || noun;
+  };
+  for (const ModuleRow& fact : facts) {
+    const ModuleFile* module = kb.module_at(fact.module);
+    if (module == nullptr) continue;
+    const auto row = read_fact_row(*module, fact.id);
+    if (!row) continue;
+    judge_entity(fact.module, *module, row->subject_id);
+    judge_entity(fact.module, *module, row->object_id);
+  }
+  return senses;
+}
+
 std::optional<bool> AskedSenses::judge(ModuleRow entity) const {
   if (!any_fits_) return std::nullopt;
   const auto found = senses_.find(entity);

@@ -1,8 +1,9 @@
 #pragma once
-// Which sense of a copular question's first subject the question asks about when the kind it
-// names tells them apart: "what kind of animal is a seal" and "is a seal an animal" ask about
-// the seal whose broader terms reach "animal" (the pinniped), not the device that the word
-// names first.
+// Which sense of a subject the question asks about when the question tells them apart: the kind
+// a copular question names ("what kind of animal is a seal" and "is a seal an animal" ask about
+// the seal whose broader terms reach "animal", the pinniped, not the device that the word names
+// first), or an article that reads the word as a noun ("what is a bear" asks about the animal
+// that the module files under "bear (noun)", not the verb that "bear" names).
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,11 @@ class AskedSenses {
   // are the subject or object of one of `facts` against the kind `hint`.
   AskedSenses(const KnowledgeBase& kb, std::string_view word, std::span<const std::string> hint,
               std::span<const ModuleRow> facts);
+
+  // Judges the senses of `word` that are the subject or object of one of `facts`, and the
+  // entities of `nouns` (its noun readings), as asked about when they are one of `nouns`.
+  static AskedSenses read_as_noun(const KnowledgeBase& kb, std::string_view word, const ModuleRowSet& nouns,
+                                  std::span<const ModuleRow> facts);
 
   // For a sense of the word, whether the question asks about it; none when the entity is no
   // sense of the word, or when no sense reaches the kind (the question's words then decide).

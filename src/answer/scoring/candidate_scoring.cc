@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
@@ -73,17 +74,21 @@ constexpr float kSearchWeight = 0.3f;
 
 enum class Side : std::uint8_t { Unset, Subject, Object };
 
+// Whether a fact's subject and object are the sense the question asks about, for the phrase at
+// `phrase`; none where no sense is judged (AskedSenses).
+struct SenseJudgment {
+  std::size_t phrase = 0;
+  std::optional<bool> subject;
+  std::optional<bool> object;
+};
+
 struct FactTokens {
   std::span<const std::string> statement;
   std::span<const std::string> subject;
   std::span<const std::string> object;
   std::size_t subject_words = 0;  // tokens of the subject's name before its qualifier
   std::size_t object_words = 0;
-  // Whether the subject and object are the sense the question asks about, for the phrase at
-  // `sense_phrase`; none where no sense is judged (AskedSenses).
-  std::optional<std::size_t> sense_phrase;
-  std::optional<bool> subject_sense;
-  std::optional<bool> object_sense;
+  std::span<const SenseJudgment> senses;  // at most one a phrase
 };
 
 // The same three lists as the phrase positions that each token matches.
@@ -267,9 +272,11 @@ PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index,
   fit.names_entity = fit.exact ||
                      (fit.in_subject && names_as_asked(tokens.subject, slots.subject, tokens.subject_words, n)) ||
                      (fit.in_object && names_as_asked(tokens.object, slots.object, tokens.object_words, n));
-  if (p == tokens.sense_phrase && (tokens.subject_sense || tokens.object_sense)) {
-    fit.asked_sense = (fit.in_subject && tokens.subject_sense.value_or(false)) ||
-                      (fit.in_object && tokens.object_sense.value_or(false));
+  const auto judged = std::find_if(tokens.senses.begin(), tokens.senses.end(),
+                                    [p](const SenseJudgment& sense) { return sense.phrase == p; });
+  if (judged != tokens.senses.end() && (judged->subject || judged->object)) {
+    fit.asked_sense = (fit.in_subject && judged->subject.value_or(false)) ||
+                      (fit.in_object && judged->object.value_or(false));
     fit.names_entity = fit.asked_sense;
   }
   return fit;
@@ -462,6 +469,12 @@ float search_share(float hit_score, float max_hit_score) {
   return std::fmin(std::fmax(hit_score / max_hit_score, 0.0f), 1.0f) * kSearchWeight;
 }
 
+ModuleRowSet noun_readings(const KnowledgeBase& kb, const QuestionPhrase& phrase) {
+  ModuleRowSet nouns;
+  for (const EntityRef& ref : find_noun_readings(kb, join_tokens(phrase.words))) nouns.insert({ref.module_index, ref.entity_id});
+  return nouns;
+}
+
 // Whether the name's words are those of one of the question's subject phrases.
 bool names_a_subject(const QuestionProfile& profile, const NameWords& name) {
   return std::any_of(profile.phrases.begin(), profile.phrases.end(), [&name](const QuestionPhrase& phrase) {
@@ -481,20 +494,29 @@ std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides
 }
 
 void CandidateScores::judge_asked_senses() {
-  if (!profile_.copular || profile_.kind_hint.empty()) return;
-  const std::uint64_t first_position = first_subject_phrase_position(profile_);
-  const auto is_first = [first_position](const QuestionPhrase& p) {
-    return p.is_subject && p.position == first_position;
-  };
-  const auto first = std::find_if(profile_.phrases.begin(), profile_.phrases.end(), is_first);
-  if (first == profile_.phrases.end()) return;
+  const bool kind_asked = profile_.copular && !profile_.kind_hint.empty();
+  const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
+                                      [](const QuestionPhrase& p) { return p.is_subject && p.noun; });
+  if (!kind_asked && !noun_asked) return;
   std::vector<ModuleRow> facts = unindexed_;
   for (const SearchHit& hit : hits_) {
     if (const auto found = kb_.index_positions.find(hit.module); found != kb_.index_positions.end())
       facts.push_back({found->second, hit.fact_id});
   }
-  asked_senses_ = AskedSenses(kb_, join_tokens(first->words), profile_.kind_hint, facts);
-  sense_phrase_ = static_cast<std::size_t>(first - profile_.phrases.begin());
+  const std::uint64_t first_position = first_subject_phrase_position(profile_);
+  for (std::size_t p = 0; p < profile_.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile_.phrases[p];
+    if (!phrase.is_subject) continue;
+    const std::string word = join_tokens(phrase.words);
+    // The kind a copular question names picks among its first subject's senses; an article
+    // picks the noun among the senses of any subject the module files a noun reading for.
+    if (kind_asked && phrase.position == first_position) {
+      asked_senses_.emplace_back(p, AskedSenses(kb_, word, profile_.kind_hint, facts));
+    } else if (phrase.noun) {
+      const ModuleRowSet nouns = noun_readings(kb_, phrase);
+      if (!nouns.empty()) asked_senses_.emplace_back(p, AskedSenses::read_as_noun(kb_, word, nouns, facts));
+    }
+  }
 }
 
 std::vector<std::string> collect_intent_relations(const KnowledgeBase& kb, const QuestionProfile& profile) {
@@ -545,13 +567,12 @@ std::optional<ScoredFact> CandidateScores::next() {
 
     const std::vector<std::string> statement = tokenize(fact.statement);
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
-    FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words, object.unqualified_words,
-                      std::nullopt, std::nullopt, std::nullopt};
-    if (sense_phrase_) {
-      tokens.sense_phrase = sense_phrase_;
-      tokens.subject_sense = asked_senses_.judge({position, row->subject_id});
-      tokens.object_sense = asked_senses_.judge({position, row->object_id});
+    std::vector<SenseJudgment> senses;
+    for (const auto& [phrase, asked] : asked_senses_) {
+      senses.push_back({phrase, asked.judge({position, row->subject_id}), asked.judge({position, row->object_id})});
     }
+    const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
+                            object.unqualified_words, senses};
     const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);

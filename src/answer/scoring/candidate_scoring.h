@@ -58,8 +58,8 @@ class CandidateScores {
   // A fact that one word is another word for the other joins an entity to itself: its two
   // words stand for its two sides. None for every other fact.
   std::optional<std::pair<NameWords, NameWords>> other_word_sides(const FactRow& row, const SupportingFact& fact) const;
-  // For a copular question that names a kind, judges the senses of its first subject that the
-  // hits name (AskedSenses).
+  // Judges the senses that the hits name of a copular question's first subject by the kind it
+  // names, and of a subject read as a noun by its noun readings (AskedSenses).
   void judge_asked_senses();
 
   std::vector<SearchHit> hits_;
@@ -73,8 +73,8 @@ class CandidateScores {
   std::optional<std::string> left_out_;  // the relation whose facts the question leaves out
   bool other_words_for_meaning_;         // other-word facts answer only as what a word means
   float max_hit_score_;
-  AskedSenses asked_senses_;
-  std::optional<std::size_t> sense_phrase_;  // the phrase whose senses asked_senses_ judges
+  // The senses judged for a phrase (by its index in the profile), at most one judge a phrase.
+  std::vector<std::pair<std::size_t, AskedSenses>> asked_senses_;
 };
 
 // `max_hit_score` is the largest hit score, at least 1e-6. The profile's ordinary phrases

@@ -177,8 +177,8 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
     if (members == groups.members.end()) continue;
     const std::size_t group_start = out.size() - 1;
     const auto shown = groups.shown.find(group->second);
-    const std::optional<std::uint32_t> shown_member =
-        shown != groups.shown.end() ? shown->second.member : std::nullopt;
+    const bool shows_a_member = shown != groups.shown.end() && shown->second.member.has_value();
+    const std::uint32_t shown_member = shows_a_member ? *shown->second.member : 0;
     const std::size_t places = std::min(members->second.size(), kMaxExpandedMembers);
     for (std::size_t i = 0; i < places; ++i) {
       const ModuleRow member_row{fact.module_position, members->second[i]};
@@ -192,7 +192,7 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
       member->object = fact.fact.object;
       out.push_back(std::move(*member));
       // The member whose own words the group shows goes first, so that its source is cited first.
-      if (shown_member == member_row.id)
+      if (shows_a_member && shown_member == member_row.id)
         std::rotate(out.begin() + static_cast<std::ptrdiff_t>(group_start), out.end() - 1, out.end());
     }
   }
