@@ -20,6 +20,9 @@ struct QuestionProfile {
   std::uint64_t relation_start = 0;
   // Exactly one subject phrase, preceded by a help word and no aspect word.
   bool seeks_remedy = false;
+  // The question asks what a subject phrase holds ("what's in spinach", "what does spinach
+  // contain"): that subject is the holder in the facts that answer it.
+  bool asks_contents = false;
   QuestionIntent intent = QuestionIntent::General;
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
@@ -31,8 +34,8 @@ struct QuestionProfile {
   // Two subject phrases that the question compares or relates ("the difference between x and
   // y", "x vs y"): the answer leads with both.
   bool two_sided = false;
-  // Of those, the question compares them ("difference", "vs", "compare") rather than asks how
-  // they relate: each side leads with what it is.
+  // Of those, the question compares them ("difference", "vs", "compare", "is x the same as y",
+  // "x or y") rather than asks how they relate: each side leads with what it is.
   bool compares = false;
 };
 
