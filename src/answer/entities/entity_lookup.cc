@@ -10,6 +10,8 @@
 namespace tolvaran {
 namespace {
 
+constexpr std::string_view kNounReadingSuffix = " (noun)";
+
 // One ref per module that knows the text, in module order.
 std::vector<EntityRef> find_text_entities(const KnowledgeBase& base, std::string_view text) {
   std::vector<EntityRef> refs;
@@ -38,6 +40,13 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
   const std::string& bytes = row->second;
   std::size_t pos = text.size() + 1;
   return read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pos);
+}
+
+std::optional<std::uint32_t> find_noun_reading(const ModuleFile& module, std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  std::string surface(word);
+  surface += kNounReadingSuffix;
+  return find_entity_by_surface(module, surface);
 }
 
 std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase) {

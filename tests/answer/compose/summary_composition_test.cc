@@ -129,15 +129,16 @@ TEST_F(SummaryCompositionTest, AWordAskedFindsItsOwnSummaryFirst) {
 }
 
 // A comparison defines each side and a copular question its first subject, in the sense that
-// the answer's facts speak of: the one that reaches the kind the question names, else one that
-// a fact says the kind of (the illness, not the word's adjective); with no facts, the sense the
-// word names.
+// the answer's facts speak of: the one that reaches the kind the question names, else the noun
+// reading a module keeps (the hawk that is a raptor, not the verb), else one that a fact says
+// the kind of (the illness, not the word's adjective); with no facts, the sense the word names.
 TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) {
   auto description = module_description(
       "dictionary",
       {"alligator", "crocodile", "tomato", "fruit", "vegetable", "seal", "seal (pinniped)", "pinniped", "device",
-       "animal", "cold", "cold (illness)", "chilly", "illness", "infection"},
-      {}, {{"IS_A", {"is a"}}, {"SIMILAR_TO", {"is similar to"}}});
+       "animal", "cold", "cold (illness)", "chilly", "illness", "infection", "hawk", "hawk (raptor)", "raptor", "sell",
+       "mammal"},
+      {{"hawk (noun)", "hawk (raptor)"}}, {{"IS_A", {"is a"}}, {"SIMILAR_TO", {"is similar to"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       stated_fact("seal (pinniped)", "IS_A", "pinniped", "A seal is a kind of pinniped.", 0),
@@ -145,6 +146,8 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       stated_fact("seal", "IS_A", "device", "A seal is a kind of device.", 0),
       stated_fact("cold (illness)", "IS_A", "illness", "A cold is a kind of illness.", 0),
       stated_fact("cold", "SIMILAR_TO", "chilly", "Cold is similar to chilly.", 0),
+      stated_fact("hawk", "IS_A", "sell", "To hawk is a way to sell.", 0),
+      stated_fact("hawk (raptor)", "IS_A", "raptor", "A hawk is a kind of raptor.", 0),
   };
   description.summaries = {
       record(key({"t", "alligator", "is"}), "Alligator: a reptile with a broad snout."),
@@ -154,6 +157,8 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       record(key({"t", "seal (pinniped)", "is"}), "Seal: a marine mammal."),
       record(key({"t", "cold", "is"}), "Cold means having a low temperature."),
       record(key({"t", "cold (illness)", "is"}), "Cold: a mild viral infection."),
+      record(key({"t", "hawk", "is"}), "To hawk is to sell."),
+      record(key({"t", "hawk (raptor)", "is"}), "Hawk: a diurnal bird of prey."),
   };
   const KnowledgeBase base = load({description});
   const std::vector<SupportingFact> seal_facts = {answer_fact("seal", "IS_A", "device"),
@@ -176,6 +181,10 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       {"is a seal an animal", seal_facts, {{"What seal is", "Seal: a marine mammal."}}},
       {"is a cold an infection", cold_facts, {{"What cold is", "Cold: a mild viral infection."}}},
       {"is a cold an infection", {}, {{"What cold is", "Cold means having a low temperature."}}},
+      // The module keeps the noun reading of a word whose own sense is a verb.
+      {"is a hawk a mammal",
+       {answer_fact("hawk", "IS_A", "sell"), answer_fact("hawk (raptor)", "IS_A", "raptor")},
+       {{"What hawk is", "Hawk: a diurnal bird of prey."}}},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, std::string>> sections;
