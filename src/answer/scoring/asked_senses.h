@@ -2,7 +2,8 @@
 // Which sense of a copular question's first subject the question asks about when the kind it
 // names tells them apart: "what kind of animal is a seal" and "is a seal an animal" ask about
 // the seal whose broader terms reach "animal" (the pinniped), not the device that the word
-// names first.
+// names first. When no sense reaches the kind, the question still asks about a thing: the
+// word's noun reading where a module keeps one ("is a bat a bird": the animal, not the verb).
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +23,8 @@ class AskedSenses {
               std::span<const ModuleRow> facts);
 
   // For a sense of the word, whether the question asks about it; none when the entity is no
-  // sense of the word, or when no sense reaches the kind (the question's words then decide).
+  // sense of the word, or when no sense reaches the kind and no module keeps a noun reading
+  // among them (the question's words then decide).
   std::optional<bool> judge(ModuleRow entity) const;
 
  private:
