@@ -82,7 +82,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   }
   answer.concept_map = build_concept_map(kb, std::move(centre), answer.supporting_facts);
   answer.related_questions = compose_related_questions(answer.concept_map, related_count, question);
-  if (answer.matched) answer.summary = compose_summary(kb, profile);
+  if (answer.matched) answer.summary = compose_summary(kb, profile, answer.supporting_facts);
   return answer;
 }
 

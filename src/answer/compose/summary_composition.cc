@@ -10,11 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text/unicode.h"
+#include "src/answer/compose/summary_senses.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_ref.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/word_forms.h"
+#include "src/answer/scoring/name_words.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -46,9 +48,9 @@ constexpr auto kKinds = std::to_array<SummaryKind>({
     {"cautions", "Cautions about {}"},
 });
 
-// The kinds a one-subject question asks for, in order. `is_agent` is set when the subject
-// phrase stands before the relation phrase the question names.
-std::vector<SummaryKind> kinds_for(const QuestionProfile& profile, bool is_agent) {
+// The kinds a one-subject question's intent asks for, in order. `is_agent` is set when the
+// subject phrase stands before the relation phrase the question names.
+std::vector<SummaryKind> intent_kinds(const QuestionProfile& profile, bool is_agent) {
   switch (profile.intent) {
     case QuestionIntent::General: return {kKinds[kIs], kKinds[kDoes]};
     case QuestionIntent::Effect: return {kKinds[profile.seeks_remedy ? kAffects : kDoes]};
@@ -59,6 +61,14 @@ std::vector<SummaryKind> kinds_for(const QuestionProfile& profile, bool is_agent
     case QuestionIntent::Amount: return {};
   }
   return {};
+}
+
+// A question about what its subject holds asks for that first, then what its intent asks for.
+std::vector<SummaryKind> kinds_for(const QuestionProfile& profile, bool is_agent) {
+  std::vector<SummaryKind> kinds = intent_kinds(profile, is_agent);
+  if (profile.asks_contents && (kinds.empty() || kinds.front().word != kKinds[kContains].word))
+    kinds.insert(kinds.begin(), kKinds[kContains]);
+  return kinds;
 }
 
 // One summary to look for: under each key in turn, in every module before the next module.
@@ -78,7 +88,8 @@ std::string one_subject_key(std::string_view name, std::string_view kind) {
 }
 
 // The stored name of the entity a subject phrase names (the phrase, then its singular forms,
-// each tried in every module), lower-cased; the phrase itself when no module knows it.
+// each tried in every module, by its noun reading first when the question reads it as a noun),
+// lower-cased; the phrase itself when no module knows it.
 std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase& phrase) {
   const std::string joined = join_tokens(phrase.words);
   std::vector<std::string> forms = {joined};
@@ -86,7 +97,7 @@ std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase
   for (const std::string& form : forms) {
     for (const ModuleHandle& module : base.modules) {
       if (!module) continue;
-      const auto id = find_entity_by_surface(*module, form);
+      const auto id = find_entity_as_read(*module, form, phrase.noun);
       if (!id) continue;
       std::string name = to_lower(read_entity_name(*module, *id));
       if (!name.empty()) return name;
@@ -95,22 +106,52 @@ std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase
   return joined;
 }
 
-std::vector<Candidate> make_candidates(const KnowledgeBase& base, const QuestionProfile& profile) {
+QuestionPhrase as_written(QuestionPhrase phrase) {
+  phrase.noun = false;
+  return phrase;
+}
+
+// The summary of one kind about a subject. A module may keep a summary under the very word
+// asked ("ubiquitous"), another word of the entity ("omnipresent") that it names: that one
+// answers first. A sense that the answer picks among the word's senses is asked by its own name
+// alone, since the word names another sense, and headed by the word ("What seal is" for "seal
+// (pinniped mammal)").
+Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& subject, const SummaryKind& kind,
+                            const std::optional<std::string>& sense) {
+  const std::string name = resolve_subject_name(base, subject);
+  const std::string asked = join_tokens(subject.words);
+  const auto heading = [&kind](std::string_view text) { return fmt::format(fmt::runtime(kind.heading), text); };
+  const auto keyed = [&](const std::string& text) {
+    return Candidate::Keyed{one_subject_key(text, kind.word), heading(text)};
+  };
+  if (sense && *sense != name) return {{{one_subject_key(*sense, kind.word), heading(without_qualifier(*sense))}}};
+  // "what is a bear": the word itself names the verb, its noun reading the animal asked about.
+  if (subject.noun && name != resolve_subject_name(base, as_written(subject)))
+    return {{{one_subject_key(name, kind.word), heading(without_qualifier(name))}}};
+  Candidate candidate;
+  if (asked != name) candidate.keys.push_back(keyed(asked));
+  candidate.keys.push_back(keyed(name));
+  return candidate;
+}
+
+// The sense of the subject that the answer's facts speak of, where the question picks one: a
+// copular question its first subject's, a two-sided question each side's.
+std::optional<std::string> picked_sense(const KnowledgeBase& base, const QuestionProfile& profile,
+                                        const QuestionPhrase& subject, std::span<const SupportingFact> facts) {
+  if (!profile.copular && !profile.two_sided) return std::nullopt;
+  return find_sense_in_facts(base, join_tokens(subject.words), facts, profile.copular, profile.kind_hint);
+}
+
+std::vector<Candidate> make_candidates(const KnowledgeBase& base, const QuestionProfile& profile,
+                                       std::span<const SupportingFact> facts) {
   const auto subjects = select_subject_phrases(profile.phrases);
   std::vector<Candidate> candidates;
   if (subjects.size() == 1) {
     const QuestionPhrase& subject = subjects[0];
-    const std::string name = resolve_subject_name(base, subject);
-    // A module may keep a summary under the very word asked ("ubiquitous"), another word of
-    // the entity ("omnipresent") that it names: that one answers first.
-    const std::string asked = join_tokens(subject.words);
     const bool is_agent = profile.relation_hint && subject.position < profile.relation_start;
+    const std::optional<std::string> sense = picked_sense(base, profile, subject, facts);
     for (const SummaryKind& kind : kinds_for(profile, is_agent)) {
-      Candidate& candidate = candidates.emplace_back();
-      if (asked != name) {
-        candidate.keys.push_back({one_subject_key(asked, kind.word), fmt::format(fmt::runtime(kind.heading), asked)});
-      }
-      candidate.keys.push_back({one_subject_key(name, kind.word), fmt::format(fmt::runtime(kind.heading), name)});
+      candidates.push_back(subject_candidate(base, subject, kind, sense));
     }
   } else if (subjects.size() == 2) {
     const std::string a = resolve_subject_name(base, subjects[0]);
@@ -120,6 +161,13 @@ std::vector<Candidate> make_candidates(const KnowledgeBase& base, const Question
       ((key += kKeySeparator) += std::min(a, b)) += kKeySeparator;
       key += std::max(a, b);
       candidates.push_back({{{std::move(key), fmt::format(fmt::runtime(kPairHeading), a, b)}}});
+      // What the question asks about is defined: each side of a comparison, the first subject
+      // of a copular question ("is a tomato a fruit").
+      const std::size_t defined = profile.two_sided ? 2 : profile.copular ? 1 : 0;
+      for (std::size_t i = 0; i < defined; ++i) {
+        const std::optional<std::string> sense = picked_sense(base, profile, subjects[i], facts);
+        candidates.push_back(subject_candidate(base, subjects[i], kKinds[kIs], sense));
+      }
     }
   }
   return candidates;
@@ -203,10 +251,11 @@ std::vector<SummarySection> compose_summary(const KnowledgeBase& base, std::stri
   return compose_summary(base, profile_question(base, question));
 }
 
-std::vector<SummarySection> compose_summary(const KnowledgeBase& base, const QuestionProfile& profile) {
+std::vector<SummarySection> compose_summary(const KnowledgeBase& base, const QuestionProfile& profile,
+                                            std::span<const SupportingFact> facts) {
   std::vector<SummarySection> sections;
   if (!has_summary_tables(base)) return sections;
-  for (const Candidate& candidate : make_candidates(base, profile)) {
+  for (const Candidate& candidate : make_candidates(base, profile, facts)) {
     if (auto section = find_section(base, candidate)) sections.push_back(std::move(*section));
   }
   return sections;

@@ -41,9 +41,14 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
   return read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), pos);
 }
 
+std::optional<std::uint32_t> find_noun_reading(const ModuleFile& module, std::string_view word) {
+  if (word.empty()) return std::nullopt;
+  return find_entity_by_surface(module, noun_reading(word));
+}
+
 std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::string_view text, bool noun) {
   if (noun) {
-    if (const std::optional<std::uint32_t> id = find_entity_by_surface(module, noun_reading(text))) return id;
+    if (const std::optional<std::uint32_t> id = find_noun_reading(module, text)) return id;
   }
   return find_entity_by_surface(module, text);
 }

@@ -19,6 +19,11 @@ namespace tolvaran {
 // that ends right after the separator gives id 0.
 std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, std::string_view text);
 
+// The entity that the module keeps as the word's noun reading, the surface "<word> (noun)": a
+// word whose own sense is no noun ("bear", the verb) keeps its noun sense so, for a question
+// that asks about a thing ("is a bear a mammal"). None when the module keeps none.
+std::optional<std::uint32_t> find_noun_reading(const ModuleFile& module, std::string_view word);
+
 // The entities of the first candidate text that some module knows: the phrase itself, then
 // its singular forms; with `noun`, each candidate's noun reading before the candidate. One ref
 // per module that knows the text, in module order.

@@ -17,6 +17,9 @@ constexpr auto kCompareLinks = std::to_array<std::string_view>({"and", "with", "
 constexpr auto kDiffer = std::to_array<std::string_view>({"differ", "differs", "different"});
 constexpr std::string_view kAnd = "and";
 constexpr std::string_view kFrom = "from";
+constexpr std::string_view kSame = "same";
+constexpr std::string_view kAs = "as";
+constexpr std::string_view kThe = "the";
 
 bool is_boundary(const std::string& token) {
   return is_stopword(token) || in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords);
@@ -51,6 +54,33 @@ std::optional<std::array<TokenRange, 2>> split_rest(std::span<const std::string>
   return std::array<TokenRange, 2>{TokenRange{from, *link}, TokenRange{*link + 1, tokens.size()}};
 }
 
+std::size_t skip_stopwords(std::span<const std::string> tokens, std::size_t at) {
+  while (at < tokens.size() && is_stopword(tokens[at])) ++at;
+  return at;
+}
+
+// "is a cold the same as the flu": X before "(the) same", Y after "as". "are a cold and the flu
+// the same": X and Y around "and", "the same" ending the question ("at the same time" asks
+// something else).
+std::optional<std::array<TokenRange, 2>> same_sides(std::span<const std::string> tokens) {
+  const auto same = std::find(tokens.begin(), tokens.end(), kSame);
+  if (same == tokens.end()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(same - tokens.begin());
+  const std::size_t before = at > 0 && tokens[at - 1] == kThe ? at - 1 : at;
+  if (at + 1 < tokens.size() && tokens[at + 1] == kAs) {
+    const std::size_t after = skip_stopwords(tokens, at + 2);
+    if (before == 0 || after >= tokens.size()) return std::nullopt;
+    return std::array<TokenRange, 2>{side_before(tokens, before), side_from(tokens, after)};
+  }
+  if (at + 1 != tokens.size() || before == at) return std::nullopt;
+  const auto link = std::find(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), kAnd);
+  const auto and_at = static_cast<std::size_t>(link - tokens.begin());
+  if (and_at == 0 || and_at >= before) return std::nullopt;
+  const std::size_t second = skip_stopwords(tokens, and_at + 1);
+  if (second >= before) return std::nullopt;
+  return std::array<TokenRange, 2>{side_before(tokens, and_at), side_from(tokens, second)};
+}
+
 }  // namespace
 
 std::optional<std::array<TokenRange, 2>> find_compared_sides(std::span<const std::string> tokens) {
@@ -68,7 +98,14 @@ std::optional<std::array<TokenRange, 2>> find_compared_sides(std::span<const std
       differ && *differ + 2 < tokens.size() && tokens[*differ + 1] == kFrom) {
     return std::array<TokenRange, 2>{side_before(tokens, *differ), TokenRange{*differ + 2, tokens.size()}};
   }
-  return std::nullopt;
+  return same_sides(tokens);
+}
+
+bool asks_if_same(std::span<const std::string> tokens) { return same_sides(tokens).has_value(); }
+
+bool is_comparing_verb(std::span<const std::string> tokens, TokenRange range) {
+  return range.end == range.begin + 1 && range.begin > 0 && range.begin + 2 < tokens.size() &&
+         in_word_list(tokens[range.begin], kDiffer) && tokens[range.begin + 1] == kFrom;
 }
 
 bool names_compared_side(std::span<const std::string> tokens, TokenRange range) {

@@ -11,6 +11,7 @@
 #include "src/answer/entities/entity_ref.h"
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/compared_sides.h"
+#include "src/answer/question/contents_question.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/leftover_phrases.h"
 #include "src/answer/question/phrase_weights.h"
@@ -23,6 +24,7 @@
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/scoring/other_word_relations.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -33,6 +35,7 @@ constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 constexpr std::string_view kOf = "of";
+constexpr std::string_view kOr = "or";
 constexpr auto kComparingWords = std::to_array<std::string_view>(
     {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared",
      "comparing"});
@@ -165,6 +168,31 @@ void weigh_risk_wording_as_aspect(std::span<const std::string> tokens, QuestionP
   }
 }
 
+// "flu or cold", "is it a cold or the flu": nothing but "or" and stopwords between the two
+// subjects.
+bool joined_by_or(std::span<const std::string> tokens, const QuestionPhrase& first, const QuestionPhrase& second) {
+  const std::size_t end = first.position + first.words.size();
+  if (end >= second.position || second.position > tokens.size()) return false;
+  bool has_or = false;
+  for (std::size_t i = end; i < second.position; ++i) {
+    if (tokens[i] == kOr) {
+      has_or = true;
+    } else if (!is_stopword(tokens[i])) {
+      return false;
+    }
+  }
+  return has_or;
+}
+
+// "Is a cold the same as the flu?" compares its subjects; it does not ask whether the first is a
+// kind of the second, as the copula that opens it would say.
+void drop_copular_reading(QuestionProfile& profile) {
+  profile.copular = false;
+  profile.kind_hint.clear();
+  profile.relation_hint.reset();
+  profile.relation_start = 0;
+}
+
 }  // namespace
 
 std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
@@ -182,8 +210,10 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     }
   }
   const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation);
-  for (std::size_t m = 0; m < matches.size(); ++m)
-    if (verbs[m] && !sides[m]) roles[m] = MatchRole::Verb;
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    const bool gives_range = ranges[m].begin != ranges[m].end;
+    if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
+  }
   return roles;
 }
 
@@ -228,16 +258,19 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   }
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
+  read_contents_question(tokens, profile);
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);
   const auto subjects = select_subject_phrases(profile.phrases);
-  // "is a penguin a bird": the other subject names the kind.
-  if (profile.copular && profile.kind_hint.empty() && subjects.size() == 2) profile.kind_hint = subjects[1].get().words;
   const bool two_subjects = subjects.size() == 2;
-  profile.compares = two_subjects && has_word_from(tokens, kComparingWords);
+  profile.compares = two_subjects && (has_word_from(tokens, kComparingWords) || asks_if_same(tokens) ||
+                                      joined_by_or(tokens, subjects[0], subjects[1]));
   profile.two_sided =
       profile.compares || (two_subjects && std::find(tokens.begin(), tokens.end(), kBetween) != tokens.end());
+  if (profile.compares && profile.copular) drop_copular_reading(profile);
+  // "is a penguin a bird": the other subject names the kind.
+  if (profile.copular && profile.kind_hint.empty() && two_subjects) profile.kind_hint = subjects[1].get().words;
   // "a bear", "the flu", "bears", and every subject of "is a whale a fish", are nouns.
   for (QuestionPhrase& phrase : profile.phrases) {
     if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);

@@ -20,6 +20,9 @@ struct QuestionProfile {
   std::uint64_t relation_start = 0;
   // Exactly one subject phrase, preceded by a help word and no aspect word.
   bool seeks_remedy = false;
+  // The question asks what a subject phrase holds ("what's in spinach", "what does spinach
+  // contain"): that subject is the holder in the facts that answer it.
+  bool asks_contents = false;
   QuestionIntent intent = QuestionIntent::General;
   // The question asks about risks, by its words (asks_about_risk) or by naming both ends of a
   // caution that a module states: its answer leads with cautions and suggests no products. Its
@@ -35,8 +38,8 @@ struct QuestionProfile {
   // Two subject phrases that the question compares or relates ("the difference between x and
   // y", "x vs y"): the answer leads with both.
   bool two_sided = false;
-  // Of those, the question compares them ("difference", "vs", "compare") rather than asks how
-  // they relate: each side leads with what it is.
+  // Of those, the question compares them ("difference", "vs", "compare", "is x the same as y",
+  // "x or y") rather than asks how they relate: each side leads with what it is.
   bool compares = false;
 };
 

@@ -19,6 +19,7 @@
 #include "src/answer/retrieval/module_row.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_scoring.h"
+#include "src/answer/scoring/contents_leads.h"
 #include "src/answer/scoring/other_word_relations.h"
 #include "src/answer/scoring/question_leads.h"
 #include "src/answer/scoring/rank_trace.h"
@@ -129,7 +130,7 @@ std::uint8_t subject_role(const QuestionProfile& profile) {
     case QuestionIntent::General: return 1;
     case QuestionIntent::Effect: return profile.seeks_remedy ? 0 : 1;
     case QuestionIntent::Cause: return 2;
-    case QuestionIntent::Source: return 0;
+    case QuestionIntent::Source: return profile.asks_contents ? 1 : 0;
     case QuestionIntent::Risk: return profile.seeks_remedy ? 0 : 1;
     case QuestionIntent::Definition: return 1;
     case QuestionIntent::Amount: return 2;
@@ -257,6 +258,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
   lead_with_both_sides(scored, profile);
+  lead_with_contents(scored, profile);
   lead_with_most_named(scored, profile);
   lead_with_cautions(scored, profile);
   const auto rank_end = Clock::now();
@@ -305,6 +307,11 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
   return changed;
 }
 
+bool sides_differ(const QuestionProfile& profile) {
+  const auto sides = select_subject_phrases(profile.phrases);
+  return sides.size() == 2 && sides[0].get().words != sides[1].get().words;
+}
+
 // The keyword road, with two ways out of an empty answer when the question names entities the
 // modules hold: the entities' own names when the question used other names of theirs, then
 // the entities' facts read from the tables (their module may carry no search index).
@@ -313,6 +320,14 @@ std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb,
                                                         const QuestionProfile* given) {
   const auto plan_start = Clock::now();
   QuestionProfile profile = given ? *given : profile_question(kb, question);
+  // Each side of a two-sided question brings its own facts: "flu" in "cold vs flu" names
+  // "influenza", whose facts never say "flu", while the other side's facts would fill the
+  // answer. Not where both sides would then name one entity ("frog vs toad", "toad" being
+  // another word of the frog's): their words tell them apart.
+  if (profile.two_sided) {
+    QuestionProfile named = profile;
+    if (name_subjects_by_their_entities(kb, named) && sides_differ(named)) profile = std::move(named);
+  }
   const std::optional<std::string> hint = profile.relation_hint;
   std::optional<std::vector<SupportingFact>> facts =
       search_keywords(kb, question, profile, limit, hint, entity_refs, plan_start);

@@ -2,6 +2,7 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/entities/broader_terms.h"
+#include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_ref.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/modules/row_lookups.h"
@@ -27,6 +28,15 @@ AskedSenses::AskedSenses(const KnowledgeBase& kb, std::string_view word, std::sp
     if (!row) continue;
     judge_entity(fact.module, *module, row->subject_id);
     judge_entity(fact.module, *module, row->object_id);
+  }
+  if (any_fits_) return;
+  // No sense reaches the kind: the question asks about a thing, the word's noun reading where a
+  // module keeps one ("is a bat a bird": the animal, not the verb that "bat" names).
+  for (auto& [entity, fits] : senses_) {
+    const ModuleFile* module = kb.module_at(entity.module);
+    const std::optional<std::uint32_t> noun = module ? find_noun_reading(*module, word) : std::nullopt;
+    fits = noun == entity.id;
+    any_fits_ = any_fits_ || fits;
   }
 }
 

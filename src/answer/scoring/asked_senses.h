@@ -2,8 +2,9 @@
 // Which sense of a subject the question asks about when the question tells them apart: the kind
 // a copular question names ("what kind of animal is a seal" and "is a seal an animal" ask about
 // the seal whose broader terms reach "animal", the pinniped, not the device that the word names
-// first), or an article that reads the word as a noun ("what is a bear" asks about the animal
-// that the module files under "bear (noun)", not the verb that "bear" names).
+// first; when no sense reaches the kind, the word's noun reading: "is a bat a bird" asks about
+// the animal, not the verb), or an article that reads the word as a noun ("what is a bear" asks
+// about the animal that the module files under "bear (noun)", not the verb that "bear" names).
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +29,8 @@ class AskedSenses {
                                   std::span<const ModuleRow> facts);
 
   // For a sense of the word, whether the question asks about it; none when the entity is no
-  // sense of the word, or when no sense reaches the kind (the question's words then decide).
+  // sense of the word, or when no sense reaches the kind and no module keeps a noun reading
+  // among them (the question's words then decide).
   std::optional<bool> judge(ModuleRow entity) const;
 
  private:

@@ -390,8 +390,10 @@ float relation_direction(const QuestionProfile& profile, std::string_view relati
       if (!is_benefit_relation(relation) && !is_harm_relation(relation)) return 0.0f;
       return active != profile.seeks_remedy ? kSideBonus : -kSideBonus;
     case QuestionIntent::Source:
+      // The subject is what is found ("which foods contain iron"), or, asked what it holds
+      // ("what's in spinach"), the holder.
       if (!is_composition_relation(relation)) return 0.0f;
-      return active ? -kSideBonus : kSideBonus;
+      return active != profile.asks_contents ? -kSideBonus : kSideBonus;
     case QuestionIntent::Cause:
     case QuestionIntent::Amount:
       return 0.0f;

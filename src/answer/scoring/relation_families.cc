@@ -26,6 +26,12 @@ constexpr std::array<std::string_view, 12> kCompositionNames = {
     "CONTAINS",  "PROVIDES",  "HAS_PART",    "PRODUCES",    "LACKS",        "PART_OF",
     "SOURCE_OF", "LACKED_BY", "PROVIDED_BY", "PRODUCED_BY", "CONTAINED_IN", "DERIVED_FROM"};
 
+// Composition names under which the subject holds the object ("spinach contains iron"), and
+// those under which the object holds the subject. Parts are what a thing is made up of, not
+// what it holds.
+constexpr std::array<std::string_view, 4> kHoldingNames = {"CONTAINS", "PROVIDES", "PRODUCES", "SOURCE_OF"};
+constexpr std::array<std::string_view, 3> kHeldNames = {"CONTAINED_IN", "PROVIDED_BY", "PRODUCED_BY"};
+
 // PART_OF, HAS_PART, PRODUCED_BY and DERIVED_FROM are composition names too.
 constexpr std::array<std::string_view, 22> kTaxonomyNames = {
     "IS_A",         "TYPE_OF",       "PART_OF",       "HAS_TYPE",     "HAS_PART",     "MEASURES",
@@ -60,6 +66,10 @@ bool is_harm_relation(std::string_view name) { return starts_with_any(name, kHar
 bool is_caution_relation(std::string_view name) { return starts_with_any(name, kCautionPrefixes); }
 
 bool is_composition_relation(std::string_view name) { return equals_any(name, kCompositionNames); }
+
+bool is_holding_relation(std::string_view name) { return equals_any(name, kHoldingNames); }
+
+bool is_held_relation(std::string_view name) { return equals_any(name, kHeldNames); }
 
 bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
 

@@ -16,6 +16,10 @@ bool is_harm_relation(std::string_view name);
 bool is_caution_relation(std::string_view name);
 // What something contains or is made of; exact test.
 bool is_composition_relation(std::string_view name);
+// Of those, the ones under which the subject holds the object ("spinach contains iron"), and
+// the ones under which the object holds the subject ("iron is found in spinach"); exact tests.
+bool is_holding_relation(std::string_view name);
+bool is_held_relation(std::string_view name);
 // What something is, belongs to or resembles; exact test.
 bool is_taxonomy_relation(std::string_view name);
 // What kind of thing the subject is, its broader term ("a vitamin is a kind of nutriment");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/answer/compose/summary_composition.h"
+#include "src/answer/question/profile_question.h"
 #include "tests/answer/compose/compose_fixture.h"
 
 namespace tolvaran::testing {
@@ -71,11 +72,13 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
       {"what causes headaches", {"What causes headaches"}},    // after the relation phrase: target
       {"what does smoking cause", {"What smoking leads to"}},  // before it: agent
       {"what does spinach contain", {"What spinach contains"}},
+      {"what's in spinach", {"What spinach contains"}},       // asked what it holds, not what it is
       {"which foods contain iron", {"Where iron is found"}},
       {"what are berries", {"What berry is"}},                 // singular form
       {"what is indian saffron", {"What curcuma longa is"}},   // surface form: stored name, lower-cased
-      {"turmeric versus ginger", {"How turmeric and ginger relate"}},
-      {"ginger versus turmeric", {"How ginger and turmeric relate"}},
+      // Compared, each side is defined after how the two relate.
+      {"turmeric versus ginger", {"How turmeric and ginger relate", "What ginger is"}},
+      {"ginger versus turmeric", {"How ginger and turmeric relate", "What ginger is"}},
       {"ginger root vs ginger", {}},  // both name ginger
       {"turmeric, ginger or spinach", {}},
       {"", {}},
@@ -87,8 +90,9 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
   }
 
   const Sections pair = compose_summary(base, "ginger versus turmeric");
-  EXPECT_EQ(pair, (Sections{{"How ginger and turmeric relate",
-                             {{"the pair", {{"Herb notes", "https://example.org/herbs"}}}}}}));
+  ASSERT_FALSE(pair.empty());
+  EXPECT_EQ(pair.front(), (SummarySection{"How ginger and turmeric relate",
+                                          {{"the pair", {{"Herb notes", "https://example.org/herbs"}}}}}));
 }
 
 // A summary kept under another word of an entity ("ubiquitous", an alias of "omnipresent")
@@ -121,6 +125,73 @@ TEST_F(SummaryCompositionTest, AWordAskedFindsItsOwnSummaryFirst) {
     EXPECT_EQ(sections[0].heading, c.heading) << c.question;
     ASSERT_EQ(sections[0].sentences.size(), 1u) << c.question;
     EXPECT_EQ(sections[0].sentences[0].text, c.sentence) << c.question;
+  }
+}
+
+// A comparison defines each side and a copular question its first subject, in the sense that
+// the answer's facts speak of: the one that reaches the kind the question names, else the noun
+// reading a module keeps (the hawk that is a raptor, not the verb), else one that a fact says
+// the kind of (the illness, not the word's adjective); with no facts, the sense the word names.
+TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) {
+  auto description = module_description(
+      "dictionary",
+      {"alligator", "crocodile", "tomato", "fruit", "vegetable", "seal", "seal (pinniped)", "pinniped", "device",
+       "animal", "cold", "cold (illness)", "chilly", "illness", "infection", "hawk", "hawk (raptor)", "raptor", "sell",
+       "mammal"},
+      {{"hawk (noun)", "hawk (raptor)"}}, {{"IS_A", {"is a"}}, {"SIMILAR_TO", {"is similar to"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      stated_fact("seal (pinniped)", "IS_A", "pinniped", "A seal is a kind of pinniped.", 0),
+      stated_fact("pinniped", "IS_A", "animal", "A pinniped is a kind of animal.", 0),
+      stated_fact("seal", "IS_A", "device", "A seal is a kind of device.", 0),
+      stated_fact("cold (illness)", "IS_A", "illness", "A cold is a kind of illness.", 0),
+      stated_fact("cold", "SIMILAR_TO", "chilly", "Cold is similar to chilly.", 0),
+      stated_fact("hawk", "IS_A", "sell", "To hawk is a way to sell.", 0),
+      stated_fact("hawk (raptor)", "IS_A", "raptor", "A hawk is a kind of raptor.", 0),
+  };
+  description.summaries = {
+      record(key({"t", "alligator", "is"}), "Alligator: a reptile with a broad snout."),
+      record(key({"t", "crocodile", "is"}), "Crocodile: a reptile with a long snout."),
+      record(key({"t", "tomato", "is"}), "Tomato: a pulpy fruit eaten as a vegetable."),
+      record(key({"t", "seal", "is"}), "Seal: a device that makes an impression."),
+      record(key({"t", "seal (pinniped)", "is"}), "Seal: a marine mammal."),
+      record(key({"t", "cold", "is"}), "Cold means having a low temperature."),
+      record(key({"t", "cold (illness)", "is"}), "Cold: a mild viral infection."),
+      record(key({"t", "hawk", "is"}), "To hawk is to sell."),
+      record(key({"t", "hawk (raptor)", "is"}), "Hawk: a diurnal bird of prey."),
+  };
+  const KnowledgeBase base = load({description});
+  const std::vector<SupportingFact> seal_facts = {answer_fact("seal", "IS_A", "device"),
+                                                  answer_fact("seal (pinniped)", "IS_A", "pinniped")};
+  const std::vector<SupportingFact> cold_facts = {answer_fact("cold", "SIMILAR_TO", "chilly"),
+                                                  answer_fact("cold (illness)", "IS_A", "illness")};
+  const struct {
+    const char* question;
+    std::vector<SupportingFact> facts;
+    std::vector<std::pair<std::string, std::string>> sections;  // heading, first sentence
+  } cases[] = {
+      {"alligator vs crocodile",
+       {},
+       {{"What alligator is", "Alligator: a reptile with a broad snout."},
+        {"What crocodile is", "Crocodile: a reptile with a long snout."}}},
+      {"is a tomato a fruit",
+       {answer_fact("tomato", "IS_A", "vegetable")},
+       {{"What tomato is", "Tomato: a pulpy fruit eaten as a vegetable."}}},
+      {"what kind of animal is a seal", seal_facts, {{"What seal is", "Seal: a marine mammal."}}},
+      {"is a seal an animal", seal_facts, {{"What seal is", "Seal: a marine mammal."}}},
+      {"is a cold an infection", cold_facts, {{"What cold is", "Cold: a mild viral infection."}}},
+      {"is a cold an infection", {}, {{"What cold is", "Cold means having a low temperature."}}},
+      // The module keeps the noun reading of a word whose own sense is a verb.
+      {"is a hawk a mammal",
+       {answer_fact("hawk", "IS_A", "sell"), answer_fact("hawk (raptor)", "IS_A", "raptor")},
+       {{"What hawk is", "Hawk: a diurnal bird of prey."}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> sections;
+    for (const SummarySection& section : compose_summary(base, profile_question(base, c.question), c.facts)) {
+      sections.emplace_back(section.heading, section.sentences.empty() ? "" : section.sentences.front().text);
+    }
+    EXPECT_EQ(sections, c.sections) << c.question;
   }
 }
 

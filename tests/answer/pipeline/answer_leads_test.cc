@@ -131,5 +131,68 @@ TEST_F(AnswerLeads, QuestionsAboutRisksLeadWithTheCautionAndTheirSubject) {
   EXPECT_TRUE(chamomile.front().starts_with("Chamomile")) << chamomile.front();
 }
 
+// A dictionary that names the flu only as another word of influenza, and a fact sheet on what
+// spinach holds.
+class SidesAndContents : public QuestionsTest {
+ protected:
+  void SetUp() override {
+    QuestionsTest::SetUp();
+    writer::ModuleDescription dictionary = module_description(
+        "dictionary", {}, {{"flu", "influenza"}},
+        {{"IS_A", {"is a", "is a kind of"}}, {"HAS_PART", {"has a part"}}, {"RELATED_IN_FORM", {"is related in form to"}}});
+    dictionary.sources = {{"Dictionary", ""}};
+    dictionary.facts = {
+        fact("cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
+        fact("cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
+        fact("cold", "RELATED_IN_FORM", "coldness", "The adjective cold is related in form to the noun coldness."),
+        fact("head cold", "IS_A", "cold", "A head cold is a kind of cold."),
+        fact("influenza", "IS_A", "respiratory disease", "An influenza is a kind of respiratory disease."),
+        fact("spinach", "IS_A", "vegetable", "A spinach is a kind of vegetable."),
+        fact("spinach", "IS_A", "greens", "A spinach is a kind of greens."),
+        fact("garlic", "IS_A", "alliaceous plant", "A garlic is a kind of alliaceous plant."),
+    };
+    dictionary.index_facts = true;
+    writer::ModuleDescription sheet = module_description(
+        "minerals", {}, {}, {{"CONTAINS", {"contains"}}, {"CONTAINED_IN", {"is found in"}}});
+    sheet.sources = {{"Mineral fact sheet", "https://example.net"}};
+    sheet.facts = {
+        fact("spinach", "CONTAINS", "iron", "Spinach contains iron, but in a form the body absorbs poorly."),
+        fact("magnesium", "CONTAINED_IN", "spinach", "Magnesium is found in leafy greens such as spinach."),
+    };
+    sheet.index_facts = true;
+    base_ = load_with_indexes({dictionary, sheet});
+  }
+
+  std::vector<std::string> lead(std::string_view question, std::size_t count) {
+    std::vector<std::string> answer = ask(question);
+    if (answer.size() > count) answer.resize(count);
+    std::sort(answer.begin(), answer.end());
+    return answer;
+  }
+};
+
+// "Is x the same as y" and "x or y" compare as "x vs y" does, and a side that the question names
+// by another word of its entity ("flu") brings that entity's facts.
+TEST_F(SidesAndContents, BothSidesLeadAComparison) {
+  const std::vector<std::string> both = {"A cold is a kind of respiratory disease.",
+                                         "An influenza is a kind of respiratory disease."};
+  for (const char* question :
+       {"cold vs flu", "is a cold the same as the flu", "flu or cold", "are a cold and the flu the same"}) {
+    EXPECT_EQ(lead(question, 2), both) << question;
+  }
+}
+
+// A question about what a thing holds leads with the facts in which it holds something, from
+// either end; a thing that no fact gives the contents of is still answered by what it is.
+TEST_F(SidesAndContents, ContentsLeadAQuestionAboutWhatAThingHolds) {
+  const std::vector<std::string> contents = {"Magnesium is found in leafy greens such as spinach.",
+                                             "Spinach contains iron, but in a form the body absorbs poorly."};
+  for (const char* question : {"What's in spinach?", "what is in spinach", "what does spinach contain",
+                               "what's spinach made of", "ingredients of spinach"}) {
+    EXPECT_EQ(lead(question, 2), contents) << question;
+  }
+  EXPECT_EQ(lead("what is in garlic", 1), (std::vector<std::string>{"A garlic is a kind of alliaceous plant."}));
+}
+
 }  // namespace
 }  // namespace tolvaran::testing

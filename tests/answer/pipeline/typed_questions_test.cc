@@ -25,7 +25,7 @@ constexpr int kMammalGenera = 300;
 
 writer::ModuleDescription dictionary_module() {
   writer::ModuleDescription description = module_description(
-      "dictionary", {}, {{"capital of france", "Paris"}, {"tomatoes", "tomato"}},
+      "dictionary", {}, {{"capital of france", "Paris"}, {"tomatoes", "tomato"}, {"hawk (noun)", "hawk (raptor)"}},
       {{"IS_A", {"is a", "is a kind of", "kind of"}},
        {"HAS_KIND", {"has kind", "kinds of"}},
        {"INSTANCE_OF", {"is an instance of"}},
@@ -86,6 +86,9 @@ writer::ModuleDescription dictionary_module() {
       fact("bear (have)", "IS_A", "have", "To bear is a way to have."),
       fact("carry (bear)", "IS_A", "bear (transport)", "To carry is a way to bear."),
       fact("bear", "IS_A", "carnivore", "A bear is a kind of carnivore."),
+      // The word names its verb; the module keeps its noun reading as "hawk (noun)".
+      fact("hawk", "IS_A", "sell", "To hawk is a way to sell."),
+      fact("hawk (raptor)", "IS_A", "raptor", "A hawk is a kind of raptor."),
   };
   for (int i = 0; i < kMammalGenera; ++i) {
     const std::string genus = fmt::format("Abro{:03}", i);
@@ -269,8 +272,10 @@ TEST_F(TypedQuestions, CopularQuestionsTakeTheSenseThatFits) {
     ASSERT_FALSE(answer.empty()) << question;
     EXPECT_EQ(answer.front(), "A seal is a kind of pinniped.") << question;
   }
-  // With no sense that reaches the kind, the word's own sense still leads.
+  // With no sense that reaches the kind, the word's own sense still leads, unless the module
+  // keeps a noun reading for a word whose own sense is no thing.
   EXPECT_EQ(first(ask("Is a seal a vegetable?"), 1), (std::vector<std::string>{"A seal is a kind of device."}));
+  EXPECT_EQ(first(ask("is a hawk a mammal"), 1), (std::vector<std::string>{"A hawk is a kind of raptor."}));
 }
 
 // "Another word for X" asks what X is similar to; "another" and "word" name nothing.

@@ -224,6 +224,80 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
   }
 }
 
+// Which questions set two things side by side, and which copular questions ask what a thing is:
+// "is x the same as y" and "x or y" compare two things, not ask whether one is a kind of the
+// other; "differ" between them is the question's verb; "the same time" compares nothing.
+TEST_F(ProfileQuestionTest, TwoSidedReadings) {
+  const KnowledgeBase base =
+      load({module_description("things",
+                               {"cold", "influenza", "tomato", "fruit", "crocodile", "alligator", "differ", "zinc",
+                                "iron", "salt", "pepper"},
+                               {{"flu", "influenza"}}, {{"IS_A", {"is a"}}})});
+  const struct {
+    const char* question;
+    std::vector<std::string> subjects;
+    bool two_sided;
+    bool compares;
+    bool copular;
+  } cases[] = {
+      {"is a cold the same as the flu", {"cold", "flu"}, true, true, false},
+      {"is cold the same as flu", {"cold", "flu"}, true, true, false},
+      {"are a cold and the flu the same", {"cold", "flu"}, true, true, false},
+      {"cold vs flu", {"cold", "flu"}, true, true, false},
+      {"flu or cold", {"flu", "cold"}, true, true, false},
+      {"is it a cold or the flu", {"cold", "flu"}, true, true, false},
+      {"how does a crocodile differ from an alligator", {"crocodile", "alligator"}, true, true, false},
+      {"is a tomato a fruit", {"tomato", "fruit"}, false, false, true},
+      {"salt and pepper", {"salt", "pepper"}, false, false, false},
+      {"can i take zinc and iron at the same time", {"zinc", "iron"}, false, false, false},
+      {"zinc or iron or salt", {"zinc", "iron", "salt"}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base, c.question);
+    std::vector<std::string> subjects;
+    for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) subjects.push_back(join_tokens(phrase.words));
+    EXPECT_EQ(subjects, c.subjects) << c.question;
+    EXPECT_EQ(profile.two_sided, c.two_sided) << c.question;
+    EXPECT_EQ(profile.compares, c.compares) << c.question;
+    EXPECT_EQ(profile.copular, c.copular) << c.question;
+    // A comparison keeps no copular reading: no relation to look for, no kind to reach.
+    if (c.compares) {
+      EXPECT_FALSE(profile.relation_hint) << c.question;
+      EXPECT_TRUE(profile.kind_hint.empty()) << c.question;
+    }
+  }
+}
+
+// A question about what a thing holds names that thing, and the word of its form ("made",
+// "ingredients", "contain") is no second subject; what is found in a thing is asked the other
+// way round.
+TEST_F(ProfileQuestionTest, ContentsQuestions) {
+  const KnowledgeBase base = load(
+      {module_description("foods", {"spinach", "garlic", "made", "ingredient", "hummus", "iron", "contain", "food"})});
+  const struct {
+    const char* question;
+    std::vector<std::string> subjects;
+    bool asks_contents;
+  } cases[] = {
+      {"What's in spinach?", {"spinach"}, true},
+      {"what is in garlic", {"garlic"}, true},
+      {"what does spinach contain", {"spinach"}, true},
+      {"what's spinach made of", {"spinach"}, true},
+      {"ingredients of hummus", {"hummus"}, true},
+      {"what are the ingredients in hummus", {"hummus"}, true},
+      {"what is spinach", {"spinach"}, false},
+      {"which foods contain iron", {"iron"}, false},
+      {"what is made from spinach", {"made", "spinach"}, false},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base, c.question);
+    std::vector<std::string> subjects;
+    for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) subjects.push_back(join_tokens(phrase.words));
+    EXPECT_EQ(subjects, c.subjects) << c.question;
+    EXPECT_EQ(profile.asks_contents, c.asks_contents) << c.question;
+  }
+}
+
 TEST(SelectSubjectPhrases, SubjectsByPositionKeepingListOrderOnTies) {
   const auto phrase = [](const char* word, std::uint64_t position, bool subject) {
     return QuestionPhrase{
