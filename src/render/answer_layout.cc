@@ -254,12 +254,33 @@ bool speaks_of(const CitedFact& fact, const QuestionSubject& subject, std::span<
          !mentions_all_words(without_qualifier(fact.object), words);
 }
 
-// Whether some fact speaks of both subjects.
-bool joins_subjects(std::span<const CitedFact> facts, const QuestionSubject& first, const QuestionSubject& second) {
+// Whether the fact says that one subject is a kind of a longer name whose last words are the
+// other subject's: "A potato is a kind of root vegetable" says that a potato is a vegetable.
+bool names_a_kind_of(const CitedFact& fact, const QuestionSubject& subject, std::span<const std::string> words,
+                     std::span<const std::string> kind_words) {
+  if (!is_broader_term_relation(fact.relation) || kind_words.empty()) return false;
+  if (!is_named(fact.subject, words) && !stands_for(fact.subject, subject)) return false;
+  const std::vector<std::string> kind = tokenize(without_qualifier(fact.object));
+  return kind.size() > kind_words.size() &&
+         std::equal(kind_words.begin(), kind_words.end(), kind.end() - static_cast<std::ptrdiff_t>(kind_words.size()),
+                    same_word);
+}
+
+// Whether some fact speaks of both subjects, or a sentence of the summary shown above them holds
+// both ("Tomato: mildly acid red or yellow pulpy fruit eaten as a vegetable").
+bool joins_subjects(std::span<const CitedFact> facts, std::span<const SummarySection> summary,
+                    const QuestionSubject& first, const QuestionSubject& second) {
   const std::vector<std::string> first_words = tokenize(first.words);
   const std::vector<std::string> second_words = tokenize(second.words);
-  return std::any_of(facts.begin(), facts.end(), [&](const CitedFact& fact) {
-    return speaks_of(fact, first, first_words) && speaks_of(fact, second, second_words);
+  const bool by_fact = std::any_of(facts.begin(), facts.end(), [&](const CitedFact& fact) {
+    return (speaks_of(fact, first, first_words) && speaks_of(fact, second, second_words)) ||
+           names_a_kind_of(fact, first, first_words, second_words);
+  });
+  if (by_fact) return true;
+  return std::any_of(summary.begin(), summary.end(), [&](const SummarySection& section) {
+    return std::any_of(section.sentences.begin(), section.sentences.end(), [&](const SummarySentence& sentence) {
+      return mentions_all_words(sentence.text, first_words) && mentions_all_words(sentence.text, second_words);
+    });
   });
 }
 
@@ -288,7 +309,8 @@ bool mentions_all_words(std::string_view text, std::span<const std::string> word
 }
 
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const QuestionSubject> subjects, bool about_risks) {
+                           std::span<const QuestionSubject> subjects, bool about_risks,
+                           std::span<const SummarySection> summary) {
   const std::vector<std::string> topic_words = tokenize(topic);
   const std::vector<std::string> words = question_words(question);
   const bool yes_no = is_yes_no_question(words);
@@ -334,7 +356,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
   if (yes_no && !facts.empty()) {
     // Statements about each of two subjects do not answer whether they go together: saying
     // that they address the question would read as a yes.
-    if (subjects.size() == 2 && !joins_subjects(facts, subjects[0], subjects[1])) {
+    if (subjects.size() == 2 && !joins_subjects(facts, summary, subjects[0], subjects[1])) {
       layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0].words, subjects[1].words);
     } else if (risk) {
       const auto cautions = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_caution));

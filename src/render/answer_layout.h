@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/answer/compose/summary_composition.h"
 #include "src/answer/question_subject.h"
 #include "src/render/cited_facts.h"
 #include "src/render/layout_line.h"
@@ -33,10 +34,12 @@ struct AnswerLayout {
 // Lays out the cited facts for the question; `topic` is what the answer is about (possibly
 // empty) and `subjects` what the question names (its subject phrases). `about_risks` says that
 // the question asks about risks (the answer's reading, which also knows the cautions a question
-// names both ends of); the question's words alone may say so too (asks_about_risk). Lines refer
-// to facts by position in `facts`. Reads only texts; never fails.
+// names both ends of); the question's words alone may say so too (asks_about_risk). `summary` is
+// the summary shown above the facts: a sentence of it may join the two subjects. Lines refer to
+// facts by position in `facts`. Reads only texts; never fails.
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const QuestionSubject> subjects = {}, bool about_risks = false);
+                           std::span<const QuestionSubject> subjects = {}, bool about_risks = false,
+                           std::span<const SummarySection> summary = {});
 
 // True when the fact says that something has no effect or lacks evidence.
 bool is_negative_evidence(const CitedFact& fact);

@@ -122,7 +122,7 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
       summary_value = nullable_text(trim_white_space(summary_text));
     }
     const std::string rendered =
-        render_text(layout_answer(question, concept_map.center, citations, subjects, risks.about_risks));
+        render_text(layout_answer(question, concept_map.center, citations, subjects, risks.about_risks, summary));
     if (!rendered.empty()) text += rendered + "\n\n";
     answer_text = trim_white_space(rendered);
 

@@ -169,7 +169,8 @@ std::string answer_document_text(std::string_view question, const Answer& answer
                                  bool show_products) {
   const std::vector<CitedFact> citations = group_cited_facts(answer.supporting_facts);
   const AnswerLayout layout =
-      layout_answer(question, answer.concept_map.center, citations, answer.subjects, answer.risks.about_risks);
+      layout_answer(question, answer.concept_map.center, citations, answer.subjects, answer.risks.about_risks,
+                    answer.summary);
 
   // Products are matched whether or not they are shown, so the work per question is the same.
   const std::vector<ProductSuggestion> suggestions =

@@ -194,7 +194,7 @@ std::string compose_saved_text(const KnowledgeBase& kb, std::string_view questio
   }
   text.append(kAnswerHeading);
   text.append(render_text(layout_answer(question, answer.concept_map.center, citations, answer.subjects,
-                                       answer.risks.about_risks)));
+                                       answer.risks.about_risks, answer.summary)));
 
   std::vector<CitedSource> source_list;
   append_supporting_facts(text, citations, source_list);

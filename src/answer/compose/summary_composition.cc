@@ -106,11 +106,6 @@ std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase
   return joined;
 }
 
-QuestionPhrase as_written(QuestionPhrase phrase) {
-  phrase.noun = false;
-  return phrase;
-}
-
 // The summary of one kind about a subject. A module may keep a summary under the very word
 // asked ("ubiquitous"), another word of the entity ("omnipresent") that it names: that one
 // answers first. A sense that the answer picks among the word's senses is asked by its own name
@@ -126,8 +121,13 @@ Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& sub
   };
   if (sense && *sense != name) return {{{one_subject_key(*sense, kind.word), heading(without_qualifier(*sense))}}};
   // "what is a bear": the word itself names the verb, its noun reading the animal asked about.
-  if (subject.noun && name != resolve_subject_name(base, as_written(subject)))
-    return {{{one_subject_key(name, kind.word), heading(without_qualifier(name))}}};
+  if (subject.noun) {
+    if (const std::optional<std::string> noun = find_noun_reading_name(base, asked)) {
+      Candidate candidate{{{one_subject_key(*noun, kind.word), heading(without_qualifier(*noun))}}};
+      if (name != *noun) candidate.keys.push_back(keyed(name));
+      return candidate;
+    }
+  }
   Candidate candidate;
   if (asked != name) candidate.keys.push_back(keyed(asked));
   candidate.keys.push_back(keyed(name));

@@ -16,18 +16,6 @@ bool is_sense_of(std::string_view name, std::string_view word) {
   return !word.empty() && to_lower(without_qualifier(name)) == word;
 }
 
-// The lower-cased name of the word's noun reading in the first module that keeps one.
-std::optional<std::string> noun_reading(const KnowledgeBase& base, std::string_view word) {
-  for (const ModuleHandle& module : base.modules) {
-    if (!module) continue;
-    if (const auto id = find_noun_reading(*module, word)) {
-      std::string name = to_lower(read_entity_name(*module, *id));
-      if (!name.empty()) return name;
-    }
-  }
-  return std::nullopt;
-}
-
 // Whether the entity of that name reaches the kind in some module that holds it.
 bool reaches_kind(const KnowledgeBase& base, const std::string& name, std::span<const std::string> kind) {
   return std::any_of(base.modules.begin(), base.modules.end(), [&](const ModuleHandle& module) {
@@ -38,6 +26,17 @@ bool reaches_kind(const KnowledgeBase& base, const std::string& name, std::span<
 }
 
 }  // namespace
+
+std::optional<std::string> find_noun_reading_name(const KnowledgeBase& base, std::string_view word) {
+  for (const ModuleHandle& module : base.modules) {
+    if (!module) continue;
+    if (const auto id = find_noun_reading(*module, word)) {
+      std::string name = to_lower(read_entity_name(*module, *id));
+      if (!name.empty()) return name;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, std::string_view word,
                                                std::span<const SupportingFact> facts, bool copular,
@@ -60,7 +59,7 @@ std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, std::s
     for (const std::string& name : named)
       if (reaches_kind(base, name, kind)) return to_lower(name);
   }
-  if (std::optional<std::string> noun = noun_reading(base, word)) return noun;
+  if (std::optional<std::string> noun = find_noun_reading_name(base, word)) return noun;
   if (!classified) return std::nullopt;
   return to_lower(*classified);
 }

@@ -15,6 +15,10 @@
 
 namespace tolvaran {
 
+// The lower-cased name of the word's noun reading (find_noun_reading) in the first module that
+// keeps one.
+std::optional<std::string> find_noun_reading_name(const KnowledgeBase& base, std::string_view word);
+
 // The lower-cased entity name of the sense of `word` (an entity named so, a qualifier in
 // parentheses aside, case ignored) that the facts, in answer order, name first. For a copular
 // question: the first sense whose broader terms reach `kind`, else the word's noun reading

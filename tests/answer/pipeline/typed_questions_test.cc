@@ -278,6 +278,16 @@ TEST_F(TypedQuestions, CopularQuestionsTakeTheSenseThatFits) {
   EXPECT_EQ(first(ask("is a hawk a mammal"), 1), (std::vector<std::string>{"A hawk is a kind of raptor."}));
 }
 
+// An article, a plural or a copula reads a word as a noun: where the word names its verb and the
+// module keeps its noun reading apart, the noun's facts lead, also when the hawk is the second
+// subject; the bare word still asks about what it names.
+TEST_F(TypedQuestions, AWordReadAsANounTakesItsNounReading) {
+  for (const char* question : {"what is a hawk", "are hawks dangerous", "is a sparrow a hawk", "the hawk"}) {
+    EXPECT_EQ(first(ask(question), 1), (std::vector<std::string>{"A hawk is a kind of raptor."})) << question;
+  }
+  EXPECT_EQ(first(ask("what does hawk mean"), 1), (std::vector<std::string>{"To hawk is a way to sell."}));
+}
+
 // "Another word for X" asks what X is similar to; "another" and "word" name nothing.
 TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
   for (const char* question : {"What's another word for small?", "other words for small", "synonym of small",

@@ -241,6 +241,28 @@ TEST(LayoutAnswer, TheSentenceOfAQuestionAboutRisksCountsItsCautions) {
   EXPECT_EQ(titles(layout_answer("Do garlic and warfarin go?", "garlic", cautioned, {}, true)).front(), "Cautions");
 }
 
+// A kind of a longer name that ends in the other subject is a kind of it ("root vegetable"), and
+// a summary sentence that holds both subjects joins them; a longer name that holds the first
+// subject is still something else.
+TEST(LayoutAnswer, AKindOfTheOtherSubjectOrASummarySentenceJoinsThem) {
+  const std::string counted = "1 statement from 1 source addresses this question. None of them says otherwise.";
+  const std::vector<QuestionSubject> potato = {{"potato", {}}, {"vegetable", {}}};
+  const std::vector<CitedFact> root = {cited("A potato is a kind of root vegetable.", "potato", "IS_A", "root vegetable")};
+  EXPECT_EQ(*layout_answer("is a potato a vegetable", "", root, potato).summary, counted);
+  const std::vector<CitedFact> part = {cited("A potato is part of a vegetable stew.", "potato", "PART_OF", "vegetable stew")};
+  EXPECT_EQ(*layout_answer("is a potato a vegetable", "", part, potato).summary,
+            "The modules hold no statement about potato and vegetable together.");
+
+  const std::vector<QuestionSubject> tomato = {{"tomato", {}}, {"fruit", {}}};
+  const std::vector<CitedFact> kind = {cited("A tomato is a kind of solanaceous vegetable.", "tomato", "IS_A",
+                                             "solanaceous vegetable")};
+  const std::vector<SummarySection> definition = {
+      {"What tomato is", {{"Tomato: mildly acid red or yellow pulpy fruit eaten as a vegetable.", {}}}}};
+  EXPECT_EQ(*layout_answer("is a tomato a fruit", "", kind, tomato, false, definition).summary, counted);
+  EXPECT_EQ(*layout_answer("is a tomato a fruit", "", kind, tomato).summary,
+            "The modules hold no statement about tomato and fruit together.");
+}
+
 TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {
   const std::vector<CitedFact> facts = {
       cited("Tea calms", "", "", "", {{"A", "u"}, {"A", "v"}, {"", ""}}),
