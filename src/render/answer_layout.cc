@@ -161,28 +161,26 @@ std::string statement_count(std::size_t statements, std::size_t documents) {
                      statements == 1 ? kAddressOne : kAddressMany);
 }
 
-std::string summary_sentence(std::size_t statements, std::size_t documents, std::size_t negative) {
-  std::string sentence = statement_count(statements, documents);
-  sentence.push_back(' ');
-  if (negative == 0) {
-    sentence.append(kNoteNone);
-  } else if (negative == 1) {
-    sentence.append(kNoteOne);
-  } else {
-    sentence.append(fmt::format(fmt::runtime(kNoteMany), negative));
-  }
-  return sentence;
-}
+// The notes that follow the count of statements, for none, one and several of them.
+struct CountNotes {
+  std::string_view none;
+  std::string_view one;
+  std::string_view many;  // takes the number
+};
 
-std::string caution_sentence(std::size_t statements, std::size_t documents, std::size_t cautions) {
+constexpr CountNotes kNegativeNotes{kNoteNone, kNoteOne, kNoteMany};
+constexpr CountNotes kCautionNotes{kCautionsNone, kCautionsOne, kCautionsMany};
+
+std::string summary_sentence(std::size_t statements, std::size_t documents, std::size_t counted,
+                             const CountNotes& notes) {
   std::string sentence = statement_count(statements, documents);
   sentence.push_back(' ');
-  if (cautions == 0) {
-    sentence.append(kCautionsNone);
-  } else if (cautions == 1) {
-    sentence.append(kCautionsOne);
+  if (counted == 0) {
+    sentence.append(notes.none);
+  } else if (counted == 1) {
+    sentence.append(notes.one);
   } else {
-    sentence.append(fmt::format(fmt::runtime(kCautionsMany), cautions));
+    sentence.append(fmt::format(fmt::runtime(notes.many), counted));
   }
   return sentence;
 }
@@ -360,10 +358,10 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
       layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0].words, subjects[1].words);
     } else if (risk) {
       const auto cautions = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_caution));
-      layout.summary = caution_sentence(facts.size(), layout.documents, cautions);
+      layout.summary = summary_sentence(facts.size(), layout.documents, cautions, kCautionNotes);
     } else {
       const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
-      layout.summary = summary_sentence(facts.size(), layout.documents, negative);
+      layout.summary = summary_sentence(facts.size(), layout.documents, negative, kNegativeNotes);
     }
   }
   return layout;

@@ -20,6 +20,44 @@ namespace {
 
 using ProgramCopyVerdictsTest = CopyFolderTest;
 
+using CopyAnswer = Result<std::optional<std::filesystem::path>>;
+
+// Asks for copy 9.0.1 from `count` threads at once, each counted in `entered` as it starts; no
+// call may throw. The answers in caller order.
+std::vector<CopyAnswer> ask_at_once(const ProgramCopyVerdicts& verdicts, const std::filesystem::path& folder,
+                                    int count, std::atomic<int>& entered) {
+  std::vector<CopyAnswer> answers(static_cast<std::size_t>(count), std::nullopt);
+  std::atomic<int> thrown{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < count; ++c)
+    callers.emplace_back([&, c] {
+      ++entered;
+      try {
+        answers[static_cast<std::size_t>(c)] = verdicts.verified_copy(folder, "9.0.1");
+      } catch (...) {
+        ++thrown;
+      }
+    });
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(thrown, 0);
+  return answers;
+}
+
+// How many answers are the failure of a call that ran out of memory; every other answer is the
+// copy, from a caller that came after the failure and hashed again or shared that hash.
+int count_failures(const std::vector<CopyAnswer>& answers, const std::filesystem::path& copy) {
+  int failed = 0;
+  for (const CopyAnswer& answer : answers) {
+    if (!answer) {
+      ++failed;
+      EXPECT_EQ(answer.error().message, copy.filename().string() + " could not be checked: there was not enough memory");
+    } else {
+      EXPECT_EQ(*answer, copy);
+    }
+  }
+  return failed;
+}
+
 TEST_F(ProgramCopyVerdictsTest, ACopyIsHashedOnceUntilItOrItsSignatureChanges) {
   int hashed = 0;
   const ProgramCopyVerdicts verdicts([&](const ProgramFile& file, std::string_view version, std::string_view text) {
@@ -128,32 +166,7 @@ TEST_F(ProgramCopyVerdictsTest, AHashThatFailsAnswersItsCallersAndTheNextCallHas
     return verify_program_signature_v2(file, version, text);
   });
 
-  std::vector<Result<std::optional<std::filesystem::path>>> answers(kCallers, std::nullopt);
-  std::atomic<int> thrown{0};
-  std::vector<std::thread> callers;
-  for (int c = 0; c < kCallers; ++c)
-    callers.emplace_back([&, c] {
-      ++entered;
-      try {
-        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
-      } catch (...) {
-        ++thrown;
-      }
-    });
-  for (auto& caller : callers) caller.join();
-
-  EXPECT_EQ(thrown, 0);
-  int failed = 0;
-  for (const auto& answer : answers) {
-    if (!answer) {
-      ++failed;
-      EXPECT_EQ(answer.error().message, copy.filename().string() + " could not be checked: there was not enough memory");
-    } else {
-      // A caller that came after the failure hashed again, or shared that hash.
-      EXPECT_EQ(*answer, copy);
-    }
-  }
-  EXPECT_GE(failed, 1);
+  EXPECT_GE(count_failures(ask_at_once(verdicts, folder_, kCallers, entered), copy), 1);
   // One more hash in all, by a caller that came after the failure or by the next call; its
   // verdict is kept.
   for (int call = 0; call < 3; ++call) {
@@ -183,31 +196,7 @@ TEST_F(ProgramCopyVerdictsTest, AVerdictThatCannotBeKeptAnswersItsCallersAndTheN
         if (kept++ == 0) throw std::bad_alloc();
       });
 
-  std::vector<Result<std::optional<std::filesystem::path>>> answers(kCallers, std::nullopt);
-  std::atomic<int> thrown{0};
-  std::vector<std::thread> callers;
-  for (int c = 0; c < kCallers; ++c)
-    callers.emplace_back([&, c] {
-      ++entered;
-      try {
-        answers[c] = verdicts.verified_copy(folder_, "9.0.1");
-      } catch (...) {
-        ++thrown;
-      }
-    });
-  for (auto& caller : callers) caller.join();
-
-  EXPECT_EQ(thrown, 0);
-  int failed = 0;
-  for (const auto& answer : answers) {
-    if (!answer) {
-      ++failed;
-      EXPECT_EQ(answer.error().message, copy.filename().string() + " could not be checked: there was not enough memory");
-    } else {
-      EXPECT_EQ(*answer, copy);  // came after the failure, and hashed again or shared that hash
-    }
-  }
-  EXPECT_GE(failed, 1);
+  EXPECT_GE(count_failures(ask_at_once(verdicts, folder_, kCallers, entered), copy), 1);
   const int hashes = hashed;
   EXPECT_LE(hashes, 2);
   for (int call = 0; call < 3; ++call) {

@@ -9,26 +9,39 @@
 
 namespace tolvaran {
 
-AskedSenses::AskedSenses(const KnowledgeBase& kb, std::string_view word, std::span<const std::string> hint,
-                         std::span<const ModuleRow> facts) {
-  if (word.empty() || hint.empty()) return;
-  ModuleRowSet named;  // entities read already, senses or not
-  const auto judge_entity = [&](std::uint64_t position, const ModuleFile& module, std::uint32_t entity_id) {
-    const ModuleRow entity{position, entity_id};
-    if (entity_id == qem::kNoEntity || !named.insert(entity).second) return;
-    if (to_lower(without_qualifier(read_entity_name(module, entity_id))) != word) return;
-    const bool fits = reaches_broader_term(module, entity_id, hint);
-    senses_.emplace(entity, fits);
-    any_fits_ = any_fits_ || fits;
-  };
+namespace {
+
+// Calls `visit` once for each entity that is the subject or object of one of the facts.
+template <typename Visit>
+void for_each_fact_entity(const KnowledgeBase& kb, std::span<const ModuleRow> facts, Visit visit) {
+  ModuleRowSet seen;
   for (const ModuleRow& fact : facts) {
     const ModuleFile* module = kb.module_at(fact.module);
     if (module == nullptr) continue;
     const auto row = read_fact_row(*module, fact.id);
     if (!row) continue;
-    judge_entity(fact.module, *module, row->subject_id);
-    judge_entity(fact.module, *module, row->object_id);
+    for (const std::uint32_t entity_id : {row->subject_id, row->object_id}) {
+      if (entity_id != qem::kNoEntity && seen.insert({fact.module, entity_id}).second)
+        visit(ModuleRow{fact.module, entity_id}, *module);
+    }
   }
+}
+
+bool is_sense_of(const ModuleFile& module, std::uint32_t entity_id, std::string_view word) {
+  return to_lower(without_qualifier(read_entity_name(module, entity_id))) == word;
+}
+
+}  // namespace
+
+AskedSenses::AskedSenses(const KnowledgeBase& kb, std::string_view word, std::span<const std::string> hint,
+                         std::span<const ModuleRow> facts) {
+  if (word.empty() || hint.empty()) return;
+  for_each_fact_entity(kb, facts, [&](ModuleRow entity, const ModuleFile& module) {
+    if (!is_sense_of(module, entity.id, word)) return;
+    const bool fits = reaches_broader_term(module, entity.id, hint);
+    senses_.emplace(entity, fits);
+    any_fits_ = any_fits_ || fits;
+  });
   if (any_fits_) return;
   // No sense reaches the kind: the question asks about a thing, the word's noun reading where a
   // module keeps one ("is a bat a bird": the animal, not the verb that "bat" names).
@@ -44,23 +57,12 @@ AskedSenses AskedSenses::read_as_noun(const KnowledgeBase& kb, std::string_view 
                                       std::span<const ModuleRow> facts) {
   AskedSenses senses;
   if (word.empty() || nouns.empty()) return senses;
-  ModuleRowSet named;  // entities read already, senses or not
-  const auto judge_entity = [&](std::uint64_t position, const ModuleFile& module, std::uint32_t entity_id) {
-    const ModuleRow entity{position, entity_id};
-    if (entity_id == qem::kNoEntity || !named.insert(entity).second) return;
+  for_each_fact_entity(kb, facts, [&](ModuleRow entity, const ModuleFile& module) {
     const bool noun = nouns.contains(entity);
-    if (!noun && to_lower(without_qualifier(read_entity_name(module, entity_id))) != word) return;
+    if (!noun && !is_sense_of(module, entity.id, word)) return;
     senses.senses_.emplace(entity, noun);
     senses.any_fits_ = senses.any_fits_ || noun;
-  };
-  for (const ModuleRow& fact : facts) {
-    const ModuleFile* module = kb.module_at(fact.module);
-    if (module == nullptr) continue;
-    const auto row = read_fact_row(*module, fact.id);
-    if (!row) continue;
-    judge_entity(fact.module, *module, row->subject_id);
-    judge_entity(fact.module, *module, row->object_id);
-  }
+  });
   return senses;
 }
 
