@@ -53,13 +53,15 @@ constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all
 constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
 constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
 
-// "is it ok to drink x", "can pregnant women drink x": a verb of taking something after "to", an
-// auxiliary or a person is how the question asks, not what it asks about.
+// "is it ok to drink x", "can pregnant women drink x", "can x be taken with y": a verb of taking
+// something after "to", "be", an auxiliary or a person is how the question asks, not what it asks
+// about.
 constexpr auto kTakingVerbs = std::to_array<std::string_view>(
-    {"take", "takes", "taking", "drink", "drinks", "drinking", "eat", "eats", "eating", "use", "uses", "using",
-     "mix", "mixing", "combine", "combining", "interact", "interfere", "avoid", "stop", "quit"});
-constexpr auto kTakers = std::to_array<std::string_view>(
-    {"to", "i", "you", "we", "they", "he", "she", "people", "women", "men", "children", "kids", "adults"});
+    {"take", "takes", "taking", "taken", "drink", "drinks", "drinking", "drunk", "eat", "eats", "eating", "eaten",
+     "use", "uses", "using", "used", "mix", "mixing", "mixed", "combine", "combining", "combined", "interact",
+     "interfere", "avoid", "avoided", "stop", "quit"});
+constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she",
+                                                          "people", "women", "men", "children", "kids", "adults"});
 
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);

@@ -32,10 +32,11 @@ constexpr std::string_view kWhile = "while";
 constexpr auto kLeaveWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
 constexpr auto kYesNoOpeners = std::to_array<std::string_view>(
     {"is", "are", "am", "can", "could", "should", "would", "will", "do", "does", "may"});
-// "can I take x with y": a verb of taking, then what it is taken with or beside.
-constexpr auto kTakingWords = std::to_array<std::string_view>({"take", "takes", "taking", "took", "use", "using",
-                                                                "drink", "drinking", "eat", "eating", "have",
-                                                                "having", "give", "giving"});
+// "can I take x with y", "can x be taken with y": a verb of taking, then what it is taken with or
+// beside.
+constexpr auto kTakingWords = std::to_array<std::string_view>(
+    {"take", "takes", "taking", "took", "taken", "use", "using", "used", "drink", "drinking", "drunk", "eat",
+     "eating", "eaten", "have", "having", "give", "giving", "given"});
 constexpr auto kBesideWords = std::to_array<std::string_view>({"with", "alongside", "if"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});

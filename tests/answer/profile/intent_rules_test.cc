@@ -105,6 +105,8 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"side effects of turmeric", true},
       {"is garlic bad for you", true},
       {"Can I take garlic with warfarin?", true},
+      {"Can turmeric be taken with garlic?", true},
+      {"can ginger be used with warfarin", true},
       {"can i take turmeric if i am on warfarin", true},
       {"Does turmeric interact with warfarin?", true},
       {"Does ginger interfere with any medicine?", true},
