@@ -52,6 +52,10 @@ constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all
 // "is it ok to take x": whether something is all right to do.
 constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
 constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
+// "is it possible to x", "it is possible for x": whether something can be done.
+constexpr std::string_view kPossible = "possible";
+constexpr auto kPossibleLeads = std::to_array<std::string_view>({"it", "is"});
+constexpr auto kPossibleLinks = std::to_array<std::string_view>({"to", "for"});
 
 // "is it ok to drink x", "can pregnant women drink x", "can x be taken with y": a verb of taking
 // something after "to", "be", an auxiliary or a person is how the question asks, not what it asks
@@ -139,6 +143,9 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
       is_time_of_frame(tokens, i) || is_time_of_frame(tokens, i + 1))
     return true;
   if (i > 0 && in_word_list(tokens[i], kAllRightWords) && in_word_list(tokens[i - 1], kAllRightLeads)) return true;
+  if (i > 0 && tokens[i] == kPossible && word_at(tokens, i - 1, kPossibleLeads) &&
+      word_at(tokens, i + 1, kPossibleLinks))
+    return true;
   if (in_word_list(tokens[i], kDictionaryWords)) return true;
   if (names_the_word_asked(tokens, i)) return true;
   if (asks_for_synonym(tokens, i)) return true;

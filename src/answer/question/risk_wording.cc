@@ -43,6 +43,16 @@ constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
 constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
 // "should I stop taking x before surgery".
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stopping", "quit"});
+// "who should not take x", "any reason not to use x": taking refused, with "to" or "be" between.
+constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
+constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
+// "can x cause problems with y".
+constexpr auto kCausingWords = std::to_array<std::string_view>({"cause", "causes", "causing"});
+constexpr auto kTroubleWords = std::to_array<std::string_view>({"problem", "problems", "issues", "trouble"});
+// Medicines in general: what a thing is taken alongside ("does x interfere with any medicine",
+// "what medications does x interact with"), not the thing asked about.
+constexpr auto kMedicineWords = std::to_array<std::string_view>(
+    {"medicine", "medicines", "medication", "medications", "drug", "drugs", "prescription", "prescriptions"});
 
 bool takes_with_something(std::span<const std::string> tokens) {
   bool taking = false;
@@ -60,6 +70,20 @@ bool stops_taking(std::span<const std::string> tokens) {
   return false;
 }
 
+bool refuses_taking(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!in_word_list(tokens[i], kRefusals)) continue;
+    const std::size_t verb = in_word_list(tokens[i + 1], kRefusalLinks) ? i + 2 : i + 1;
+    if (verb < tokens.size() && in_word_list(tokens[verb], kTakingWords)) return true;
+  }
+  return false;
+}
+
+bool causes_trouble(std::span<const std::string> tokens) {
+  return std::ranges::any_of(kCausingWords,
+                             [tokens](std::string_view word) { return has_word_pair(tokens, word, kTroubleWords); });
+}
+
 bool asks_leave(std::span<const std::string> tokens) {
   return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kLeaveWords);
 }
@@ -71,11 +95,13 @@ bool asks_about_risk(std::span<const std::string> tokens) {
          has_word_pair(tokens, "bad", kBadFollowers) || has_word_pair(tokens, "too", kMuchOrMany) ||
          has_word_from(tokens, kInteractionWords) || has_word_from(tokens, kAvoidWords) ||
          has_word_from(tokens, kStateWords) || std::find(tokens.begin(), tokens.end(), kWhile) != tokens.end() ||
-         asks_leave(tokens) || takes_with_something(tokens) || stops_taking(tokens);
+         asks_leave(tokens) || takes_with_something(tokens) || stops_taking(tokens) || refuses_taking(tokens) ||
+         causes_trouble(tokens);
 }
 
-bool is_risk_state(std::span<const std::string> words) {
-  return words.size() == 1 && in_word_list(words.front(), kStateWords);
+bool is_risk_circumstance(std::span<const std::string> words) {
+  return words.size() == 1 &&
+         (in_word_list(words.front(), kStateWords) || in_word_list(words.front(), kMedicineWords));
 }
 
 bool is_risk_wording(std::span<const std::string> words) {

@@ -171,17 +171,19 @@ bool has_aspect_sized_set(const QuestionPhrase& phrase) {
 }
 
 // The smallest position among subject phrases; 0 when there is none. A question about risks
-// asks about what is taken, not the state it is taken in ("can pregnant women drink chamomile
-// tea"): a state comes first only when every subject is one.
+// asks about what is taken, not the state it is taken in or the medicines it is taken with ("can
+// pregnant women drink chamomile tea", "what medicines does x interact with"): such a subject
+// comes first only when every subject is one.
 std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first;
-  std::optional<std::uint64_t> first_state;
+  std::optional<std::uint64_t> first_circumstance;
   for (const QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject) continue;
-    std::optional<std::uint64_t>& slot = profile.about_risks && is_risk_state(phrase.words) ? first_state : first;
+    const bool circumstance = profile.about_risks && is_risk_circumstance(phrase.words);
+    std::optional<std::uint64_t>& slot = circumstance ? first_circumstance : first;
     if (!slot || phrase.position < *slot) slot = phrase.position;
   }
-  return first.value_or(first_state.value_or(0));
+  return first.value_or(first_circumstance.value_or(0));
 }
 
 std::size_t count_content_tokens(std::span<const std::string> tokens) {

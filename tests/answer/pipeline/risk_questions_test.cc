@@ -113,6 +113,9 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
       {"Is it ok to take ginger while on warfarin?", kGingerCaution},
       {"ginger and warfarin", kGingerCaution},
       {"Does ginger interfere with any medicine?", kGingerCaution},
+      {"what medicines does turmeric interact with", kTurmericCaution},
+      {"can garlic cause problems with warfarin", kGarlicCaution},
+      {"who should not take garlic", kGarlicCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);

@@ -107,6 +107,9 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"Can I take garlic with warfarin?", true},
       {"Can turmeric be taken with garlic?", true},
       {"can ginger be used with warfarin", true},
+      {"who should not take turmeric", true},
+      {"any reason not to use peppermint oil", true},
+      {"can garlic cause problems with blood thinners", true},
       {"can i take turmeric if i am on warfarin", true},
       {"Does turmeric interact with warfarin?", true},
       {"Does ginger interfere with any medicine?", true},
@@ -127,6 +130,8 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"with garlic take", false},
       {"ok what is garlic", false},
       {"how much zinc per day", false},
+      {"what helps with stomach problems", false},
+      {"why can i not sleep", false},
   };
   for (const auto& c : cases) EXPECT_EQ(asks_about_risk(tokenize(c.question)), c.risk) << c.question;
 }

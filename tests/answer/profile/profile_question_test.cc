@@ -204,6 +204,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // Questions about risks: "too much" and "ok" are the aspect asked about.
       {"what happens if you take too much magnesium",
        {"magnesium@7=1S", "happens@1=0.1", "take@4=0.1", "too@5=0.1", "much@6=0.1", "side@8=0.3+40"}, Risk},
+      {"is it possible to take too much zinc",
+       {"zinc@7=1S", "possible@2=0.1", "take@4=0.1", "too@5=0.1", "much@6=0.1", "side@8=0.3+40"}, Risk},
       {"can zinc be taken with magnesium", {"zinc@1=1S", "magnesium@5=1S", "taken@3=0.1", "side@6=0.3+40"}, Risk},
       {"is it ok to take zinc every day",
        {"zinc@5=1S", "ok@2=0.1", "take@4=0.1", "every@6=0.1", "day@7=0.1", "side@8=0.3+40"}, Risk},
