@@ -19,9 +19,15 @@ TEST(WordForms, SingularCandidatesOfTheLastWord) {
     std::string_view phrase;
     std::vector<std::string> forms;
   } cases[] = {
-      {"berries", {"berry", "berri", "berrie"}},
+      {"berries", {"berry", "berrie"}},
       {"tomatoes", {"tomato", "tomatoe"}},
-      {"green apples", {"green appl", "green apple"}},
+      {"boxes", {"box", "boxe"}},
+      {"peaches", {"peach", "peache"}},
+      {"doses", {"dose", "dos"}},
+      {"buses", {"buse", "bus"}},
+      // After any other letter the "e" is the word's own: "spices" is no plural of "spic".
+      {"herbs and spices", {"herbs and spice"}},
+      {"green apples", {"green apple"}},
       {"cats", {"cat"}},
       {"high blood sugars", {"high blood sugar"}},
       // Words that only look plural, short words, non-ASCII words and singulars give nothing.
