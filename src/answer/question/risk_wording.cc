@@ -49,6 +49,11 @@ constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
 // "can x cause problems with y".
 constexpr auto kCausingWords = std::to_array<std::string_view>({"cause", "causes", "causing"});
 constexpr auto kTroubleWords = std::to_array<std::string_view>({"problem", "problems", "issues", "trouble"});
+// Those for whom what is harmless to others may not be: "can kids take x", "can I give my baby x".
+constexpr auto kVulnerableTakers = std::to_array<std::string_view>(
+    {"kid", "kids", "child", "children", "baby", "babies", "infant", "infants", "toddler", "toddlers", "teen",
+     "teens", "teenager", "teenagers", "elderly"});
+constexpr auto kGivingWords = std::to_array<std::string_view>({"give", "giving", "given"});
 // Medicines in general: what a thing is taken alongside ("does x interfere with any medicine",
 // "what medications does x interact with"), not the thing asked about.
 constexpr auto kMedicineWords = std::to_array<std::string_view>(
@@ -84,6 +89,17 @@ bool causes_trouble(std::span<const std::string> tokens) {
                              [tokens](std::string_view word) { return has_word_pair(tokens, word, kTroubleWords); });
 }
 
+// A yes/no question whose taking verb follows one of those ("can kids take x") or that gives
+// something to one ("can I give my baby x").
+bool vulnerable_takes(std::span<const std::string> tokens) {
+  if (tokens.empty() || !in_word_list(tokens.front(), kYesNoOpeners)) return false;
+  if (has_word_from(tokens, kGivingWords) && has_word_from(tokens, kVulnerableTakers)) return true;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (in_word_list(tokens[i], kTakingWords) && in_word_list(tokens[i - 1], kVulnerableTakers)) return true;
+  }
+  return false;
+}
+
 bool asks_leave(std::span<const std::string> tokens) {
   return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kLeaveWords);
 }
@@ -96,12 +112,13 @@ bool asks_about_risk(std::span<const std::string> tokens) {
          has_word_from(tokens, kInteractionWords) || has_word_from(tokens, kAvoidWords) ||
          has_word_from(tokens, kStateWords) || std::find(tokens.begin(), tokens.end(), kWhile) != tokens.end() ||
          asks_leave(tokens) || takes_with_something(tokens) || stops_taking(tokens) || refuses_taking(tokens) ||
-         causes_trouble(tokens);
+         causes_trouble(tokens) || vulnerable_takes(tokens);
 }
 
 bool is_risk_circumstance(std::span<const std::string> words) {
-  return words.size() == 1 &&
-         (in_word_list(words.front(), kStateWords) || in_word_list(words.front(), kMedicineWords));
+  if (words.size() != 1) return false;
+  const std::string_view word = words.front();
+  return in_word_list(word, kStateWords) || in_word_list(word, kMedicineWords) || in_word_list(word, kVulnerableTakers);
 }
 
 bool is_risk_wording(std::span<const std::string> words) {

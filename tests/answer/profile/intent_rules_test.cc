@@ -110,6 +110,8 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"who should not take turmeric", true},
       {"any reason not to use peppermint oil", true},
       {"can garlic cause problems with blood thinners", true},
+      {"can kids take magnesium", true},
+      {"can i give my baby chamomile tea", true},
       {"can i take turmeric if i am on warfarin", true},
       {"Does turmeric interact with warfarin?", true},
       {"Does ginger interfere with any medicine?", true},
@@ -132,6 +134,8 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"how much zinc per day", false},
       {"what helps with stomach problems", false},
       {"why can i not sleep", false},
+      {"do kids like spinach", false},
+      {"what vitamins do kids take", false},
   };
   for (const auto& c : cases) EXPECT_EQ(asks_about_risk(tokenize(c.question)), c.risk) << c.question;
 }
