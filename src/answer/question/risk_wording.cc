@@ -57,7 +57,15 @@ constexpr auto kGivingWords = std::to_array<std::string_view>({"give", "giving",
 // Medicines in general: what a thing is taken alongside ("does x interfere with any medicine",
 // "what medications does x interact with"), not the thing asked about.
 constexpr auto kMedicineWords = std::to_array<std::string_view>(
-    {"medicine", "medicines", "medication", "medications", "drug", "drugs", "prescription", "prescriptions"});
+    {"medicine", "medicines", "medication", "medications", "drug", "drugs", "prescription", "prescriptions",
+     "anticoagulant", "anticoagulants", "thinner", "thinners"});
+// "x with blood thinners", "x and my medication": a medicine taken beside what is named.
+constexpr auto kBesideMedicineLinks = std::to_array<std::string_view>({"with", "and", "on", "alongside", "plus"});
+constexpr auto kMedicineQualifiers =
+    std::to_array<std::string_view>({"my", "any", "other", "some", "a", "his", "her", "their", "blood"});
+// Medicines that a caution is likely about whenever they are named: "ginger blood thinner".
+constexpr auto kBloodThinning = std::to_array<std::string_view>({"thinner", "thinners"});
+constexpr auto kAnticoagulants = std::to_array<std::string_view>({"anticoagulant", "anticoagulants"});
 
 bool takes_with_something(std::span<const std::string> tokens) {
   bool taking = false;
@@ -100,6 +108,19 @@ bool vulnerable_takes(std::span<const std::string> tokens) {
   return false;
 }
 
+// A medicine named beside something else ("x with blood thinners", "x and my medication"), or a
+// blood thinner named at all.
+bool names_medicine_beside(std::span<const std::string> tokens) {
+  if (has_word_from(tokens, kAnticoagulants) || has_word_pair(tokens, "blood", kBloodThinning)) return true;
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!in_word_list(tokens[i], kBesideMedicineLinks)) continue;
+    std::size_t next = i + 1;
+    while (next < tokens.size() && next <= i + 2 && in_word_list(tokens[next], kMedicineQualifiers)) ++next;
+    if (next < tokens.size() && in_word_list(tokens[next], kMedicineWords)) return true;
+  }
+  return false;
+}
+
 bool asks_leave(std::span<const std::string> tokens) {
   return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kLeaveWords);
 }
@@ -112,7 +133,7 @@ bool asks_about_risk(std::span<const std::string> tokens) {
          has_word_from(tokens, kInteractionWords) || has_word_from(tokens, kAvoidWords) ||
          has_word_from(tokens, kStateWords) || std::find(tokens.begin(), tokens.end(), kWhile) != tokens.end() ||
          asks_leave(tokens) || takes_with_something(tokens) || stops_taking(tokens) || refuses_taking(tokens) ||
-         causes_trouble(tokens) || vulnerable_takes(tokens);
+         causes_trouble(tokens) || vulnerable_takes(tokens) || names_medicine_beside(tokens);
 }
 
 bool is_risk_circumstance(std::span<const std::string> words) {

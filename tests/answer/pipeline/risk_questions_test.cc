@@ -116,6 +116,7 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
       {"what medicines does turmeric interact with", kTurmericCaution},
       {"can garlic cause problems with warfarin", kGarlicCaution},
       {"who should not take garlic", kGarlicCaution},
+      {"turmeric with blood thinners", kTurmericCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);

@@ -112,6 +112,9 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"can garlic cause problems with blood thinners", true},
       {"can kids take magnesium", true},
       {"can i give my baby chamomile tea", true},
+      {"turmeric with blood thinners", true},
+      {"ginger blood thinner", true},
+      {"garlic and my medication", true},
       {"can i take turmeric if i am on warfarin", true},
       {"Does turmeric interact with warfarin?", true},
       {"Does ginger interfere with any medicine?", true},
@@ -135,6 +138,8 @@ TEST(RiskWording, AsksAboutRisksInAnyWording) {
       {"what helps with stomach problems", false},
       {"why can i not sleep", false},
       {"do kids like spinach", false},
+      {"what medicine helps with nausea", false},
+      {"what is a drug", false},
       {"what vitamins do kids take", false},
   };
   for (const auto& c : cases) EXPECT_EQ(asks_about_risk(tokenize(c.question)), c.risk) << c.question;
