@@ -10,6 +10,7 @@
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/retrieval/fact_retrieval.h"
 #include "src/answer/selection/cautioned_entities.h"
 
@@ -61,7 +62,11 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
   answer.subject = resolve_question_subject(kb, profile);
-  for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
+  const auto subject_phrases = select_subject_phrases(profile.phrases);
+  for (const QuestionPhrase& phrase : subject_phrases) {
+    // "Does ginger interfere with any medicine?" asks about ginger: the cautions about particular
+    // medicines answer it, and no statement names "medicine" and ginger together.
+    if (profile.about_risks && subject_phrases.size() > 1 && names_medicines(phrase.words)) continue;
     QuestionSubject& subject = answer.subjects.emplace_back(QuestionSubject{join_tokens(phrase.words), {}});
     for (const EntityRef& ref : find_phrase_entities(kb, subject.words, phrase.noun)) {
       if (ref.module_index < kb.modules.size())

@@ -56,9 +56,10 @@ constexpr auto kVulnerableTakers = std::to_array<std::string_view>(
 constexpr auto kGivingWords = std::to_array<std::string_view>({"give", "giving", "given"});
 // Medicines in general: what a thing is taken alongside ("does x interfere with any medicine",
 // "what medications does x interact with"), not the thing asked about.
-constexpr auto kMedicineWords = std::to_array<std::string_view>(
-    {"medicine", "medicines", "medication", "medications", "drug", "drugs", "prescription", "prescriptions",
-     "anticoagulant", "anticoagulants", "thinner", "thinners"});
+constexpr auto kMedicinesInGeneral = std::to_array<std::string_view>(
+    {"medicine", "medicines", "medication", "medications", "drug", "drugs", "prescription", "prescriptions"});
+constexpr auto kMedicineKinds =
+    std::to_array<std::string_view>({"anticoagulant", "anticoagulants", "thinner", "thinners"});
 // "x with blood thinners", "x and my medication": a medicine taken beside what is named.
 constexpr auto kBesideMedicineLinks = std::to_array<std::string_view>({"with", "and", "on", "alongside", "plus"});
 constexpr auto kMedicineQualifiers =
@@ -81,6 +82,10 @@ bool stops_taking(std::span<const std::string> tokens) {
     if (in_word_list(tokens[i], kStoppingWords) && in_word_list(tokens[i + 1], kTakingWords)) return true;
   }
   return false;
+}
+
+bool is_medicine_word(std::string_view word) {
+  return in_word_list(word, kMedicinesInGeneral) || in_word_list(word, kMedicineKinds);
 }
 
 bool refuses_taking(std::span<const std::string> tokens) {
@@ -116,7 +121,7 @@ bool names_medicine_beside(std::span<const std::string> tokens) {
     if (!in_word_list(tokens[i], kBesideMedicineLinks)) continue;
     std::size_t next = i + 1;
     while (next < tokens.size() && next <= i + 2 && in_word_list(tokens[next], kMedicineQualifiers)) ++next;
-    if (next < tokens.size() && in_word_list(tokens[next], kMedicineWords)) return true;
+    if (next < tokens.size() && is_medicine_word(tokens[next])) return true;
   }
   return false;
 }
@@ -139,7 +144,7 @@ bool asks_about_risk(std::span<const std::string> tokens) {
 bool is_risk_circumstance(std::span<const std::string> words) {
   if (words.size() != 1) return false;
   const std::string_view word = words.front();
-  return in_word_list(word, kStateWords) || in_word_list(word, kMedicineWords) || in_word_list(word, kVulnerableTakers);
+  return in_word_list(word, kStateWords) || is_medicine_word(word) || in_word_list(word, kVulnerableTakers);
 }
 
 bool is_risk_wording(std::span<const std::string> words) {
@@ -151,6 +156,10 @@ bool is_risk_wording(std::span<const std::string> words) {
   const std::string_view word = words.front();
   return in_word_list(word, kRiskWords) || in_word_list(word, kInteractionWords) || in_word_list(word, kAvoidWords) ||
          in_word_list(word, kLeaveWords) || word == kWhile;
+}
+
+bool names_medicines(std::span<const std::string> words) {
+  return words.size() == 1 && in_word_list(words.front(), kMedicinesInGeneral);
 }
 
 }  // namespace tolvaran

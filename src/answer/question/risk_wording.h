@@ -14,9 +14,14 @@ namespace tolvaran {
 bool asks_about_risk(std::span<const std::string> tokens);
 
 // Whether the words name a state in which something is taken ("pregnancy", "pregnant"), those
-// who take it ("kids") or medicines in general ("any medicine"), not the thing taken: a question about risks asks about
-// the other subject.
+// who take it ("kids") or medicines in general ("any medicine"), not the thing taken: a question
+// about risks asks about the other subject.
 bool is_risk_circumstance(std::span<const std::string> words);
+
+// Whether the words name medicines in general ("any medicine", "what medications"):
+// whether something goes with them is answered by the cautions about particular ones, not by a
+// statement that names the word.
+bool names_medicines(std::span<const std::string> words);
 
 // Whether the words are only a way of asking about risks ("too much", "together", "interact",
 // "ok"), not a thing asked about: a dictionary may know them as words of their own.

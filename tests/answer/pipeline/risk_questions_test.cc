@@ -125,6 +125,10 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
     EXPECT_EQ(reply.supporting_facts.front().statement, c.lead) << c.question;
   }
   EXPECT_EQ(profile_question(base_, "ginger and warfarin").intent, QuestionIntent::Risk);
+  // Medicines in general are answered by the cautions about particular ones.
+  const Answer any_medicine = answer("Does ginger interfere with any medicine?");
+  ASSERT_EQ(any_medicine.subjects.size(), 1u);
+  EXPECT_EQ(any_medicine.subjects.front().words, "ginger");
   for (const char* question : {"What is garlic good for?", "Does ginger help with nausea?", "ginger and nausea"})
     EXPECT_FALSE(answer(question).risks.about_risks) << question;
 }
