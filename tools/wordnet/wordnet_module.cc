@@ -28,7 +28,6 @@ constexpr std::string_view kSourceTitle = "WordNet 3.0 lexical database";
 constexpr char kKeySeparator = '\x1F';
 constexpr std::string_view kSynonymRelation = "EQUIVALENT_TO";
 constexpr std::string_view kSynonymStatement = "{Sw} is another word for {ow}.";
-// The surface of a word's noun reading, as the program looks it up after an article.
 
 std::string capitalised(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');

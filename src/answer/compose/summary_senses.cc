@@ -12,10 +12,6 @@
 namespace tolvaran {
 namespace {
 
-bool is_sense_of(std::string_view name, std::string_view word) {
-  return !word.empty() && to_lower(without_qualifier(name)) == word;
-}
-
 // Whether the entity of that name reaches the kind in some module that holds it.
 bool reaches_kind(const KnowledgeBase& base, const std::string& name, std::span<const std::string> kind) {
   return std::any_of(base.modules.begin(), base.modules.end(), [&](const ModuleHandle& module) {
@@ -45,10 +41,10 @@ std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, std::s
   std::optional<std::string> classified;  // the first sense that a fact gives a broader term of
   for (const SupportingFact& fact : facts) {
     for (const std::string* end : {&fact.subject, &fact.object}) {
-      if (!is_sense_of(*end, word) || std::find(named.begin(), named.end(), *end) != named.end()) continue;
+      if (!names_sense_of(*end, word) || std::find(named.begin(), named.end(), *end) != named.end()) continue;
       named.push_back(*end);
     }
-    if (!classified && is_sense_of(fact.subject, word) && is_broader_term_relation(fact.relation))
+    if (!classified && names_sense_of(fact.subject, word) && is_broader_term_relation(fact.relation))
       classified = fact.subject;
   }
   if (!copular) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/aspect_words.h"

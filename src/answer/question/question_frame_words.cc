@@ -49,8 +49,7 @@ constexpr auto kAllTheTime = std::to_array<std::string_view>({"all", "the", "tim
 constexpr auto kTimeWords = std::to_array<std::string_view>(
     {"day", "days", "night", "nights", "morning", "mornings", "evening", "evenings", "week", "bedtime"});
 constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all", "each"});
-// "is it ok to take x": whether something is all right to do.
-constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
+// "is it ok to take x": whether something is all right to do (kAllRightWords).
 constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
 // "is it possible to x", "it is possible for x": whether something can be done.
 constexpr std::string_view kPossible = "possible";
@@ -60,10 +59,10 @@ constexpr auto kPossibleLinks = std::to_array<std::string_view>({"to", "for"});
 // "is it ok to drink x", "can pregnant women drink x", "can x be taken with y": a verb of taking
 // something after "to", "be", an auxiliary or a person is how the question asks, not what it asks
 // about.
-constexpr auto kTakingVerbs = std::to_array<std::string_view>(
-    {"take", "takes", "taking", "taken", "drink", "drinks", "drinking", "drunk", "eat", "eats", "eating", "eaten",
-     "use", "uses", "using", "used", "mix", "mixing", "mixed", "combine", "combining", "combined", "interact",
-     "interfere", "avoid", "avoided", "stop", "quit"});
+constexpr auto kTakingVerbs = join_word_lists(
+    kTakingVerbForms, std::to_array<std::string_view>({"drinks", "eats", "uses", "mix", "mixing", "mixed", "combine",
+                                                       "combining", "combined", "interact", "interfere", "avoid",
+                                                       "avoided", "stop", "quit"}));
 constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she",
                                                           "people", "women", "men", "children", "kids", "adults"});
 

@@ -12,6 +12,16 @@ inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
     {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
      "within", "because", "although", "though", "unless", "until"});
 
+// Words that ask whether something is all right to do: "is it ok to take x", "is ginger okay in
+// pregnancy".
+inline constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
+
+// Forms of the verbs of taking something in, which frame questions about what is taken: "can I
+// take x with y", "is it ok to drink x", "can x be used with y".
+inline constexpr auto kTakingVerbForms = std::to_array<std::string_view>(
+    {"take", "takes", "taking", "taken", "drink", "drinking", "drunk", "eat", "eating", "eaten", "use", "using",
+     "used"});
+
 template <std::size_t A, std::size_t B>
 constexpr std::array<std::string_view, A + B> join_word_lists(const std::array<std::string_view, A>& a,
                                                               const std::array<std::string_view, B>& b) {

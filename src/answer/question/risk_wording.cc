@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/word_list_tests.h"
 
 namespace tolvaran {
@@ -28,15 +29,12 @@ constexpr auto kStateWords =
     std::to_array<std::string_view>({"pregnant", "pregnancy", "breastfeeding", "nursing", "lactation"});
 // "x while on y", "while pregnant": what is taken alongside something else.
 constexpr std::string_view kWhile = "while";
-// "is it ok to", "is ginger okay in pregnancy": asking for leave is asking whether it is safe.
-constexpr auto kLeaveWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
 constexpr auto kYesNoOpeners = std::to_array<std::string_view>(
     {"is", "are", "am", "can", "could", "should", "would", "will", "do", "does", "may"});
 // "can I take x with y", "can x be taken with y": a verb of taking, then what it is taken with or
 // beside.
-constexpr auto kTakingWords = std::to_array<std::string_view>(
-    {"take", "takes", "taking", "took", "taken", "use", "using", "used", "drink", "drinking", "drunk", "eat",
-     "eating", "eaten", "have", "having", "give", "giving", "given"});
+constexpr auto kTakingWords = join_word_lists(
+    kTakingVerbForms, std::to_array<std::string_view>({"took", "have", "having", "give", "giving", "given"}));
 constexpr auto kBesideWords = std::to_array<std::string_view>({"with", "alongside", "if"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
@@ -127,7 +125,7 @@ bool names_medicine_beside(std::span<const std::string> tokens) {
 }
 
 bool asks_leave(std::span<const std::string> tokens) {
-  return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kLeaveWords);
+  return !tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners) && has_word_from(tokens, kAllRightWords);
 }
 
 }  // namespace
@@ -155,7 +153,7 @@ bool is_risk_wording(std::span<const std::string> words) {
   if (words.size() != 1) return false;
   const std::string_view word = words.front();
   return in_word_list(word, kRiskWords) || in_word_list(word, kInteractionWords) || in_word_list(word, kAvoidWords) ||
-         in_word_list(word, kLeaveWords) || word == kWhile;
+         in_word_list(word, kAllRightWords) || word == kWhile;
 }
 
 bool names_medicines(std::span<const std::string> words) {

@@ -1,6 +1,5 @@
 #include "src/answer/scoring/asked_senses.h"
 
-#include "base/text/unicode.h"
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_ref.h"
@@ -28,7 +27,7 @@ void for_each_fact_entity(const KnowledgeBase& kb, std::span<const ModuleRow> fa
 }
 
 bool is_sense_of(const ModuleFile& module, std::uint32_t entity_id, std::string_view word) {
-  return to_lower(without_qualifier(read_entity_name(module, entity_id))) == word;
+  return names_sense_of(read_entity_name(module, entity_id), word);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ struct NameWords {
 // module gives one of several senses of a word.
 std::string_view without_qualifier(std::string_view name);
 
+// Whether the entity name is one of the senses of `word` (lower-cased, not empty): the name
+// without its qualifier, lower-cased, is the word. "Seal" and "seal (pinniped)" are senses of
+// "seal"; "seal oil" is not.
+bool names_sense_of(std::string_view name, std::string_view word);
+
 class NameWordsCache {
  public:
   // `index` is the question's, and must outlive the cache.

@@ -15,7 +15,7 @@ bool names_entity(const QuestionSubject& subject, std::string_view entity) {
   if (key.empty()) return false;
   if (to_lower(subject.words) == key) return true;
   return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
-                     [&key](const std::string& name) { return to_lower(without_qualifier(name)) == key; });
+                     [&key](const std::string& name) { return names_sense_of(name, key); });
 }
 
 bool any_names(std::span<const QuestionSubject> subjects, std::string_view entity) {
