@@ -13,12 +13,6 @@
 namespace tolvaran {
 namespace {
 
-struct DCtxFree {
-  void operator()(ZSTD_DCtx* p) const { ZSTD_freeDCtx(p); }
-};
-struct DDictFree {
-  void operator()(ZSTD_DDict* p) const { ZSTD_freeDDict(p); }
-};
 struct CCtxFree {
   void operator()(ZSTD_CCtx* p) const { ZSTD_freeCCtx(p); }
 };
@@ -39,7 +33,15 @@ ZSTD_ErrorCode ddict_failure(Bytes dictionary) {
 
 }  // namespace
 
+// The deleters are nested rather than in the anonymous namespace: where this file is compiled
+// inside a unity batch, GCC warns of a member whose type has internal linkage.
 struct ZstdDecompressor::State {
+  struct DCtxFree {
+    void operator()(ZSTD_DCtx* p) const { ZSTD_freeDCtx(p); }
+  };
+  struct DDictFree {
+    void operator()(ZSTD_DDict* p) const { ZSTD_freeDDict(p); }
+  };
   std::unique_ptr<ZSTD_DCtx, DCtxFree> context;
   std::unique_ptr<ZSTD_DDict, DDictFree> dictionary;  // null without a dictionary
 };

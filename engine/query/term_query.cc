@@ -10,17 +10,17 @@ namespace orvalin {
 namespace {
 
 template <class T>
-std::unexpected<EngineError> fail_with(EngineResult<T>& result) {
+std::unexpected<EngineError> forward_error(EngineResult<T>& result) {
   return std::unexpected(std::move(result.error()));
 }
 
 EngineResult<Bm25Weight> scored_similarity(const ScoringStatistics& statistics, const Term& term) {
   auto tokens = statistics.total_num_tokens(term.field());
-  if (!tokens) return fail_with(tokens);
+  if (!tokens) return forward_error(tokens);
   auto docs = statistics.total_num_docs();
-  if (!docs) return fail_with(docs);
+  if (!docs) return forward_error(docs);
   auto doc_freq = statistics.doc_freq(term);
-  if (!doc_freq) return fail_with(doc_freq);
+  if (!doc_freq) return forward_error(doc_freq);
   const float average = static_cast<float>(*tokens) / static_cast<float>(*docs);
   return Bm25Weight::for_one_term(*doc_freq, *docs, average);
 }
@@ -47,7 +47,7 @@ EngineResult<WeightBox> TermQuery::weight(const ScoringContext& context) const {
     }
   }
   auto weight = term_weight(context);
-  if (!weight) return fail_with(weight);
+  if (!weight) return forward_error(weight);
   return WeightBox(std::move(*weight));
 }
 
@@ -66,7 +66,7 @@ EngineResult<std::unique_ptr<TermWeight>> TermQuery::term_weight(const ScoringCo
     return std::make_unique<TermWeight>(term_, RecordOption::Basic, Bm25Weight::without_scoring(), false);
   }
   auto similarity = scored_similarity(*context.statistics(), term_);
-  if (!similarity) return fail_with(similarity);
+  if (!similarity) return forward_error(similarity);
   return std::make_unique<TermWeight>(term_, record_option_, std::move(*similarity), true);
 }
 

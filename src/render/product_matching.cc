@@ -22,7 +22,7 @@ constexpr std::size_t kShortestTitlePrefix = 4;  // bytes of a question keyword
 constexpr std::size_t kQuestionPhraseMinKeywords = 2;
 constexpr std::size_t kMaxSuggestions = 3;
 
-constexpr std::string_view kVitaminPrefix = "vitamin";
+constexpr std::string_view kVitaminWord = "vitamin";
 constexpr std::size_t kLongestVitaminName = 3;  // bytes: b12, d3, c
 constexpr std::size_t kVitaminTagMinDigits = 2;
 
@@ -72,7 +72,7 @@ bool names_withheld(const CatalogueProduct& product, std::span<const std::vector
 std::vector<std::string> vitamin_tags(std::span<const std::string> keywords) {
   std::vector<std::string> tags;
   for (std::size_t i = 0; i + 1 < keywords.size(); ++i) {
-    if (!keywords[i].starts_with(kVitaminPrefix)) continue;
+    if (!keywords[i].starts_with(kVitaminWord)) continue;
     const std::string& name = keywords[i + 1];
     if (name.empty() || name.size() > kLongestVitaminName || !is_ascii_letter(name[0])) continue;
     std::string digits;

@@ -27,11 +27,11 @@ constexpr std::string_view kNotAModule = "What arrived is not a Tolvaran module.
 constexpr std::string_view kNotVerified =
     "What arrived is not the publisher's signed, unmodified file. Nothing was installed.";
 
-bool is_slug_char(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_'; }
+bool is_module_slug_char(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '-' || c == '_'; }
 
 // The key and version become a file name: only a catalogue slug and a plain version may.
 bool is_safe_file_base(const DownloadJob& job) {
-  return !job.key.empty() && job.key.size() <= 80 && std::all_of(job.key.begin(), job.key.end(), is_slug_char) &&
+  return !job.key.empty() && job.key.size() <= 80 && std::all_of(job.key.begin(), job.key.end(), is_module_slug_char) &&
          (job.version.empty() || is_plain_version(job.version));
 }
 

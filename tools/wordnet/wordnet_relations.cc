@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, 2> kPartOf = {"is part of", "part of"};
 constexpr std::array<std::string_view, 4> kHasPart = {"has part", "has", "parts of", "consists of"};
 constexpr std::array<std::string_view, 2> kHasValue = {"can be", "has the value"};
 constexpr std::array<std::string_view, 2> kValueOf = {"is a value of", "describes"};
-constexpr std::array<std::string_view, 3> kAntonymOf = {"is the opposite of", "opposite of", "antonym of"};
-constexpr std::array<std::string_view, 4> kRelatedInForm = {"is related in form to", "related in form to",
+constexpr std::array<std::string_view, 3> kAntonymPhrases = {"is the opposite of", "opposite of", "antonym of"};
+constexpr std::array<std::string_view, 4> kRelatedInFormPhrases = {"is related in form to", "related in form to",
                                                             "is derived from", "derived from"};
 constexpr std::array<std::string_view, 3> kPertainsTo = {"pertains to", "relating to", "relates to"};
 constexpr std::array<std::string_view, 3> kEntails = {"entails", "involves", "implies"};
@@ -50,10 +50,10 @@ constexpr std::array<RelationInfo, 27> kRelations = {{
     {"HAS_PART", Phrases(kHasPart)},
     {"HAS_VALUE", Phrases(kHasValue)},
     {"VALUE_OF", Phrases(kValueOf)},
-    {"ANTONYM_OF", Phrases(kAntonymOf)},
+    {"ANTONYM_OF", Phrases(kAntonymPhrases)},
     // Word-form facts say nothing of what a thing contains or where it is found, so their
     // name is none of the composition names that answers file under those headings.
-    {"RELATED_IN_FORM", Phrases(kRelatedInForm)},
+    {"RELATED_IN_FORM", Phrases(kRelatedInFormPhrases)},
     {"PERTAINS_TO", Phrases(kPertainsTo)},
     {"ENTAILS", Phrases(kEntails)},
     {"CAUSES", Phrases(kCauses)},

@@ -22,9 +22,9 @@ constexpr auto kRichnessWords =
     std::to_array<std::string_view>({"has", "high", "rich", "have", "most", "good", "best", "richest", "contain",
                                      "highest", "provide", "contains", "provides", "containing"});
 constexpr auto kSourceRelations = std::to_array<std::string_view>({"CONTAINED_IN", "SOURCE_OF", "CONTAINS"});
-constexpr auto kIn = std::to_array<std::string_view>({"in"});
+constexpr auto kInList = std::to_array<std::string_view>({"in"});
 constexpr auto kOfOrFrom = std::to_array<std::string_view>({"of", "from"});
-constexpr auto kIngredientWords = std::to_array<std::string_view>({"ingredient", "ingredients"});
+constexpr auto kIngredientList = std::to_array<std::string_view>({"ingredient", "ingredients"});
 constexpr auto kOf = std::to_array<std::string_view>({"of"});
 constexpr auto kCauseRelations = std::to_array<std::string_view>({"CAUSES", "TRIGGERS", "CAUSED_BY", "TRIGGERED_BY"});
 constexpr auto kCauseWords = std::to_array<std::string_view>({"why", "cause", "causes", "caused"});
@@ -62,9 +62,9 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (asks_about_risk(tokens)) return Risk;
   if (has_word_from(tokens, kFoodWords) && has_word_from(tokens, kRichnessWords)) return Source;
   if (hint_is(relation_hint, kSourceRelations)) return Source;
-  if (has_word_pair(tokens, "found", kIn)) return Source;
+  if (has_word_pair(tokens, "found", kInList)) return Source;
   if (has_word_pair(tokens, "made", kOfOrFrom)) return Source;
-  if (has_word_from(tokens, kIngredientWords)) return Source;
+  if (has_word_from(tokens, kIngredientList)) return Source;
   if (has_word_pair(tokens, "sources", kOf)) return Source;
   if (has_word_pair(tokens, "source", kOf)) return Source;
   if (hint_is(relation_hint, kCauseRelations)) return Cause;

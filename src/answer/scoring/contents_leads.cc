@@ -12,7 +12,7 @@
 namespace tolvaran {
 namespace {
 
-bool names_a_subject(const QuestionProfile& profile, std::string_view name) {
+bool is_subject_name(const QuestionProfile& profile, std::string_view name) {
   const std::vector<std::string> words = tokenize(without_qualifier(name));
   const auto subjects = select_subject_phrases(profile.phrases);
   return std::any_of(subjects.begin(), subjects.end(),
@@ -21,8 +21,8 @@ bool names_a_subject(const QuestionProfile& profile, std::string_view name) {
 
 bool gives_contents(const ScoredFact& scored, const QuestionProfile& profile) {
   const SupportingFact& fact = scored.fact;
-  if (is_holding_relation(fact.relation)) return names_a_subject(profile, fact.subject);
-  if (is_held_relation(fact.relation)) return names_a_subject(profile, fact.object);
+  if (is_holding_relation(fact.relation)) return is_subject_name(profile, fact.subject);
+  if (is_held_relation(fact.relation)) return is_subject_name(profile, fact.object);
   return false;
 }
 

@@ -14,13 +14,13 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
+writer::FactDescription lead_fact(std::string subject, std::string relation, std::string object, std::string statement) {
   return stated_fact(std::move(subject), std::move(relation), std::move(object), std::move(statement), 0);
 }
 
 // Senses as the WordNet module names them: the verb "affect" whose link is stated by another
 // word of its sense ("impress"), and links stated from both ends.
-writer::ModuleDescription dictionary_module() {
+writer::ModuleDescription leads_dictionary_module() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {},
       {{"IS_A", {"is a", "is a kind of"}}, {"HAS_KIND", {"kinds of"}}, {"CONTAINS", {"contains"}},
@@ -28,44 +28,44 @@ writer::ModuleDescription dictionary_module() {
        {"ANTONYM_OF", {"is the opposite of"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
-      fact("affect", "IS_A", "feeling", "An affect is a kind of feeling."),
-      fact("affect (impress)", "RELATED_IN_FORM", "impressive",
+      lead_fact("affect", "IS_A", "feeling", "An affect is a kind of feeling."),
+      lead_fact("affect (impress)", "RELATED_IN_FORM", "impressive",
            "The verb impress is related in form to the adjective impressive."),
-      fact("impressive", "RELATED_IN_FORM", "affect (impress)",
+      lead_fact("impressive", "RELATED_IN_FORM", "affect (impress)",
            "The adjective impressive is related in form to the verb impress."),
-      fact("effect", "IS_A", "phenomenon", "An effect is a kind of phenomenon."),
-      fact("vitamin", "IS_A", "nutriment", "A vitamin is a kind of nutriment."),
-      fact("multivitamin", "CONTAINS", "vitamin", "A multivitamin contains a vitamin."),
-      fact("multivitamin", "CONTAINS", "mineral", "A multivitamin contains a mineral."),
-      fact("rock", "CONTAINS", "mineral", "A rock contains a mineral."),
-      fact("mineral", "IS_A", "material", "A mineral is a kind of material."),
-      fact("feel", "HAS_KIND", "look", "One way to look is to feel."),
-      fact("look", "IS_A", "feel", "To look is a way to feel."),
-      fact("tired", "ANTONYM_OF", "rested", "Tired is the opposite of rested."),
-      fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
-      fact("gravida", "IS_A", "pregnancy", "A gravida is a kind of pregnancy."),
-      fact("blood poisoning", "IS_A", "sepsis", "A blood poisoning is a kind of sepsis."),
+      lead_fact("effect", "IS_A", "phenomenon", "An effect is a kind of phenomenon."),
+      lead_fact("vitamin", "IS_A", "nutriment", "A vitamin is a kind of nutriment."),
+      lead_fact("multivitamin", "CONTAINS", "vitamin", "A multivitamin contains a vitamin."),
+      lead_fact("multivitamin", "CONTAINS", "mineral", "A multivitamin contains a mineral."),
+      lead_fact("rock", "CONTAINS", "mineral", "A rock contains a mineral."),
+      lead_fact("mineral", "IS_A", "material", "A mineral is a kind of material."),
+      lead_fact("feel", "HAS_KIND", "look", "One way to look is to feel."),
+      lead_fact("look", "IS_A", "feel", "To look is a way to feel."),
+      lead_fact("tired", "ANTONYM_OF", "rested", "Tired is the opposite of rested."),
+      lead_fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
+      lead_fact("gravida", "IS_A", "pregnancy", "A gravida is a kind of pregnancy."),
+      lead_fact("blood poisoning", "IS_A", "sepsis", "A blood poisoning is a kind of sepsis."),
   };
   for (const char* kind : {"amblygonite", "amphibole", "apatite", "azurite", "beryl", "calcite"}) {
-    description.facts.push_back(fact(kind, "IS_A", "mineral", fmt::format("An {} is a kind of mineral.", kind)));
+    description.facts.push_back(lead_fact(kind, "IS_A", "mineral", fmt::format("An {} is a kind of mineral.", kind)));
   }
   description.index_facts = true;
   return description;
 }
 
-writer::ModuleDescription herbs_module() {
+writer::ModuleDescription leads_herbs_module() {
   writer::ModuleDescription description = module_description(
       "herbs", {}, {{"blood thinners", "warfarin"}},
       {{"TREATS_CONDITION", {"treats", "helps with"}}, {"DECREASES", {"may reduce"}},
        {"INTERACTS_WITH", {"interacts with"}}, {"DEFICIENCY_CAUSES", {"deficiency causes"}}});
   description.sources = {{"Fact sheet", "https://example.net"}};
   description.facts = {
-      fact("ginger", "TREATS_CONDITION", "nausea", "Ginger may ease nausea and vomiting in early pregnancy."),
-      fact("ginger", "INTERACTS_WITH", "warfarin",
+      lead_fact("ginger", "TREATS_CONDITION", "nausea", "Ginger may ease nausea and vomiting in early pregnancy."),
+      lead_fact("ginger", "INTERACTS_WITH", "warfarin",
            "Large amounts of ginger may add to the blood thinning effect of warfarin."),
-      fact("chamomile", "TREATS_CONDITION", "insomnia", "Chamomile tea before bed may improve sleep quality."),
-      fact("chamomile", "DECREASES", "anxiety", "Chamomile extract may reduce mild anxiety."),
-      fact("iron", "DEFICIENCY_CAUSES", "anemia", "Too little iron leads to anemia, with tiredness and pale skin."),
+      lead_fact("chamomile", "TREATS_CONDITION", "insomnia", "Chamomile tea before bed may improve sleep quality."),
+      lead_fact("chamomile", "DECREASES", "anxiety", "Chamomile extract may reduce mild anxiety."),
+      lead_fact("iron", "DEFICIENCY_CAUSES", "anemia", "Too little iron leads to anemia, with tiredness and pale skin."),
   };
   description.index_facts = true;
   return description;
@@ -75,7 +75,7 @@ class AnswerLeads : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({dictionary_module(), herbs_module()});
+    base_ = load_with_indexes({leads_dictionary_module(), leads_herbs_module()});
   }
 
   std::vector<std::string> lead(std::string_view question, std::size_t count) {
@@ -142,22 +142,22 @@ class SidesAndContents : public QuestionsTest {
         {{"IS_A", {"is a", "is a kind of"}}, {"HAS_PART", {"has a part"}}, {"RELATED_IN_FORM", {"is related in form to"}}});
     dictionary.sources = {{"Dictionary", ""}};
     dictionary.facts = {
-        fact("cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
-        fact("cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
-        fact("cold", "RELATED_IN_FORM", "coldness", "The adjective cold is related in form to the noun coldness."),
-        fact("head cold", "IS_A", "cold", "A head cold is a kind of cold."),
-        fact("influenza", "IS_A", "respiratory disease", "An influenza is a kind of respiratory disease."),
-        fact("spinach", "IS_A", "vegetable", "A spinach is a kind of vegetable."),
-        fact("spinach", "IS_A", "greens", "A spinach is a kind of greens."),
-        fact("garlic", "IS_A", "alliaceous plant", "A garlic is a kind of alliaceous plant."),
+        lead_fact("cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
+        lead_fact("cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
+        lead_fact("cold", "RELATED_IN_FORM", "coldness", "The adjective cold is related in form to the noun coldness."),
+        lead_fact("head cold", "IS_A", "cold", "A head cold is a kind of cold."),
+        lead_fact("influenza", "IS_A", "respiratory disease", "An influenza is a kind of respiratory disease."),
+        lead_fact("spinach", "IS_A", "vegetable", "A spinach is a kind of vegetable."),
+        lead_fact("spinach", "IS_A", "greens", "A spinach is a kind of greens."),
+        lead_fact("garlic", "IS_A", "alliaceous plant", "A garlic is a kind of alliaceous plant."),
     };
     dictionary.index_facts = true;
     writer::ModuleDescription sheet = module_description(
         "minerals", {}, {}, {{"CONTAINS", {"contains"}}, {"CONTAINED_IN", {"is found in"}}});
     sheet.sources = {{"Mineral fact sheet", "https://example.net"}};
     sheet.facts = {
-        fact("spinach", "CONTAINS", "iron", "Spinach contains iron, but in a form the body absorbs poorly."),
-        fact("magnesium", "CONTAINED_IN", "spinach", "Magnesium is found in leafy greens such as spinach."),
+        lead_fact("spinach", "CONTAINS", "iron", "Spinach contains iron, but in a form the body absorbs poorly."),
+        lead_fact("magnesium", "CONTAINED_IN", "spinach", "Magnesium is found in leafy greens such as spinach."),
     };
     sheet.index_facts = true;
     base_ = load_with_indexes({dictionary, sheet});

@@ -16,7 +16,7 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::FactDescription fact(std::string subject, std::optional<std::string> relation, std::optional<std::string> object,
+writer::FactDescription question_fact(std::string subject, std::optional<std::string> relation, std::optional<std::string> object,
                       double confidence, std::string statement, std::optional<std::uint32_t> source = 0) {
   return {std::move(subject), std::move(relation), std::move(object), confidence, 1, source, std::move(statement)};
 }
@@ -27,11 +27,11 @@ std::vector<writer::ModuleDescription> herb_modules() {
                                          {{"TREATS_CONDITION", {"treats", "help with"}}, {"CONTAINS", {"contains"}}});
   herbs.sources = {{"Ginger review", "https://example.org/ginger"}, {"Turmeric notes", "https://example.org/turmeric"}};
   herbs.facts = {
-      fact("ginger", "TREATS_CONDITION", "nausea", 0.9, "Ginger may ease nausea."),
-      fact("ginger", "CONTAINS", "gingerol", 1.0, "Ginger contains gingerol."),
-      fact("ginger", "TREATS_CONDITION", "nausea", 0.5, "Ginger can relieve nausea."),
-      fact("turmeric", "TREATS_CONDITION", "inflammation", 0.8, "Turmeric may reduce inflammation.", 1),
-      fact("ginger", "TREATS_CONDITION", "ginger", 1.0, "Ginger is its own remedy."),
+      question_fact("ginger", "TREATS_CONDITION", "nausea", 0.9, "Ginger may ease nausea."),
+      question_fact("ginger", "CONTAINS", "gingerol", 1.0, "Ginger contains gingerol."),
+      question_fact("ginger", "TREATS_CONDITION", "nausea", 0.5, "Ginger can relieve nausea."),
+      question_fact("turmeric", "TREATS_CONDITION", "inflammation", 0.8, "Turmeric may reduce inflammation.", 1),
+      question_fact("ginger", "TREATS_CONDITION", "ginger", 1.0, "Ginger is its own remedy."),
   };
   herbs.groups = {{"Ginger eases nausea .", {0, 2}}};
   const auto sentence = nlohmann::json::array({"Ginger is widely used against nausea.", nlohmann::json::array({0})});
@@ -40,7 +40,7 @@ std::vector<writer::ModuleDescription> herb_modules() {
 
   writer::ModuleDescription remedies = module_description("remedies", {"ginger", "tea"}, {}, {{"USED_IN", {"used in"}}});
   remedies.sources = {{"Kitchen remedies", ""}};
-  remedies.facts = {fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea.")};
+  remedies.facts = {question_fact("ginger", "USED_IN", "tea", 0.6, "Ginger is used in tea.")};
   return {herbs, remedies};
 }
 
@@ -117,16 +117,16 @@ TEST_F(KnowledgeBaseTest, SetAsideWordsDoNotTakeOverTheEntityRoad) {
       {{"IS_A", {}}, {"CONTAINS", {}}});
   words.sources = {{"Dictionary", ""}};
   words.facts = {
-      fact("benefit", "IS_A", "payment", 1.0, "A benefit is a kind of payment."),
-      fact("benefit", std::nullopt, std::nullopt, 1.0, "A death benefit is a benefit."),
-      fact("benefit", std::nullopt, std::nullopt, 1.0, "A fringe benefit is a benefit."),
-      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a quality."),
-      fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a number."),
-      fact("between", std::nullopt, std::nullopt, 1.0, "Between means in the interval."),
-      fact("curcumin", std::nullopt, std::nullopt, 0.5, "Curcumin may ease joint pain."),
-      fact("turmeric", "CONTAINS", "curcumin", 0.5, "Turmeric contains curcumin."),
-      fact("cat", "IS_A", "feline", 0.5, "A cat is a feline."),
-      fact("lion", "IS_A", "feline", 0.5, "A lion is a big feline."),
+      question_fact("benefit", "IS_A", "payment", 1.0, "A benefit is a kind of payment."),
+      question_fact("benefit", std::nullopt, std::nullopt, 1.0, "A death benefit is a benefit."),
+      question_fact("benefit", std::nullopt, std::nullopt, 1.0, "A fringe benefit is a benefit."),
+      question_fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a quality."),
+      question_fact("difference", std::nullopt, std::nullopt, 1.0, "A difference is a number."),
+      question_fact("between", std::nullopt, std::nullopt, 1.0, "Between means in the interval."),
+      question_fact("curcumin", std::nullopt, std::nullopt, 0.5, "Curcumin may ease joint pain."),
+      question_fact("turmeric", "CONTAINS", "curcumin", 0.5, "Turmeric contains curcumin."),
+      question_fact("cat", "IS_A", "feline", 0.5, "A cat is a feline."),
+      question_fact("lion", "IS_A", "feline", 0.5, "A lion is a big feline."),
   };
   const KnowledgeBase kb = load({words});
 
@@ -160,9 +160,9 @@ TEST_F(KnowledgeBaseTest, TheEntityRoadStatesEachLinkOnce) {
                          {{"IS_A", {}}, {"HAS_KIND", {}}, {"CONTAINS", {}}});
   words.sources = {{"Dictionary", ""}};
   words.facts = {
-      fact("mint", "HAS_KIND", "peppermint", 1.0, "A kind of mint is a peppermint."),
-      fact("peppermint", "IS_A", "mint", 0.5, "A peppermint is a kind of mint."),
-      fact("peppermint", "CONTAINS", "menthol", 0.5, "A peppermint contains a menthol."),
+      question_fact("mint", "HAS_KIND", "peppermint", 1.0, "A kind of mint is a peppermint."),
+      question_fact("peppermint", "IS_A", "mint", 0.5, "A peppermint is a kind of mint."),
+      question_fact("peppermint", "CONTAINS", "menthol", 0.5, "A peppermint contains a menthol."),
   };
   const KnowledgeBase kb = load({words});
   EXPECT_EQ(statements(retrieve_question_facts(kb, "peppermint", 3)),

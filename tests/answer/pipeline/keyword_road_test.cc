@@ -30,7 +30,7 @@ writer::FactDescription dictionary_fact(std::string subject, std::string relatio
 
 // A dictionary as WordNet's module has it: a definition fact, facts that name kinds and
 // instances, and "Everest" also known as "mount everest", a name its facts do not carry.
-writer::ModuleDescription dictionary_module() {
+writer::ModuleDescription keyword_dictionary_module() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"everest", "Everest"}, {"mount everest", "Everest"}, {"mt. everest", "Everest"}},
       {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {}}, {"INSTANCE_OF", {"is an instance of"}}, {"HAS_INSTANCE", {}},
@@ -109,7 +109,7 @@ TEST_F(KeywordRoad, ManyQuestionsAtOnceAnswerAsOneAfterAnother) {
 }
 
 TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
-  KnowledgeBase base = load_with_indexes({dictionary_module()});
+  KnowledgeBase base = load_with_indexes({keyword_dictionary_module()});
   ASSERT_TRUE(base.search_indexes);
   const auto by_name = statements(retrieve_question_facts(base, "What is Everest?", 10));
   ASSERT_FALSE(by_name.empty());
@@ -130,7 +130,7 @@ TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
 // whose indexes answer, as one answer: as if its index were there.
 TEST_F(KeywordRoad, EntitiesThatNoIndexHoldsAnswerFromTheirRows) {
   const auto everest =
-      statements(retrieve_question_facts(load_with_indexes({dictionary_module()}), "What is Everest?", 10));
+      statements(retrieve_question_facts(load_with_indexes({keyword_dictionary_module()}), "What is Everest?", 10));
   ASSERT_FALSE(everest.empty());
   writer::ModuleDescription indexed_small = small_module();
   indexed_small.index_facts = true;
@@ -139,7 +139,7 @@ TEST_F(KeywordRoad, EntitiesThatNoIndexHoldsAnswerFromTheirRows) {
   ASSERT_FALSE(ginger.empty());
 
   // The dictionary carries an index; small_module() does not, so its facts are never hits.
-  KnowledgeBase base = load_with_indexes({dictionary_module(), small_module()});
+  KnowledgeBase base = load_with_indexes({keyword_dictionary_module(), small_module()});
   ASSERT_TRUE(base.search_indexes);
   ASSERT_EQ(base.search_indexes->indexes().size(), 1u);
   struct Case {

@@ -15,7 +15,7 @@ namespace tolvaran::testing {
 namespace {
 
 
-writer::ModuleDescription dictionary_module() {
+writer::ModuleDescription forms_dictionary_module() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"camelopard", "giraffe"}},
       {{"IS_A", {"is a", "is a kind of", "kind of"}},
@@ -63,7 +63,7 @@ class QuestionForms : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({dictionary_module()});
+    base_ = load_with_indexes({forms_dictionary_module()});
   }
 };
 

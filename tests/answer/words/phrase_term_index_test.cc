@@ -13,7 +13,7 @@
 namespace tolvaran {
 namespace {
 
-QuestionPhrase phrase(std::vector<std::string> words, std::vector<WordSet> alternatives = {}) {
+QuestionPhrase phrase_of(std::vector<std::string> words, std::vector<WordSet> alternatives = {}) {
   return QuestionPhrase{.words = std::move(words), .alternatives = std::move(alternatives)};
 }
 
@@ -29,12 +29,12 @@ bool indexed_phrase_in_tokens(const PhraseTermIndex& index, std::size_t p, const
 // once: slots of different phrases must not leak into each other.
 TEST(PhraseTermIndex, MatchesAsPhraseInTokensDoesForEveryPhrase) {
   const std::vector<QuestionPhrase> phrases = {
-      phrase({"vitamin", "d"}, {{}, {"d3"}}),
-      phrase({"d", "vitamin"}),
-      phrase({"blood", "pressure"}, {{"blood"}, {}}),
-      phrase({"side"}, {{"nausea", "toxic", "pressure"}}),
-      phrase({}),
-      phrase({"iron"}, {{}, {"ignored", "past", "the", "words"}}),
+      phrase_of({"vitamin", "d"}, {{}, {"d3"}}),
+      phrase_of({"d", "vitamin"}),
+      phrase_of({"blood", "pressure"}, {{"blood"}, {}}),
+      phrase_of({"side"}, {{"nausea", "toxic", "pressure"}}),
+      phrase_of({}),
+      phrase_of({"iron"}, {{}, {"ignored", "past", "the", "words"}}),
   };
   const PhraseTermIndex index(phrases);
   const std::string_view facts[] = {
@@ -55,8 +55,8 @@ TEST(PhraseTermIndex, MatchesAsPhraseInTokensDoesForEveryPhrase) {
 TEST(PhraseTermIndex, TellsTheWordItselfFromAnAlternative) {
   // Over 64 positions, so that the bit sets take more than one word.
   std::vector<QuestionPhrase> phrases;
-  for (int i = 0; i < 70; ++i) phrases.push_back(phrase({"w" + std::to_string(i)}, {{"alt"}}));
-  phrases.push_back(phrase({"alt"}));
+  for (int i = 0; i < 70; ++i) phrases.push_back(phrase_of({"w" + std::to_string(i)}, {{"alt"}}));
+  phrases.push_back(phrase_of({"alt"}));
   const PhraseTermIndex index(phrases);
   const std::vector<std::string> tokens = {"alt", "w65"};
   const std::vector<TokenSlots> slots = index.look_up(tokens);

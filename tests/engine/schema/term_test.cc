@@ -15,10 +15,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Term term_of(Field field, std::string_view value_bytes) {
-  auto term = Term::from_value_bytes(field, bytes_of(value_bytes));
+  auto term = Term::from_value_bytes(field, text_bytes(value_bytes));
   EXPECT_TRUE(term) << value_bytes;
   return *term;
 }
@@ -74,14 +74,14 @@ TEST(Term, TextTermsAndKeyBytes) {
   EXPECT_EQ(term_type_code(empty), ValueType::Str);
 
   const Term word = make_text_term(2, "h\xC3\xA9llo");
-  EXPECT_EQ(Bytes(term_key_bytes(word).begin(), term_key_bytes(word).end()), bytes_of("h\xC3\xA9llo"));
-  EXPECT_EQ(term_value_bytes(word), bytes_of("h\xC3\xA9llo"));
+  EXPECT_EQ(Bytes(term_key_bytes(word).begin(), term_key_bytes(word).end()), text_bytes("h\xC3\xA9llo"));
+  EXPECT_EQ(term_value_bytes(word), text_bytes("h\xC3\xA9llo"));
 }
 
 TEST(Term, RefusesBrokenValueBytes) {
   for (std::string_view broken : {std::string_view(""), std::string_view("x"), std::string_view("S1"),
                                   std::string_view("jk\0", 3)}) {
-    auto term = Term::from_value_bytes(0, bytes_of(broken));
+    auto term = Term::from_value_bytes(0, text_bytes(broken));
     ASSERT_FALSE(term) << broken;
     EXPECT_EQ(term.error(), "The term has an invalid type code");
   }
@@ -125,17 +125,17 @@ TEST(Term, DebugTextsByType) {
 
 TEST(Term, ValueBytesOfJsonTermsSkipThePath) {
   using namespace std::string_view_literals;
-  EXPECT_EQ(term_value_bytes(term_of(0, "jk\0sv"sv)), bytes_of("v"));
-  EXPECT_EQ(term_value_bytes(term_of(0, "jkv")), bytes_of("kv"));
+  EXPECT_EQ(term_value_bytes(term_of(0, "jk\0sv"sv)), text_bytes("v"));
+  EXPECT_EQ(term_value_bytes(term_of(0, "jkv")), text_bytes("kv"));
   EXPECT_EQ(term_value_bytes(term_of(0, "j")), Bytes{});
 
   const Term json = term_of(0, "jk\0sv"sv);
   const auto included = term_bound_value_bytes(Bound<Term>::included(json));
   EXPECT_EQ(included.kind, BoundKind::Included);
-  EXPECT_EQ(included.value, bytes_of("k\0sv"sv));  // the path stays
+  EXPECT_EQ(included.value, text_bytes("k\0sv"sv));  // the path stays
   const auto excluded = term_bound_value_bytes(Bound<Term>::excluded(make_text_term(0, "x")));
   EXPECT_EQ(excluded.kind, BoundKind::Excluded);
-  EXPECT_EQ(excluded.value, bytes_of("x"));
+  EXPECT_EQ(excluded.value, text_bytes("x"));
   EXPECT_EQ(term_bound_value_bytes(Bound<Term>{BoundKind::Unbounded, json}).kind, BoundKind::Unbounded);
 }
 

@@ -9,7 +9,7 @@
 namespace tolvaran {
 namespace {
 
-CitedFact cited(std::string statement, std::string subject, std::string relation, std::string object,
+CitedFact cited_fact(std::string statement, std::string subject, std::string relation, std::string object,
                 std::vector<CitedSource> sources) {
   CitedFact f;
   f.statement = std::move(statement);
@@ -29,10 +29,10 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
   };
   const Case cases[] = {
       {"Does turmeric reduce inflammation?", "turmeric",
-       {cited("Turmeric reduces inflammation.", "Turmeric", "DECREASES", "inflammation", {a}),
-        cited("Turmeric is yellow", "Turmeric", "", "yellow", {c}),
-        cited("Turmeric does not cure arthritis.", "Turmeric", "NO_EFFECT_ON", "arthritis", {b}),
-        cited("Turmeric reduces swelling", "Turmeric", "DECREASES", "swelling", {a})},
+       {cited_fact("Turmeric reduces inflammation.", "Turmeric", "DECREASES", "inflammation", {a}),
+        cited_fact("Turmeric is yellow", "Turmeric", "", "yellow", {c}),
+        cited_fact("Turmeric does not cure arthritis.", "Turmeric", "NO_EFFECT_ON", "arthritis", {b}),
+        cited_fact("Turmeric reduces swelling", "Turmeric", "DECREASES", "swelling", {a})},
        "4 statements from 3 sources address this question. 1 of them says otherwise or reports no effect.\n"
        "\n"
        "What it does\n"
@@ -44,10 +44,10 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
        "Also noted\n"
        "- Turmeric is yellow. [2]"},
       {"How much vitamin D per day?", "vitamin D",
-       {cited("Adults need 600 IU daily", "Adults", "REQUIRES", "600 IU daily", {a}),
-        cited("Vitamin D supports bone health.", "Vitamin D", "SUPPORTS", "bone health", {a}),
-        cited("Take 400 IU for infants.", "", "", "infants", {b}),
-        cited("Vitamin D supports immune function.", "Vitamin D", "SUPPORTS", "immune function", {b})},
+       {cited_fact("Adults need 600 IU daily", "Adults", "REQUIRES", "600 IU daily", {a}),
+        cited_fact("Vitamin D supports bone health.", "Vitamin D", "SUPPORTS", "bone health", {a}),
+        cited_fact("Take 400 IU for infants.", "", "", "infants", {b}),
+        cited_fact("Vitamin D supports immune function.", "Vitamin D", "SUPPORTS", "immune function", {b})},
        "Amounts\n"
        "- Adults need 600 IU daily. [1]\n"
        "- Take 400 IU for infants. [3]\n"
@@ -55,11 +55,11 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
        "What it does\n"
        "- Vitamin D supports bone health and immune function. [2][4]"},
       {"What is iron?", "iron",
-       {cited("Iron is a mineral.", "Iron", "IS_A", "mineral", {a}),
-        cited("Ferrous sulfate is a form of iron.", "Ferrous sulfate", "TYPE_OF", "iron", {a}),
-        cited("Spinach contains iron.", "Spinach", "CONTAINS", "iron", {b}),
-        cited("Iron is a nutrient.", "Iron", "IS_A", "nutrient", {b}),
-        cited("Ferrous gluconate is a form of iron.", "Ferrous gluconate", "TYPE_OF", "iron", {c})},
+       {cited_fact("Iron is a mineral.", "Iron", "IS_A", "mineral", {a}),
+        cited_fact("Ferrous sulfate is a form of iron.", "Ferrous sulfate", "TYPE_OF", "iron", {a}),
+        cited_fact("Spinach contains iron.", "Spinach", "CONTAINS", "iron", {b}),
+        cited_fact("Iron is a nutrient.", "Iron", "IS_A", "nutrient", {b}),
+        cited_fact("Ferrous gluconate is a form of iron.", "Ferrous gluconate", "TYPE_OF", "iron", {c})},
        "What it is\n"
        "- Iron is a mineral and nutrient. [1][4]\n"
        "\n"

@@ -8,14 +8,14 @@
 namespace tolvaran {
 namespace {
 
-CommandLine scan(std::vector<std::string> args) {
+CommandLine command_line_of(std::vector<std::string> args) {
   args.insert(args.begin(), "tolvaran");
   return scan_command_line(args).options;
 }
 
 TEST(ApplyCommandLine, CommandLineOverridesTheFile) {
   const ConfigRead read = read_config_text("web_port: 9000\napi_port: 9001\nopen_browser: no\nupdate_url: https://a.test/v.json\n");
-  const CommandLine cl = scan({"--web-port", "9100", "--open", "--no-update-check"});
+  const CommandLine cl = command_line_of({"--web-port", "9100", "--open", "--no-update-check"});
   const EffectiveSettings e = apply_command_line(read, cl);
   EXPECT_EQ(e.settings.web_port, 9100);
   EXPECT_EQ(e.settings.api_port, 9001);
@@ -32,7 +32,7 @@ TEST(ApplyCommandLine, CommandLineOverridesTheFile) {
 
 TEST(BuildServeConfig, EffectiveValues) {
   const ConfigRead read = read_config_text("api_enabled: no\nterms_accepted: 1\nshow_products: no\n");
-  const CommandLine cl = scan({"--api-port", "30000", "--after-update"});
+  const CommandLine cl = command_line_of({"--api-port", "30000", "--after-update"});
   const ServeConfig c = build_serve_config(apply_command_line(read, cl), cl, "/opt/t", "/data/modules");
   EXPECT_EQ(c.host, "127.0.0.1");
   EXPECT_EQ(c.web_port, 8080);
@@ -66,7 +66,7 @@ TEST(BuildServeConfig, TermsAndAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const CommandLine cl = scan(c.args);
+    const CommandLine cl = command_line_of(c.args);
     const ServeConfig config = build_serve_config(apply_command_line(read_config_text(c.text), cl), cl, "/c", "/m");
     EXPECT_EQ(config.terms_accepted, c.terms);
     EXPECT_EQ(config.update_url, c.update_url);
@@ -90,7 +90,7 @@ TEST(BuildServeConfig, PortsFromThePortOption) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const CommandLine cl = scan(c.args);
+    const CommandLine cl = command_line_of(c.args);
     EXPECT_EQ(build_serve_config(apply_command_line(read_config_text("port: 9000\n"), cl), cl, "/c", "/m")
                   .ports_from_port_option,
               c.from_port_option);
@@ -99,7 +99,7 @@ TEST(BuildServeConfig, PortsFromThePortOption) {
 
 TEST(DropUnchangedOverrides, OneRunOverridesStayOutOfTheFile) {
   const ConfigRead read = read_config_text("api_port: 9001\n");
-  const CommandLine cl = scan({"--api-port", "9500", "--no-update-check"});
+  const CommandLine cl = command_line_of({"--api-port", "9500", "--no-update-check"});
   const EffectiveSettings e = apply_command_line(read, cl);
   // The settings page sends every field; the user changed only check_app_updates.
   const std::vector<ConfigPair> page = {
@@ -116,7 +116,7 @@ TEST(DropUnchangedOverrides, OneRunOverridesStayOutOfTheFile) {
   const std::vector<ConfigPair> changed = {{"api_port", "9600"}};
   EXPECT_EQ(drop_unchanged_overrides(e, changed).size(), 1u);
   // Without command-line overrides everything is saved.
-  const EffectiveSettings plain = apply_command_line(read, scan({}));
+  const EffectiveSettings plain = apply_command_line(read, command_line_of({}));
   EXPECT_EQ(drop_unchanged_overrides(plain, page).size(), page.size());
 }
 

@@ -40,14 +40,14 @@ const writer::FactDescription* find_fact(std::string_view subject, std::string_v
   return found == facts.end() ? nullptr : &*found;
 }
 
-const Dictionary& sample_dictionary() {
+const Dictionary& module_sample_dictionary() {
   static const Dictionary dictionary = *load_dictionary(TOLVARAN_WORDNET_SAMPLE_DIR);
   return dictionary;
 }
 
 // The entity name of the synset at `offset` of part of speech `pos`.
 std::string name_of(char pos, std::uint32_t offset) {
-  const auto& synsets = sample_dictionary().synsets;
+  const auto& synsets = module_sample_dictionary().synsets;
   for (std::size_t i = 0; i < synsets.size(); ++i)
     if (synsets[i].pos == pos && synsets[i].offset == offset) return sample_description().entities.at(i);
   return "(no such synset)";

@@ -5,7 +5,7 @@
 namespace orvalin::columnar {
 namespace {
 
-constexpr u128 kU128Max = ~u128{0};
+constexpr u128 kLargestValue = ~u128{0};
 
 // The rows of `rows` (cut at the column's end) whose code lies in [low, high].
 void select_rows(const CompactSpaceColumn& column, std::uint32_t low, std::uint32_t high, RowRange rows,
@@ -60,7 +60,7 @@ void CompactCodeColumn::row_ids_in_value_range(ValueRange<std::uint64_t> value_r
 
 std::uint64_t CompactCodeColumn::min_value() const {
   // The code of the stored minimum; for a minimum outside every range, the first code above it.
-  const auto codes = column_->compact_space.code_range(column_->min_value, kU128Max);
+  const auto codes = column_->compact_space.code_range(column_->min_value, kLargestValue);
   return codes ? codes->first : 0;
 }
 

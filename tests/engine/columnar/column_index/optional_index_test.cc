@@ -14,7 +14,7 @@ namespace {
 
 using Docs = std::vector<std::uint32_t>;
 
-OptionalIndex open_or_fail(const std::vector<std::uint8_t>& bytes) {
+OptionalIndex open_optional_or_fail(const std::vector<std::uint8_t>& bytes) {
   auto index = open_optional_index(OwnedBytes::from_vector(bytes));
   if (!index) ADD_FAILURE() << index.error().message();
   return std::move(*index);
@@ -34,7 +34,7 @@ Docs join(std::initializer_list<Docs> parts) {
 
 // Every answer of the index against the docs it was written from, at each doc, its neighbours,
 // block and group edges and a few random docs.
-void expect_matches(const OptionalIndex& index, std::uint32_t num_rows, const Docs& docs) {
+void expect_optional_matches(const OptionalIndex& index, std::uint32_t num_rows, const Docs& docs) {
   ASSERT_EQ(index.num_rows(), num_rows);
   ASSERT_EQ(index.num_non_null_rows(), docs.size());
   ASSERT_EQ(index.block_metas().size(), (std::uint64_t{num_rows} + 65535) / 65536);
@@ -96,7 +96,7 @@ TEST(OptionalIndex, AnswersMatchTheDocsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    expect_matches(open_or_fail(kit::write_optional_index(c.num_rows, c.docs)), c.num_rows, c.docs);
+    expect_optional_matches(open_optional_or_fail(kit::write_optional_index(c.num_rows, c.docs)), c.num_rows, c.docs);
   }
 }
 
@@ -106,10 +106,10 @@ TEST(OptionalIndex, BlockFormsFollowTheValueCount) {
   // VInt of 65,536 (3 bytes) | data | one meta | count
   EXPECT_EQ(sparse.size(), 3 + 10238 + 4 + 2);
   EXPECT_EQ(dense.size(), 3 + kDenseBlockBytes + 4 + 2);
-  EXPECT_EQ(open_or_fail(sparse).block_metas()[0].kind, SetBlockKind::Sparse);
-  EXPECT_EQ(open_or_fail(dense).block_metas()[0].kind, SetBlockKind::Dense);
+  EXPECT_EQ(open_optional_or_fail(sparse).block_metas()[0].kind, SetBlockKind::Sparse);
+  EXPECT_EQ(open_optional_or_fail(dense).block_metas()[0].kind, SetBlockKind::Dense);
 
-  const auto full = open_or_fail(kit::write_optional_index(3 * 65536, join({range(0, 65536), {65536 + 4}})));
+  const auto full = open_optional_or_fail(kit::write_optional_index(3 * 65536, join({range(0, 65536), {65536 + 4}})));
   const auto& metas = full.block_metas();
   EXPECT_EQ(metas[0].num_vals, 0);  // 65,536 modulo 65,536
   EXPECT_EQ(full.value_row_of_doc(65535), 65535u);
@@ -121,7 +121,7 @@ TEST(OptionalIndex, BlockFormsFollowTheValueCount) {
 
 TEST(OptionalIndex, ValuesOfDroppedBlocksAreNotCounted) {
   // Two blocks cover 65,537 rows; the stored block 2 lies past them and is dropped.
-  const auto index = open_or_fail(kit::write_optional_index(65537, {1, 65536, 2 * 65536 + 5, 2 * 65536 + 6}));
+  const auto index = open_optional_or_fail(kit::write_optional_index(65537, {1, 65536, 2 * 65536 + 5, 2 * 65536 + 6}));
   EXPECT_EQ(index.block_metas().size(), 2u);
   EXPECT_EQ(index.num_non_null_rows(), 2u);
   EXPECT_EQ(index.rank_of_doc(65537), 2u);
@@ -137,7 +137,7 @@ TEST(OptionalIndex, ValuesOfDroppedBlocksAreNotCounted) {
       1, 0, 1, 0,              // block 1, 2 values
       0, 0, 0, 0,              // block 0, 1 value
       2, 0};
-  const auto cut = open_or_fail(bytes);
+  const auto cut = open_optional_or_fail(bytes);
   EXPECT_EQ(cut.num_non_null_rows(), 1u);
   EXPECT_EQ(cut.value_row_of_doc(4), 0u);
   EXPECT_EQ(cut.value_row_of_doc(65536 + 7), std::nullopt);
@@ -151,7 +151,7 @@ TEST(OptionalIndex, DamagedGroupRanksStayInsideTheValues) {
   const std::size_t group_1_rank = 3 + 10 + 8;  // after the 3-byte row count and group 0
   bytes[group_1_rank] = 0xE8;
   bytes[group_1_rank + 1] = 0xFD;
-  const auto index = open_or_fail(bytes);
+  const auto index = open_optional_or_fail(bytes);
   EXPECT_EQ(index.value_row_of_doc(63), 63u);
   EXPECT_EQ(index.value_row_of_doc(64), std::nullopt);
   EXPECT_EQ(index.rank_of_doc(100), 6000u);

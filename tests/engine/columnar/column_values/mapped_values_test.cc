@@ -24,7 +24,7 @@ std::vector<std::uint64_t> codes_of(const std::vector<T>& values) {
 }
 
 template <class T>
-Rows search(const ColumnValues<T>& column, T low, T high) {
+Rows search_mapped(const ColumnValues<T>& column, T low, T high) {
   Rows positions;
   column.row_ids_in_value_range({low, high}, {0, column.num_values()}, positions);
   return positions;
@@ -72,15 +72,15 @@ TEST(MappedValuesTest, SignedColumnsReadAndSearchByValue) {
     for (std::uint32_t r = 0; r < values.size(); ++r) EXPECT_EQ(column->get_val(r), values[r]);
     EXPECT_EQ(column->min_value(), -5);
     EXPECT_EQ(column->max_value(), 7);
-    EXPECT_EQ(search<std::int64_t>(*column, -1, 3), (Rows{1, 3}));
-    EXPECT_EQ(search<std::int64_t>(*column, 3, -1), Rows{});
-    EXPECT_EQ(search<std::int64_t>(*column, 8, 100), Rows{});
-    EXPECT_EQ(search<std::int64_t>(*column, -100, -6), Rows{});
+    EXPECT_EQ(search_mapped<std::int64_t>(*column, -1, 3), (Rows{1, 3}));
+    EXPECT_EQ(search_mapped<std::int64_t>(*column, 3, -1), Rows{});
+    EXPECT_EQ(search_mapped<std::int64_t>(*column, 8, 100), Rows{});
+    EXPECT_EQ(search_mapped<std::int64_t>(*column, -100, -6), Rows{});
     // A date-time column over the same bytes returns the same counts.
     const auto dates = testing::open_values<DateTime>(bytes);
     ASSERT_TRUE(dates);
     for (std::uint32_t r = 0; r < values.size(); ++r) EXPECT_EQ(dates->get_val(r).nanoseconds, values[r]);
-    EXPECT_EQ(search<DateTime>(*dates, DateTime{-5}, DateTime{-5}), (Rows{0}));
+    EXPECT_EQ(search_mapped<DateTime>(*dates, DateTime{-5}, DateTime{-5}), (Rows{0}));
   }
 }
 
@@ -94,10 +94,10 @@ TEST(MappedValuesTest, FloatRangesHonourSignedZeroAndNaN) {
     EXPECT_TRUE(std::signbit(column->get_val(0)));
     EXPECT_EQ(column->min_value(), -2.5);
     EXPECT_EQ(column->max_value(), inf);
-    EXPECT_EQ(search(*column, 0.0, 0.0), (Rows{1, 5}));
-    EXPECT_EQ(search(*column, -0.0, 0.0), (Rows{0, 1, 5}));
-    EXPECT_EQ(search(*column, 1.0, nan_with(0, 1)), (Rows{2, 3}));
-    EXPECT_EQ(search(*column, nan_with(0, 1), 1.0), Rows{});
+    EXPECT_EQ(search_mapped(*column, 0.0, 0.0), (Rows{1, 5}));
+    EXPECT_EQ(search_mapped(*column, -0.0, 0.0), (Rows{0, 1, 5}));
+    EXPECT_EQ(search_mapped(*column, 1.0, nan_with(0, 1)), (Rows{2, 3}));
+    EXPECT_EQ(search_mapped(*column, nan_with(0, 1), 1.0), Rows{});
   }
 }
 
@@ -107,9 +107,9 @@ TEST(MappedValuesTest, BoolRanges) {
     SCOPED_TRACE(codec.name);
     const auto column = testing::open_values<bool>(codec.write(codes));
     ASSERT_TRUE(column);
-    EXPECT_EQ(search(*column, true, false), Rows{});
-    EXPECT_EQ(search(*column, false, true), (Rows{0, 1, 2, 3, 4}));
-    EXPECT_EQ(search(*column, true, true), (Rows{0, 2, 3}));
+    EXPECT_EQ(search_mapped(*column, true, false), Rows{});
+    EXPECT_EQ(search_mapped(*column, false, true), (Rows{0, 1, 2, 3, 4}));
+    EXPECT_EQ(search_mapped(*column, true, true), (Rows{0, 2, 3}));
     bool out[2] = {};
     const std::uint32_t rows[2] = {1, 3};
     column->values_at(rows, out);
@@ -122,8 +122,8 @@ TEST(MappedValuesTest, BitPackedSearchRoundsBoundsIntoGcdSteps) {
   // Codes 10, 20, 30 with gcd 10.
   const auto column = testing::open_values<std::uint64_t>(kit::encode_bit_packed({10, 10, 2, 3}, std::vector<std::uint64_t>{0, 1, 2}));
   ASSERT_TRUE(column);
-  EXPECT_EQ(search<std::uint64_t>(*column, 15, 25), (Rows{1}));
-  EXPECT_EQ(search<std::uint64_t>(*column, 21, 29), Rows{});
+  EXPECT_EQ(search_mapped<std::uint64_t>(*column, 15, 25), (Rows{1}));
+  EXPECT_EQ(search_mapped<std::uint64_t>(*column, 21, 29), Rows{});
 }
 
 TEST(MappedValuesTest, EmptyColumnIteratesNothing) {

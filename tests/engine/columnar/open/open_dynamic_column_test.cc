@@ -25,7 +25,7 @@ using testing::text_column;
 using Kind = DynamicColumnKind;
 
 template <class T>
-DocValues<std::uint64_t> codes_of(const DocValues<T>& docs) {
+DocValues<std::uint64_t> codes_of_docs(const DocValues<T>& docs) {
   DocValues<std::uint64_t> codes;
   for (const auto& values : docs) {
     codes.emplace_back();
@@ -35,12 +35,12 @@ DocValues<std::uint64_t> codes_of(const DocValues<T>& docs) {
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kHighBit = std::uint64_t{1} << 63;
 
 // Full, optional and multivalued indexes among them.
 const DocValues<bool> kBools = {{true}, {}, {false, true}};
 const DocValues<std::int64_t> kI64s = {{-5}, {0}, {std::numeric_limits<std::int64_t>::min()}};
-const DocValues<std::uint64_t> kU64s = {{1}, {}, {kTopBit}};
+const DocValues<std::uint64_t> kU64s = {{1}, {}, {kHighBit}};
 const DocValues<double> kF64s = {{-0.0, 0.0}, {kInf}, {-1.5}};
 const DocValues<DateTime> kDates = {{DateTime{-1}}, {DateTime{0}}, {DateTime{1'700'000'000'123'456'789}}};
 const DocValues<std::string> kBytes = {{"b", "a"}, {}, {"c"}};
@@ -65,7 +65,7 @@ kit::ColumnarFileInput every_type(kit::ValuesCodec codec, std::uint32_t version)
   kit::ColumnarFileInput input;
   input.format_version = version;
   input.num_rows = 3;
-  const auto code_column = [&](const auto& docs) { return kit::write_code_column(codes_of(docs), version, codec); };
+  const auto code_column = [&](const auto& docs) { return kit::write_code_column(codes_of_docs(docs), version, codec); };
   input.columns = {
       {"bool", static_cast<std::uint8_t>(ColumnType::Bool), code_column(kBools)},
       {"i64", static_cast<std::uint8_t>(ColumnType::I64), code_column(kI64s)},
@@ -85,7 +85,7 @@ void expect_codes(const FastFieldReaders& readers, const std::string& name, Colu
   SCOPED_TRACE(name);
   auto column = open_dynamic_column(handle_of(readers, name, type));
   ASSERT_TRUE(column) << column.error().message();
-  EXPECT_EQ(codes_of(dynamic_doc_values<K>(*column)), codes_of(written));
+  EXPECT_EQ(codes_of_docs(dynamic_doc_values<K>(*column)), codes_of_docs(written));
 }
 
 void expect_terms(const DynamicColumn& column, const DocValues<std::string>& written) {
@@ -143,7 +143,7 @@ TEST(OpenDynamicColumn, EveryTypeOpensAsItsKindAndReadsTheDocsWritten) {
 }
 
 TEST(OpenDynamicColumn, TheSameBytesReadAsTheTypeTheHandleNames) {
-  const ByteVector codes = kit::write_code_column({{kTopBit}, {kTopBit + 5}, {0}}, 2);
+  const ByteVector codes = kit::write_code_column({{kHighBit}, {kHighBit + 5}, {0}}, 2);
   const ByteVector texts = text_column(kTexts, 2);
   kit::ColumnarFileInput input;
   for (const auto type : {ColumnType::U64, ColumnType::I64, ColumnType::DateTime}) {
@@ -158,7 +158,7 @@ TEST(OpenDynamicColumn, TheSameBytesReadAsTheTypeTheHandleNames) {
   auto as_i64 = open_dynamic_column(handle_of(readers, "n", ColumnType::I64));
   auto as_date = open_dynamic_column(handle_of(readers, "n", ColumnType::DateTime));
   ASSERT_TRUE(as_u64 && as_i64 && as_date);
-  EXPECT_EQ(dynamic_doc_values<Kind::U64>(*as_u64), (DocValues<std::uint64_t>{{kTopBit}, {kTopBit + 5}, {0}}));
+  EXPECT_EQ(dynamic_doc_values<Kind::U64>(*as_u64), (DocValues<std::uint64_t>{{kHighBit}, {kHighBit + 5}, {0}}));
   EXPECT_EQ(dynamic_doc_values<Kind::I64>(*as_i64),
             (DocValues<std::int64_t>{{0}, {5}, {std::numeric_limits<std::int64_t>::min()}}));
   // Nanoseconds as stored: no unit change, no rounding.
