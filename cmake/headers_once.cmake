@@ -84,6 +84,9 @@ function(tolvaran_headers_once_end)
     get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)
+      # Source properties are read and set by full path: a relative one would be taken as
+      # relative to this folder, not the target's.
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
       # A source compiled with options of its own cannot use a header precompiled without them
       # (unity batches leave such sources out by themselves).
       get_source_file_property(options ${source} DIRECTORY ${source_dir} COMPILE_OPTIONS)
