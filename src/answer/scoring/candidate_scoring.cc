@@ -12,7 +12,6 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/risk_wording.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/answer/scoring/mirrored_relations.h"
@@ -112,6 +111,7 @@ struct Coverage {
   bool subject_asked = false;
   bool names_first_subject = false;  // set when the question has two subject phrases or more
   std::uint8_t named_content = 0;    // subject phrases and content words covered whole
+  bool names_circumstance = false;   // a circumstance subject phrase is covered whole
 };
 
 template <std::size_t N>
@@ -179,7 +179,7 @@ std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first_circumstance;
   for (const QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject) continue;
-    const bool circumstance = profile.about_risks && is_risk_circumstance(phrase.words);
+    const bool circumstance = profile.about_risks && phrase.circumstance;
     std::optional<std::uint64_t>& slot = circumstance ? first_circumstance : first;
     if (!slot || phrase.position < *slot) slot = phrase.position;
   }
@@ -327,6 +327,7 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     out.cov = out.cov + c * phrase.weight;
     if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX)
       ++out.named_content;
+    if (phrase.circumstance && c >= kNonLiteralFactor) out.names_circumstance = true;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
@@ -594,6 +595,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.subject_asked = coverage.subject_asked;
     scored.names_first_subject = coverage.names_first_subject;
     scored.named_content = coverage.named_content;
+    scored.names_circumstance = coverage.names_circumstance;
     scored.fact = std::move(fact);
     scored.fact.score = sum_components(scored);
     return scored;
