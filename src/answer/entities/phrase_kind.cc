@@ -36,6 +36,8 @@ constexpr auto kKindTermNames = [] {
 
 // Facts of the entity read for the part it plays.
 constexpr std::size_t kFactsRead = 64;
+// The relation that joins a word to its forms in other parts of speech.
+constexpr std::string_view kRelatedInForm = "RELATED_IN_FORM";
 
 // The part the entity plays in the module's facts: what acts by a benefit or a caution relation
 // is taken; what a benefit acts on is a condition; what a caution warns of is taken beside it.
@@ -55,6 +57,22 @@ std::optional<PhraseKind> kind_by_facts(const ModuleFile& module, std::uint32_t 
   return std::nullopt;
 }
 
+// The kind by broader terms, else by the part the entity plays in facts.
+std::optional<PhraseKind> kind_of_entity(const ModuleFile& module, std::uint32_t entity_id) {
+  if (const auto term = find_nearest_broader_term(module, entity_id, kKindTermNames)) return kKindTerms[*term].kind;
+  return kind_by_facts(module, entity_id);
+}
+
+// A word with no kind of its own takes the kind of a form of it that has one: "pregnant" that of
+// "pregnancy", a condition.
+std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::uint32_t entity_id) {
+  for (const EntityFact& fact : read_entity_facts(module, entity_id, kFactsRead, 0)) {
+    if (relation_name_at(module, fact.relation_index) != kRelatedInForm) continue;
+    if (const auto kind = kind_of_entity(module, fact.other_id)) return kind;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words) {
@@ -62,9 +80,8 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
   for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
-    if (const auto term = find_nearest_broader_term(*module, ref.entity_id, kKindTermNames))
-      return kKindTerms[*term].kind;
-    if (const auto kind = kind_by_facts(*module, ref.entity_id)) return *kind;
+    if (const auto kind = kind_of_entity(*module, ref.entity_id)) return *kind;
+    if (const auto kind = kind_of_related_form(*module, ref.entity_id)) return *kind;
   }
   return PhraseKind::Unknown;
 }

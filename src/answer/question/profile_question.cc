@@ -206,14 +206,29 @@ bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
   return range.begin < range.end;
 }
 
-bool asks_about_risks(const KnowledgeBase& base, std::span<const std::string> tokens, const QuestionFrame& frame) {
+// Whether the phrase stands in a complement that says what something is for or helps with.
+bool names_purpose(const QuestionFrame& frame, const QuestionPhrase& phrase) {
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+    return (c.after_help || c.preposition == "for") && phrase.position >= c.phrase.begin &&
+           phrase.position < c.phrase.end;
+  });
+}
+
+bool asks_about_risks(const KnowledgeBase& base, std::span<const std::string> tokens, const QuestionFrame& frame,
+                      std::span<const QuestionPhrase> phrases) {
   std::vector<PhraseKind> kinds(frame.complements.size(), PhraseKind::Unknown);
   for (std::size_t c = 0; c < frame.complements.size(); ++c) {
     const TokenRange phrase = frame.complements[c].phrase;
     if (joins_taken_thing(frame.complements[c]) || may_name_medicine_beside(frame.complements[c]))
       kinds[c] = find_phrase_kind(base, tokens.subspan(phrase.begin, phrase.end - phrase.begin));
   }
-  return frame_asks_about_risks(frame, kinds);
+  if (frame_asks_about_risks(frame, kinds)) return true;
+  // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
+  if (!frame.asks_permission) return false;
+  return std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
+    return phrase.is_subject && !names_purpose(frame, phrase) &&
+           find_phrase_kind(base, phrase.words) == PhraseKind::Condition;
+  });
 }
 
 // In a question about risks, the subjects that are not what is taken (a medicine, a state, a
@@ -354,7 +369,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
 
-  const bool risk_by_frame = asks_about_risks(base, tokens, frame);
+  const bool risk_by_frame = asks_about_risks(base, tokens, frame, profile.phrases);
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);

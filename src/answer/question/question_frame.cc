@@ -170,6 +170,20 @@ void read_people(std::span<const std::string> tokens, std::span<const TokenRange
   }
 }
 
+// What a verb of taking acts on: "i take [an aspirin]", "can i add [turmeric]".
+void read_taken_objects(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!is_taking_verb(tokens[i])) continue;
+    std::size_t start = i + 1;
+    while (at(tokens, start, kDeterminers) || frame.is_person_token(start)) ++start;
+    if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
+    const TokenRange phrase = phrase_at(tokens, names, start);
+    if (phrase.begin >= phrase.end) continue;
+    frame.complements.push_back(
+        FrameComplement{.preposition = kTakenObject, .at = i, .phrase = phrase, .after_taking = true, .after_help = false});
+  }
+}
+
 void read_complements(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!at(tokens, i, kPrepositions) && tokens[i] != kAnd) continue;
@@ -196,8 +210,10 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
       }
       if (at(tokens, back, kQuestionWords) || at(tokens, back, kConjunctions)) break;
     }
+    // "is on warfarin", "while on x", "if I am on x", "is 80 and on lots of meds".
     if (tokens[i] == kOn && i > 0 &&
-        (at(tokens, i - 1, kBeForms) || at(tokens, i - 1, kOnTakingLeads) || frame.is_person_token(i - 1)))
+        (at(tokens, i - 1, kBeForms) || at(tokens, i - 1, kOnTakingLeads) || frame.is_person_token(i - 1) ||
+         tokens[i - 1] == kAnd))
       complement.after_taking = true;
     frame.complements.push_back(complement);
   }
@@ -205,7 +221,8 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
 
 bool refuses(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (at(tokens, i, kStoppingWords) && is_taking_verb(tokens[i + 1])) return true;
+    // "stop taking x", "stop my garlic supplements".
+    if (at(tokens, i, kStoppingWords) && (is_taking_verb(tokens[i + 1]) || at(tokens, i + 1, kDeterminers))) return true;
     if (!at(tokens, i, kRefusals)) continue;
     const std::size_t verb = at(tokens, i + 1, kRefusalLinks) ? i + 2 : i + 1;
     if (verb < tokens.size() && is_taking_verb(tokens[verb])) return true;
@@ -243,8 +260,15 @@ bool asks_leave(std::span<const std::string> tokens, const QuestionFrame& frame)
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (!in_word_list(tokens[i], kAllRightWords)) continue;
     if (at(tokens, i + 1, kLeaveFollowers)) return true;
-    // "is it okay for kids to drink x", not "is honey fine for a cough".
-    if (tokens[i + 1] == kFor && frame.taking_verb && *frame.taking_verb > i) return true;
+    // "is it okay for kids to drink x", "is x ok for her": not "is honey fine for a cough".
+    if (tokens[i + 1] == kFor) {
+      for (std::size_t j = i + 2; j < tokens.size(); ++j) {
+        if (is_taking_verb(tokens[j])) return true;
+      }
+      if (frame.is_person_token(i + 2) && !is_possessive_at(tokens, i + 2)) return true;
+    }
+    // "is turmeric ok or not".
+    if (tokens[i + 1] == "or" && i + 2 < tokens.size() && tokens[i + 2] == "not") return true;
   }
   return false;
 }
@@ -285,6 +309,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   }
   read_people(tokens, names, frame);
   read_complements(tokens, names, frame);
+  read_taken_objects(tokens, names, frame);
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);
   frame.refuses_taking = refuses(tokens);

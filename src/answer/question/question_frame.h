@@ -14,11 +14,15 @@
 
 namespace tolvaran {
 
-// A phrase after a preposition, or after "and": "with [his heart pills]", "during [pregnancy]",
-// "for [cramps]", "garlic and [my medication]".
+// A phrase after a preposition, after "and", or after a verb of taking: "with [his heart pills]",
+// "during [pregnancy]", "for [cramps]", "garlic and [my medication]", "I take [an aspirin]".
+inline constexpr std::string_view kTakenObject = "";
+
 struct FrameComplement {
-  std::string_view preposition;  // one of the frame's prepositions, or "and" (static storage)
-  std::size_t at = 0;            // the preposition's token
+  // One of the frame's prepositions, or "and" (static storage); kTakenObject for what a verb of
+  // taking acts on.
+  std::string_view preposition;
+  std::size_t at = 0;            // the preposition's or the verb's token
   TokenRange phrase;             // determiners and possessives before it left out; never empty
   // The preposition follows a verb of taking or of acting together ("take x with y", "mess with
   // y") rather than a word of help ("help with y", "good for y").

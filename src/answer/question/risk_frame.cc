@@ -28,7 +28,7 @@ bool joins_taken_thing(const FrameComplement& complement) {
 }
 
 bool may_name_medicine_beside(const FrameComplement& complement) {
-  return complement.preposition == kAnd && complement.at > 0;
+  return (complement.preposition == kAnd && complement.at > 0) || complement.preposition == kTakenObject;
 }
 
 bool is_state_complement(const FrameComplement& complement) {

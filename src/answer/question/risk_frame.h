@@ -16,7 +16,8 @@ namespace tolvaran {
 bool joins_taken_thing(const FrameComplement& complement);
 
 // A complement that may name a medicine taken beside what is asked about: "garlic and my
-// medication". It asks about risks when a module says that it names one.
+// medication", "I take an aspirin every day, can I add turmeric". It asks about risks when a
+// module says that it names one.
 bool may_name_medicine_beside(const FrameComplement& complement);
 
 // A complement of the state or time in which something is taken: "during pregnancy", "before

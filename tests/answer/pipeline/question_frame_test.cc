@@ -29,7 +29,8 @@ writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}},
-      {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}}});
+      {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
+       {"RELATED_IN_FORM", {"related in form"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
@@ -58,6 +59,7 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("common cold", "disease"),
       kind_of("disease", "physical condition"),
       kind_of("pregnancy", "physical condition"),
+      fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
       kind_of("nursing", "profession"),
       kind_of("helium", "chemical element"),
       kind_of("stomach", "organ"),
@@ -130,6 +132,13 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"should i eat garlic", {}, false},
       {"what helps an upset stomach after eating too much", {}, false},
       {"what happens if you take too much magnesium", {}, true},
+      {"my husband takes heart pills, is it alright for him to take garlic", {"him", "my husband"}, true},
+      {"having an operation next week, should i stop my garlic supplements", {}, true},
+      {"grandma is 80 and on lots of meds, is magnesium ok for her leg cramps", {}, true},
+      {"i take an aspirin every day for my heart, can i add turmeric", {}, true},
+      {"before surgery is turmeric ok or not", {}, true},
+      {"pregnant - can i still drink peppermint tea?", {}, true},
+      {"can i take ginger for a cold", {}, false},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base_, c.question);
