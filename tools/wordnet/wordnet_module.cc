@@ -50,6 +50,20 @@ std::string_view pos_word(char pos) {
   }
 }
 
+// Counts move a word off a sense it heads only when they are evidence: the tagged texts are
+// small, and a few uses may all come from one passage ("whale" the giant once, the animal never;
+// "seal" as sealing wax three times, the stamp once). From 5 uses on and at least twice the uses
+// of the headed sense, the real cntlist.rev moves 1,248 words off the sense they head ("effect"
+// 101 against 9, "basic" the adjective, "think" the verb); a word that heads none of the senses
+// of its first part of speech goes to its most used sense on any count ("ephemeral" the
+// adjective, not the mayfly "ephemeron").
+constexpr std::uint32_t kLeastUsesToMove = 5;
+constexpr std::uint32_t kUsesRatioToMove = 2;
+
+bool counts_move(std::uint32_t most_uses, std::uint32_t headed_uses) {
+  return most_uses >= kLeastUsesToMove && most_uses >= std::uint64_t{kUsesRatioToMove} * headed_uses;
+}
+
 struct Side {
   std::string_view word;
   char pos;
@@ -148,14 +162,14 @@ class DescriptionMaker {
     return found->second;
   }
 
-  // The synset a lemma names: the sense the tagged texts use it for most (sense_uses.h) over
-  // every part of speech, whether or not the lemma is that sense's first word ("effect" names
-  // "consequence, effect, outcome, ...", not the impression that "effect" heads), the earlier part
-  // of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place winning a tie.
-  // When no sense of the lemma has a count: its first part of speech in the index files' order,
-  // and there its first sense among those the lemma heads (is the first word of), else its first
-  // sense ("whale" the animal, listed after "giant, hulk, heavyweight, whale"). An irregular form
-  // names the same choice within its own part of speech.
+  // The synset a lemma names: its first part of speech in the index files' order, and there its
+  // first sense among those the lemma heads (is the first word of), else its first sense ("whale"
+  // the animal, listed after "giant, hulk, heavyweight, whale"); unless the sense the tagged texts
+  // use it for most (sense_uses.h), over every part of speech and whether or not the lemma is that
+  // sense's first word, outweighs it (counts_move): "effect" names "consequence, effect, outcome,
+  // ..." (101 uses), not the impression that "effect" heads (9). Among the most used, the earlier
+  // part of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place win a tie.
+  // An irregular form names the same choice within its own part of speech.
   void choose_primaries() {
     struct Choice {
       std::optional<std::size_t> by_order;  // the rule without counts
@@ -180,12 +194,21 @@ class DescriptionMaker {
       }
       if (!first) continue;
       if (!in_pos.by_order) in_pos.by_order = first;
-      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), in_pos.most_used.value_or(*in_pos.by_order));
+      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen(in_pos.by_order, in_pos.most_used, key));
       Choice& overall = choices[key];
       if (!overall.by_order) overall.by_order = in_pos.by_order;
       if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
-    for (const auto& [key, choice] : choices) primary_.emplace(key, choice.most_used.value_or(*choice.by_order));
+    for (const auto& [key, choice] : choices) primary_.emplace(key, chosen(choice.by_order, choice.most_used, key));
+  }
+
+  // The sense `lemma` (lower-cased) names by order, or its most used sense when the counts move it
+  // there.
+  std::size_t chosen(std::optional<std::size_t> by_order, std::optional<std::size_t> most_used,
+                     std::string_view lemma) const {
+    if (!most_used) return *by_order;
+    if (ascii_lowered(dictionary_.synsets[*by_order].words[0]) != lemma) return *most_used;
+    return counts_move(uses_.count(*most_used, lemma), uses_.count(*by_order, lemma)) ? *most_used : *by_order;
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word

@@ -80,8 +80,9 @@ TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
 // The sample's cntlist.rev counts "heavy" mostly as the adjective, "effect" as the result of
 // "consequence, effect, ...", "affect" as the verb and "ephemeral" as the adjective satellite: the
 // bare word names that sense over every part of speech, whether or not it is the sense's first
-// word, and the word's other senses take qualifiers. A word without counts ("whale") keeps the
-// index's order: nouns first, there the first sense it heads.
+// word, and the word's other senses take qualifiers. A few uses do not move a word off the sense
+// it heads: "whale" (once the giant, never the animal) and "seal" (three times sealing wax, once
+// the stamp) keep the index's order, nouns first, there the first sense the word heads.
 TEST(WordnetModule, AWordNamesItsMostUsedSense) {
   const struct {
     char pos;
@@ -93,6 +94,7 @@ TEST(WordnetModule, AWordNamesItsMostUsedSense) {
       {'v', 137313, "affect"},          {'n', 7479926, "affect (noun)"},
       {'s', 1756293, "ephemeral"},      {'n', 2161078, "ephemeron"},
       {'n', 2062744, "whale"},          {'n', 10129133, "giant"},
+      {'n', 4159058, "seal"},           {'n', 4160036, "sealing wax"},
   };
   for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
 
