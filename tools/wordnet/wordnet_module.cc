@@ -15,8 +15,7 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
-#include "tools/wordnet/mass_nouns.h"
-#include "tools/wordnet/plural_nouns.h"
+#include "tools/wordnet/noun_articles.h"
 #include "tools/wordnet/sense_uses.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
@@ -64,24 +63,37 @@ bool counts_move(std::uint32_t most_uses, std::uint32_t headed_uses) {
   return most_uses >= kLeastUsesToMove && most_uses >= std::uint64_t{kUsesRatioToMove} * headed_uses;
 }
 
+// A fact's evidence count tells how often the tagged texts use the sense it speaks of, so that
+// an answer leads with the facts of the senses people use ("smart" as clever before "smart" as
+// ache): the subject's sense by any of its words, and for another word of a sense the less used
+// of the two words in that sense; one more than the uses, the dictionary's own entry counting
+// once, at most 255.
+constexpr std::uint32_t kMostEvidence = 255;
+
+std::uint8_t use_evidence(std::uint32_t uses) {
+  return static_cast<std::uint8_t>(std::min(uses, kMostEvidence - 1) + 1);
+}
+
 struct Side {
   std::string_view word;
   char pos;
-  bool mass = false;  // a mass-noun sense (mass_nouns.h)
+  Article article = Article::kNone;  // for a noun (noun_articles.h)
 };
 
-// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
-// plural naming one thing), "warfarin" (nor does a mass noun), "to run", "big".
-std::string phrase(Side side, const PluralNouns& plurals) {
+// "a dog", "an apple", "warfarin", "the brave", "to run", "big".
+std::string phrase(Side side) {
   const std::string_view word = side.word;
   if (side.pos == 'v') return fmt::format("to {}", word);
-  if (side.pos != 'n' || side.mass || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
-    return std::string(word);
+  if (side.pos != 'n') return std::string(word);
+  switch (side.article) {
+    case Article::kIndefinite: return fmt::format("{} {}", indefinite_article(word), word);
+    case Article::kDefinite: return fmt::format("the {}", word);
+    case Article::kNone: break;
   }
-  return fmt::format("{} {}", indefinite_article(word), word);
+  return std::string(word);
 }
 
-std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
+std::string statement_text(std::string_view pattern, Side subject, Side object) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     if (pattern[i] != '{') {
@@ -91,11 +103,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object, 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject, plurals));
-    else if (slot == "s") out += phrase(subject, plurals);
+    if (slot == "S") out += capitalised(phrase(subject));
+    else if (slot == "s") out += phrase(subject);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object, plurals);
+    else if (slot == "o") out += phrase(object);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -119,7 +131,7 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 class DescriptionMaker {
  public:
   explicit DescriptionMaker(const Dictionary& dictionary)
-      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary), uses_(dictionary) {}
+      : dictionary_(dictionary), articles_(dictionary), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -376,14 +388,24 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, mass_.contains(i)},
-                                        {object_text, object.pos, mass_.contains(*target)}, plurals_);
+        fact.evidence = use_evidence(uses_.total(i));
+        // What a thing contains, and what is a substance in it, is stuff: "Chamomile is a
+        // substance in camomile tea", "Tea contains caffeine".
+        const Article subject_article =
+            rule->relation == "SUBSTANCE_OF" ? Article::kNone : noun_article(i, subject_word);
+        const Article object_article = rule->relation == "CONTAINS" ? Article::kNone : noun_article(*target, object_word);
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, subject_article},
+                                        {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
       add_synonym_facts(i);
     }
     return {};
+  }
+
+  Article noun_article(std::size_t synset, std::string_view word) const {
+    return dictionary_.synsets[synset].pos == 'n' ? articles_.article(synset, word) : Article::kNone;
   }
 
   // The other words of a synset are other words for its sense: "Dog is another word for domestic
@@ -398,8 +420,9 @@ class DescriptionMaker {
       fact.relation = std::string(kSynonymRelation);
       fact.object = names_[i];
       fact.source = 0;
+      fact.evidence = use_evidence(std::min(uses_.count(i, synset.words[0]), uses_.count(i, synset.words[w])));
       fact.statement =
-          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos}, plurals_);
+          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos});
       if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
       description_.facts.push_back(std::move(fact));
     }
@@ -445,8 +468,7 @@ class DescriptionMaker {
   }
 
   const Dictionary& dictionary_;
-  const PluralNouns plurals_;
-  const MassNouns mass_;
+  const NounArticles articles_;
   const SenseUses uses_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
