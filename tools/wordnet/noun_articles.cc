@@ -69,12 +69,10 @@ bool names_uncounted(const std::vector<std::string>& words) {
          std::find(kUncountedHeads.begin(), kUncountedHeads.end(), words[head]) != kUncountedHeads.end();
 }
 
-// "people who are brave", "poor people who ...", "the people of the Netherlands".
+// "people who are brave", "the people of the Netherlands".
 bool names_people(const std::vector<std::string>& words) {
-  for (std::size_t i = 0; i < words.size() && i < 3; ++i) {
-    if (words[i] == "people") return true;
-  }
-  return false;
+  const std::size_t head = !words.empty() && words[0] == "the" ? 1 : 0;
+  return words.size() > head && words[head] == "people";
 }
 
 bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
@@ -117,10 +115,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size() || word.empty()) return Article::kNone;
   const Synset& sense = dictionary_.synsets[synset];
   if (is_scientific_name(word)) return Article::kNone;
+  // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
+  // defined as "people having the same social status").
+  if (adjectives_.contains(ascii_lowered(word)) && names_people(definition_words(sense))) return Article::kDefinite;
   const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i");
   if (is_capitalised(word) && is_capitalised(last_word(word)) && !kind_of_person) return Article::kNone;
   if (plurals_.contains(word)) return Article::kNone;
-  if (names_people(definition_words(sense))) return Article::kDefinite;
   return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
 }
 

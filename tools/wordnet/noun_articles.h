@@ -6,7 +6,8 @@
 //    kind of person ("a Canadian"); a capitalised word before a common noun keeps the article
 //    ("an African crocodile", "a May apple");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
-//  - "the" for a sense defined as people ("the brave": "people who are brave");
+//  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
+//    brave");
 //  - none for a mass noun (countable()), "a" or "an" for any other noun.
 #include <cstddef>
 #include <cstdint>

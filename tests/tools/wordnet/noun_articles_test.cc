@@ -27,6 +27,7 @@ constexpr std::string_view kNouns =
     "00000420 18 n 01 Einstein 0 001 @i 00000430 n 0000 | physicist born in Germany\n"
     "00000430 18 n 01 physicist 0 000 | a scientist trained in physics\n"
     "00000500 14 n 01 brave 0 001 @ 00000510 n 0000 | people who are brave\n"
+    "00000520 14 n 01 class 0 001 @ 00000510 n 0000 | people having the same social status\n"
     "00000510 14 n 01 people 0 000 | any group of human beings\n"
     "00000600 13 n 01 beverage 0 001 ~ 00000610 n 0000 | any liquid suitable for drinking\n"
     "00000610 13 n 01 tea 0 002 @ 00000600 n 0000 ~ 00000620 n 0000 | a beverage made by steeping leaves\n"
@@ -50,9 +51,13 @@ constexpr std::string_view kNouns =
     "00001020 03 n 01 usage 2 000 | \"a paste of flour\"; \"almond paste\"; \"fish paste\"; \"paste it\"; "
     "\"curry paste\"; \"he has a cold\"; \"peel two cloves\"; \"a clove of garlic\"\n";
 
+// "brave" is an adjective too, "class" is not.
+constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
+
 std::vector<std::string> statements_of(std::string_view nouns) {
   Dictionary dictionary;
   EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
   const auto made = make_module_description(dictionary, {});
   EXPECT_TRUE(made) << made.error().message;
   std::vector<std::string> statements;
@@ -70,7 +75,8 @@ TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
            "Phyllostomus hastatus is a kind of leafnose bat.",  // a scientific name
            "A Canadian is a kind of North American.",        // a kind of person, though capitalised
            "Einstein is an instance of a physicist.",        // a person's name
-           "The brave is a kind of people.",                 // a sense defined as people
+           "The brave is a kind of people.",                 // an adjective defined as people
+           "A class is a kind of people.",
            "Tea is a kind of beverage.",
            "A kind of tea is a cuppa.",                      // too little used: its definition counts it
            "Administration is a kind of medication.",        // an act
