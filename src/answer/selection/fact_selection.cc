@@ -126,10 +126,11 @@ std::vector<ScoredFact> keep_distinct_claims(const KnowledgeBase& kb, std::span<
   std::vector<ClaimWords> kept_claims;
   std::vector<WordLink> kept_links;  // empty for a fact of a statement group
   std::vector<std::optional<std::size_t>> claim_of_kept;  // the accepted claim a kept fact opened
+  RelationSurfaceWords surfaces;
   for (ScoredFact& scored : leading) {
     ClaimWords claim = describe_claim(scored.fact.statement, scored.fact.subject, scored.fact.object);
     const bool grouped = groups.of_fact.contains(ModuleRow{scored.module_position, scored.fact_id});
-    WordLink link = grouped ? WordLink{} : describe_word_link(kb, scored, claim);
+    WordLink link = grouped ? WordLink{} : describe_word_link(kb, scored, claim, surfaces);
     if (const std::optional<std::size_t> mirror = find_mirror(kept, kept_claims, scored, claim)) {
       ScoredFact& other = kept[*mirror];
       if (scored.subject_asked && !other.subject_asked) {

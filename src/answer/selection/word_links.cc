@@ -22,22 +22,10 @@ constexpr auto kWordRelations = std::to_array<RelationStrength>({
     {"PERTAINS_TO", 0},
 });
 
-// The content words of the statement that are none of the words of its relation's surfaces.
-SortedWords linked_words(const ModuleFile* module, std::string_view relation, const SortedWords& statement_words) {
-  if (module == nullptr) return {};
-  const auto& names = module->relation_names;
-  const auto name = std::find(names.begin(), names.end(), relation);
-  if (name == names.end()) return {};
-  const auto at = static_cast<std::size_t>(name - names.begin());
-  std::vector<std::string> surface_words;
-  if (at < module->relation_surfaces.size()) {
-    for (const std::string& surface : module->relation_surfaces[at]) {
-      for (std::string& word : collect_content_words(surface)) surface_words.push_back(std::move(word));
-    }
-  }
-  const SortedWords template_words = build_word_set(std::move(surface_words));
+// The content words of the statement that are none of `surface_words`, if two or more.
+SortedWords linked_words(const SortedWords& statement_words, const SortedWords& surface_words) {
   SortedWords words;
-  std::set_difference(statement_words.begin(), statement_words.end(), template_words.begin(), template_words.end(),
+  std::set_difference(statement_words.begin(), statement_words.end(), surface_words.begin(), surface_words.end(),
                       std::back_inserter(words));
   if (words.size() < 2) return {};
   return words;
@@ -52,10 +40,28 @@ std::optional<int> word_link_strength(std::string_view relation) {
   return std::nullopt;
 }
 
-WordLink describe_word_link(const KnowledgeBase& kb, const ScoredFact& fact, const ClaimWords& claim) {
+const SortedWords& RelationSurfaceWords::of(const KnowledgeBase& kb, std::uint64_t module, std::string_view relation) {
+  auto& of_module = words_[module];
+  if (const auto found = of_module.find(relation); found != of_module.end()) return found->second;
+  std::vector<std::string> words;
+  if (const ModuleFile* const file = kb.module_at(module)) {
+    const auto& names = file->relation_names;
+    const auto name = std::find(names.begin(), names.end(), relation);
+    const auto at = static_cast<std::size_t>(name - names.begin());
+    if (name != names.end() && at < file->relation_surfaces.size()) {
+      for (const std::string& surface : file->relation_surfaces[at]) {
+        for (std::string& word : collect_content_words(surface)) words.push_back(std::move(word));
+      }
+    }
+  }
+  return of_module.emplace(std::string(relation), build_word_set(std::move(words))).first->second;
+}
+
+WordLink describe_word_link(const KnowledgeBase& kb, const ScoredFact& fact, const ClaimWords& claim,
+                            RelationSurfaceWords& surfaces) {
   if (!word_link_strength(fact.fact.relation)) return {};
   return WordLink{fact.module_position, fact.fact.relation, claim.subject, claim.object,
-                  linked_words(kb.module_at(fact.module_position), fact.fact.relation, claim.words)};
+                  linked_words(claim.words, surfaces.of(kb, fact.module_position, fact.fact.relation))};
 }
 
 bool links_same_words(const WordLink& a, const WordLink& b) {

@@ -5,6 +5,8 @@
 // is another word for happy", "Happy is similar to felicitous", "Happy is related to
 // felicitous"). An answer states each pair once, by its strongest relation.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,18 @@ struct WordLink {
   SortedWords words;
 };
 
-WordLink describe_word_link(const KnowledgeBase& kb, const ScoredFact& fact, const ClaimWords& claim);
+// The content words of each relation's surfaces, read once per module and relation for one
+// answer.
+class RelationSurfaceWords {
+ public:
+  const SortedWords& of(const KnowledgeBase& kb, std::uint64_t module, std::string_view relation);
+
+ private:
+  std::map<std::uint64_t, std::map<std::string, SortedWords, std::less<>>> words_;  // module -> relation -> words
+};
+
+WordLink describe_word_link(const KnowledgeBase& kb, const ScoredFact& fact, const ClaimWords& claim,
+                            RelationSurfaceWords& surfaces);
 
 // True when the two facts, of relations that link words, join the same two entities of one
 // module by one relation (two spellings of one link; an entity joined to itself excepted), or
