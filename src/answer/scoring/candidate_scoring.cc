@@ -47,6 +47,7 @@ constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the su
 constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
 constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
 constexpr float kOwnSenseBonus = 0.25f;        // another word for the very entity a subject names
+constexpr float kOtherWordFormPenalty = 0.6f;  // a word form of the sense's other words, not the asked one
 constexpr float kOtherSubjectShare = 0.5f;     // a copular question's other subject without the first
 constexpr float kAskedSenseBonus = 0.5f;       // the sense whose broader terms reach the kind asked
 
@@ -585,7 +586,14 @@ std::optional<ScoredFact> CandidateScores::next() {
     ScoredFact scored;
     scored.module_position = position;
     scored.fact_id = fact_id;
-    scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f);
+    // A sense's word forms that leave out the asked word speak of its other words ("The
+    // adjective fugacious is related in form to the noun fugaciousness" for "ephemeral"): the
+    // asked word's own definition, kinds, other words and opposites come first.
+    const bool others_word_form =
+        is_word_form_relation(fact.relation) &&
+        std::none_of(profile_.phrases.begin(), profile_.phrases.end(),
+                     [&statement](const QuestionPhrase& p) { return p.is_subject && phrase_in_tokens(p, statement); });
+    scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f) - (others_word_form ? kOtherWordFormPenalty : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words && other_words_for_meaning_);
     scored.echo = echo_penalty(subject.stems, object.stems);
