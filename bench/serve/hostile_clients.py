@@ -22,9 +22,10 @@
 
   hostile_clients.py PROGRAM burst-reader [CLIENTS]
       CLIENTS connections (1,000 by default) to the web port that each ask for a 137 KB answer
-      and never read (default receive buffers); beside them, a client that reads 16 KB every
-      700 ms, then one that reads 8 KB every 1.5 s, a few tries each. Prints how many tries got
-      their answer whole.
+      and never read (4 KB receive buffers), each one that the server closes replaced by a
+      new one; beside them, a client that reads 16 KB every 700 ms, then one that reads 8 KB
+      every 1.5 s (each with a receive buffer of one read), a few tries each. Prints how many
+      tries got their answer whole.
   hostile_clients.py PROGRAM unfinished-heads [CLIENTS]
       CLIENTS idle connections (800 by default) to the web port, each holding a 60 KB head that
       never ends; beside them, the two burst readers as above.
@@ -386,9 +387,13 @@ BURST_TRIES = 3
 
 
 def read_in_bursts(port, target, piece, pause, limit=120):
-    """Reads one chunked answer `piece` bytes at a time with `pause` seconds between reads; gives
-    the bytes read and whether the answer ended."""
-    connection = socket.create_connection(("127.0.0.1", port), timeout=30)
+    """Reads one chunked answer `piece` bytes at a time with `pause` seconds between reads, through a
+    receive buffer of `piece` bytes; gives the bytes read and whether the answer ended."""
+    connection = socket.socket()
+    # A receive buffer of one read: what it takes beyond, the server sees it take.
+    connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, piece)
+    connection.settimeout(30)
+    connection.connect(("127.0.0.1", port))
     connection.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
     got = b""
     deadline = time.monotonic() + limit
@@ -419,26 +424,56 @@ async def burst_readers_beside(server, what):
               f"{whole} of {BURST_TRIES} tries (bytes {sizes}); server peak memory {peak:.0f} MB")
 
 
-async def open_bare(port, count, loop):
+async def open_bare(port, count, loop, receive_buffer=0):
     connections = []
     for _ in range(count):
         connection = socket.socket()
+        if receive_buffer:
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
         connection.setblocking(False)
         await loop.sock_connect(connection, ("127.0.0.1", port))
         connections.append(connection)
     return connections
 
 
-async def burst_reader(server, clients):
+def closed_by_server(connection):
+    """Whether the server closed a connection that never reads: peeks without taking a byte."""
+    try:
+        return connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
+async def keep_non_readers(port, clients, request, stop):
+    """Holds `clients` connections that each asked for `request` and never read: every 0.3 s, one
+    that the server closed is replaced by a new one, until `stop` is set."""
     loop = asyncio.get_running_loop()
-    hostile = await open_bare(WEB_PORT, clients, loop)
-    one = f"GET /api/query?q={BURST_QUESTION} HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode()
-    sends = asyncio.gather(*(loop.sock_sendall(c, one) for c in hostile), return_exceptions=True)
-    await asyncio.sleep(5)  # the answers are written and back up
-    await burst_readers_beside(server, f"{clients} clients that never read a 137 KB answer")
-    sends.cancel()
-    for connection in hostile:
+    connections = await open_bare(port, clients, loop, 4096)
+    await asyncio.gather(*(loop.sock_sendall(c, request) for c in connections), return_exceptions=True)
+    replaced = 0
+    while not stop.is_set():
+        for i, connection in enumerate(connections):
+            if closed_by_server(connection):
+                connection.close()
+                connections[i] = (await open_bare(port, 1, loop, 4096))[0]
+                await loop.sock_sendall(connections[i], request)
+                replaced += 1
+        await asyncio.sleep(0.3)
+    for connection in connections:
         connection.close()
+    return replaced
+
+
+async def burst_reader(server, clients):
+    one = f"GET /api/query?q={BURST_QUESTION} HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode()
+    stop = asyncio.Event()
+    crowd = asyncio.create_task(keep_non_readers(WEB_PORT, clients, one, stop))
+    await asyncio.sleep(5)  # the answers are written and back up
+    await burst_readers_beside(server, f"{clients} clients that never read a 137 KB answer (those closed replaced)")
+    stop.set()
+    print(f"non-readers closed by the server and replaced: {await crowd}")
 
 
 async def unfinished_heads(server, clients):
@@ -460,22 +495,22 @@ async def many_fields(server, clients):
     for port in (WEB_PORT, API_PORT):
         attackers += [(c, head_of(port)) for c in await open_bare(port, clients, loop)]
     await asyncio.gather(*(loop.sock_sendall(c, head) for c, head in attackers), return_exceptions=True)
-    await asyncio.sleep(3)
     statuses = {}
     for connection, _ in attackers:
+        connection.settimeout(20)
         try:
             first = connection.recv(64)
             status = first.split(b" ")[1].decode() if first else "closed"
         except OSError:
             status = "no answer"
         statuses[status] = statuses.get(status, 0) + 1
-    _, peak = server.memory()
+    rss_during, _ = server.memory()
     for connection, _ in attackers:
         connection.close()
     await asyncio.sleep(10)
-    rss_after, _ = server.memory()
+    rss_after, peak = server.memory()
     print(f"{clients} heads of 16,300 fields on each port, answered {statuses}: server resident {rss_before:.0f} MB "
-          f"before, peak {peak:.0f} MB, {rss_after:.0f} MB 10 s after")
+          f"before, {rss_during:.0f} MB once all were answered, peak {peak:.0f} MB, {rss_after:.0f} MB 10 s after")
 
 
 def run_against_fresh_server(program, attack, show_start_memory=False, settle_seconds=0.0):
