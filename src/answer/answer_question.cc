@@ -66,8 +66,9 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   std::uint64_t previous_end = 0;
   for (const QuestionPhrase& phrase : subject_phrases) {
     // "Does ginger interfere with any medicine?" asks about ginger: the cautions about particular
-    // medicines answer it, and no statement need name "medicine" and ginger together.
-    if (phrase.circumstance) continue;
+    // medicines answer it, and no statement need name "medicine" and ginger together. A particular
+    // medicine or a state stays: whether a fact joins it to what is taken is the answer.
+    if (phrase.medicines_in_general) continue;
     // Two names side by side are one thing that no module names as one: "peppermint tea".
     const bool joins_previous = !answer.subjects.empty() && phrase.position == previous_end;
     previous_end = phrase.position + phrase.words.size();

@@ -57,10 +57,11 @@ std::vector<std::uint32_t> broader_terms(const ModuleFile& module, std::uint32_t
 
 // Walks the entity and its broader terms nearest first and returns the first value `test` gives.
 template <typename Test>
-auto walk_broader_terms(const ModuleFile& module, std::uint32_t entity_id, Test test) -> decltype(test(entity_id)) {
+auto walk_broader_terms(const ModuleFile& module, std::uint32_t entity_id, Test test, std::size_t most_steps = kMostSteps)
+    -> decltype(test(entity_id)) {
   std::vector<std::uint32_t> seen = {entity_id};
   std::vector<std::uint32_t> level = {entity_id};
-  for (std::size_t step = 0; step <= kMostSteps && !level.empty(); ++step) {
+  for (std::size_t step = 0; step <= std::min(most_steps, kMostSteps) && !level.empty(); ++step) {
     std::vector<std::uint32_t> next;
     for (const std::uint32_t id : level) {
       if (auto found = test(id)) return found;
@@ -85,7 +86,7 @@ bool reaches_broader_term(const ModuleFile& module, std::uint32_t entity_id, std
 }
 
 std::optional<std::size_t> find_nearest_broader_term(const ModuleFile& module, std::uint32_t entity_id,
-                                                     std::span<const std::string_view> names) {
+                                                     std::span<const std::string_view> names, std::size_t most_steps) {
   if (names.empty() || entity_id == qem::kNoEntity) return std::nullopt;
   std::vector<std::string> stems;
   for (const std::string_view name : names) stems.push_back(stem_word(name));
@@ -95,7 +96,7 @@ std::optional<std::size_t> find_nearest_broader_term(const ModuleFile& module, s
       if (!name.empty() && name.back() == stems[n]) return n;
     }
     return std::nullopt;
-  });
+  }, most_steps);
 }
 
 std::optional<std::string> find_broader_term_name(const ModuleFile& module, std::uint32_t entity_id,

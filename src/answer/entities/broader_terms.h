@@ -24,7 +24,8 @@ bool reaches_broader_term(const ModuleFile& module, std::uint32_t entity_id, std
 // broader term ends in, the nearer step first and the earlier name within a step; none when
 // no name is reached within the same bounds. Never fails.
 std::optional<std::size_t> find_nearest_broader_term(const ModuleFile& module, std::uint32_t entity_id,
-                                                     std::span<const std::string_view> names);
+                                                     std::span<const std::string_view> names,
+                                                     std::size_t most_steps = 16);
 
 // The name (its qualifier in parentheses aside) of the nearest broader term of the entity, not
 // the entity itself, that `accept` takes, within the same bounds; none when no name is taken.

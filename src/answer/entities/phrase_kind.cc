@@ -86,4 +86,14 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
   return PhraseKind::Unknown;
 }
 
+bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words) {
+  constexpr std::array<std::string_view, 1> kDrug = {"drug"};
+  if (words.empty()) return false;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module != nullptr && find_nearest_broader_term(*module, ref.entity_id, kDrug, 1)) return true;
+  }
+  return false;
+}
+
 }  // namespace tolvaran

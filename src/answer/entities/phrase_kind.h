@@ -24,4 +24,9 @@ enum class PhraseKind : std::uint8_t {
 // facts; never fails.
 PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words);
 
+// Whether the phrase names medicines in general ("any medicine", "medications", "drugs"): a
+// dictionary files it as "drug" itself or right below it, where particular medicines stand
+// further down ("warfarin", "aspirin").
+bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words);
+
 }  // namespace tolvaran

@@ -206,11 +206,11 @@ bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
   return range.begin < range.end;
 }
 
-// Whether the phrase stands in a complement that says what something is for or helps with.
-bool names_purpose(const QuestionFrame& frame, const QuestionPhrase& phrase) {
+// Whether the phrase stands in a complement other than one of state: what something is for, is
+// taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
+bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
   return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-    return (c.after_help || c.preposition == "for") && phrase.position >= c.phrase.begin &&
-           phrase.position < c.phrase.end;
+    return !is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
   });
 }
 
@@ -226,7 +226,7 @@ bool asks_about_risks(const KnowledgeBase& base, std::span<const std::string> to
   // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
   if (!frame.asks_permission) return false;
   return std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
-    return phrase.is_subject && !names_purpose(frame, phrase) &&
+    return phrase.is_subject && !in_other_complement(frame, phrase) &&
            find_phrase_kind(base, phrase.words) == PhraseKind::Condition;
   });
 }
@@ -252,7 +252,9 @@ void mark_circumstances(const KnowledgeBase& base, const QuestionFrame& frame, Q
   }
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     QuestionPhrase& phrase = profile.phrases[p];
-    if (phrase.is_subject) phrase.circumstance = in_state(phrase) || (some_taken && !taken[p]);
+    if (!phrase.is_subject) continue;
+    phrase.circumstance = in_state(phrase) || (some_taken && !taken[p]);
+    phrase.medicines_in_general = phrase.circumstance && names_medicines_in_general(base, phrase.words);
   }
 }
 

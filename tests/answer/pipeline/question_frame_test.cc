@@ -180,6 +180,23 @@ TEST_F(QuestionFrameTest, TheCautionLeadsInEveryWordOrder) {
   }
 }
 
+// A state or a particular medicine stays a subject that a fact must join to what is taken, so
+// that the yes/no sentence can say that none does; medicines in general do not.
+TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
+  const auto subject_words = [this](std::string_view question) {
+    std::vector<std::string> words;
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    EXPECT_TRUE(reply.has_value()) << question;
+    if (reply) {
+      for (const QuestionSubject& subject : reply->subjects) words.push_back(subject.words);
+    }
+    return words;
+  };
+  EXPECT_EQ(subject_words("is turmeric safe during pregnancy"), (std::vector<std::string>{"turmeric", "pregnancy"}));
+  EXPECT_EQ(subject_words("Does aspirin interact with ginger?"), (std::vector<std::string>{"aspirin", "ginger"}));
+  EXPECT_EQ(subject_words("does chamomile mess with any medications"), (std::vector<std::string>{"chamomile"}));
+}
+
 // A remedy asked for a condition that no fact treats is answered by the facts about the nearest
 // broader condition that one does; the yes/no sentence then sees the two subjects joined.
 TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm) {
