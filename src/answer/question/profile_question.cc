@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/answer/entities/caution_links.h"
 #include "src/answer/entities/entity_lookup.h"
@@ -206,6 +208,27 @@ bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
   return range.begin < range.end;
 }
 
+// The kinds of the phrases one question names, each looked up once: the risk reading and the
+// circumstances ask about the same phrases ("warfarin" as a complement and as a subject).
+class PhraseKindsOfQuestion {
+ public:
+  explicit PhraseKindsOfQuestion(const KnowledgeBase& base) : base_(base) {}
+
+  PhraseKind of(std::span<const std::string> words) {
+    std::string text = join_tokens(words);
+    for (const auto& [seen, kind] : seen_) {
+      if (seen == text) return kind;
+    }
+    const PhraseKind kind = find_phrase_kind(base_, words);
+    seen_.emplace_back(std::move(text), kind);
+    return kind;
+  }
+
+ private:
+  const KnowledgeBase& base_;
+  std::vector<std::pair<std::string, PhraseKind>> seen_;
+};
+
 // Whether the phrase stands in a complement other than one of state: what something is for, is
 // taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
 bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
@@ -214,20 +237,20 @@ bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phras
   });
 }
 
-bool asks_about_risks(const KnowledgeBase& base, std::span<const std::string> tokens, const QuestionFrame& frame,
-                      std::span<const QuestionPhrase> phrases) {
+bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
+                      const QuestionFrame& frame, std::span<const QuestionPhrase> phrases) {
   std::vector<PhraseKind> kinds(frame.complements.size(), PhraseKind::Unknown);
   for (std::size_t c = 0; c < frame.complements.size(); ++c) {
     const TokenRange phrase = frame.complements[c].phrase;
     if (joins_taken_thing(frame.complements[c]) || may_name_medicine_beside(frame.complements[c]))
-      kinds[c] = find_phrase_kind(base, tokens.subspan(phrase.begin, phrase.end - phrase.begin));
+      kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, phrase.end - phrase.begin));
   }
   if (frame_asks_about_risks(frame, kinds)) return true;
   // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
   if (!frame.asks_permission) return false;
   return std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
     return phrase.is_subject && !in_other_complement(frame, phrase) &&
-           find_phrase_kind(base, phrase.words) == PhraseKind::Condition;
+           kinds_of.of(phrase.words) == PhraseKind::Condition;
   });
 }
 
@@ -235,7 +258,8 @@ bool asks_about_risks(const KnowledgeBase& base, std::span<const std::string> to
 // thing of no known kind) when one of them is: "can I take blood thinners with turmeric" asks
 // about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
 // about x.
-void mark_circumstances(const KnowledgeBase& base, const QuestionFrame& frame, QuestionProfile& profile) {
+void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
+                        QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
   const auto in_state = [&frame](const QuestionPhrase& phrase) {
     return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
@@ -247,7 +271,7 @@ void mark_circumstances(const KnowledgeBase& base, const QuestionFrame& frame, Q
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
     if (!phrase.is_subject || in_state(phrase)) continue;
-    taken[p] = find_phrase_kind(base, phrase.words) == PhraseKind::Taken;
+    taken[p] = kinds_of.of(phrase.words) == PhraseKind::Taken;
     some_taken = some_taken || taken[p];
   }
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
@@ -371,7 +395,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
 
-  const bool risk_by_frame = asks_about_risks(base, tokens, frame, profile.phrases);
+  PhraseKindsOfQuestion kinds_of(base);
+  const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
@@ -381,7 +406,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     profile.about_risks = true;
     if (profile.intent != QuestionIntent::Amount) profile.intent = QuestionIntent::Risk;
   }
-  mark_circumstances(base, frame, profile);
+  mark_circumstances(base, kinds_of, frame, profile);
   if (profile.intent == QuestionIntent::Effect || profile.seeks_remedy) reach_treated_conditions(base, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
