@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,8 +39,11 @@ class ConsoleQueue {
         wake_.notify_one();
         return fits;
       }
+      // No writer thread runs (none could be started, or it has ended), and the sink may wait
+      // on a console that nobody reads: the text is dropped and counted.
+      ++dropped_;
+      return false;
     }
-    return sink_(stream, text);  // no writer thread runs: none could be started, or it has ended
   }
 
   bool drain(std::chrono::milliseconds limit) {
@@ -132,6 +136,8 @@ std::shared_ptr<ConsoleQueue> current_process_queue() {
   return process_queue();
 }
 
+std::atomic<std::uint64_t> dropped_without_writer{0};
+
 }  // namespace
 
 bool write_to_standard_stream(ConsoleStream stream, std::string_view text) {
@@ -187,12 +193,15 @@ ProcessConsoleWriter::~ProcessConsoleWriter() {
 void print_console_text(ConsoleStream stream, std::string text) {
   if (const std::shared_ptr<ConsoleQueue> queue = current_process_queue()) {
     queue->print(stream, std::move(text));
-  } else if (stream == ConsoleStream::output) {
-    write_standard_output(text);
-  } else {
-    write_standard_error(text);
+    return;
   }
+  // No writer: what the console takes at once, never waiting on it.
+  const int fd = stream == ConsoleStream::output ? STDOUT_FILENO : STDERR_FILENO;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (!platform::write_without_waiting(fd, std::span(bytes, text.size()))) ++dropped_without_writer;
 }
+
+std::uint64_t console_text_dropped_without_writer() { return dropped_without_writer.load(); }
 
 bool drain_console_text(std::chrono::milliseconds limit) {
   const std::shared_ptr<ConsoleQueue> queue = current_process_queue();

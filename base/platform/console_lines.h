@@ -50,7 +50,7 @@ class ConsoleLineWriter {
   ~ConsoleLineWriter();
 
   // Queues `text` (whole lines) and returns at once, never waiting on the sink; false when the
-  // queue was full and the text was dropped (or, with no writer thread, when the sink refused it).
+  // queue was full, or no writer thread runs (none could be started), and the text was dropped.
   bool print(ConsoleStream stream, std::string text);
   // Waits until all text queued before the call is written, at most `limit`; whether it was.
   bool drain(std::chrono::milliseconds limit);
@@ -75,9 +75,12 @@ class ProcessConsoleWriter {
   bool installed_ = false;
 };
 
-// Hands `text` (whole lines) to the process's console writer when one lives, else writes it at
-// once. For lines of request threads and of what they call, which must never wait on the console.
+// Hands `text` (whole lines) to the process's console writer when one lives, else writes what
+// the console takes at once without waiting (the rest is dropped and counted). For every line of
+// a running server and of what it calls, which must never wait on the console.
 void print_console_text(ConsoleStream stream, std::string text);
+// Texts that print_console_text dropped, in part or whole, when no writer lived.
+std::uint64_t console_text_dropped_without_writer();
 // Waits until the process's console writer has written what it was given, at most `limit`
 // (before the process is replaced by another program); true when none lives.
 bool drain_console_text(std::chrono::milliseconds limit);

@@ -1,5 +1,9 @@
 #include "base/text/printable_text.h"
 
+#include <cstdint>
+
+#include <fmt/format.h>
+
 #include "base/text/unicode.h"
 
 namespace tolvaran {
@@ -41,6 +45,33 @@ std::string printable_text(std::string_view text, bool keep_line_feeds) {
 std::string printable_excerpt(std::string_view text, std::size_t max_chars) {
   std::string out;
   if (append_printable(out, text, false, max_chars)) out += "\u2026";
+  return out;
+}
+
+std::string loggable_excerpt(std::string_view text, std::size_t max_chars) {
+  static constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+  std::string out;
+  std::size_t kept = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const DecodedChar decoded = decode_utf8(text, pos);
+    const std::string_view bytes = text.substr(pos, decoded.length);
+    const char32_t c = decoded.code_point;
+    pos += decoded.length;
+    if (kept == max_chars) {
+      out += "\u2026";
+      break;
+    }
+    ++kept;
+    if (c == U'\uFFFD' && bytes != kReplacementChar) {
+      for (const char byte : bytes) out += fmt::format("\\x{:02X}", static_cast<unsigned char>(byte));
+    } else if (c == U'\\') {
+      out += "\\\\";
+    } else if (is_control(c) || is_format_char(c)) {
+      out += fmt::format("\\u{:04X}", static_cast<std::uint32_t>(c));
+    } else {
+      out.append(bytes);
+    }
+  }
   return out;
 }
 

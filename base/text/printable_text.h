@@ -17,4 +17,12 @@ std::string printable_text(std::string_view text, bool keep_line_feeds = false);
 // out: a line that quotes a request or a file stays short whatever they hold.
 std::string printable_excerpt(std::string_view text, std::size_t max_chars);
 
+// Text from a client for a log line, of at most `max_chars` characters (ending in "…" when more
+// was left out), in which nothing hides or acts: every control character, format character
+// (general category Cf: zero-width and invisible characters, bidirectional controls, tags) and
+// line or paragraph separator is shown as an escape such as \u200B (uppercase hex, at least four
+// digits), each byte that is not UTF-8 as \xFF, and a backslash as \\. Two different texts never
+// give the same line, unless it was cut.
+std::string loggable_excerpt(std::string_view text, std::size_t max_chars);
+
 }  // namespace tolvaran

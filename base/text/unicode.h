@@ -22,6 +22,8 @@ bool is_white_space(char32_t c);   // White_Space
 bool is_alphabetic(char32_t c);    // Alphabetic
 bool is_numeric(char32_t c);       // general category Nd, Nl or No
 bool is_uppercase(char32_t c);     // Uppercase
+// General category Cf: zero-width, invisible and bidirectional format characters, tags.
+bool is_format_char(char32_t c);
 
 struct DecodedChar {
   char32_t code_point;  // U+FFFD for an invalid sequence

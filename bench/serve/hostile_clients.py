@@ -20,6 +20,20 @@
       sending, one client that reads asks the same question. Prints the bytes that client got
       and whether its answer was whole, and the server's peak memory (VmHWM).
 
+  hostile_clients.py PROGRAM burst-reader [CLIENTS]
+      CLIENTS connections (1,000 by default) to the web port that each ask for a 137 KB answer
+      and never read (4 KB receive buffers), each one that the server closes replaced by a
+      new one; beside them, a client that reads 16 KB every 700 ms, then one that reads 8 KB
+      every 1.5 s (each with a receive buffer of one read), a few tries each. Prints how many
+      tries got their answer whole.
+  hostile_clients.py PROGRAM unfinished-heads [CLIENTS]
+      CLIENTS idle connections (800 by default) to the web port, each holding a 60 KB head that
+      never ends; beside them, the two burst readers as above.
+  hostile_clients.py PROGRAM many-fields [CLIENTS]
+      CLIENTS connections (1,000 by default) to each port that each send a complete 65 KB head
+      of 16,300 "a:" fields, held open until answered; prints the server's memory before, at
+      its peak and 10 s after the attack.
+
 Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
 in time and count, and the server is stopped at the end.
 """
@@ -29,6 +43,7 @@ import json
 import multiprocessing
 import os
 import re
+import resource
 import shutil
 import socket
 import subprocess
@@ -367,6 +382,137 @@ async def held_answers(server, clients):
           f"server peak memory {peak:.0f} MB")
 
 
+BURST_QUESTION = "a" * 45000  # its answer repeats it: about 137 KB
+BURST_TRIES = 3
+
+
+def read_in_bursts(port, target, piece, pause, limit=120):
+    """Reads one chunked answer `piece` bytes at a time with `pause` seconds between reads, through a
+    receive buffer of `piece` bytes; gives the bytes read and whether the answer ended."""
+    connection = socket.socket()
+    # A receive buffer of one read: what it takes beyond, the server sees it take.
+    connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, piece)
+    connection.settimeout(30)
+    connection.connect(("127.0.0.1", port))
+    connection.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+    got = b""
+    deadline = time.monotonic() + limit
+    try:
+        while not got.endswith(b"\r\n0\r\n\r\n") and time.monotonic() < deadline:
+            part = connection.recv(piece)
+            if not part:
+                break
+            got += part
+            time.sleep(pause)
+    except OSError:
+        pass
+    connection.close()
+    return len(got), got.endswith(b"\r\n0\r\n\r\n")
+
+
+async def burst_readers_beside(server, what):
+    target = f"/api/query?q={BURST_QUESTION}"
+    loop = asyncio.get_running_loop()
+    for piece, pause in ((16384, 0.7), (8192, 1.5)):
+        whole, sizes = 0, []
+        for _ in range(BURST_TRIES):
+            got, ended = await loop.run_in_executor(None, read_in_bursts, WEB_PORT, target, piece, pause)
+            whole += ended
+            sizes.append(got)
+        _, peak = server.memory()
+        print(f"beside {what}: a client reading {piece // 1024} KB every {pause} s got its answer whole in "
+              f"{whole} of {BURST_TRIES} tries (bytes {sizes}); server peak memory {peak:.0f} MB")
+
+
+async def open_bare(port, count, loop, receive_buffer=0):
+    connections = []
+    for _ in range(count):
+        connection = socket.socket()
+        if receive_buffer:
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        connection.setblocking(False)
+        await loop.sock_connect(connection, ("127.0.0.1", port))
+        connections.append(connection)
+    return connections
+
+
+def closed_by_server(connection):
+    """Whether the server closed a connection that never reads: peeks without taking a byte."""
+    try:
+        return connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
+async def keep_non_readers(port, clients, request, stop):
+    """Holds `clients` connections that each asked for `request` and never read: every 0.3 s, one
+    that the server closed is replaced by a new one, until `stop` is set."""
+    loop = asyncio.get_running_loop()
+    connections = await open_bare(port, clients, loop, 4096)
+    await asyncio.gather(*(loop.sock_sendall(c, request) for c in connections), return_exceptions=True)
+    replaced = 0
+    while not stop.is_set():
+        for i, connection in enumerate(connections):
+            if closed_by_server(connection):
+                connection.close()
+                connections[i] = (await open_bare(port, 1, loop, 4096))[0]
+                await loop.sock_sendall(connections[i], request)
+                replaced += 1
+        await asyncio.sleep(0.3)
+    for connection in connections:
+        connection.close()
+    return replaced
+
+
+async def burst_reader(server, clients):
+    one = f"GET /api/query?q={BURST_QUESTION} HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode()
+    stop = asyncio.Event()
+    crowd = asyncio.create_task(keep_non_readers(WEB_PORT, clients, one, stop))
+    await asyncio.sleep(5)  # the answers are written and back up
+    await burst_readers_beside(server, f"{clients} clients that never read a 137 KB answer (those closed replaced)")
+    stop.set()
+    print(f"non-readers closed by the server and replaced: {await crowd}")
+
+
+async def unfinished_heads(server, clients):
+    loop = asyncio.get_running_loop()
+    idle = await open_bare(WEB_PORT, clients, loop)
+    head = f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\nX-Wait: ".encode() + b"w" * 60000
+    await asyncio.gather(*(loop.sock_sendall(c, head) for c in idle), return_exceptions=True)
+    await burst_readers_beside(server, f"{clients} unfinished 60 KB heads")
+    for connection in idle:
+        connection.close()
+
+
+async def many_fields(server, clients):
+    loop = asyncio.get_running_loop()
+    rss_before, _ = server.memory()
+    head_of = lambda port: (f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode() +
+                            b"a:\r\n" * 16300 + b"\r\n")
+    attackers = []
+    for port in (WEB_PORT, API_PORT):
+        attackers += [(c, head_of(port)) for c in await open_bare(port, clients, loop)]
+    await asyncio.gather(*(loop.sock_sendall(c, head) for c, head in attackers), return_exceptions=True)
+    statuses = {}
+    for connection, _ in attackers:
+        connection.settimeout(20)
+        try:
+            first = connection.recv(64)
+            status = first.split(b" ")[1].decode() if first else "closed"
+        except OSError:
+            status = "no answer"
+        statuses[status] = statuses.get(status, 0) + 1
+    rss_during, _ = server.memory()
+    for connection, _ in attackers:
+        connection.close()
+    await asyncio.sleep(10)
+    rss_after, peak = server.memory()
+    print(f"{clients} heads of 16,300 fields on each port, answered {statuses}: server resident {rss_before:.0f} MB "
+          f"before, {rss_during:.0f} MB once all were answered, peak {peak:.0f} MB, {rss_after:.0f} MB 10 s after")
+
+
 def run_against_fresh_server(program, attack, show_start_memory=False, settle_seconds=0.0):
     server = Server(program)
     try:
@@ -380,9 +526,13 @@ def run_against_fresh_server(program, attack, show_start_memory=False, settle_se
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[2] not in ("mixed", "memory", "non-reading", "held-answers"):
+    modes = ("mixed", "memory", "non-reading", "held-answers", "burst-reader", "unfinished-heads", "many-fields")
+    if len(sys.argv) < 3 or sys.argv[2] not in modes:
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
+    # Thousands of connections: as many descriptors as the hard limit allows.
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     def count(default):
         return int(sys.argv[3]) if len(sys.argv) > 3 else default
 
@@ -390,6 +540,12 @@ def main():
         run_against_fresh_server(program, lambda server: non_reading(server, count(240)))
     elif mode == "held-answers":
         run_against_fresh_server(program, lambda server: held_answers(server, count(700)), show_start_memory=True)
+    elif mode == "burst-reader":
+        run_against_fresh_server(program, lambda server: burst_reader(server, count(1000)))
+    elif mode == "unfinished-heads":
+        run_against_fresh_server(program, lambda server: unfinished_heads(server, count(800)))
+    elif mode == "many-fields":
+        run_against_fresh_server(program, lambda server: many_fields(server, count(1000)), settle_seconds=1.0)
     elif mode == "mixed":
         run_against_fresh_server(program, lambda server: mixed(server, count(60)), show_start_memory=True)
     else:

@@ -10,7 +10,6 @@
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
-#include "src/answer/question/risk_wording.h"
 #include "src/answer/retrieval/fact_retrieval.h"
 #include "src/answer/selection/cautioned_entities.h"
 
@@ -37,8 +36,9 @@ QuestionProfile profile_analysed(const KnowledgeBase& kb, const QuestionAnalysis
   return profile_question(kb, analysis.tokens, analysis.matches, analysis.relation);
 }
 
-std::vector<EntityRef> retrieval_entities(const KnowledgeBase& kb, const QuestionAnalysis& analysis) {
-  return select_retrieval_entities(kb, analysis.tokens, analysis.matches, analysis.relation);
+std::vector<EntityRef> retrieval_entities(const KnowledgeBase& kb, const QuestionAnalysis& analysis,
+                                          const QuestionProfile& profile) {
+  return select_retrieval_entities(kb, analysis.tokens, analysis.matches, analysis.relation, profile.frame);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
                                                          : std::string());
   const std::vector<std::size_t> topics = select_topic_entities(names);
 
-  auto facts = retrieve_facts(kb, question, fact_limit, retrieval_entities(kb, analysis), &profile);
+  auto facts = retrieve_facts(kb, question, fact_limit, retrieval_entities(kb, analysis, profile), &profile);
   if (!facts) return std::unexpected(facts.error());
 
   Answer answer;
@@ -63,12 +63,20 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
   answer.subject = resolve_question_subject(kb, profile);
   const auto subject_phrases = select_subject_phrases(profile.phrases);
+  std::uint64_t previous_end = 0;
   for (const QuestionPhrase& phrase : subject_phrases) {
     // "Does ginger interfere with any medicine?" asks about ginger: the cautions about particular
-    // medicines answer it, and no statement names "medicine" and ginger together.
-    if (profile.about_risks && subject_phrases.size() > 1 && names_medicines(phrase.words)) continue;
-    QuestionSubject& subject = answer.subjects.emplace_back(QuestionSubject{join_tokens(phrase.words), {}});
-    for (const EntityRef& ref : find_phrase_entities(kb, subject.words, phrase.noun)) {
+    // medicines answer it, and no statement need name "medicine" and ginger together. A particular
+    // medicine or a state stays: whether a fact joins it to what is taken is the answer.
+    if (phrase.medicines_in_general) continue;
+    // Two names side by side are one thing that no module names as one: "peppermint tea".
+    const bool joins_previous = !answer.subjects.empty() && phrase.position == previous_end;
+    previous_end = phrase.position + phrase.words.size();
+    QuestionSubject& subject = joins_previous ? answer.subjects.back()
+                                              : answer.subjects.emplace_back(QuestionSubject{{}, {}});
+    const std::string words = join_tokens(phrase.words);
+    subject.words += (subject.words.empty() ? "" : " ") + words;
+    for (const EntityRef& ref : find_phrase_entities(kb, words, phrase.noun)) {
       if (ref.module_index < kb.modules.size())
         subject.entity_names.push_back(read_entity_name(*kb.modules[ref.module_index], ref.entity_id));
     }
@@ -94,10 +102,10 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
 Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase& kb, std::string_view question,
                                                             std::uint64_t fact_limit) {
   const QuestionAnalysis analysis = analyse_question(kb, question);
-  const std::vector<EntityRef> refs = retrieval_entities(kb, analysis);
+  const QuestionProfile profile = profile_analysed(kb, analysis);
+  const std::vector<EntityRef> refs = retrieval_entities(kb, analysis, profile);
   // Only the keyword road reads the profile.
   if (!kb.search_indexes) return retrieve_facts(kb, question, fact_limit, refs);
-  const QuestionProfile profile = profile_analysed(kb, analysis);
   return retrieve_facts(kb, question, fact_limit, refs, &profile);
 }
 

@@ -10,7 +10,6 @@
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
 #include "src/answer/question/derived_forms.h"
-#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/word_set.h"
 #include "src/answer/scoring/name_words.h"
@@ -337,7 +336,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     }
     fold_fact_into_lines(sections[index].lines, fact, position);
   }
-  const bool risk = about_risks || asks_about_risk(words);
+  const bool risk = about_risks;
   std::stable_sort(sections.begin(), sections.end(), [risk](const SectionWork& a, const SectionWork& b) {
     return section_rank(a.kind, risk) < section_rank(b.kind, risk);
   });

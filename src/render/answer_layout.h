@@ -33,8 +33,8 @@ struct AnswerLayout {
 
 // Lays out the cited facts for the question; `topic` is what the answer is about (possibly
 // empty) and `subjects` what the question names (its subject phrases). `about_risks` says that
-// the question asks about risks (the answer's reading, which also knows the cautions a question
-// names both ends of); the question's words alone may say so too (asks_about_risk). `summary` is
+// the question asks about risks: the answer's reading of the question, which the layout takes as
+// it is. `summary` is
 // the summary shown above the facts: a sentence of it may join the two subjects. Lines refer to
 // facts by position in `facts`. Reads only texts; never fails.
 AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,

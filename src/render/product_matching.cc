@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "base/text/ascii.h"
-#include "src/answer/question/risk_wording.h"
-#include "src/answer/question/question_tokens.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/render/product_keywords.h"
 
@@ -103,7 +101,7 @@ std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,
                                          std::span<const std::string> related,
                                          const WithheldProducts& withheld) {
   // Nothing is offered beside an answer about risks: it would stand under the answer's cautions.
-  if (withheld.all || asks_about_risk(question_tokens(question))) return {};
+  if (withheld.all) return {};
   const std::vector<std::vector<std::string>> withheld_names = withheld_keywords(withheld.entities);
   const std::vector<std::string> question_keywords = extract_keywords(question);
   std::vector<std::string> related_keywords;

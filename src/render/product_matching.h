@@ -26,8 +26,8 @@ struct WithheldProducts {
   std::span<const std::string> entities;  // entity names; a qualifier in parentheses is ignored
 };
 
-// At most 3 products, best first; none for a question about risks (`withheld.all`, or its words
-// by asks_about_risk), and none whose title holds every keyword of a withheld entity's name.
+// At most 3 products, best first; none for a question about risks (`withheld.all`, the answer's
+// reading), and none whose title holds every keyword of a withheld entity's name.
 // `related` are the entity names of the answer's concept-map branches that count more than one.
 // Never fails; an empty result is normal.
 std::vector<ProductMatch> match_products(const ProductCatalogue& catalogue,

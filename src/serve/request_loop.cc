@@ -219,8 +219,8 @@ void handle_requests(HttpListener& listener, const std::shared_ptr<AppState>& st
 }
 
 std::string request_log_line(std::string_view method, std::string_view target, double milliseconds, unsigned status) {
-  return fmt::format("  [{}] {} {}  {:.0f} ms\n", status, printable_excerpt(method, kLoggedMethodChars),
-                     printable_excerpt(target_path(target), kLoggedPathChars), milliseconds);
+  return fmt::format("  [{}] {} {}  {:.0f} ms\n", status, loggable_excerpt(method, kLoggedMethodChars),
+                     loggable_excerpt(target_path(target), kLoggedPathChars), milliseconds);
 }
 
 void log_request(std::string_view method, std::string_view target, Clock::time_point start, unsigned status) {

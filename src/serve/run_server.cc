@@ -177,7 +177,9 @@ void print_banner(const ServeConfig& config, bool api_running, const std::string
   }
   text += "\n  Settings: the gear icon in the web UI, or config.md.\n  Press Ctrl+C to stop.\n";
   text += rule + "\n\n";
-  write_standard_output(text);
+  // The listeners are open: like every line of a running server, the banner must not wait on a
+  // console that nobody reads, or the workers would never start.
+  print_console_text(ConsoleStream::output, std::move(text));
 }
 
 // A request that fails unexpectedly is answered 500 by the transport; the thread goes on.
@@ -266,9 +268,12 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
       api = std::move(*opened);
     } else {
       const std::string address = bind_address(config.host, config.api_port);
-      write_standard_error(fmt::format("error: cannot open the local endpoint on {}: {}\n", address, opened.error().message));
-      write_standard_error(fmt::format("       Another program is using port {}. Choose a different\n", config.api_port));
-      write_standard_error("       port in Settings (the gear icon) or in config.md, then restart.\n");
+      // The web listener is open: this goes through the console writer too.
+      print_console_text(ConsoleStream::error,
+                         fmt::format("error: cannot open the local endpoint on {}: {}\n"
+                                     "       Another program is using port {}. Choose a different\n"
+                                     "       port in Settings (the gear icon) or in config.md, then restart.\n",
+                                     address, opened.error().message, config.api_port));
     }
   }
 

@@ -74,12 +74,21 @@ Result<std::optional<std::filesystem::path>> ProgramCopyVerdicts::verified_copy(
     if (last_ && last_->state == state) return answer(last_->verified);
     if (hashing_ && hashing_->state == state) {
       under_way = hashing_->verified;
+      ++callers_waiting_;
     } else {
       number = ++hashes_started_;
       hashing_ = Hashing{state, hashed.get_future().share(), number};
     }
   }
   if (under_way.valid()) {
+    try {
+      under_way.wait();
+    } catch (...) {  // waiting takes nothing that can fail; the outcome is read below
+    }
+    {
+      std::lock_guard guard(lock_);
+      --callers_waiting_;
+    }
     try {
       return answer(under_way.get());
     } catch (const std::bad_alloc&) {  // the hash's outcome could not be handed over
@@ -112,6 +121,11 @@ Result<std::optional<std::filesystem::path>> ProgramCopyVerdicts::verified_copy(
   }
   answer_waiters(hashed, verified);
   return answer(verified);
+}
+
+std::size_t ProgramCopyVerdicts::callers_waiting() const {
+  std::lock_guard guard(lock_);
+  return callers_waiting_;
 }
 
 }  // namespace tolvaran

@@ -5,6 +5,7 @@
 // time would hold a request thread for a tenth of a second, so a copy is hashed once and again
 // only after it or its signature changed. Callers that find the same copy being hashed wait
 // for that hash instead of hashing it again.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,9 @@ class ProgramCopyVerdicts {
   Result<std::optional<std::filesystem::path>> verified_copy(const std::filesystem::path& folder,
                                                              std::string_view version) const;
 
+  // How many callers wait for a hash under way now.
+  std::size_t callers_waiting() const;
+
  private:
   // One state of a copy: what a verdict holds for.
   struct CopyState {
@@ -67,6 +71,7 @@ class ProgramCopyVerdicts {
   mutable std::optional<Verdict> last_;
   mutable std::optional<Hashing> hashing_;  // the latest hash under way
   mutable std::uint64_t hashes_started_ = 0;
+  mutable std::size_t callers_waiting_ = 0;
 };
 
 }  // namespace tolvaran

@@ -177,28 +177,31 @@ TEST_F(ProgramCopyVerdictsTest, AHashThatFailsAnswersItsCallersAndTheNextCallHas
   EXPECT_EQ(hashed, 2);
 }
 
-// Keeping the verdict of a hash takes memory too. When that fails, the callers that waited for
-// the hash get the failure (never a broken promise), the hash is no longer under way, and the
-// next call hashes again and keeps its verdict.
+// Keeping the verdict of a hash takes memory too. When that fails, every caller that waited for
+// the hash gets the failure (never a broken promise, nor a verdict that was not kept), the hash
+// is no longer under way, and the next call hashes again and keeps its verdict.
 TEST_F(ProgramCopyVerdictsTest, AVerdictThatCannotBeKeptAnswersItsCallersAndTheNextCallHashesAgain) {
   constexpr int kCallers = 8;
   const std::filesystem::path copy = place_copy("9.0.1", pattern(300'000));
   std::atomic<int> entered{0}, hashed{0}, kept{0};
+  const ProgramCopyVerdicts* checked_by = nullptr;
   const ProgramCopyVerdicts verdicts(
       [&](const ProgramFile& file, std::string_view version, std::string_view text) {
-        // The first hash lasts until every caller has asked, so that they find it under way.
+        // The first hash lasts until every other caller waits for it.
         if (hashed++ == 0) {
-          EXPECT_TRUE(wait_until([&] { return entered == kCallers; }));
+          EXPECT_TRUE(wait_until([&] { return checked_by->callers_waiting() == kCallers - 1; }))
+              << checked_by->callers_waiting();
         }
         return verify_program_signature_v2(file, version, text);
       },
       [&] {
         if (kept++ == 0) throw std::bad_alloc();
       });
+  checked_by = &verdicts;
 
-  EXPECT_GE(count_failures(ask_at_once(verdicts, folder_, kCallers, entered), copy), 1);
-  const int hashes = hashed;
-  EXPECT_LE(hashes, 2);
+  EXPECT_EQ(count_failures(ask_at_once(verdicts, folder_, kCallers, entered), copy), kCallers);
+  EXPECT_EQ(hashed, 1);
+  EXPECT_EQ(verdicts.callers_waiting(), 0u);
   for (int call = 0; call < 3; ++call) {
     const auto answer = verdicts.verified_copy(folder_, "9.0.1");
     ASSERT_TRUE(answer.has_value()) << answer.error().message;

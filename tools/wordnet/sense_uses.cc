@@ -1,6 +1,7 @@
 #include "tools/wordnet/sense_uses.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -86,6 +87,15 @@ std::uint32_t SenseUses::count(std::size_t synset, std::string_view word) const 
     return found == counts_.end() ? 0 : found->second;
   }
   return 0;
+}
+
+std::uint32_t SenseUses::total(std::size_t synset) const {
+  if (counts_.empty() || synset >= dictionary_.synsets.size()) return 0;
+  std::uint64_t sum = 0;
+  for (std::size_t w = 0; w < dictionary_.synsets[synset].words.size(); ++w) {
+    if (const auto found = counts_.find(word_slot(synset, w)); found != counts_.end()) sum += found->second;
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace tolvaran::wordnet

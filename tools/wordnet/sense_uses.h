@@ -22,6 +22,10 @@ class SenseUses {
   // the word is none of its words or has no count.
   std::uint32_t count(std::size_t synset, std::string_view word) const;
 
+  // The counts of all the words of dictionary.synsets[synset] together: how often the texts use
+  // the sense, by any of its words.
+  std::uint32_t total(std::size_t synset) const;
+
  private:
   const Dictionary& dictionary_;
   std::unordered_map<std::uint64_t, std::uint32_t> counts_;  // synset << 16 | word number

@@ -15,8 +15,7 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
-#include "tools/wordnet/mass_nouns.h"
-#include "tools/wordnet/plural_nouns.h"
+#include "tools/wordnet/noun_articles.h"
 #include "tools/wordnet/sense_uses.h"
 #include "tools/wordnet/tautology.h"
 #include "tools/wordnet/wordnet_relations.h"
@@ -50,24 +49,51 @@ std::string_view pos_word(char pos) {
   }
 }
 
+// Counts move a word off a sense it heads only when they are evidence: the tagged texts are
+// small, and a few uses may all come from one passage ("whale" the giant once, the animal never;
+// "seal" as sealing wax three times, the stamp once). From 5 uses on and at least twice the uses
+// of the headed sense, the real cntlist.rev moves 1,248 words off the sense they head ("effect"
+// 101 against 9, "basic" the adjective, "think" the verb); a word that heads none of the senses
+// of its first part of speech goes to its most used sense on any count ("ephemeral" the
+// adjective, not the mayfly "ephemeron").
+constexpr std::uint32_t kLeastUsesToMove = 5;
+constexpr std::uint32_t kUsesRatioToMove = 2;
+
+bool counts_move(std::uint32_t most_uses, std::uint32_t headed_uses) {
+  return most_uses >= kLeastUsesToMove && most_uses >= std::uint64_t{kUsesRatioToMove} * headed_uses;
+}
+
+// A fact's evidence count tells how often the tagged texts use the sense it speaks of, so that
+// an answer leads with the facts of the senses people use ("smart" as clever before "smart" as
+// ache): the subject's sense by any of its words, and for another word of a sense the less used
+// of the two words in that sense; one more than the uses, the dictionary's own entry counting
+// once, at most 255.
+constexpr std::uint32_t kMostEvidence = 255;
+
+std::uint8_t use_evidence(std::uint32_t uses) {
+  return static_cast<std::uint8_t>(std::min(uses, kMostEvidence - 1) + 1);
+}
+
 struct Side {
   std::string_view word;
   char pos;
-  bool mass = false;  // a mass-noun sense (mass_nouns.h)
+  Article article = Article::kNone;  // for a noun (noun_articles.h)
 };
 
-// "a dog", "an apple", "Einstein" (a capitalised noun takes no article), "peanuts" (nor does a
-// plural naming one thing), "warfarin" (nor does a mass noun), "to run", "big".
-std::string phrase(Side side, const PluralNouns& plurals) {
+// "a dog", "an apple", "warfarin", "the brave", "to run", "big".
+std::string phrase(Side side) {
   const std::string_view word = side.word;
   if (side.pos == 'v') return fmt::format("to {}", word);
-  if (side.pos != 'n' || side.mass || word.empty() || (word[0] >= 'A' && word[0] <= 'Z') || plurals.contains(word)) {
-    return std::string(word);
+  if (side.pos != 'n') return std::string(word);
+  switch (side.article) {
+    case Article::kIndefinite: return fmt::format("{} {}", indefinite_article(word), word);
+    case Article::kDefinite: return fmt::format("the {}", word);
+    case Article::kNone: break;
   }
-  return fmt::format("{} {}", indefinite_article(word), word);
+  return std::string(word);
 }
 
-std::string statement_text(std::string_view pattern, Side subject, Side object, const PluralNouns& plurals) {
+std::string statement_text(std::string_view pattern, Side subject, Side object) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     if (pattern[i] != '{') {
@@ -77,11 +103,11 @@ std::string statement_text(std::string_view pattern, Side subject, Side object, 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject, plurals));
-    else if (slot == "s") out += phrase(subject, plurals);
+    if (slot == "S") out += capitalised(phrase(subject));
+    else if (slot == "s") out += phrase(subject);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
-    else if (slot == "o") out += phrase(object, plurals);
+    else if (slot == "o") out += phrase(object);
     else if (slot == "ow") out += object.word;
     else if (slot == "sp") out += pos_word(subject.pos);
     else if (slot == "op") out += pos_word(object.pos);
@@ -105,7 +131,7 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 class DescriptionMaker {
  public:
   explicit DescriptionMaker(const Dictionary& dictionary)
-      : dictionary_(dictionary), plurals_(dictionary), mass_(dictionary), uses_(dictionary) {}
+      : dictionary_(dictionary), articles_(dictionary), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -148,14 +174,14 @@ class DescriptionMaker {
     return found->second;
   }
 
-  // The synset a lemma names: the sense the tagged texts use it for most (sense_uses.h) over
-  // every part of speech, whether or not the lemma is that sense's first word ("effect" names
-  // "consequence, effect, outcome, ...", not the impression that "effect" heads), the earlier part
-  // of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place winning a tie.
-  // When no sense of the lemma has a count: its first part of speech in the index files' order,
-  // and there its first sense among those the lemma heads (is the first word of), else its first
-  // sense ("whale" the animal, listed after "giant, hulk, heavyweight, whale"). An irregular form
-  // names the same choice within its own part of speech.
+  // The synset a lemma names: its first part of speech in the index files' order, and there its
+  // first sense among those the lemma heads (is the first word of), else its first sense ("whale"
+  // the animal, listed after "giant, hulk, heavyweight, whale"); unless the sense the tagged texts
+  // use it for most (sense_uses.h), over every part of speech and whether or not the lemma is that
+  // sense's first word, outweighs it (counts_move): "effect" names "consequence, effect, outcome,
+  // ..." (101 uses), not the impression that "effect" heads (9). Among the most used, the earlier
+  // part of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place win a tie.
+  // An irregular form names the same choice within its own part of speech.
   void choose_primaries() {
     struct Choice {
       std::optional<std::size_t> by_order;  // the rule without counts
@@ -180,12 +206,21 @@ class DescriptionMaker {
       }
       if (!first) continue;
       if (!in_pos.by_order) in_pos.by_order = first;
-      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), in_pos.most_used.value_or(*in_pos.by_order));
+      primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen(in_pos.by_order, in_pos.most_used, key));
       Choice& overall = choices[key];
       if (!overall.by_order) overall.by_order = in_pos.by_order;
       if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
-    for (const auto& [key, choice] : choices) primary_.emplace(key, choice.most_used.value_or(*choice.by_order));
+    for (const auto& [key, choice] : choices) primary_.emplace(key, chosen(choice.by_order, choice.most_used, key));
+  }
+
+  // The sense `lemma` (lower-cased) names by order, or its most used sense when the counts move it
+  // there.
+  std::size_t chosen(std::optional<std::size_t> by_order, std::optional<std::size_t> most_used,
+                     std::string_view lemma) const {
+    if (!most_used) return *by_order;
+    if (ascii_lowered(dictionary_.synsets[*by_order].words[0]) != lemma) return *most_used;
+    return counts_move(uses_.count(*most_used, lemma), uses_.count(*by_order, lemma)) ? *most_used : *by_order;
   }
 
   // The first word names the synset whose primary sense it is; the other synsets of that word
@@ -353,14 +388,24 @@ class DescriptionMaker {
         fact.relation = std::string(rule->relation);
         fact.object = names_[*target];
         fact.source = 0;
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, mass_.contains(i)},
-                                        {object_text, object.pos, mass_.contains(*target)}, plurals_);
+        fact.evidence = use_evidence(uses_.total(i));
+        // What a thing contains, and what is a substance in it, is stuff: "Chamomile is a
+        // substance in camomile tea", "Tea contains caffeine".
+        const Article subject_article =
+            rule->relation == "SUBSTANCE_OF" ? Article::kNone : noun_article(i, subject_word);
+        const Article object_article = rule->relation == "CONTAINS" ? Article::kNone : noun_article(*target, object_word);
+        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, subject_article},
+                                        {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));
       }
       add_synonym_facts(i);
     }
     return {};
+  }
+
+  Article noun_article(std::size_t synset, std::string_view word) const {
+    return dictionary_.synsets[synset].pos == 'n' ? articles_.article(synset, word) : Article::kNone;
   }
 
   // The other words of a synset are other words for its sense: "Dog is another word for domestic
@@ -375,8 +420,9 @@ class DescriptionMaker {
       fact.relation = std::string(kSynonymRelation);
       fact.object = names_[i];
       fact.source = 0;
+      fact.evidence = use_evidence(std::min(uses_.count(i, synset.words[0]), uses_.count(i, synset.words[w])));
       fact.statement =
-          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos}, plurals_);
+          statement_text(kSynonymStatement, {synset.words[0], synset.pos}, {synset.words[w], synset.pos});
       if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
       description_.facts.push_back(std::move(fact));
     }
@@ -422,8 +468,7 @@ class DescriptionMaker {
   }
 
   const Dictionary& dictionary_;
-  const PluralNouns plurals_;
-  const MassNouns mass_;
+  const NounArticles articles_;
   const SenseUses uses_;
   writer::ModuleDescription description_;
   std::unordered_map<std::uint64_t, std::size_t> by_key_;

@@ -2,8 +2,8 @@
 // Turning the WordNet records into a module description: one entity per synset, named after
 // its first word when that word names it (a word names its most used sense, sense_uses.h), else
 // with a qualifier, never the synset's offset; the synset's words and the irregular forms as
-// surfaces; one fact per pointer with a plain English statement (articles as mass_nouns.h and
-// plural_nouns.h say), unless the statement would repeat one side in the other (tautology.h);
+// surfaces; one fact per pointer with a plain English statement (articles as noun_articles.h
+// says), unless the statement would repeat one side in the other (tautology.h);
 // the gloss as the definition summary of the entity and of each other word that names it; one
 // source row, the WordNet database, for every fact.
 #include <cstdint>

@@ -42,7 +42,14 @@ std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std:
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
                                                  std::span<const EntityMatch> matches,
                                                  const std::optional<RelationPhrase>& relation) {
-  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
+  return select_retrieval_entities(base, tokens, matches, relation, read_frame(base, tokens, matches));
+}
+
+std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                                 std::span<const EntityMatch> matches,
+                                                 const std::optional<RelationPhrase>& relation,
+                                                 const QuestionFrame& frame) {
+  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
   std::vector<EntityRef> subjects;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const EntityMatch& match = matches[m];

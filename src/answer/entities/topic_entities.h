@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/answer/entities/entity_ref.h"
+#include "src/answer/question/question_frame.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
 
@@ -30,5 +31,11 @@ std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std:
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
                                                  std::span<const EntityMatch> matches,
                                                  const std::optional<RelationPhrase>& relation);
+// The same in the question of that frame (read_frame): the people around it name no entity
+// whose facts are read.
+std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                                 std::span<const EntityMatch> matches,
+                                                 const std::optional<RelationPhrase>& relation,
+                                                 const QuestionFrame& frame);
 
 }  // namespace tolvaran

@@ -31,7 +31,34 @@ struct IrregularNegation {
 constexpr auto kIrregularNegations = std::to_array<IrregularNegation>(
     {{"can", "can"}, {"won", "will"}, {"shan", "shall"}});
 
+// Contractions typed without their apostrophe ("whats", "cant", "im"), each with what it reads.
+// Only forms that are no words of their own: "wont", "ill", "well", "its" and "hes" are left.
+struct BareContraction {
+  std::string_view word;
+  std::string_view auxiliary;  // what the word reads as, before any "not"
+  bool negated;
+};
+constexpr auto kBareContractions = std::to_array<BareContraction>({
+    {"whats", "what is", false},   {"im", "i", false},             {"ive", "i", false},
+    {"cant", "can", true},         {"dont", "do", true},           {"doesnt", "does", true},
+    {"didnt", "did", true},        {"isnt", "is", true},           {"arent", "are", true},
+    {"shouldnt", "should", true},  {"couldnt", "could", true},     {"wouldnt", "would", true},
+    {"hows", "how is", false},     {"wheres", "where is", false},  {"whos", "who is", false},
+});
+
 bool is_apostrophe(char32_t c) { return c == kApostrophe || c == kRightSingleQuote; }
+
+// Replaces the word that ends `out` when it is a bare contraction.
+void expand_bare_contraction(std::string& out, std::size_t word_start, bool opens_question) {
+  const std::string_view word = std::string_view(out).substr(word_start);
+  for (const BareContraction& contraction : kBareContractions) {
+    if (word != contraction.word) continue;
+    std::string expanded(contraction.auxiliary);
+    if (contraction.negated && !opens_question) expanded += " not";
+    out.replace(word_start, out.size() - word_start, expanded);
+    return;
+  }
+}
 
 // The word that `word` and `piece` contract from; the word alone when the piece adds nothing
 // that a question is analysed on. A question opening with a negated auxiliary ("isn't a
@@ -100,10 +127,12 @@ std::string resolve_contractions(std::string_view text) {
       word_start = out.size();
       ++words;
     }
+    if (!word && in_word) expand_bare_contraction(out, word_start, words == 1);
     in_word = word;
     out.append(text.substr(pos, c.length));
     pos += c.length;
   }
+  if (in_word) expand_bare_contraction(out, word_start, words == 1);
   return out;
 }
 

@@ -2,7 +2,8 @@
 // Contractions in a question. The tokenizer splits words at the apostrophe, which would leave
 // pieces such as the "s" of "what's" or the "t" of "don't" as words of their own that name
 // nothing (the letter S, the letter T). Before a question is split, "what's" reads "what is",
-// "don't" reads "do not", and any other such piece ("john's", "i'm", "we'll") is dropped.
+// "don't" reads "do not", and any other such piece ("john's", "i'm", "we'll") is dropped. The
+// same contractions typed without their apostrophe read so too ("whats", "cant", "im").
 #include <string>
 #include <string_view>
 

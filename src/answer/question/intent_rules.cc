@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/risk_wording.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/answer/scoring/relation_families.h"
 
@@ -56,10 +55,10 @@ bool asks_definition(std::span<const std::string> tokens, std::span<const Questi
 }  // namespace
 
 QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases,
-                               const std::optional<std::string>& relation_hint) {
+                               const std::optional<std::string>& relation_hint, bool about_risks) {
   if (has_word_pair(tokens, "how", kMuchOrMany)) return Amount;
   if (has_word_from(tokens, kDoseWords)) return Amount;
-  if (asks_about_risk(tokens)) return Risk;
+  if (about_risks) return Risk;
   if (has_word_from(tokens, kFoodWords) && has_word_from(tokens, kRichnessWords)) return Source;
   if (hint_is(relation_hint, kSourceRelations)) return Source;
   if (has_word_pair(tokens, "found", kInList)) return Source;

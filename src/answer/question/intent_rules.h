@@ -11,9 +11,10 @@
 namespace tolvaran {
 
 // Reads the question's tokens, its phrases (subject phrases and leftover words, before any
-// aspect phrase) and the relation name the question names, if any.
+// aspect phrase), the relation name the question names, if any, and whether its frame asks about
+// risks (frame_asks_about_risks).
 QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases,
-                               const std::optional<std::string>& relation_hint);
+                               const std::optional<std::string>& relation_hint, bool about_risks);
 
 // Whether the profile asks what a word means in so many words ("what does x mean", "define x",
 // "the meaning of x"): one subject phrase and a dictionary word among the other phrases.

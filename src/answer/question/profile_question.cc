@@ -4,22 +4,28 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "src/answer/entities/caution_links.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/entity_ref.h"
+#include "src/answer/entities/phrase_kind.h"
+#include "src/answer/entities/treated_conditions.h"
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/contents_question.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/leftover_phrases.h"
 #include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/remedy_flag.h"
+#include "src/answer/question/risk_frame.h"
 #include "src/answer/question/risk_wording.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/question/word_list_tests.h"
@@ -193,11 +199,150 @@ void drop_copular_reading(QuestionProfile& profile) {
   profile.relation_start = 0;
 }
 
+// Whether the match names only people around the question ("my mum", "kids", "he").
+bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
+  const TokenRange range = match_range(match);
+  for (std::size_t i = range.begin; i < range.end; ++i) {
+    if (!frame.is_person_token(i)) return false;
+  }
+  return range.begin < range.end;
+}
+
+// The kinds of the phrases one question names, each looked up once: the risk reading and the
+// circumstances ask about the same phrases ("warfarin" as a complement and as a subject).
+class PhraseKindsOfQuestion {
+ public:
+  explicit PhraseKindsOfQuestion(const KnowledgeBase& base) : base_(base) {}
+
+  PhraseKind of(std::span<const std::string> words) {
+    std::string text = join_tokens(words);
+    for (const auto& [seen, kind] : seen_) {
+      if (seen == text) return kind;
+    }
+    const PhraseKind kind = find_phrase_kind(base_, words);
+    seen_.emplace_back(std::move(text), kind);
+    return kind;
+  }
+
+ private:
+  const KnowledgeBase& base_;
+  std::vector<std::pair<std::string, PhraseKind>> seen_;
+};
+
+// Whether the phrase stands in a complement other than one of state: what something is for, is
+// taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
+bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+    return !is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
+  });
+}
+
+bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
+                      const QuestionFrame& frame, std::span<const QuestionPhrase> phrases) {
+  std::vector<PhraseKind> kinds(frame.complements.size(), PhraseKind::Unknown);
+  for (std::size_t c = 0; c < frame.complements.size(); ++c) {
+    const TokenRange phrase = frame.complements[c].phrase;
+    if (joins_taken_thing(frame.complements[c]) || may_name_medicine_beside(frame.complements[c]))
+      kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, phrase.end - phrase.begin));
+  }
+  if (frame_asks_about_risks(frame, kinds)) return true;
+  // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
+  if (!frame.asks_permission) return false;
+  return std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
+    return phrase.is_subject && !in_other_complement(frame, phrase) &&
+           kinds_of.of(phrase.words) == PhraseKind::Condition;
+  });
+}
+
+// In a question about risks, the subjects that are not what is taken (a medicine, a state, a
+// thing of no known kind) when one of them is: "can I take blood thinners with turmeric" asks
+// about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
+// about x.
+void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
+                        QuestionProfile& profile) {
+  if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
+  const auto in_state = [&frame](const QuestionPhrase& phrase) {
+    return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+      return is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
+    });
+  };
+  std::vector<bool> taken(profile.phrases.size(), false);
+  bool some_taken = false;
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    const QuestionPhrase& phrase = profile.phrases[p];
+    if (!phrase.is_subject || in_state(phrase)) continue;
+    taken[p] = kinds_of.of(phrase.words) == PhraseKind::Taken;
+    some_taken = some_taken || taken[p];
+  }
+  for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
+    QuestionPhrase& phrase = profile.phrases[p];
+    if (!phrase.is_subject) continue;
+    phrase.circumstance = in_state(phrase) || (some_taken && !taken[p]);
+    phrase.medicines_in_general = phrase.circumstance && names_medicines_in_general(base, phrase.words);
+  }
+}
+
+// A remedy asked for a condition that no fact treats reaches for the nearest broader condition
+// that one does ("what helps with morning sickness": nausea); the condition's own words stay,
+// weighing little, so that of two facts about nausea the one that names them comes first.
+void reach_treated_conditions(const KnowledgeBase& base, const QuestionFrame& frame, QuestionProfile& profile) {
+  const auto asked_as_remedy = [&](const QuestionPhrase& phrase) {
+    if (profile.seeks_remedy) return true;
+    return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+      return c.after_help && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
+    });
+  };
+  std::vector<QuestionPhrase> own_words;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject || phrase.circumstance || !asked_as_remedy(phrase)) continue;
+    std::optional<std::string> broader = find_treated_broader_condition(base, phrase.words);
+    if (!broader) continue;
+    for (std::size_t i = 0; i < phrase.words.size(); ++i) {
+      if (is_stopword(phrase.words[i])) continue;
+      own_words.push_back(QuestionPhrase{.words = {phrase.words[i]},
+                                         .alternatives = {},
+                                         .position = phrase.position + i,
+                                         .weight = kFillerWordWeight,
+                                         .is_subject = false});
+    }
+    phrase.words = tokenize(*broader);
+    phrase.noun = true;
+  }
+  profile.phrases.insert(profile.phrases.end(), own_words.begin(), own_words.end());
+}
+
 }  // namespace
+
+QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string> tokens,
+                         std::span<const EntityMatch> matches) {
+  std::vector<TokenRange> names;
+  names.reserve(matches.size());
+  for (const EntityMatch& match : matches) names.push_back(match_range(match));
+  QuestionFrame frame = read_question_frame(tokens, names);
+  std::erase_if(frame.people, [&](const TokenRange& person) {
+    std::size_t begin = person.begin;
+    while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
+           is_stopword(tokens[begin]))
+      ++begin;
+    const PhraseKind kind = find_phrase_kind(base, tokens.subspan(begin, person.end - begin));
+    const bool someone = kind == PhraseKind::Person || kind == PhraseKind::Unknown;
+    if (!someone) {
+      for (std::size_t i = person.begin; i < person.end; ++i) frame.person_tokens[i] = false;
+    }
+    return !someone;
+  });
+  return frame;
+}
 
 std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
                                         std::span<const EntityMatch> matches,
                                         const std::optional<RelationPhrase>& relation) {
+  return classify_matches(base, tokens, matches, relation, read_frame(base, tokens, matches));
+}
+
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
   std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
   std::vector<TokenRange> ranges(matches.size());
   std::vector<bool> sides(matches.size(), false);
@@ -213,6 +358,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
+    if (names_people(frame, matches[m])) roles[m] = MatchRole::Person;
   }
   return roles;
 }
@@ -231,9 +377,10 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     profile.copular = relation->start == 0 && in_word_list(tokens.front(), kCopulas);
   }
 
-  std::vector<bool> covered(tokens.size(), false);
+  const QuestionFrame frame = read_frame(base, tokens, matches);
+  std::vector<bool> covered = frame.person_tokens;
   std::vector<bool> verb_tokens(tokens.size(), false);
-  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation);
+  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
   std::vector<EntityMatch> subject_matches;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const TokenRange range = match_range(matches[m]);
@@ -248,14 +395,19 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
 
-  profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint);
+  PhraseKindsOfQuestion kinds_of(base);
+  const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
+  profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
+  if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
-  profile.about_risks = asks_about_risk(tokens);
+  profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {
     profile.about_risks = true;
     if (profile.intent != QuestionIntent::Amount) profile.intent = QuestionIntent::Risk;
   }
+  mark_circumstances(base, kinds_of, frame, profile);
+  if (profile.intent == QuestionIntent::Effect || profile.seeks_remedy) reach_treated_conditions(base, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
   read_contents_question(tokens, profile);
@@ -278,6 +430,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }
+  profile.frame = frame;
   return profile;
 }
 

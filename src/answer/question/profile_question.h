@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/answer/entities/entity_ref.h"
+#include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_profile.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/modules/knowledge_base.h"
@@ -30,9 +31,19 @@ enum class MatchRole : std::uint8_t {
   Subject,  // read for subject phrases (it may still give none: gives_subject_phrase)
   Aspect,   // named like an aspect ("health benefits"); its words are leftovers
   Verb,     // the question's own verb (find_question_verbs); its word weighs as a relation word
+  Person,   // one of the people around the question ("my mum", "kids"): no subject, no words
 };
 
-// The role of each match, in match order.
+// The question's frame, its people kept only where no module says they are something else:
+// "can ginger have side effects" has no taker, "can kids have zinc" has one.
+QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string> tokens,
+                         std::span<const EntityMatch> matches);
+
+// The role of each match, in match order, in the question of that frame.
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation, const QuestionFrame& frame);
+// The same, reading the frame first.
 std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
                                         std::span<const EntityMatch> matches,
                                         const std::optional<RelationPhrase>& relation);

@@ -51,6 +51,8 @@ constexpr auto kTimeWords = std::to_array<std::string_view>(
 constexpr auto kTimeLeads = std::to_array<std::string_view>({"at", "every", "all", "each"});
 // "is it ok to take x": whether something is all right to do (kAllRightWords).
 constexpr auto kAllRightLeads = std::to_array<std::string_view>({"it", "is", "be"});
+constexpr auto kAllRightFollowers = std::to_array<std::string_view>(
+    {"for", "to", "during", "while", "in", "with", "if", "before", "after", "when"});
 // "is it possible to x", "it is possible for x": whether something can be done.
 constexpr std::string_view kPossible = "possible";
 constexpr auto kPossibleLeads = std::to_array<std::string_view>({"it", "is"});
@@ -142,6 +144,9 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
       is_time_of_frame(tokens, i) || is_time_of_frame(tokens, i + 1))
     return true;
   if (i > 0 && in_word_list(tokens[i], kAllRightWords) && in_word_list(tokens[i - 1], kAllRightLeads)) return true;
+  // "is honey fine for a cough", "is ginger ok to take": whether something is all right for a
+  // purpose or to do.
+  if (in_word_list(tokens[i], kAllRightWords) && word_at(tokens, i + 1, kAllRightFollowers)) return true;
   if (i > 0 && tokens[i] == kPossible && word_at(tokens, i - 1, kPossibleLeads) &&
       word_at(tokens, i + 1, kPossibleLinks))
     return true;

@@ -23,6 +23,12 @@ struct QuestionPhrase {
   // The question reads the phrase as a noun ("what is a bear", "is a koala a bear"): its
   // entities are looked up by their noun reading first (noun_reading.h).
   bool noun = false;
+  // In a question about risks, a subject that is not what is taken but what it is taken with or
+  // in (a medicine, a state): the answer asks about the other subject first.
+  bool circumstance = false;
+  // Of those, one that names medicines in general ("any medicine"): the cautions about particular
+  // ones answer it, and no fact need name it beside what is taken.
+  bool medicines_in_general = false;
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

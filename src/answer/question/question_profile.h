@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_intent.h"
 #include "src/answer/question/question_phrase.h"
 
@@ -24,7 +25,7 @@ struct QuestionProfile {
   // contain"): that subject is the holder in the facts that answer it.
   bool asks_contents = false;
   QuestionIntent intent = QuestionIntent::General;
-  // The question asks about risks, by its words (asks_about_risk) or by naming both ends of a
+  // The question asks about risks, by its frame (frame_asks_about_risks) or by naming both ends of a
   // caution that a module states: its answer leads with cautions and suggests no products. Its
   // intent is Risk unless it asks how much.
   bool about_risks = false;
@@ -41,6 +42,8 @@ struct QuestionProfile {
   // Of those, the question compares them ("difference", "vs", "compare", "is x the same as y",
   // "x or y") rather than asks how they relate: each side leads with what it is.
   bool compares = false;
+  // How the question is put: its people, verb of taking and complements.
+  QuestionFrame frame = {};
 };
 
 }  // namespace tolvaran

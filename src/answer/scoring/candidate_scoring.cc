@@ -12,7 +12,6 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/risk_wording.h"
 #include "src/answer/retrieval/supporting_facts.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/answer/scoring/mirrored_relations.h"
@@ -48,6 +47,7 @@ constexpr float kEntityPhraseBonus = 0.15f;    // a subject phrase inside the su
 constexpr float kExactEntityBonus = 0.25f;     // ... that is the whole entity name
 constexpr float kBothSidesPenalty = 0.35f;     // the one subject phrase on both sides
 constexpr float kOwnSenseBonus = 0.25f;        // another word for the very entity a subject names
+constexpr float kOtherWordFormPenalty = 0.6f;  // a word form of the sense's other words, not the asked one
 constexpr float kOtherSubjectShare = 0.5f;     // a copular question's other subject without the first
 constexpr float kAskedSenseBonus = 0.5f;       // the sense whose broader terms reach the kind asked
 
@@ -112,6 +112,7 @@ struct Coverage {
   bool subject_asked = false;
   bool names_first_subject = false;  // set when the question has two subject phrases or more
   std::uint8_t named_content = 0;    // subject phrases and content words covered whole
+  bool names_circumstance = false;   // a circumstance subject phrase is covered whole
 };
 
 template <std::size_t N>
@@ -179,7 +180,7 @@ std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first_circumstance;
   for (const QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject) continue;
-    const bool circumstance = profile.about_risks && is_risk_circumstance(phrase.words);
+    const bool circumstance = profile.about_risks && phrase.circumstance;
     std::optional<std::uint64_t>& slot = circumstance ? first_circumstance : first;
     if (!slot || phrase.position < *slot) slot = phrase.position;
   }
@@ -327,6 +328,7 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     out.cov = out.cov + c * phrase.weight;
     if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX)
       ++out.named_content;
+    if (phrase.circumstance && c >= kNonLiteralFactor) out.names_circumstance = true;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
@@ -584,7 +586,14 @@ std::optional<ScoredFact> CandidateScores::next() {
     ScoredFact scored;
     scored.module_position = position;
     scored.fact_id = fact_id;
-    scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f);
+    // A sense's word forms that leave out the asked word speak of its other words ("The
+    // adjective fugacious is related in form to the noun fugaciousness" for "ephemeral"): the
+    // asked word's own definition, kinds, other words and opposites come first.
+    const bool others_word_form =
+        is_word_form_relation(fact.relation) &&
+        std::none_of(profile_.phrases.begin(), profile_.phrases.end(),
+                     [&statement](const QuestionPhrase& p) { return p.is_subject && phrase_in_tokens(p, statement); });
+    scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f) - (others_word_form ? kOtherWordFormPenalty : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words && other_words_for_meaning_);
     scored.echo = echo_penalty(subject.stems, object.stems);
@@ -594,6 +603,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.subject_asked = coverage.subject_asked;
     scored.names_first_subject = coverage.names_first_subject;
     scored.named_content = coverage.named_content;
+    scored.names_circumstance = coverage.names_circumstance;
     scored.fact = std::move(fact);
     scored.fact.score = sum_components(scored);
     return scored;

@@ -33,6 +33,10 @@ void lead_with_cautions(std::vector<ScoredFact>& scored, const QuestionProfile& 
   lead_with(scored, [&is_asked](const ScoredFact& fact) {
     return is_asked(fact) && is_caution_relation(fact.fact.relation);
   });
+  // What the question asks about in the circumstance it names comes first of all: "Ginger may
+  // ease nausea and vomiting in early pregnancy" for "I'm pregnant, is ginger ok", before a
+  // caution about ginger and warfarin, which the question does not name.
+  if (several) lead_with(scored, [](const ScoredFact& fact) { return fact.names_first_subject && fact.names_circumstance; });
 }
 
 }  // namespace tolvaran

@@ -28,7 +28,7 @@ const char* intent_name(QuestionIntent intent) {
 
 // A text in double quotes with quotes, backslashes and C0 controls escaped, and what else the
 // printable-text rule leaves out (C1 and bidirectional controls, line separators) removed.
-std::string in_quotes(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
@@ -89,12 +89,12 @@ std::string format_rank_trace(std::string_view question, const QuestionProfile& 
   // them as printable text, so that neither can drive the terminal it is written to.
   std::string out = fmt::format("-- {}\n", printable_text(question));
   out += fmt::format("   intent {}, relation {}\n", intent_name(profile.intent),
-                     profile.relation_hint ? "Some(" + in_quotes(*profile.relation_hint) + ")" : std::string("None"));
+                     profile.relation_hint ? "Some(" + quoted_text(*profile.relation_hint) + ")" : std::string("None"));
   out += fmt::format("   plan {}, fetch {}, rank {} ({} facts)\n", format_trace_duration(times.plan),
                      format_trace_duration(times.fetch), format_trace_duration(times.rank), scored.size());
   for (const QuestionPhrase& phrase : profile.phrases) {
     std::string words = "[";
-    for (std::size_t i = 0; i < phrase.words.size(); ++i) words += (i ? ", " : "") + in_quotes(phrase.words[i]);
+    for (std::size_t i = 0; i < phrase.words.size(); ++i) words += (i ? ", " : "") + quoted_text(phrase.words[i]);
     out += fmt::format("   {} {} {}]\n", phrase.is_subject ? "topic" : "word ", fixed(phrase.weight, 2), words);
   }
   for (std::size_t i = 0; i < scored.size() && i < kTracedFacts; ++i) {

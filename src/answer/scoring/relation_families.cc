@@ -41,6 +41,9 @@ constexpr std::array<std::string_view, 22> kTaxonomyNames = {
 
 constexpr std::array<std::string_view, 5> kBroaderTermNames = {"IS_A", "TYPE_OF", "INSTANCE_OF", "IS_TYPE_OF",
                                                                "IS_KIND_OF"};
+// How a word is formed from another: derived forms, the words an adjective pertains to, participles.
+constexpr std::array<std::string_view, 4> kWordFormNames = {"RELATED_IN_FORM", "PERTAINS_TO", "PARTICIPLE_OF",
+                                                            "DERIVED_FORM"};
 
 // Used only by the Cause intent.
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
@@ -74,6 +77,8 @@ bool is_held_relation(std::string_view name) { return equals_any(name, kHeldName
 bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
 
 bool is_broader_term_relation(std::string_view name) { return equals_any(name, kBroaderTermNames); }
+
+bool is_word_form_relation(std::string_view name) { return equals_any(name, kWordFormNames); }
 
 bool relation_fits_intent(const QuestionProfile& profile, std::string_view name) {
   switch (profile.intent) {

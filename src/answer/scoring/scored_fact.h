@@ -25,6 +25,9 @@ struct ScoredFact {
   bool names_first_subject = false;
   // How many of the question's subject phrases and content words the fact names whole.
   std::uint8_t named_content = 0;
+  // The fact names a circumstance of a question about risks (what something is taken with or
+  // in: "warfarin", "pregnancy") as the question names it.
+  bool names_circumstance = false;
 };
 
 // The score of the components, added in their fixed order.

@@ -15,6 +15,7 @@
 #include "src/answer/selection/mirrored_links.h"
 #include "src/answer/selection/statement_groups.h"
 #include "src/answer/selection/statement_words.h"
+#include "src/answer/selection/word_links.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
@@ -104,22 +105,51 @@ std::optional<std::size_t> find_mirror(const std::vector<ScoredFact>& kept, cons
   return std::nullopt;
 }
 
+// The kept fact, outside any statement group, that links the same words as the scored fact
+// (word_links.h), if any.
+std::optional<std::size_t> find_same_words(const std::vector<WordLink>& kept_links, const WordLink& link) {
+  for (std::size_t i = 0; i < kept_links.size(); ++i) {
+    if (links_same_words(kept_links[i], link)) return i;
+  }
+  return std::nullopt;
+}
+
 // The leading facts that state one of at most `limit` distinct claims, in order. A fact that
 // states a kept fact's link from its other end is no claim of its own: it takes the kept fact's
-// place (and the better score) when only its subject is what the question asks about.
-std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std::size_t limit) {
+// place (and the better score) when only its subject is what the question asks about. Nor is a
+// fact outside the statement groups that links the words a kept one links: it takes the kept
+// fact's place when its relation ties the words more strongly.
+std::vector<ScoredFact> keep_distinct_claims(const KnowledgeBase& kb, std::span<ScoredFact> leading, std::size_t limit,
+                                             const Groups& groups) {
   std::vector<ClaimWords> accepted;
   std::vector<ScoredFact> kept;
   std::vector<ClaimWords> kept_claims;
+  std::vector<WordLink> kept_links;  // empty for a fact of a statement group
   std::vector<std::optional<std::size_t>> claim_of_kept;  // the accepted claim a kept fact opened
+  RelationSurfaceWords surfaces;
   for (ScoredFact& scored : leading) {
     ClaimWords claim = describe_claim(scored.fact.statement, scored.fact.subject, scored.fact.object);
+    const bool grouped = groups.of_fact.contains(ModuleRow{scored.module_position, scored.fact_id});
+    WordLink link = grouped ? WordLink{} : describe_word_link(kb, scored, claim, surfaces);
     if (const std::optional<std::size_t> mirror = find_mirror(kept, kept_claims, scored, claim)) {
       ScoredFact& other = kept[*mirror];
       if (scored.subject_asked && !other.subject_asked) {
         const float score = std::max(other.fact.score, scored.fact.score);
         if (claim_of_kept[*mirror]) accepted[*claim_of_kept[*mirror]] = claim;
         kept_claims[*mirror] = std::move(claim);
+        kept_links[*mirror] = std::move(link);
+        other = std::move(scored);
+        other.fact.score = score;
+      }
+      continue;
+    }
+    if (const std::optional<std::size_t> same = grouped ? std::nullopt : find_same_words(kept_links, link)) {
+      ScoredFact& other = kept[*same];
+      if (word_link_strength(scored.fact.relation) > word_link_strength(other.fact.relation)) {
+        const float score = std::max(other.fact.score, scored.fact.score);
+        if (claim_of_kept[*same]) accepted[*claim_of_kept[*same]] = claim;
+        kept_claims[*same] = std::move(claim);
+        kept_links[*same] = std::move(link);
         other = std::move(scored);
         other.fact.score = score;
       }
@@ -135,6 +165,7 @@ std::vector<ScoredFact> keep_distinct_claims(std::span<ScoredFact> leading, std:
     }
     kept.push_back(std::move(scored));
     kept_claims.push_back(std::move(claim));
+    kept_links.push_back(std::move(link));
     claim_of_kept.push_back(opened);
   }
   // A fact that gave its place to its mirror leaves its restatements behind, now stated the
@@ -157,7 +188,7 @@ std::vector<SupportingFact> select_answer_facts(const KnowledgeBase& kb, std::ve
   const std::span<ScoredFact> leading(scored.data(), std::min(budget, scored.size()));
 
   const Groups groups = attach_statement_groups(kb, leading, phrases);
-  const std::vector<ScoredFact> kept = keep_distinct_claims(leading, limit);
+  const std::vector<ScoredFact> kept = keep_distinct_claims(kb, leading, limit, groups);
 
   std::vector<SupportingFact> out;
   ModuleRowSet seen;

@@ -27,6 +27,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -34,6 +35,8 @@
 
 #include "base/platform/console_lines.h"
 #include "base/platform/descriptors.h"
+#include "base/platform/free_memory.h"
+#include "base/platform/socket_delivery.h"
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
 #include "base/text/printable_text.h"
@@ -51,9 +54,14 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
-// What a socket must take of a response that the network thread sends before its client counts
-// as one that reads: less is room the kernel's buffers had left after the first write.
+// Where the kernel reports no delivery counts: what a socket must take of a response that the
+// network thread sends before its client counts as one that reads (less is room the kernel's
+// buffers had left after the first write).
 constexpr std::size_t kTakenBytes = 8192;
+// How often, in parts of ListenerOptions::stalled_after, the network thread looks at what the
+// senders' sockets delivered.
+constexpr int kLooksPerStall = 4;
+constexpr std::chrono::milliseconds kLookAtLeastEvery{5};
 // A request head is read in pieces of at most this size, the buffer growing as it fills.
 constexpr std::size_t kHeadPiece = 65536;
 // Chunk size of chunked response bodies.
@@ -63,6 +71,12 @@ constexpr std::size_t kChunkSize = 16384;
 // (and destroy the response) while the client's unread body is still arriving.
 constexpr std::chrono::milliseconds kLingerTime{2000};
 constexpr std::size_t kLingerBytes = 16u << 20;
+// What a field of a parsed head costs the parser beyond its text: its record in the lists of
+// fields (two list links, three tree links, offsets and the field's code).
+constexpr std::size_t kParsedFieldBytes = 64;
+// Once the connections have given up this much memory, the allocator is asked to hand what it
+// keeps free back to the system: after a burst of large heads, the process shrinks again.
+constexpr std::size_t kGiveBackAfterFreed = 32u << 20;
 // A failed accept (for example out of descriptors) is tried again after this pause.
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 
@@ -246,6 +260,10 @@ struct Runtime {
   // taking their responses, the one stalled longest first, until the rest fits, and looks
   // again when the next one will have stalled long enough. Network thread only.
   void shed();
+  // While any connection is sending, looks at what each sender's socket delivered a few times
+  // for every stalled_after, so that a client that reads is seen to read whether or not the
+  // network thread writes to it. Network thread only.
+  void watch_senders();
 
   // Runs `start` on the network thread and waits for the completion it reports.
   template <class Start>
@@ -262,24 +280,65 @@ struct Runtime {
     return result.get();
   }
 
+  // Requests hand the network thread a response to send.
+  void response_arrived();
+  // The connections gave up `bytes` of what they held.
+  void freed(std::size_t bytes);
+  // What closing stalled senders can bring back within ListenerOptions::max_held_bytes: all
+  // that the connections hold but the heads being read, which only their own bounds (the head
+  // limit, the head time-out and max_connections) hold down. Counted with them, heads that idle
+  // clients leave unfinished would keep the listener over its limit whatever it closed, and
+  // every client that pauses in its reading would be cut.
+  std::size_t sheddable_bytes() const {
+    const std::size_t held = held_bytes, heads = unfinished_head_bytes;
+    return held > heads ? held - heads : 0;
+  }
+
   const ListenerOptions options;
+  // Declared before io, so that connections that its handlers still own when it goes find them.
+  std::atomic<bool> stopped{false};
+  std::atomic<std::size_t> open_connections{0};
+  std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
+  std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
+  std::atomic<std::size_t> unfinished_head_bytes{0};  // of held_bytes, held by heads being read
+  // Responses counted in held_bytes on their way to the network thread (or wholly written at
+  // once), which shedding weighs as senders that have taken nothing; see ArrivingResponse.
+  std::atomic<std::size_t> responses_arriving{0};
+  std::atomic<std::size_t> freed_since_give_back{0};  // of held_bytes, since memory was given back
   // Destroyed last: the handlers it still holds own connections whose sockets need it.
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_retry{io};
   RequestQueue queue;
-  std::atomic<bool> stopped{false};
-  std::atomic<std::size_t> open_connections{0};
-  std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
-  std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::unordered_set<Connection*> sending;  // writing a response; network thread only
-  // Responses counted in held_bytes on their way to the network thread (or wholly written at
-  // once), which shedding weighs as senders that have taken nothing.
-  std::atomic<std::size_t> responses_arriving{0};
   asio::steady_timer shed_again{io};
+  asio::steady_timer look_again{io};
+  bool watching = false;  // look_again is set; network thread only
   std::thread thread;
+};
+
+// One response in Runtime::responses_arriving, from the moment it is counted as held until it
+// joins the senders, or is written at once, or is given up on any path (a throw included): while
+// it is on its way, shedding spares senders that took bytes, so a count left high would spare
+// them for good. When the last one arrives, shedding plans again.
+class ArrivingResponse {
+ public:
+  explicit ArrivingResponse(Runtime& runtime) : runtime_(&runtime) { ++runtime.responses_arriving; }
+  ArrivingResponse(ArrivingResponse&& other) noexcept : runtime_(std::exchange(other.runtime_, nullptr)) {}
+  ArrivingResponse(const ArrivingResponse&) = delete;
+  ArrivingResponse& operator=(const ArrivingResponse&) = delete;
+  ArrivingResponse& operator=(ArrivingResponse&&) = delete;
+  ~ArrivingResponse() { arrived(); }
+
+  // Lowers the count, once.
+  void arrived() noexcept {
+    if (Runtime* runtime = std::exchange(runtime_, nullptr)) runtime->response_arrived();
+  }
+
+ private:
+  Runtime* runtime_;
 };
 
 struct Connection : std::enable_shared_from_this<Connection> {
@@ -295,11 +354,25 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
   // Sets what this connection holds, in Runtime::held_bytes; by whichever thread has it.
   void count_held(std::size_t bytes) {
-    if (bytes >= held)
+    if (bytes >= held) {
       runtime.held_bytes += bytes - held;
-    else
+      if (reading_head) runtime.unfinished_head_bytes += bytes - held;
+    } else {
       runtime.held_bytes -= held - bytes;
+      if (reading_head) runtime.unfinished_head_bytes -= held - bytes;
+      runtime.freed(held - bytes);
+    }
     held = bytes;
+  }
+
+  // Whether what this connection holds is a head being read (Runtime::unfinished_head_bytes).
+  void count_as_head_being_read(bool reading) {
+    if (reading == reading_head) return;
+    if (reading)
+      runtime.unfinished_head_bytes += held;
+    else
+      runtime.unfinished_head_bytes -= held;
+    reading_head = reading;
   }
 
   // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
@@ -312,6 +385,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // All of these run on the network thread.
   void read_head();
   void parse_head();
+  bool too_many_head_fields();
+  void count_head_being_read();
   void on_head(const error_code& ec, std::size_t head_size);
   void read_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
@@ -320,6 +395,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void close_gracefully();
   void drain();
   void close_now() { stream.close(); }
+  void start_sending(std::chrono::steady_clock::time_point now);
+  void look_at_delivery(std::chrono::steady_clock::time_point now);
 
   Runtime& runtime;  // outlives every handler, hence every connection
   beast::tcp_stream stream;
@@ -339,14 +416,30 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t drained = 0;
   // Whether the request was read to its end (its body included) before the hand-over.
   bool request_complete = false;
-  // The request head's bytes on the wire: about what its parsed copy takes.
+  // What the parsed head handed to the worker holds (memory_held).
   std::size_t head_bytes = 0;
   std::size_t head_read = 0;  // of the head being read, what the parser has taken
+  // Of the head being read: how far into the buffer its lines are counted, how many lines ended
+  // so far, the length of the current one, and whether the blank line that ends it came.
+  std::size_t head_scanned = 0;
+  std::size_t head_lines = 0;
+  std::size_t head_line_chars = 0;
+  bool head_ended = false;
   std::size_t held = 0;  // of Runtime::held_bytes
-  // Of the response that the network thread sends: when its socket last took bytes (when
-  // sending began, until it takes some), and whether it has taken any (kTakenBytes at least).
+  bool reading_head = false;  // and of Runtime::unfinished_head_bytes
+  // Of the response that the network thread sends: when its peer last took bytes as the kernel
+  // counts them (when sending began, until it takes some), and whether its client has read any.
   std::chrono::steady_clock::time_point last_progress;
   bool took_bytes = false;
+  // What the kernel counted at the last look: bytes the peer acknowledged, and the right edge of
+  // its receive window when that window was last seen full (zero). A client's own kernel takes
+  // bytes into its buffers whether or not it reads; only its reading opens a full window again.
+  bool kernel_counts = false;
+  std::uint64_t acknowledged = 0;
+  std::optional<std::uint64_t> full_window_edge;
+  // What the kernel counted right after the worker's first write of the response, before the
+  // client could read much of it: a window full then and open later is a client that reads.
+  std::optional<SocketDelivery> after_first_write;
 };
 
 Runtime::~Runtime() {
@@ -406,6 +499,7 @@ void Runtime::stop() {
     acceptor.close(ignored);
     accept_retry.cancel();
     shed_again.cancel();
+    look_again.cancel();
     for (const auto& connection : unclaimed) connection->close_now();
     unclaimed.clear();
     const std::vector<Connection*> idle(waiting_on_client.begin(), waiting_on_client.end());
@@ -447,14 +541,16 @@ void Runtime::accept() {
 }
 
 void Runtime::shed() {
-  if (held_bytes <= options.max_held_bytes || sending.empty()) return;
+  const std::size_t sheddable = sheddable_bytes();
+  if (sheddable <= options.max_held_bytes || sending.empty()) return;
   const std::vector<Connection*> connections(sending.begin(), sending.end());
+  const auto now = std::chrono::steady_clock::now();
+  for (Connection* connection : connections) connection->look_at_delivery(now);
   std::vector<Sender> senders;
   senders.reserve(connections.size());
   for (const Connection* connection : connections)
     senders.push_back({connection->held, connection->last_progress, connection->took_bytes});
-  const SheddingPlan plan = plan_shedding(senders, held_bytes, options.max_held_bytes,
-                                          std::chrono::steady_clock::now(), options.stalled_after,
+  const SheddingPlan plan = plan_shedding(senders, sheddable, options.max_held_bytes, now, options.stalled_after,
                                           responses_arriving.load());
   for (std::size_t i : plan.close) {
     Connection& connection = *connections[i];
@@ -467,6 +563,39 @@ void Runtime::shed() {
   shed_again.async_wait([this](const error_code& ec) {
     if (!ec && !stopped) shed();
   });
+}
+
+void Runtime::watch_senders() {
+  if (watching || sending.empty() || stopped) return;
+  watching = true;
+  look_again.expires_after(std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall,
+                                                                        kLookAtLeastEvery));
+  look_again.async_wait([this](const error_code& ec) {
+    watching = false;
+    if (ec || stopped) return;
+    const auto now = std::chrono::steady_clock::now();
+    for (Connection* connection : sending) connection->look_at_delivery(now);
+    shed();
+    watch_senders();
+  });
+}
+
+void Runtime::freed(std::size_t bytes) {
+  if (freed_since_give_back.fetch_add(bytes) + bytes < kGiveBackAfterFreed) return;
+  if (freed_since_give_back.exchange(0) < kGiveBackAfterFreed || stopped) return;  // another thread saw it first
+  try {
+    asio::post(io, [] { give_free_memory_back(); });
+  } catch (...) {  // the next time
+  }
+}
+
+void Runtime::response_arrived() {
+  if (--responses_arriving > 0 || stopped || sheddable_bytes() <= options.max_held_bytes) return;
+  // Senders that shedding spared while this response was on its way are weighed again.
+  try {
+    asio::post(io, [this] { shed(); });
+  } catch (...) {  // no memory to plan with: the next event on the network thread plans
+  }
 }
 
 // One connection too many: told so in one write that never waits, then closed, so that it
@@ -491,7 +620,12 @@ void Connection::read_head() {
   body_error.reset();
   parser->eager(false);  // the head alone: the body is read as its route wants
   head_read = 0;
-  count_held(buffer.capacity());
+  head_scanned = 0;
+  head_lines = 0;
+  head_line_chars = 0;
+  head_ended = false;
+  count_as_head_being_read(true);
+  count_head_being_read();
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
   parse_head();
@@ -503,16 +637,19 @@ void Connection::read_head() {
 void Connection::parse_head() {
   error_code ec;
   if (buffer.size() > 0) {
+    if (too_many_head_fields()) return on_head(bhttp::error::header_limit, 0);
     const std::size_t used = parser->put(buffer.data(), ec);
     head_read += used;
     buffer.consume(used);
+    head_scanned -= std::min(head_scanned, used);
     if (ec != bhttp::error::need_more) return on_head(ec, head_read);
+    count_head_being_read();
   }
   const auto room = buffer.prepare(beast::read_size(buffer, kHeadPiece));
   stream.async_read_some(room, [self = shared_from_this()](error_code read_ec, std::size_t n) {
     Connection& connection = *self;
     connection.buffer.commit(n);
-    connection.count_held(connection.buffer.capacity());
+    connection.count_head_being_read();
     connection.runtime.shed();
     if (read_ec == asio::error::eof) {
       // The client closed: a head begun is cut short, none begun is the end of the stream.
@@ -526,8 +663,56 @@ void Connection::parse_head() {
   });
 }
 
+void Connection::start_sending(std::chrono::steady_clock::time_point now) {
+  last_progress = now;
+  took_bytes = false;
+  kernel_counts = false;
+  full_window_edge.reset();
+  if (after_first_write && after_first_write->peer_window == 0)
+    full_window_edge = after_first_write->acknowledged;
+  look_at_delivery(now);
+}
+
+void Connection::look_at_delivery(std::chrono::steady_clock::time_point now) {
+  const std::optional<SocketDelivery> delivery = socket_delivery(stream.socket().native_handle());
+  if (!delivery) return;  // the network thread's own writes stand for progress
+  if (kernel_counts && delivery->acknowledged != acknowledged) last_progress = now;
+  kernel_counts = true;
+  acknowledged = delivery->acknowledged;
+  const std::uint64_t window_edge = delivery->acknowledged + delivery->peer_window;
+  if (full_window_edge && window_edge > *full_window_edge) took_bytes = true;
+  if (delivery->peer_window == 0) full_window_edge = window_edge;
+}
+
+// The parser builds a head's fields as its lines arrive; the lines are counted before the parser
+// takes them, so that a head of more fields than kMaxHeadFields is refused before they take
+// memory. Each line that ends before the blank line is the request line or a field (a folded
+// line counts as one more field).
+bool Connection::too_many_head_fields() {
+  const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
+  for (; head_scanned < data.size() && !head_ended; ++head_scanned) {
+    const char c = data[head_scanned];
+    if (c == '\n') {
+      if (head_line_chars == 0)
+        head_ended = true;
+      else
+        ++head_lines;
+      head_line_chars = 0;
+    } else if (c != '\r') {
+      ++head_line_chars;
+    }
+  }
+  return head_lines > kMaxHeadFields + 1;
+}
+
+// What a head being read holds: its buffer, and what the parser has made of its lines so far.
+void Connection::count_head_being_read() {
+  count_held(buffer.capacity() + head_read + head_lines * kParsedFieldBytes);
+}
+
 void Connection::on_head(const error_code& ec, std::size_t head_size) {
   runtime.waiting_on_client.erase(this);
+  count_as_head_being_read(false);
   if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
   if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
   if (ec) return close_now();  // time-out, or the client went away
@@ -545,9 +730,9 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
   if (find_header(head.headers, "Transfer-Encoding") && !parser->chunked())
     return refuse(refusal(400, R"({"error":"bad request"})"));
 
-  // The parser's copy of the head and the one handed to the worker.
-  head_bytes = head_size;
-  count_held(buffer.capacity() + 2 * head_bytes);
+  // The parser's copy of the head (its text and a record a field) and the one handed to the worker.
+  head_bytes = memory_held(head);
+  count_held(buffer.capacity() + head_size + head.headers.size() * kParsedFieldBytes + head_bytes);
   runtime.shed();
   head_request = head.method == "HEAD";
   http10 = head.version == 10;
@@ -654,6 +839,7 @@ void Connection::drain() {
 
 }  // namespace http_detail
 
+using http_detail::ArrivingResponse;
 using http_detail::Connection;
 using http_detail::Runtime;
 
@@ -704,18 +890,20 @@ void after_response(Connection& connection, bool keep_alive, const error_code& w
 // network thread and reports the write's outcome to `done`. Until the write ends the
 // connection is among Runtime::sending, its last progress the last time its socket took bytes.
 auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::string> wire, std::size_t sent,
-            bool keep_alive) {
-  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive](auto done) {
+            bool keep_alive, ArrivingResponse arriving) {
+  return [connection = std::move(connection), wire = std::move(wire), sent, keep_alive,
+          arriving = std::move(arriving)](auto done) mutable {
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
-    connection->last_progress = std::chrono::steady_clock::now();
-    connection->took_bytes = false;
+    connection->start_sending(std::chrono::steady_clock::now());
+    if (runtime.options.joining_senders) runtime.options.joining_senders();
     runtime.sending.insert(connection.get());
-    --runtime.responses_arriving;  // arrived
+    arriving.arrived();
+    runtime.watch_senders();
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
-          if (written > taken) {  // not a write that ended without bytes (an aborted one)
+          if (written > taken && !progressing->kernel_counts) {  // the kernel counts nothing
             taken = written;
             progressing->last_progress = std::chrono::steady_clock::now();
             // A little room left in the kernel's buffers since the first write is no client
@@ -755,11 +943,12 @@ void IncomingRequest::respond(HttpResponse response) {
         framing));
   }
   // Held until the socket has taken it all; the worker's copy of the head goes with the request.
-  ++runtime_->responses_arriving;
+  ArrivingResponse arriving(*runtime_);
   connection.count_held(connection.buffer.capacity() + wire->size());
+  connection.after_first_write.reset();
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
-    runtime_->run_io(sender(connection_, wire, 0, keep_alive));
+    runtime_->run_io(sender(connection_, wire, 0, keep_alive, std::move(arriving)));
   } else {
     // Most responses fit in the socket's send buffer: written here at once, they reach the
     // client without waiting for the network thread, which then only reads the next request
@@ -772,14 +961,16 @@ void IncomingRequest::respond(HttpResponse response) {
     socket.non_blocking(true, ec);
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
+    if (!ec && sent < wire->size()) connection.after_first_write = socket_delivery(socket.native_handle());
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());
-      --runtime_->responses_arriving;
+      arriving.arrived();
       asio::post(runtime_->io,
                  [connection = connection_, keep_alive, ec] { after_response(*connection, keep_alive, ec); });
     } else {
-      asio::post(runtime_->io,
-                 [send = sender(connection_, wire, sent, keep_alive)] { send([](const error_code&) {}); });
+      asio::post(runtime_->io, [send = sender(connection_, wire, sent, keep_alive, std::move(arriving))]() mutable {
+        send([](const error_code&) {});
+      });
     }
   }
   connection_.reset();

@@ -8,8 +8,8 @@
 //
 // What the transport does on its own, without a worker:
 // - A malformed head (or a Transfer-Encoding other than chunked) is answered 400 with
-//   {"error":"bad request"}, a head over kHeadLimit bytes 431 with
-//   {"error":"request head too large"}; the connection is then closed.
+//   {"error":"bad request"}, a head over kHeadLimit bytes or with more than kMaxHeadFields
+//   fields 431 with {"error":"request head too large"}; the connection is then closed.
 // - A connection that sends no complete head within ListenerTimeouts::head (an idle
 //   keep-alive connection included) is closed without an answer.
 // - A connection beyond ListenerOptions::max_connections is answered 503 and closed at once.
@@ -20,16 +20,19 @@
 //   kernel buffers are kept modest (ListenerOptions::socket_buffer_bytes): a client that sends
 //   requests and never reads holds one response and those buffers, not a queue of answers.
 // - Every connection counts what it holds: the bytes it has read ahead, its request head from
-//   its first byte on (as it grows) until the response is handed over, then the whole response
-//   until the socket has taken its last byte. The parser goes once the request is read, a body
-//   left unread with the response (bodies have a budget of their own). When the connections
-//   together hold more than ListenerOptions::max_held_bytes, connections that are sending and
-//   whose sockets have taken nothing for ListenerOptions::stalled_after are closed until the
-//   rest fits: first those whose clients have taken nothing since sending began, then those
-//   stalled longest. One whose client has taken bytes is never closed while one that has taken
-//   none is open, and one whose client takes its response is never closed for it. Heads being
-//   read and requests waiting for a worker count, but are not closed for the limit: the head
-//   limit and max_connections bound them.
+//   its first byte on (as it grows; once parsed, what its parsed copies hold) until the
+//   response is handed over, then the whole response until the socket has taken its last
+//   byte. The parser goes once the request is read, a body left unread with the response
+//   (bodies have a budget of their own). When what the connections hold beyond the heads being
+//   read comes to more than ListenerOptions::max_held_bytes, connections that are sending and
+//   whose clients have taken nothing for ListenerOptions::stalled_after (as the kernel counts
+//   what their sockets delivered) are closed until the rest fits: first those whose clients
+//   have taken nothing since sending began, then those stalled longest. One whose client has
+//   taken bytes is never closed while one that has taken none is open, and one whose client
+//   takes its response is never closed for it. Heads being read count in held_bytes() but not
+//   against the limit, since closing senders cannot bring them down: kHeadLimit,
+//   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Requests waiting
+//   for a worker count against it, yet are not closed for it.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -76,16 +79,24 @@ struct ListenerOptions {
   // The send and the receive buffer of each connection's socket (the kernel books twice this
   // for each). Left to the kernel, a send buffer grows to megabytes for a client that never reads.
   std::size_t socket_buffer_bytes = 32u << 10;
-  // Bytes that the connections may hold at once (read ahead, request heads, responses that
-  // sockets have not taken); beyond it, sending connections whose clients have stopped reading
-  // are closed.
+  // Bytes that the connections may hold at once beside the heads being read (read ahead,
+  // parsed heads waiting for a worker, responses that sockets have not taken); beyond it,
+  // sending connections whose clients have stopped reading are closed.
   std::size_t max_held_bytes = 64u << 20;
   // A response whose socket has taken nothing for this long counts as stalled.
   std::chrono::milliseconds stalled_after{500};
+  // Called on the network thread as a response joins those it sends, where memory is taken; a
+  // test's may throw, as an allocation there can.
+  std::function<void()> joining_senders;
 };
 
 // The largest request head accepted: request line and header fields together.
 inline constexpr std::size_t kHeadLimit = 65536;
+// The most header fields a request head may have; more are answered 431. Browsers and API
+// clients send 10 to 30, proxies add a few; each field costs its parsed copies about 100 bytes
+// beyond its text, so 64 KiB of fields as short as "a:" would take a megabyte, and 256 keep a
+// parsed head within a small multiple of its size on the wire.
+inline constexpr std::size_t kMaxHeadFields = 256;
 // Responses with a body this long or longer go out chunked (HTTP/1.1 only).
 inline constexpr std::size_t kChunkedFrom = 32768;
 // The product name that every response carries in its "Server" header.
@@ -150,7 +161,7 @@ class HttpListener {
   // closes idle connections. Requests already handed out can still be answered.
   void stop();
 
-  // The bytes the connections hold now, as counted against ListenerOptions::max_held_bytes.
+  // The bytes the connections hold now, the heads being read included.
   std::size_t held_bytes() const;
 
   // The bound port (the one picked by the system when 0 was asked for).

@@ -1,6 +1,7 @@
 #pragma once
 // The parts of an HTTP exchange that handlers see: the head of a request as it arrived and a
 // response built completely in memory. The transport fills the one and sends the other.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct HttpResponse {
   std::vector<HttpHeader> headers;  // the handler's own; the transport adds Server and Date
   std::string body;
 };
+
+// The memory that a head holds: its strings and its list of fields.
+std::size_t memory_held(const RequestHead& head);
 
 // The value of the first header called `name` in any ASCII case, or none.
 std::optional<std::string_view> find_header(const std::vector<HttpHeader>& headers, std::string_view name);

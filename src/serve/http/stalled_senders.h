@@ -16,9 +16,10 @@ namespace tolvaran {
 // A response that the network thread is sending.
 struct Sender {
   std::size_t held = 0;  // bytes its connection holds
-  // When its socket last took bytes, or when sending began when it has taken none.
+  // When its client last took bytes (as its socket's kernel counts what it delivered), or when
+  // sending began when it has taken none.
   std::chrono::steady_clock::time_point last_progress;
-  bool took_bytes = false;  // its socket has taken bytes since sending began
+  bool took_bytes = false;  // its client has read bytes since sending began
 };
 
 struct SheddingPlan {

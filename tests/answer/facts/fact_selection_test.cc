@@ -206,6 +206,36 @@ TEST_F(SelectAnswerFactsTest, ALinkStatedFromBothEndsIsKeptOnce) {
   EXPECT_EQ(facts[0].score, 10.0f);
 }
 
+// Two spellings of one link, and one pair of words linked by several relations, are stated
+// once: by the strongest relation, in the place and with the score of the first.
+TEST_F(SelectAnswerFactsTest, EachPairOfWordsIsStatedOnce) {
+  writer::ModuleDescription dictionary = fact_module("dictionary", {
+      fact("colorless", "ANTONYM_OF", "colorful", "Colourless is the opposite of colourful."),
+      fact("colorless", "ANTONYM_OF", "colorful", "Colorless is the opposite of colorful."),
+      fact("happy", "SIMILAR_TO", "felicitous", "Happy is similar to felicitous."),
+      fact("felicitous", "EQUIVALENT_TO", "felicitous", "Felicitous is another word for happy."),
+      fact("happy", "ALSO_SEE", "felicitous", "Happy is related to felicitous."),
+      fact("happy", "ALSO_SEE", "glad", "Happy is related to glad."),
+  });
+  for (writer::RelationDescription& relation : dictionary.relations) {
+    if (relation.name == "ANTONYM_OF") relation.surfaces = {"is the opposite of", "opposite of"};
+    if (relation.name == "SIMILAR_TO") relation.surfaces = {"is similar to", "similar to"};
+    if (relation.name == "EQUIVALENT_TO") relation.surfaces = {"is another word for", "synonym of"};
+    if (relation.name == "ALSO_SEE") relation.surfaces = {"is related to", "see also"};
+  }
+  load({dictionary});
+  std::vector<ScoredFact> list;
+  for (std::size_t i = 0; i < 6; ++i) list.push_back(scored(i, 10.0f - static_cast<float>(i)));
+
+  const auto facts = select_answer_facts(kb_, list, 10);
+  std::vector<std::string> said;
+  for (const SupportingFact& fact : facts) said.push_back(fact.statement);
+  EXPECT_EQ(said, (std::vector<std::string>{"Colourless is the opposite of colourful.",
+                                            "Felicitous is another word for happy.", "Happy is related to glad."}));
+  ASSERT_EQ(facts.size(), 3u);
+  EXPECT_EQ(facts[1].score, 8.0f);
+}
+
 class GroupExpansionTest : public SelectAnswerFactsTest {};
 
 TEST_F(GroupExpansionTest, KeptFactBringsItsGroupAndLendsItsTexts) {

@@ -11,71 +11,23 @@
 #include "src/answer/question/profile_question.h"
 #include "src/render/answer_layout.h"
 #include "src/render/cited_facts.h"
+#include "tests/answer/support/herbs_fixture.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran::testing {
 namespace {
 
-writer::FactDescription risk_fact(std::string subject, std::string relation, std::string object, std::string statement,
-                             std::uint32_t source = 0) {
-  return stated_fact(std::move(subject), std::move(relation), std::move(object), std::move(statement), source);
-}
-
-constexpr const char* kGarlicCaution =
-    "Garlic supplements can increase the effect of warfarin and the risk of bleeding.";
-constexpr const char* kGingerCaution = "Large amounts of ginger may add to the blood thinning effect of warfarin.";
-constexpr const char* kTurmericCaution =
-    "Turmeric supplements may raise the risk of bleeding in people who take warfarin.";
-constexpr const char* kGingerInPregnancy = "Ginger may ease nausea and vomiting in early pregnancy.";
-constexpr const char* kIronMember = "Too little iron leads to anemia, with tiredness and pale skin.";
-
-writer::ModuleDescription risk_herbs_module() {
-  writer::ModuleDescription description = module_description(
-      "herbs", {}, {},
-      {{"TREATS_CONDITION", {"treats", "helps with"}}, {"DECREASES", {"may reduce"}}, {"IS_A", {"is a"}},
-       {"INTERACTS_WITH", {"interacts with"}}, {"DEFICIENCY_CAUSES", {"deficiency causes"}}});
-  description.sources = {{"Ginger review", "https://example.org/ginger"},
-                         {"Herb monographs", "https://example.com/herbs"},
-                         {"Interactions guide", "https://example.org/interactions"},
-                         {"Mineral fact sheet", "https://example.net/minerals"}};
-  description.facts = {
-      risk_fact("ginger", "TREATS_CONDITION", "nausea", kGingerInPregnancy, 0),
-      risk_fact("ginger", "TREATS_CONDITION", "nausea",
-           "Ginger root has long been used to settle nausea after surgery and during travel.", 1),
-      risk_fact("ginger", "TREATS_CONDITION", "indigestion",
-           "Ginger can help with indigestion by speeding up the emptying of the stomach.", 1),
-      risk_fact("ginger", "DECREASES", "inflammation",
-           "Ginger may reduce markers of inflammation in people with arthritis.", 1),
-      risk_fact("ginger", "INTERACTS_WITH", "warfarin", kGingerCaution, 2),
-      risk_fact("turmeric", "DECREASES", "inflammation", "Turmeric may reduce inflammation and joint pain.", 1),
-      risk_fact("turmeric", "INTERACTS_WITH", "warfarin", kTurmericCaution, 2),
-      risk_fact("garlic", "DECREASES", "common cold",
-           "Garlic supplements may lower the number of colds caught in winter.", 1),
-      risk_fact("garlic", "INTERACTS_WITH", "warfarin", kGarlicCaution, 2),
-      risk_fact("chamomile", "TREATS_CONDITION", "insomnia", "Chamomile tea before bed may improve sleep quality.", 1),
-      risk_fact("chamomile", "DECREASES", "anxiety", "Chamomile extract may reduce mild anxiety.", 1),
-      risk_fact("chamomile", "IS_A", "herb", "Chamomile is a herb with small daisy like flowers.", 1),
-      risk_fact("iron", "DEFICIENCY_CAUSES", "anemia", kIronMember, 3),
-      risk_fact("iron", "TREATS_CONDITION", "anemia", "Iron supplements treat iron deficiency anemia.", 3),
-      risk_fact("zinc", "DECREASES", "common cold", "Zinc lozenges taken early may shorten a cold.", 3),
-  };
-  description.groups = {{"Ginger can ease nausea.", {1, 0}},
-                        {"Iron deficiency causes anemia and iron supplements treat it.", {13, 12}}};
-  description.index_facts = true;
-  return description;
-}
-
 // Words that a question about risks uses, as a dictionary knows them.
-writer::ModuleDescription risk_dictionary_module() {
+writer::ModuleDescription risk_words_dictionary() {
   writer::ModuleDescription description =
       module_description("dictionary", {}, {}, {{"IS_A", {"is a kind of"}}, {"RELATED_IN_FORM", {"related in form"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
-      risk_fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
-      risk_fact("medicine", "IS_A", "drug", "A medicine is a kind of drug."),
-      risk_fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
-      risk_fact("tired", "RELATED_IN_FORM", "tiredness", "The adjective tired is related in form to the noun tiredness."),
-      risk_fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
+      fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
+      fact("medicine", "IS_A", "drug", "A medicine is a kind of drug."),
+      fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
+      fact("tired", "RELATED_IN_FORM", "tiredness", "The adjective tired is related in form to the noun tiredness."),
+      fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
   };
   description.index_facts = true;
   return description;
@@ -85,7 +37,7 @@ class RiskQuestions : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({risk_herbs_module(), risk_dictionary_module()});
+    base_ = load_with_indexes({herbs_module(), risk_words_dictionary()});
   }
 
   Answer answer(std::string_view question) {

@@ -324,9 +324,10 @@ writer::ModuleDescription other_words_module() {
   return description;
 }
 
-// Asked for another word, the other words for it lead (the sense it names first), then what it is
-// similar to; a fact whose words merely hold it ("small letter") is none. Asked anything else,
-// no such fact answers: "Mount Everest" reaches Everest's own facts.
+// Asked for another word, the other words for it lead (the sense it names first, and a pair of
+// words that two senses share once), then what it is similar to; a fact whose words merely hold
+// it ("small letter") is none. Asked anything else, no such fact answers: "Mount Everest"
+// reaches Everest's own facts.
 TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
   const KnowledgeBase base = load_with_indexes({other_words_module()});
   const auto ask_of = [&base](std::string_view question) {
@@ -334,10 +335,8 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
   };
   for (const char* question : {"What's another word for small?", "synonym of small"}) {
     const std::vector<std::string> answer = ask_of(question);
-    ASSERT_EQ(answer.size(), 3u) << question;
-    EXPECT_EQ(answer[0], "Small is another word for little.") << question;
-    EXPECT_EQ(answer[1], "Little is another word for small.") << question;
-    EXPECT_EQ(answer[2], "Small is similar to bitty.") << question;
+    EXPECT_EQ(answer, (std::vector<std::string>{"Small is another word for little.", "Small is similar to bitty."}))
+        << question;
   }
   const std::vector<std::string> place = ask_of("Where is Mount Everest?");
   EXPECT_TRUE(mentions(place, "Everest is part of Nepal.")) << fmt::format("{}", fmt::join(place, " | "));
@@ -354,6 +353,48 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
   ASSERT_TRUE(answer.has_value());
   for (const ConceptBranch& branch : answer->concept_map.branches)
     for (const ConceptLeaf& link : branch.links) EXPECT_NE(link.object, branch.entity) << branch.entity;
+}
+
+// A dictionary whose evidence counts tell how often each sense is used, as the WordNet module
+// writes them: "smart" the clever far more than "smart" the ache.
+writer::ModuleDescription used_senses_module() {
+  writer::ModuleDescription description = module_description(
+      "used-senses", {}, {},
+      {{"EQUIVALENT_TO", {"is another word for", "another word for", "synonym of", "synonym for"}},
+       {"SIMILAR_TO", {"is similar to", "similar to"}},
+       {"RELATED_IN_FORM", {"is related in form to", "related in form to"}}});
+  description.sources = {{"Dictionary", ""}};
+  const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
+    fact.evidence = evidence;
+    return fact;
+  };
+  description.facts = {
+      used(fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 2),
+      used(fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 3),
+      used(fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 6),
+      used(fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
+                "The adjective fugacious is related in form to the noun fugaciousness."), 2),
+      used(fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
+      used(fact("ephemeral", "SIMILAR_TO", "impermanent", "Ephemeral is similar to impermanent."), 2),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+// A dictionary question's facts come in the order its senses are used, and a sense's word
+// forms that leave out the asked word ("fugacious" for "ephemeral") after the word's own facts.
+TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
+  const KnowledgeBase base = load_with_indexes({used_senses_module()});
+  const auto ask_of = [&base](std::string_view question) {
+    return statements(retrieve_question_facts(base, question, 10));
+  };
+  EXPECT_EQ(ask_of("whats another word for smart"),
+            (std::vector<std::string>{"Bright is another word for smart.", "Fresh is another word for smart.",
+                                      "Ache is another word for smart."}));
+  const std::vector<std::string> meaning = ask_of("meaning of ephemeral");
+  ASSERT_FALSE(meaning.empty());
+  EXPECT_EQ(meaning.back(), "The adjective fugacious is related in form to the noun fugaciousness.")
+      << fmt::format("{}", fmt::join(meaning, " | "));
 }
 
 // Both sides of a comparison lead, each in the sense that joins it to the other (the alligator

@@ -22,6 +22,10 @@ TEST(ResolveContractions, ReadsEachPieceAsTheWordsItStandsFor) {
       {"o'clock, rock'n'roll, 'quoted', the '90s", "o'clock, rock'n'roll, 'quoted', the '90s"},
       {"cats' toys, what's", "cats' toys, what is"},
       {"café's menu, naïve's", "café menu, naïve"},
+      // Typed without the apostrophe, as the same words; words of their own stay.
+      {"whats a whale, im sick, ive a cold, i cant sleep", "what is a whale, i sick, i a cold, i can not sleep"},
+      {"isnt a tomato a fruit?", "is a tomato a fruit?"},
+      {"wont, ill, well, its, hes, cants", "wont, ill, well, its, hes, cants"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(resolve_contractions(c.question), c.read) << c.question;

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,21 +48,58 @@ TEST(DetachedCommandTest, ItsOutputGoesNowhereAndItsExitCodeIsReported) {
   }
 }
 
+// The dispositions of some signals, put back as they were when it goes, so that the tests
+// after the one that changed them find them as the test program set them.
+class SavedDispositions {
+ public:
+  explicit SavedDispositions(std::initializer_list<int> signals) {
+    for (int signal : signals) {
+      struct sigaction disposition {};
+      if (::sigaction(signal, nullptr, &disposition) == 0) saved_.emplace_back(signal, disposition);
+    }
+  }
+  SavedDispositions(const SavedDispositions&) = delete;
+  SavedDispositions& operator=(const SavedDispositions&) = delete;
+  ~SavedDispositions() {
+    for (const auto& [signal, disposition] : saved_) ::sigaction(signal, &disposition, nullptr);
+  }
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> saved_;
+};
+
+bool is_ignored(int signal) {
+  struct sigaction disposition {};
+  return ::sigaction(signal, nullptr, &disposition) == 0 && disposition.sa_handler == SIG_IGN;
+}
+
 // This program ignores the signals of failed writes; a command it starts gets them back, so
 // that a command writing into a closed pipe ends as it would anywhere else.
 TEST(DetachedCommandTest, ACommandGetsTheSignalsThisProgramIgnoresBack) {
-  ignore_write_failure_signals();
-  for (const auto& [name, number] : {std::pair{"PIPE", 13}, std::pair{"XFSZ", 25}}) {
-    SCOPED_TRACE(name);
-    auto ended = std::make_shared<std::promise<int>>();
-    std::future<int> exit_code = ended->get_future();
-    const std::vector<std::string> arguments = {"-c", fmt::format("kill -{} $$; exit 7", name)};
-    const Result<void> started =
-        start_detached_command("sh", arguments, [ended](int code) { ended->set_value(code); });
-    ASSERT_TRUE(started) << started.error().message;
-    ASSERT_EQ(exit_code.wait_for(testing::kGenerousDeadline), std::future_status::ready);
-    EXPECT_EQ(exit_code.get(), 128 + number);
+  const struct {
+    const char* name;  // as the shell's kill names it
+    int number;
+  } signals[] = {{"PIPE", SIGPIPE}, {"XFSZ", SIGXFSZ}};
+  const bool ignored_before[] = {is_ignored(SIGPIPE), is_ignored(SIGXFSZ)};
+  {
+    const SavedDispositions saved({SIGPIPE, SIGXFSZ});
+    ignore_write_failure_signals();
+    for (const auto& [name, number] : signals) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(is_ignored(number));
+      auto ended = std::make_shared<std::promise<int>>();
+      std::future<int> exit_code = ended->get_future();
+      // Ignored, the signal would leave the shell to its exit code of 7.
+      const std::vector<std::string> arguments = {"-c", fmt::format("kill -{} $$; exit 7", name)};
+      const Result<void> started =
+          start_detached_command("sh", arguments, [ended](int code) { ended->set_value(code); });
+      ASSERT_TRUE(started) << started.error().message;
+      ASSERT_EQ(exit_code.wait_for(testing::kGenerousDeadline), std::future_status::ready);
+      EXPECT_EQ(exit_code.get(), 128 + number);
+    }
   }
+  EXPECT_EQ(is_ignored(SIGPIPE), ignored_before[0]);
+  EXPECT_EQ(is_ignored(SIGXFSZ), ignored_before[1]);
 }
 
 TEST(DetachedCommandTest, ACommandThatIsNotThereIsAnErrorAndNeverEnds) {

@@ -99,8 +99,9 @@ TEST(LayoutAnswer, SectionsKeepFirstOccurrenceWithOtherwiseAndAlsoNotedLast) {
                                       "Also noted"}));
 }
 
-// A question about risks ("is it safe", "side effects of") leads with its cautions; others
-// keep the order in which the sections first occur.
+// A question that the answer reads as asking about risks leads with its cautions; others keep
+// the order in which the sections first occur, whatever their words: the layout takes the
+// answer's reading as it is.
 TEST(LayoutAnswer, CautionsLeadAQuestionAboutRisks) {
   const std::vector<CitedFact> facts = {
       cited("Ginger can ease nausea.", "ginger", "TREATS_CONDITION", "nausea"),
@@ -109,10 +110,12 @@ TEST(LayoutAnswer, CautionsLeadAQuestionAboutRisks) {
   };
   for (const char* question :
        {"Is it safe to take ginger with blood thinners?", "What are the side effects of ginger?"})
-    EXPECT_EQ(titles(layout_answer(question, "ginger", facts)),
+    EXPECT_EQ(titles(layout_answer(question, "ginger", facts, {}, true)),
               (std::vector<std::string>{"Cautions", "What it does", "What it is"}))
         << question;
   EXPECT_EQ(titles(layout_answer("Does ginger help with nausea?", "ginger", facts)),
+            (std::vector<std::string>{"What it does", "What it is", "Cautions"}));
+  EXPECT_EQ(titles(layout_answer("Is it safe to take ginger with blood thinners?", "ginger", facts)),
             (std::vector<std::string>{"What it does", "What it is", "Cautions"}));
 }
 
@@ -197,7 +200,8 @@ TEST(LayoutAnswer, SaysWhenNoStatementJoinsTheTwoSubjects) {
        counted},
   };
   for (const Case& c : cases) {
-    const AnswerLayout layout = layout_answer(c.question, "", c.facts, c.subjects);
+    const bool about_risks = c.question.starts_with("Is valerian safe");
+    const AnswerLayout layout = layout_answer(c.question, "", c.facts, c.subjects, about_risks);
     ASSERT_TRUE(layout.summary.has_value()) << c.question;
     EXPECT_EQ(*layout.summary, c.summary) << c.question;
   }
@@ -220,10 +224,12 @@ TEST(LayoutAnswer, TheSentenceOfAQuestionAboutRisksCountsItsCautions) {
     std::vector<CitedFact> facts;
     std::string summary;
   } cases[] = {
-      {"Is garlic safe with warfarin?", false, cautioned,
+      {"Is garlic safe with warfarin?", true, cautioned,
        "3 statements from 1 source address this question. 1 of them is a caution."},
-      {"Is garlic safe?", false, benefits, none},
-      {"can I take garlic with warfarin", false, benefits, none},
+      {"Is garlic safe?", true, benefits, none},
+      {"can I take garlic with warfarin", true, benefits, none},
+      {"Is garlic safe?", false, benefits,
+       "2 statements from 1 source address this question. None of them says otherwise."},
       {"Is it ok to eat garlic?", true, benefits, none},
       {"Does garlic help with colds?", false, cautioned,
        "3 statements from 1 source address this question. None of them says otherwise."},
@@ -235,7 +241,7 @@ TEST(LayoutAnswer, TheSentenceOfAQuestionAboutRisksCountsItsCautions) {
   }
   std::vector<CitedFact> two = cautioned;
   two.push_back(cited("Turmeric may raise the risk of bleeding.", "turmeric", "INTERACTS_WITH", "warfarin"));
-  EXPECT_EQ(*layout_answer("Does garlic interact with warfarin?", "garlic", two).summary,
+  EXPECT_EQ(*layout_answer("Does garlic interact with warfarin?", "garlic", two, {}, true).summary,
             "4 statements from 1 source address this question. 2 of them are cautions.");
   // The answer's own reading puts the cautions first even where the words do not ask.
   EXPECT_EQ(titles(layout_answer("Do garlic and warfarin go?", "garlic", cautioned, {}, true)).front(), "Cautions");

@@ -54,27 +54,23 @@ TEST(MatchProducts, AddsThePhraseWeightOnASubstringOfTheTitlePhrase) {
   expect_matches(catalogue, "black seed oil", {}, {{"Flaxseed Oil", 25, {"oil"}}, {"Oil Seed Press", 20, {"oil", "seed"}}});
 }
 
-// Nothing is offered beside an answer about risks, whose cautions may warn against the very
-// product; the same words asked otherwise still match.
+// Nothing is offered beside an answer that reads its question as asking about risks, whose
+// cautions may warn against the very product; the words of the question alone withhold nothing,
+// for the answer has read them.
 TEST(MatchProducts, OffersNothingBesideAQuestionAboutRisks) {
   const ProductCatalogue catalogue = {product("Garlic Extract, Odorless")};
-  for (const char* question : {"Is garlic safe with warfarin?", "side effects of garlic", "is garlic bad for you",
-                               "garlic extract dangers"})
-    expect_matches(catalogue, question, {"garlic"}, {});
+  for (const char* question : {"Is garlic safe with warfarin?", "side effects of garlic", "garlic extract dangers"})
+    EXPECT_TRUE(match_products(catalogue, question, Texts{"garlic"}, {.all = true, .entities = {}}).empty())
+        << question;
   expect_matches(catalogue, "Does garlic help with colds?", {}, {{"Garlic Extract, Odorless", 10, {"garlic"}}});
+  EXPECT_EQ(match_products(catalogue, "garlic extract dangers", {}).size(), 1u);
 }
 
-// A question about risks in any wording is offered nothing; so is an answer whose caution warns
-// about an entity beside what the question names, for products named after that entity.
+// An answer whose caution warns about an entity beside what the question names holds back the
+// products named after that entity.
 TEST(MatchProducts, WithholdsWhatTheAnswersCautionsWarnAbout) {
   const ProductCatalogue catalogue = {product("Garlic Extract, Odorless"), product("Ginger Root Tea"),
                                       product("Turmeric Root Powder, 8 oz")};
-  for (const char* question : {"Can I take garlic with warfarin?", "Does turmeric interact with warfarin?",
-                               "Should I avoid turmeric if I take warfarin?", "is ginger ok in pregnancy",
-                               "Is it ok to take ginger while on warfarin?", "can you take too much garlic",
-                               "can i take ginger and turmeric together"})
-    EXPECT_TRUE(match_products(catalogue, question, Texts{"garlic", "ginger", "turmeric"}).empty()) << question;
-
   EXPECT_TRUE(match_products(catalogue, "ginger and warfarin", {}, {.all = true, .entities = {}}).empty());
   const std::vector<std::string> cautioned = {"ginger (rhizome)", "warfarin"};
   const std::vector<ProductMatch> kept =

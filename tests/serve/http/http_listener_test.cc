@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +356,9 @@ TEST_F(ListenerTest, RefusesMalformedAndOversizedHeads) {
       {"unknown transfer coding", request("POST / HTTP/1.1", {"Transfer-Encoding: gzip"}), 400, bad},
       {"head over the limit", request("GET / HTTP/1.1", {"X-Big: " + std::string(70000, 'a')}), 431,
        R"({"error":"request head too large"})"},
+      {"more fields than a head may have",
+       request("GET / HTTP/1.1", std::vector<std::string>(kMaxHeadFields + 1, "a: b")), 431,
+       R"({"error":"request head too large"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,9 +544,10 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsGetsItsAnswerWholeBesideHundredsTh
   EXPECT_LE(whole * kSize, kLimit);
 }
 
-// A client that reads its answer in bursts, 16 KiB every 700 ms, is idle past stalled_after
+// A client that reads its answer in bursts, 16 KiB at a time, is idle past stalled_after
 // between them, while clients that never read keep arriving and take the connections beyond
-// the limit: those that have taken nothing are closed, never the one that reads.
+// the limit. Theirs are default receive buffers, whose kernels take tens of kilobytes without
+// their clients reading a byte: the listener closes some of them, never the one that reads.
 TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersThatCameAfterIt) {
   constexpr std::size_t kSize = 120000;
   const std::string large = request("GET /size/200000 HTTP/1.1");
@@ -550,12 +557,13 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersTh
   for (int burst = 1; !reader.received().ends_with("0\r\n\r\n"); ++burst) {
     ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
     std::this_thread::sleep_for(600ms);  // the reader's pause, past stalled_after
-    // Once the reader's socket has taken bytes from the network thread, newcomers that hold
-    // more than the limit between them arrive while it pauses.
-    if (burst < 2) continue;
+    // Once the reader has read a few times, newcomers that hold more than the limit between
+    // them arrive while it pauses. (A client's kernel opens a full window again only once half
+    // its buffer is free: what this reader takes shows every other burst.)
+    if (burst < 4) continue;
     const std::size_t heads_before = heads().size();
     for (int i = 0; i < 10; ++i) {
-      crowd.push_back(small_client(4096));
+      crowd.emplace_back(listener_->port(), 20s);
       ASSERT_TRUE(crowd.back().send(large + large));
     }
     ASSERT_TRUE(testing::wait_until([&] { return heads().size() >= heads_before + 10; })) << heads().size();
@@ -564,8 +572,120 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersTh
   const auto response = reader.read_response();
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(response->body.size(), kSize);
-  EXPECT_GT(crowd.size(), 0u);
   EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  // The limit was reached and acted on: some of the crowd lost their answers.
+  std::size_t cut = 0;
+  for (RawClient& client : crowd) {
+    const auto first = client.read_response();
+    if (!first || first->body.size() != 200000 || !client.read_response()) ++cut;
+  }
+  EXPECT_GE(cut, 1u) << "of " << crowd.size();
+}
+
+// One client that never reads, with a default receive buffer, comes beside one that reads in
+// bursts through a small one and has read already, and their answers are more than the limit
+// together. The kernel of the one that never reads takes bytes for it, and the network thread
+// writes more to it than to the reader; yet what the sockets delivered tells them apart: the
+// one that never reads is closed, and the reader gets its whole answer.
+class DeliveredBytesTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    start(std::move(options));
+  }
+};
+
+TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
+  constexpr std::size_t kSize = 120000;
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  std::optional<RawClient> never_reads;
+  for (int burst = 1; !reader.received().ends_with("0\r\n\r\n"); ++burst) {
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+    std::this_thread::sleep_for(600ms);  // the reader's pause, past stalled_after
+    if (burst != 2) continue;
+    never_reads.emplace(listener_->port(), 20s);
+    ASSERT_TRUE(never_reads->send(request("GET /size/250000 HTTP/1.1")));
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  ASSERT_TRUE(never_reads.has_value());
+  EXPECT_FALSE(never_reads->read_response().has_value());  // closed for the limit
+}
+
+// Idle connections whose heads are unfinished hold more than the listener's limit between
+// them; closing senders cannot bring that down, so it must not cost a client that reads in
+// bursts, pausing past stalled_after between them, its answer.
+class UnfinishedHeadsTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    options.stalled_after = 100ms;
+    start(std::move(options));
+  }
+};
+
+TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
+  constexpr std::size_t kSize = 120000;
+  std::vector<RawClient> idle;
+  for (int i = 0; i < 8; ++i) {
+    idle.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(idle.back().send("GET /size/1 HTTP/1.1\r\nX-Pad: " + std::string(60000, 'p')));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 60000; })) << listener_->held_bytes();
+
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  while (!reader.received().ends_with("0\r\n\r\n")) {
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  // The heads are still there: bounded by the head time-out alone.
+  EXPECT_GE(listener_->held_bytes(), 8 * 60000u);
+}
+
+// A response that fails on its way to the network thread (no memory to join the senders) is
+// answered by no one, and shedding goes on as before: a client that took bytes and then stopped
+// reading is still closed once the listener is over its limit.
+class LostResponseTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 200000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    options.joining_senders = [this] {
+      if (joining_++ == 0) throw std::runtime_error("no memory for one more sender");
+    };
+    start(std::move(options));
+  }
+  std::atomic<int> joining_{0};
+};
+
+TEST_F(LostResponseTest, SheddingStillClosesAStalledClientThatTookBytes) {
+  const std::string large = request("GET /size/250000 HTTP/1.1");
+  RawClient lost(listener_->port(), 20s, 4096);
+  ASSERT_TRUE(lost.send(large));
+  EXPECT_FALSE(lost.read_response().has_value());
+  ASSERT_GE(joining_, 1);
+
+  RawClient stopping(listener_->port(), 20s, 4096);
+  ASSERT_TRUE(stopping.send(large));
+  while (stopping.received().size() < 150000) ASSERT_TRUE(stopping.read_some());
+  // It stops reading with 100,000 bytes to go, beyond what the sockets' buffers take, and the
+  // listener is over its limit: only closing it brings the listener back within it.
+  EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  EXPECT_FALSE(stopping.read_response().has_value());
 }
 
 // What a connection holds is counted from the first byte of its request head to the last byte
@@ -578,6 +698,17 @@ TEST(HttpListener, CountsWhatEachConnectionHolds) {
   EXPECT_EQ((*listener)->held_bytes(), 0u);
 
   RawClient client((*listener)->port(), 20s, 4096);
+  {
+    // As many fields as a head may have, as short as fields go: what the worker's copy of the
+    // head holds is counted, not only its few bytes on the wire.
+    ASSERT_TRUE(client.send(request("GET /size/0 HTTP/1.1", std::vector<std::string>(kMaxHeadFields, "a: b"))));
+    auto incoming = (*listener)->receive();
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(incoming->head().headers.size(), kMaxHeadFields);
+    EXPECT_GE((*listener)->held_bytes(), kMaxHeadFields * sizeof(HttpHeader));
+    incoming->respond(reply(200, ""));
+  }
+  ASSERT_TRUE(client.read_response().has_value());
   ASSERT_TRUE(client.send(request("GET /size/200000 HTTP/1.1", {"X-Pad: " + std::string(50000, 'p')})));
   auto incoming = (*listener)->receive();
   ASSERT_NE(incoming, nullptr);

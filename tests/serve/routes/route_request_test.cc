@@ -300,10 +300,11 @@ TEST_F(RouteRequestTest, QueryNeedsAQuestion) {
   EXPECT_EQ(json_of(answer)["query"], "tea");
 }
 
-// A log line keeps 200 printable characters of the path and 16 of the method, whatever bytes
-// the request carried: no C1 control, bidirectional control, line separator or byte that is not
-// UTF-8 reaches the console.
-TEST(RequestLogLine, IsShortAndPrintable) {
+// A log line keeps 200 characters of the path and 16 of the method, whatever bytes the request
+// carried, and shows every character that would hide or act on the console as an escape: no
+// control, format character (zero-width, invisible, bidirectional, tag), separator or byte that
+// is not UTF-8 reaches the console, and two different paths never log the same.
+TEST(RequestLogLine, IsShortAndShowsWhatWouldHide) {
   const std::string long_path = "/" + std::string(59'999, 'a');
   const struct {
     const char* label;
@@ -313,17 +314,25 @@ TEST(RequestLogLine, IsShortAndPrintable) {
   } cases[] = {
       {"plain", "GET", "/api/query?q=secret+question", "  [200] GET /api/query  7 ms\n"},
       {"60,000-byte path", "GET", long_path, "  [200] GET /" + std::string(199, 'a') + "\u2026  7 ms\n"},
-      {"C1 controls", "GET", "/a\u009b2J\u009dtitle\u009cb\x1b[31m", "  [200] GET /a2Jtitleb[31m  7 ms\n"},
-      {"bytes that are not UTF-8", "GET", "/\x9b\x9d\xff", "  [200] GET /\uFFFD\uFFFD\uFFFD  7 ms\n"},
+      {"C0 and C1 controls", "GET", "/a\u009b2J\u009dtitle\u009cb\x1b[31m",
+       "  [200] GET /a\\u009B2J\\u009Dtitle\\u009Cb\\u001B[31m  7 ms\n"},
+      {"bytes that are not UTF-8", "GET", "/\x9b\x9d\xff\xe2\x80", "  [200] GET /\\x9B\\x9D\\xFF\\xE2\\x80  7 ms\n"},
+      {"a replacement character that was sent", "GET", "/\uFFFD", "  [200] GET /\uFFFD  7 ms\n"},
       {"bidirectional override and separators", "GET", "/\u202Egpj.exe\u2028[200] GET /x\u2029",
-       "  [200] GET /gpj.exe[200] GET /x  7 ms\n"},
+       "  [200] GET /\\u202Egpj.exe\\u2028[200] GET /x\\u2029  7 ms\n"},
+      {"zero-width and invisible characters", "GET", "/adm\u200Bi\u200Dn\u2060\uFEFF\u00AD\u206A\uFFF9",
+       "  [200] GET /adm\\u200Bi\\u200Dn\\u2060\\uFEFF\\u00AD\\u206A\\uFFF9  7 ms\n"},
+      {"tag characters", "GET", "/a\U000E0001\U000E0041\U000E007F", "  [200] GET /a\\uE0001\\uE0041\\uE007F  7 ms\n"},
+      {"a backslash, which escapes begin with", "GET", "/adm\\u200Bin", "  [200] GET /adm\\\\u200Bin  7 ms\n"},
+      {"letters beyond ASCII", "GET", "/caf\u00E9/\u4E2D", "  [200] GET /caf\u00E9/\u4E2D  7 ms\n"},
       {"long method", std::string(1000, 'M') + "\x85", "/", "  [200] " + std::string(16, 'M') + "\u2026 /  7 ms\n"},
   };
   for (const auto& c : cases) {
     const std::string line = request_log_line(c.method, c.target, 7.2, 200);
     EXPECT_EQ(line, c.expected) << c.label;
-    EXPECT_LT(line.size(), 1000u) << c.label;
+    EXPECT_LT(line.size(), 1500u) << c.label;
   }
+  EXPECT_NE(request_log_line("GET", "/adm\u200Bin", 7.2, 200), request_log_line("GET", "/admin", 7.2, 200));
 }
 
 // The lines that requests print (an answer's log line, a failed save's warning) go through the

@@ -84,6 +84,14 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
     output_pipe_ = pipe_ends[0];
     output_read_ = output == ServerOutput::read_pipe;
     if (output_read_) ::fcntl(output_pipe_, F_SETFL, O_NONBLOCK);  // out() takes what is there
+    if (output == ServerOutput::full_pipe) {
+      // Filled without waiting, then handed over blocking, as a console's pipe is.
+      ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
+      const std::string filler(4096, 'f');
+      while (::write(pipe_ends[1], filler.data(), filler.size()) > 0) {
+      }
+      ::fcntl(pipe_ends[1], F_SETFL, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

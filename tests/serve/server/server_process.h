@@ -31,8 +31,10 @@ class PortHolder {
 //                        nobody reads;
 //   read_pipe            a pipe that out() reads, until close_output() closes its reader, as a
 //                        console whose reader goes away (`tolvaran | head`);
-//   unread_pipe_for_both one pipe for standard output and standard error, held and never read.
-enum class ServerOutput { file, unread_pipe, read_pipe, unread_pipe_for_both };
+//   unread_pipe_for_both one pipe for standard output and standard error, held and never read;
+//   full_pipe            a pipe that this process fills before the program starts and never
+//                        reads, as a console whose reader stopped before the program began.
+enum class ServerOutput { file, unread_pipe, read_pipe, unread_pipe_for_both, full_pipe };
 
 class ServerProcess {
  public:

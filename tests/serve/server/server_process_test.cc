@@ -604,6 +604,22 @@ TEST_F(ServerTest, QuestionsAreAnsweredWhileNobodyReadsTheConsole) {
   EXPECT_TRUE(server.running());
 }
 
+// A console whose pipe is full before the server starts: the banner cannot go out, and every
+// request is answered all the same, since no line of a running server waits on the console.
+TEST_F(ServerTest, RequestsAreAnsweredWhenTheConsoleIsFullFromTheStart) {
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--accept-terms");
+  ServerProcess server(program_, arguments, folder_, "full", ServerOutput::full_pipe);
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << server.err();
+  for (const auto& [target, port] : {std::pair{"/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_},
+                                      std::pair{"/v1/models", api_port_}}) {
+    const auto answer = get(target, port);
+    ASSERT_TRUE(answer) << target << " was not answered";
+    EXPECT_EQ(answer->status, 200u) << target;
+  }
+  EXPECT_TRUE(server.running());
+}
+
 // A console whose reader goes away (`tolvaran | head`, a launcher that stops reading its log):
 // the request log lines that follow are lost, and every question and chat is still answered.
 TEST_F(ServerTest, ServingGoesOnAfterTheReaderOfTheConsoleGoesAway) {

@@ -80,8 +80,9 @@ TEST(WordnetModule, NamesEachSynsetOnceAndQualifiesOtherSenses) {
 // The sample's cntlist.rev counts "heavy" mostly as the adjective, "effect" as the result of
 // "consequence, effect, ...", "affect" as the verb and "ephemeral" as the adjective satellite: the
 // bare word names that sense over every part of speech, whether or not it is the sense's first
-// word, and the word's other senses take qualifiers. A word without counts ("whale") keeps the
-// index's order: nouns first, there the first sense it heads.
+// word, and the word's other senses take qualifiers. A few uses do not move a word off the sense
+// it heads: "whale" (once the giant, never the animal) and "seal" (three times sealing wax, once
+// the stamp) keep the index's order, nouns first, there the first sense the word heads.
 TEST(WordnetModule, AWordNamesItsMostUsedSense) {
   const struct {
     char pos;
@@ -93,6 +94,7 @@ TEST(WordnetModule, AWordNamesItsMostUsedSense) {
       {'v', 137313, "affect"},          {'n', 7479926, "affect (noun)"},
       {'s', 1756293, "ephemeral"},      {'n', 2161078, "ephemeron"},
       {'n', 2062744, "whale"},          {'n', 10129133, "giant"},
+      {'n', 4159058, "seal"},           {'n', 4160036, "sealing wax"},
   };
   for (const auto& c : cases) EXPECT_EQ(name_of(c.pos, c.offset), c.name) << c.offset;
 
@@ -101,6 +103,37 @@ TEST(WordnetModule, AWordNamesItsMostUsedSense) {
   // A word whose most used sense is no noun keeps its noun reading for a question's "a" to find.
   EXPECT_THAT(aliases, Contains(Pair("ephemeral (noun)", "ephemeron")));
   EXPECT_THAT(aliases, Contains(Pair(::testing::EndsWith("(noun)"), "consequence")).Times(0));
+}
+
+// A fact's evidence count is one more than the uses of the sense it speaks of, so that answers
+// lead with the senses people use: a link speaks of its subject's sense ("consequence, effect,
+// ..." with 101 uses of "effect", the adjective "heavy" with 32, "effect" the impression with 9,
+// "giant" with its "whale" once, the uncounted adjective "light"), another word of a sense of
+// the less used of its two words in that sense.
+TEST(WordnetModule, FactsCarryHowOftenTheirSenseIsUsed) {
+  const struct {
+    const char* subject;
+    const char* relation;
+    std::uint8_t evidence;
+  } cases[] = {{"consequence", "IS_A", 102},   {"heavy", "ANTONYM_OF", 33}, {"effect (impression)", "IS_A", 10},
+               {"giant", "IS_A", 2},             {"light", "ANTONYM_OF", 1}};
+  for (const auto& c : cases) {
+    std::size_t facts = 0;
+    for (const writer::FactDescription& fact : sample_description().facts) {
+      if (fact.subject != c.subject || fact.relation != c.relation) continue;
+      ++facts;
+      EXPECT_EQ(fact.evidence, c.evidence) << fact.statement;
+    }
+    EXPECT_GT(facts, 0u) << c.subject;
+  }
+  const auto has_evidence = [](const char* statement, std::uint8_t evidence) {
+    const auto& facts = sample_description().facts;
+    return std::any_of(facts.begin(), facts.end(), [&](const writer::FactDescription& fact) {
+      return fact.statement == statement && fact.evidence == evidence;
+    });
+  };
+  // "whale" is the giant once, "giant" never: the pair counts as unused.
+  EXPECT_TRUE(has_evidence("Giant is another word for whale.", 1));
 }
 
 TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
@@ -228,8 +261,9 @@ TEST(WordnetModule, NamesNoSenseByItsOffset) {
                                             "call (verb, other sense 1)"));
 }
 
-// A mass noun (mass_nouns.h) takes no article, as a plural naming one thing does not; other
-// nouns, classes of drugs among them, keep theirs.
+// A mass noun (noun_articles.h) takes no article, as a plural naming one thing does not; other
+// nouns, classes of drugs among them, keep theirs. The sample's few glosses tell little of how
+// words are used (noun_articles_test.cc has the glosses' evidence).
 TEST(WordnetModule, MassNounsTakeNoArticle) {
   std::vector<std::string> statements;
   for (const writer::FactDescription& fact : sample_description().facts) statements.push_back(fact.statement);
@@ -238,18 +272,16 @@ TEST(WordnetModule, MassNounsTakeNoArticle) {
            "A kind of anticoagulant is warfarin.",
            "An anticoagulant is a kind of medicine.",     // a class of drugs
            "A medicine is a kind of drug.",
-           "Caffeine is a substance in tea.",             // noun.substance, a drink
-           "Tea contains caffeine.",
+           "Caffeine is a substance in tea.",             // what is a substance in a thing
+           "Tea contains caffeine.",                      // what a thing contains
            "Tea is a kind of beverage.",
-           "Iron is a substance in steel.",
-           "Melancholy is a kind of sadness.",            // noun.feeling
-           "Nausea is a kind of symptom.",                // noun.state
-           "Pregnancy has cleavage as a part.",           // noun.state, noun.process
+           "Melancholy is a kind of sadness.",            // noun.feeling, never counted
+           "Nausea is a kind of symptom.",                // noun.state, never counted
+           "Pregnancy has cleavage as a part.",           // "the state of", noun.process
            "Cleavage is part of pregnancy.",
-           "Heist is classed as slang.",                  // a usage class naming a language
            "A garlic is a kind of alliaceous plant.",     // noun.plant
            "A peanut is a kind of legume.",
-           "A peanut is a kind of edible nut.",           // noun.food, not a drink or flavouring
+           "A peanut is a kind of edible nut.",           // noun.food
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
@@ -268,7 +300,7 @@ TEST(WordnetModule, BroaderTermsInACircleEndTheWalk) {
   std::vector<std::string> statements;
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_EQ(statements.size(), 3u);
-  EXPECT_THAT(statements, Contains("Grog is a kind of beverage."));
+  EXPECT_THAT(statements, Contains("A grog is a kind of beverage."));  // "a drink" counts it
 }
 
 // The noun slot of a template takes its article: "classed as a trade name", "an instance of a

@@ -1,0 +1,20 @@
+#include "base/platform/socket_delivery.h"
+
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+
+namespace tolvaran {
+
+std::optional<SocketDelivery> socket_delivery(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof(info);
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return std::nullopt;
+  // Older kernels fill a shorter record, without the peer's window.
+  if (length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof(info.tcpi_snd_wnd)) return std::nullopt;
+  return SocketDelivery{.acknowledged = info.tcpi_bytes_acked, .peer_window = info.tcpi_snd_wnd};
+}
+
+}  // namespace tolvaran

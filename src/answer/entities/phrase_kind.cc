@@ -1,0 +1,99 @@
+#include "src/answer/entities/phrase_kind.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/entities/broader_terms.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/map/entity_facts.h"
+#include "src/answer/question/question_tokens.h"
+#include "src/answer/scoring/relation_families.h"
+
+namespace tolvaran {
+namespace {
+
+// The broader terms that say what kind a dictionary's sense is, each with its kind: the
+// dictionary's own top terms for people, drugs, ill health and what is eaten or grown.
+struct KindTerm {
+  std::string_view term;
+  PhraseKind kind;
+};
+constexpr auto kKindTerms = std::to_array<KindTerm>({
+    {"person", PhraseKind::Person},
+    {"drug", PhraseKind::Medicine},
+    {"condition", PhraseKind::Condition},
+    {"symptom", PhraseKind::Condition},
+    {"food", PhraseKind::Taken},
+    {"plant", PhraseKind::Taken},
+});
+constexpr auto kKindTermNames = [] {
+  std::array<std::string_view, kKindTerms.size()> names{};
+  for (std::size_t i = 0; i < kKindTerms.size(); ++i) names[i] = kKindTerms[i].term;
+  return names;
+}();
+
+// Facts of the entity read for the part it plays.
+constexpr std::size_t kFactsRead = 64;
+// The relation that joins a word to its forms in other parts of speech.
+constexpr std::string_view kRelatedInForm = "RELATED_IN_FORM";
+
+// The part the entity plays in the module's facts: what acts by a benefit or a caution relation
+// is taken; what a benefit acts on is a condition; what a caution warns of is taken beside it.
+std::optional<PhraseKind> kind_by_facts(const ModuleFile& module, std::uint32_t entity_id) {
+  bool condition = false;
+  bool cautioned = false;
+  for (const EntityFact& fact : read_entity_facts(module, entity_id, kFactsRead, kFactsRead)) {
+    const std::string_view relation = relation_name_at(module, fact.relation_index);
+    const bool benefit = is_benefit_relation(relation);
+    const bool caution = is_caution_relation(relation);
+    if (fact.outgoing && (benefit || caution)) return PhraseKind::Taken;
+    condition = condition || (!fact.outgoing && benefit);
+    cautioned = cautioned || (!fact.outgoing && caution);
+  }
+  if (cautioned) return PhraseKind::Medicine;
+  if (condition) return PhraseKind::Condition;
+  return std::nullopt;
+}
+
+// The kind by broader terms, else by the part the entity plays in facts.
+std::optional<PhraseKind> kind_of_entity(const ModuleFile& module, std::uint32_t entity_id) {
+  if (const auto term = find_nearest_broader_term(module, entity_id, kKindTermNames)) return kKindTerms[*term].kind;
+  return kind_by_facts(module, entity_id);
+}
+
+// A word with no kind of its own takes the kind of a form of it that has one: "pregnant" that of
+// "pregnancy", a condition.
+std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::uint32_t entity_id) {
+  for (const EntityFact& fact : read_entity_facts(module, entity_id, kFactsRead, 0)) {
+    if (relation_name_at(module, fact.relation_index) != kRelatedInForm) continue;
+    if (const auto kind = kind_of_entity(module, fact.other_id)) return kind;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return PhraseKind::Unknown;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    if (const auto kind = kind_of_entity(*module, ref.entity_id)) return *kind;
+    if (const auto kind = kind_of_related_form(*module, ref.entity_id)) return *kind;
+  }
+  return PhraseKind::Unknown;
+}
+
+bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words) {
+  constexpr std::array<std::string_view, 1> kDrug = {"drug"};
+  if (words.empty()) return false;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module != nullptr && find_nearest_broader_term(*module, ref.entity_id, kDrug, 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,32 @@
+#pragma once
+// What kind of thing a phrase names, as the modules say: by its broader terms in a dictionary
+// ("warfarin" reaches "drug", "cramp" reaches "symptom", "senior" reaches "person") and by the
+// part its entity plays in a module's facts (what a benefit relation acts on is a condition,
+// what acts on it is something taken, what a caution warns of beside something taken is too).
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+enum class PhraseKind : std::uint8_t {
+  Unknown,    // no module says
+  Person,     // a person: "kid", "mum", "senior"
+  Condition,  // an illness, a symptom or a state of the body: "cold", "cramp", "pregnancy"
+  Medicine,   // a drug or medicine: "warfarin", "pill", "medication"
+  Taken,      // a food, plant or other thing taken: "ginger", "tea", "zinc"
+};
+
+// The kind of the first entity that some module gives the phrase (its noun reading first), in
+// module order: the first module that knows a kind for it decides. Reads a bounded number of
+// facts; never fails.
+PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words);
+
+// Whether the phrase names medicines in general ("any medicine", "medications", "drugs"): a
+// dictionary files it as "drug" itself or right below it, where particular medicines stand
+// further down ("warfarin", "aspirin").
+bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words);
+
+}  // namespace tolvaran

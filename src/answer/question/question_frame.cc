@@ -1,0 +1,322 @@
+#include "src/answer/question/question_frame.h"
+
+#include <algorithm>
+#include <array>
+
+#include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/risk_wording.h"
+#include "src/answer/question/word_list_tests.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// The function words the frame is read by.
+constexpr auto kAuxiliaries = std::to_array<std::string_view>(
+    {"is", "are", "am", "was", "were", "can", "could", "should", "would", "will", "do", "does", "did", "may", "might",
+     "must", "shall"});
+// Openers that ask whether something may be done; "does x have y" asks what x holds.
+constexpr auto kPermissionOpeners = std::to_array<std::string_view>(
+    {"is", "are", "am", "can", "could", "should", "would", "will", "may", "might", "must", "shall"});
+constexpr auto kBeForms = std::to_array<std::string_view>({"is", "are", "am", "im", "be", "been", "being", "was"});
+constexpr auto kGivingVerbs = std::to_array<std::string_view>({"give", "gives", "giving", "gave", "given"});
+constexpr auto kOtherTakingVerbs = std::to_array<std::string_view>(
+    {"takes", "took", "have", "has", "having", "had", "drinks", "drank", "eats", "ate", "uses", "try", "tries",
+     "trying", "tried", "swallow", "swallowing"});
+// Verbs of acting together: "x interacts with y", "does x mess with y".
+constexpr auto kTogetherVerbs = std::to_array<std::string_view>(
+    {"interact", "interacts", "interacting", "interfere", "interferes", "interfering", "mix", "mixes", "mixing",
+     "mixed", "combine", "combines", "combining", "combined", "mess", "messes", "messing", "react", "reacts"});
+// Stopping, starting or keeping on taking: "should my dad stop taking x".
+constexpr auto kTakingAspects = std::to_array<std::string_view>(
+    {"stop", "stops", "stopping", "quit", "keep", "start", "continue", "still"});
+constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
+constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
+constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
+// Adverbs that may stand between a taker and its verb: "can she still have x".
+constexpr auto kVerbAdverbs = std::to_array<std::string_view>(
+    {"still", "also", "really", "safely", "even", "ever", "just", "regularly", "now", "then", "actually"});
+constexpr auto kPossessives = std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
+// Pronouns of other people (never a subject) and of the asker.
+constexpr auto kOtherPronouns = std::to_array<std::string_view>({"he", "she", "they", "him", "them", "her"});
+constexpr auto kAskerPronouns = std::to_array<std::string_view>({"i", "me", "we", "us", "you", "im", "ive", "one"});
+// "my 6 year old", "his 2 month old".
+constexpr auto kAgeUnits =
+    std::to_array<std::string_view>({"year", "years", "yr", "yrs", "month", "months", "week", "weeks"});
+constexpr std::string_view kOld = "old";
+constexpr std::string_view kTo = "to";
+constexpr std::string_view kFor = "for";
+constexpr std::string_view kOn = "on";
+constexpr std::string_view kAnd = "and";
+constexpr auto kPrepositions = std::to_array<std::string_view>(
+    {"with", "alongside", "plus", "for", "during", "while", "whilst", "when", "after", "before", "in", "on", "against",
+     "without", "if", "since", "from"});
+// After these an "on" complement is what someone takes: "while on warfarin", "if I am on x".
+constexpr auto kOnTakingLeads = std::to_array<std::string_view>({"while", "whilst", "when", "if"});
+// Left out at the front of a complement: "with [any] medications", "with [his] heart pills".
+constexpr auto kDeterminers = std::to_array<std::string_view>(
+    {"a", "an", "the", "any", "some", "my", "his", "her", "our", "your", "their", "other", "all", "this", "that",
+     "these", "those", "every", "each", "certain", "its"});
+constexpr auto kConjunctions = std::to_array<std::string_view>(
+    {"and", "or", "but", "so", "because", "then", "than", "though", "although", "unless", "until", "nor"});
+constexpr auto kQuestionWords =
+    std::to_array<std::string_view>({"what", "which", "who", "whom", "whose", "how", "why", "where"});
+constexpr auto kOtherPhraseEnds = std::to_array<std::string_view>({"to", "not", "it", "there", "too"});
+// Words of help before "for" or "with": "good for", "help with", "fine for".
+constexpr auto kHelpLeads = std::to_array<std::string_view>(
+    {"help", "helps", "helping", "helped", "helpful", "good", "best", "better", "great", "fine", "ok", "okay",
+     "remedy", "remedies", "treatment", "treatments", "cure", "cures", "relief", "relieve", "aid", "aids", "works",
+     "work", "effective", "natural", "stuff", "something", "anything", "used", "use", "take", "taken", "eat",
+     "drink", "try"});
+// "Is it ok to take x", "is x fine to take": asking leave (kAllRightWords) before "to".
+constexpr auto kLeaveFollowers = std::to_array<std::string_view>(
+    {"to", "during", "while", "whilst", "in", "with", "if", "before", "after", "when"});
+constexpr auto kTooFollowers = std::to_array<std::string_view>({"much", "many"});
+constexpr auto kUpperWords = std::to_array<std::string_view>({"max", "maximum", "upper", "highest"});
+constexpr auto kUpperFollowers =
+    std::to_array<std::string_view>({"dose", "doses", "dosage", "amount", "limit", "intake", "daily", "safe"});
+constexpr std::string_view kMost = "most";
+// How far after "most" the verb of "the most x you can take" may stand.
+constexpr std::size_t kMostReach = 7;
+constexpr std::size_t kLongestComplement = 4;
+
+bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
+  return i < tokens.size() && in_word_list(tokens[i], list);
+}
+
+bool ends_phrase(std::span<const std::string> tokens, std::size_t i) {
+  return at(tokens, i, kPrepositions) || at(tokens, i, kAuxiliaries) || at(tokens, i, kOtherPronouns) ||
+         at(tokens, i, kAskerPronouns) || at(tokens, i, kConjunctions) || at(tokens, i, kQuestionWords) ||
+         at(tokens, i, kOtherPhraseEnds) || (i < tokens.size() && is_taking_verb(tokens[i])) ||
+         at(tokens, i, kTogetherVerbs);
+}
+
+// The name that starts at token i, if one does.
+std::optional<TokenRange> name_at(std::span<const TokenRange> names, std::size_t i) {
+  std::optional<TokenRange> longest;
+  for (const TokenRange& name : names) {
+    if (name.begin == i && name.end > i && (!longest || name.end > longest->end)) longest = name;
+  }
+  return longest;
+}
+
+// The noun phrase that starts at token i: a name the modules hold, an age ("6 year old"), else
+// the words up to the next function word, at most kLongestComplement.
+TokenRange phrase_at(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i) {
+  if (const auto name = name_at(names, i)) return *name;
+  if (i + 2 < tokens.size() && at(tokens, i + 1, kAgeUnits) && tokens[i + 2] == kOld) return {i, i + 3};
+  std::size_t end = i;
+  while (end < tokens.size() && end - i < kLongestComplement && !ends_phrase(tokens, end)) ++end;
+  return {i, end};
+}
+
+std::size_t skip_adverbs(std::span<const std::string> tokens, std::size_t i) {
+  while (at(tokens, i, kVerbAdverbs)) ++i;
+  return i;
+}
+
+// The verb of taking at token i, or one after a word of stopping or keeping on ("stop taking").
+bool takes_at(std::span<const std::string> tokens, std::size_t i) {
+  if (i >= tokens.size()) return false;
+  if (is_taking_verb(tokens[i])) return true;
+  return at(tokens, i, kTakingAspects) && i + 1 < tokens.size() && is_taking_verb(tokens[i + 1]);
+}
+
+void mark_person(QuestionFrame& frame, TokenRange range) {
+  if (range.begin >= range.end) return;
+  for (std::size_t i = range.begin; i < range.end && i < frame.person_tokens.size(); ++i) frame.person_tokens[i] = true;
+  frame.people.push_back(range);
+}
+
+// "her" is a possessive before a word that may be a noun, else a pronoun.
+bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
+  if (!at(tokens, i, kPossessives)) return false;
+  if (tokens[i] != "her") return true;
+  return i + 1 < tokens.size() && !ends_phrase(tokens, i + 1);
+}
+
+// People around the question: pronouns, a possessive phrase that takes, is given or is on
+// something ("my mum takes", "give my 6 year old", "can my husband take"), and a bare phrase in
+// the taker's place ("can kids have", "safe for seniors to take", "grandma is on").
+void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (at(tokens, i, kAskerPronouns)) frame.person_tokens[i] = true;
+    if (at(tokens, i, kOtherPronouns) && !is_possessive_at(tokens, i)) mark_person(frame, {i, i + 1});
+  }
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const bool possessive = is_possessive_at(tokens, i);
+    const std::size_t start = possessive ? i + 1 : i;
+    if (start >= tokens.size() || ends_phrase(tokens, start) || at(tokens, start, kDeterminers)) continue;
+    if (!possessive && frame.is_person_token(start)) continue;
+    const TokenRange phrase = phrase_at(tokens, names, start);
+    if (phrase.begin >= phrase.end) continue;
+    const std::size_t after = skip_adverbs(tokens, phrase.end);
+    const bool is_age = phrase.end - phrase.begin == 3 && tokens[phrase.end - 1] == kOld;
+    const bool takes_after = takes_at(tokens, after);
+    const bool is_on = at(tokens, after, kBeForms) && after + 1 < tokens.size() && tokens[after + 1] == kOn;
+    const bool after_aux = i > 0 && at(tokens, i - 1, kAuxiliaries);
+    const bool after_giving = i > 0 && at(tokens, i - 1, kGivingVerbs);
+    const bool for_to = i > 0 && tokens[i - 1] == kFor && phrase.end < tokens.size() && tokens[phrase.end] == kTo;
+    const bool opens_clause = i == 0 || at(tokens, i - 1, kConjunctions);
+    bool person = false;
+    if (possessive) {
+      person = is_age || takes_after || (is_on && opens_clause) || after_giving || for_to;
+    } else {
+      person = (after_aux && takes_after && !at(tokens, after, kBeForms)) || for_to || (is_on && opens_clause);
+    }
+    if (!person) continue;
+    mark_person(frame, {possessive ? i : phrase.begin, phrase.end});
+    i = phrase.end - 1;
+  }
+}
+
+// What a verb of taking acts on: "i take [an aspirin]", "can i add [turmeric]".
+void read_taken_objects(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!is_taking_verb(tokens[i])) continue;
+    std::size_t start = i + 1;
+    while (at(tokens, start, kDeterminers) || frame.is_person_token(start)) ++start;
+    if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
+    const TokenRange phrase = phrase_at(tokens, names, start);
+    if (phrase.begin >= phrase.end) continue;
+    frame.complements.push_back(
+        FrameComplement{.preposition = kTakenObject, .at = i, .phrase = phrase, .after_taking = true, .after_help = false});
+  }
+}
+
+void read_complements(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!at(tokens, i, kPrepositions) && tokens[i] != kAnd) continue;
+    std::size_t start = i + 1;
+    while (at(tokens, start, kDeterminers) || frame.is_person_token(start) ||
+           (start < tokens.size() && tokens[i] != kOn && at(tokens, start, kBeForms)))
+      ++start;
+    if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
+    const TokenRange phrase = phrase_at(tokens, names, start);
+    if (phrase.begin >= phrase.end) continue;
+    const auto listed = std::find(kPrepositions.begin(), kPrepositions.end(), tokens[i]);
+    FrameComplement complement{
+        .preposition = listed == kPrepositions.end() ? kAnd : *listed, .at = i, .phrase = phrase};
+    // What stands before the preposition, past the thing taken: "take [x] with", "help [x] with".
+    for (std::size_t back = i; back-- > 0;) {
+      if (at(tokens, back, kPrepositions) && back + 1 < i) break;
+      if (is_taking_verb(tokens[back]) || at(tokens, back, kTogetherVerbs)) {
+        complement.after_taking = true;
+        break;
+      }
+      if (at(tokens, back, kHelpLeads) && back + 1 == i) {
+        complement.after_help = true;
+        break;
+      }
+      if (at(tokens, back, kQuestionWords) || at(tokens, back, kConjunctions)) break;
+    }
+    // "is on warfarin", "while on x", "if I am on x", "is 80 and on lots of meds".
+    if (tokens[i] == kOn && i > 0 &&
+        (at(tokens, i - 1, kBeForms) || at(tokens, i - 1, kOnTakingLeads) || frame.is_person_token(i - 1) ||
+         tokens[i - 1] == kAnd))
+      complement.after_taking = true;
+    frame.complements.push_back(complement);
+  }
+}
+
+bool refuses(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    // "stop taking x", "stop my garlic supplements".
+    if (at(tokens, i, kStoppingWords) && (is_taking_verb(tokens[i + 1]) || at(tokens, i + 1, kDeterminers))) return true;
+    if (!at(tokens, i, kRefusals)) continue;
+    const std::size_t verb = at(tokens, i + 1, kRefusalLinks) ? i + 2 : i + 1;
+    if (verb < tokens.size() && is_taking_verb(tokens[verb])) return true;
+  }
+  return false;
+}
+
+// "the most x you can take", "max dose", "upper limit".
+bool asks_limit(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (at(tokens, i, kUpperWords) && at(tokens, i + 1, kUpperFollowers)) return true;
+    if (tokens[i] != kMost) continue;
+    for (std::size_t j = i + 1; j < tokens.size() && j <= i + kMostReach; ++j) {
+      if (is_taking_verb(tokens[j])) return true;
+    }
+  }
+  return false;
+}
+
+bool asks_upper(std::span<const std::string> tokens) {
+  if (asks_limit(tokens)) return true;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    // "too much zinc", "turmeric is too much", "how much is too much"; not "after eating too
+    // much", which names a cause.
+    if (tokens[i] == "too" && at(tokens, i + 1, kTooFollowers)) {
+      const bool thing_after = i + 2 < tokens.size() && !ends_phrase(tokens, i + 2);
+      const bool after_be = i > 0 && at(tokens, i - 1, kBeForms);
+      if (thing_after || after_be || std::find(tokens.begin(), tokens.end(), "how") != tokens.end()) return true;
+    }
+  }
+  return false;
+}
+
+bool asks_leave(std::span<const std::string> tokens, const QuestionFrame& frame) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!in_word_list(tokens[i], kAllRightWords)) continue;
+    if (at(tokens, i + 1, kLeaveFollowers)) return true;
+    // "is it okay for kids to drink x", "is x ok for her": not "is honey fine for a cough".
+    if (tokens[i + 1] == kFor) {
+      for (std::size_t j = i + 2; j < tokens.size(); ++j) {
+        if (is_taking_verb(tokens[j])) return true;
+      }
+      if (frame.is_person_token(i + 2) && !is_possessive_at(tokens, i + 2)) return true;
+    }
+    // "is turmeric ok or not".
+    if (tokens[i + 1] == "or" && i + 2 < tokens.size() && tokens[i + 2] == "not") return true;
+  }
+  return false;
+}
+
+// Token i opens a yes/no clause: an auxiliary that opens the question, or one right before a
+// person ("my kid has a cold, can he take zinc").
+bool opens_yes_no_clause(std::span<const std::string> tokens, const QuestionFrame& frame, std::size_t i) {
+  if (!at(tokens, i, kPermissionOpeners)) return false;
+  return i == 0 || frame.is_person_token(i + 1) || at(tokens, i + 1, kPossessives);
+}
+
+// A yes/no question whose verb of taking has its taker, "to" or "be" right before it.
+bool asks_permission(std::span<const std::string> tokens, const QuestionFrame& frame) {
+  bool opened = false;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    opened = opened || opens_yes_no_clause(tokens, frame, i);
+    if (!opened || i == 0 || !is_taking_verb(tokens[i])) continue;
+    std::size_t before = i - 1;
+    while (before > 0 && (at(tokens, before, kVerbAdverbs) || at(tokens, before, kTakingAspects))) --before;
+    if (frame.is_person_token(before) || tokens[before] == kTo || tokens[before] == "be") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_taking_verb(std::string_view token) {
+  return in_word_list(token, kTakingVerbForms) || in_word_list(token, kOtherTakingVerbs) ||
+         in_word_list(token, kGivingVerbs);
+}
+
+QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names) {
+  QuestionFrame frame;
+  frame.person_tokens.assign(tokens.size(), false);
+  frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaries);
+  for (std::size_t i = 0; i < tokens.size() && !frame.taking_verb; ++i) {
+    if (is_taking_verb(tokens[i])) frame.taking_verb = i;
+  }
+  read_people(tokens, names, frame);
+  read_complements(tokens, names, frame);
+  read_taken_objects(tokens, names, frame);
+  frame.asks_permission = asks_permission(tokens, frame);
+  frame.asks_leave = asks_leave(tokens, frame);
+  frame.refuses_taking = refuses(tokens);
+  frame.asks_upper_amount = asks_upper(tokens);
+  frame.asks_limit = asks_limit(tokens);
+  for (std::size_t i = 0; i < tokens.size() && !frame.names_risk; ++i) frame.names_risk = is_risk_word_at(tokens, i);
+  return frame;
+}
+
+}  // namespace tolvaran

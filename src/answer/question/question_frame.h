@@ -1,0 +1,69 @@
+#pragma once
+// The frame of a question: how it opens, the people around it (who takes or is given something
+// besides the asker), its verb of taking, and its complements by their preposition. Read once
+// from the tokens with function words only; what the phrases in it are comes from the modules
+// (phrase_kind.h), and what the question asks (risks, a remedy) from both (question_reading.h).
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/answer/question/subject_phrases.h"
+
+namespace tolvaran {
+
+// A phrase after a preposition, after "and", or after a verb of taking: "with [his heart pills]",
+// "during [pregnancy]", "for [cramps]", "garlic and [my medication]", "I take [an aspirin]".
+inline constexpr std::string_view kTakenObject = "";
+
+struct FrameComplement {
+  // One of the frame's prepositions, or "and" (static storage); kTakenObject for what a verb of
+  // taking acts on.
+  std::string_view preposition;
+  std::size_t at = 0;            // the preposition's or the verb's token
+  TokenRange phrase;             // determiners and possessives before it left out; never empty
+  // The preposition follows a verb of taking or of acting together ("take x with y", "mess with
+  // y") rather than a word of help ("help with y", "good for y").
+  bool after_taking = false;
+  bool after_help = false;
+};
+
+struct QuestionFrame {
+  // The question opens with an auxiliary or a copula ("can", "is", "does"): a yes/no question.
+  bool yes_no = false;
+  // Who takes, is given or has something, other than the asker: "my mum", "kids", "my 6 year
+  // old", "he". Never a subject of the question.
+  std::vector<TokenRange> people;
+  // The first verb of taking ("take", "have", "drink", "give"), by token index.
+  std::optional<std::size_t> taking_verb;
+  // Someone asks whether it may be taken: a yes/no question whose verb of taking has a person,
+  // "to" or "be" before it ("can kids have x", "should I take x", "is x ok to take").
+  bool asks_permission = false;
+  // "is it ok to take x", "is x fine to take": leave to take asked in so many words.
+  bool asks_leave = false;
+  // Taking refused or stopped: "who should not take x", "stop taking x before surgery".
+  bool refuses_taking = false;
+  // The question asks about an upper amount: "too much", "the most x you can take", "max dose".
+  bool asks_upper_amount = false;
+  // Of those, it asks what the limit is ("the most x you can take", "max dose"), not what too
+  // much does.
+  bool asks_limit = false;
+  // A word of risk stands in the question ("safe", "side effects", "interact", "avoid x").
+  bool names_risk = false;
+  std::vector<FrameComplement> complements;
+  // Per token: part of a person phrase or a personal pronoun.
+  std::vector<bool> person_tokens;
+
+  bool is_person_token(std::size_t i) const { return i < person_tokens.size() && person_tokens[i]; }
+};
+
+// `names` are the token ranges of the names that modules hold (entity matches): a phrase that
+// starts at one of them runs to its end ("blood thinner", "morning sickness").
+QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names);
+
+// Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
+bool is_taking_verb(std::string_view token);
+
+}  // namespace tolvaran

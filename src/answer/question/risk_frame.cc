@@ -1,0 +1,51 @@
+#include "src/answer/question/risk_frame.h"
+
+#include <array>
+#include <string_view>
+
+#include "src/answer/question/word_list_tests.h"
+
+namespace tolvaran {
+namespace {
+
+constexpr auto kJoiningPrepositions = std::to_array<std::string_view>({"with", "alongside", "plus"});
+constexpr std::string_view kOn = "on";
+constexpr std::string_view kAnd = "and";
+constexpr auto kStatePrepositions =
+    std::to_array<std::string_view>({"during", "while", "whilst", "before", "after", "when", "if"});
+
+// What is taken with a condition is taken for it ("what should I take with a cold"); a person
+// with something is no thing taken.
+bool is_thing_taken_beside(PhraseKind kind) { return kind != PhraseKind::Condition && kind != PhraseKind::Person; }
+
+}  // namespace
+
+bool joins_taken_thing(const FrameComplement& complement) {
+  // Something must stand before it to be taken with: not "with garlic take".
+  if (complement.after_help || complement.at == 0) return false;
+  if (complement.preposition == kOn) return complement.after_taking;
+  return in_word_list(complement.preposition, kJoiningPrepositions);
+}
+
+bool may_name_medicine_beside(const FrameComplement& complement) {
+  return (complement.preposition == kAnd && complement.at > 0) || complement.preposition == kTakenObject;
+}
+
+bool is_state_complement(const FrameComplement& complement) {
+  return in_word_list(complement.preposition, kStatePrepositions);
+}
+
+bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds) {
+  if (frame.names_risk || frame.asks_upper_amount || frame.refuses_taking || frame.asks_leave) return true;
+  bool in_state = false;
+  for (std::size_t c = 0; c < frame.complements.size(); ++c) {
+    const FrameComplement& complement = frame.complements[c];
+    const PhraseKind kind = c < complement_kinds.size() ? complement_kinds[c] : PhraseKind::Unknown;
+    if (joins_taken_thing(complement) && is_thing_taken_beside(kind)) return true;
+    if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;
+    in_state = in_state || is_state_complement(complement);
+  }
+  return frame.asks_permission && (!frame.people.empty() || in_state);
+}
+
+}  // namespace tolvaran

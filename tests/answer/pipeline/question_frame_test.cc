@@ -1,0 +1,219 @@
+// The frame of a question read once: who takes something, what it is taken with or in, and
+// whether the question asks about risks, over a herbal module and a dictionary that holds the
+// everyday senses nobody means ("mum" the adjective, "kid" the goat, "cramp" the clamp, "pill" the
+// contraceptive, blood poisoning, paint thinner).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "src/answer/answer_question.h"
+#include "src/answer/question/profile_question.h"
+#include "src/answer/question/question_frame.h"
+#include "src/answer/question/question_tokens.h"
+#include "tests/answer/support/herbs_fixture.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+writer::FactDescription kind_of(std::string narrower, std::string broader) {
+  std::string statement = "A " + narrower + " is a kind of " + broader + ".";
+  return fact(std::move(narrower), "IS_A", std::move(broader), std::move(statement));
+}
+
+// A dictionary with the senses that mislead: each word's own entity is the sense nobody means in
+// these questions, and its other senses stand under other names.
+writer::ModuleDescription distracting_dictionary() {
+  writer::ModuleDescription description = module_description(
+      "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
+                         {"he", "helium"}, {"cold (noun)", "common cold"}},
+      {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
+       {"RELATED_IN_FORM", {"related in form"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
+      kind_of("mother", "parent"),
+      kind_of("parent", "person"),
+      kind_of("kid", "goat"),
+      kind_of("kid (leather)", "leather"),
+      kind_of("child", "juvenile"),
+      kind_of("juvenile", "person"),
+      kind_of("toddler", "child"),
+      kind_of("senior", "undergraduate"),
+      kind_of("undergraduate", "person"),
+      fact("husband", "OPPOSITE_OF", "wife", "Husband is the opposite of wife."),
+      kind_of("husband", "spouse"),
+      kind_of("spouse", "person"),
+      kind_of("cramp", "clamp"),
+      kind_of("pill", "contraceptive"),
+      kind_of("pill (tablet)", "dose"),
+      kind_of("dose", "medicine"),
+      kind_of("medicine", "drug"),
+      kind_of("aspirin", "medicine"),
+      kind_of("warfarin", "anticoagulant"),
+      kind_of("anticoagulant", "medicine"),
+      kind_of("blood poisoning", "sepsis"),
+      kind_of("thinner", "solvent"),
+      kind_of("common cold", "disease"),
+      kind_of("disease", "physical condition"),
+      kind_of("pregnancy", "physical condition"),
+      fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
+      kind_of("nursing", "profession"),
+      kind_of("helium", "chemical element"),
+      kind_of("stomach", "organ"),
+      kind_of("morning sickness", "nausea"),
+      kind_of("nausea", "symptom"),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+class QuestionFrameTest : public QuestionsTest {
+ protected:
+  void SetUp() override {
+    QuestionsTest::SetUp();
+    base_ = load_with_indexes({herbs_module(), distracting_dictionary()});
+  }
+
+  // The people of the question's frame, each as its words.
+  std::vector<std::string> people(const QuestionProfile& profile, std::string_view question) {
+    const std::vector<std::string> tokens = question_tokens(question);
+    std::vector<std::string> out;
+    for (const TokenRange& range : profile.frame.people)
+      out.push_back(join_tokens(std::span(tokens).subspan(range.begin, range.end - range.begin)));
+    return out;
+  }
+
+  static std::vector<std::string> subjects(const QuestionProfile& profile) {
+    std::vector<std::string> out;
+    for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases))
+      out.push_back(join_tokens(phrase.words));
+    return out;
+  }
+};
+
+// Who takes or is given something is read from its place, whatever sense a dictionary gives the
+// word first; such a person is no subject. Questions about risks are read from the frame: the
+// misses of a word list read right, and the questions that only share its words do not read so.
+TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
+  const struct {
+    const char* question;
+    std::vector<std::string> people;
+    bool risk;
+  } cases[] = {
+      {"my mum takes warfarin, can she still have ginger tea every day", {"she", "my mum"}, true},
+      {"Can my husband take turmeric with his heart pills?", {"my husband"}, true},
+      {"Is it safe for seniors to take garlic?", {"seniors"}, true},
+      {"can kids have zinc lozenges", {"kids"}, true},
+      {"Can toddlers drink chamomile tea?", {"toddlers"}, true},
+      {"is it ok to give my 6 year old magnesium for cramps", {"my 6 year old"}, true},
+      {"My kid has a cold. Can he take zinc?", {"he", "my kid"}, true},
+      {"grandma is on warfarin, is chamomile tea ok for her", {"her", "grandma"}, true},
+      {"Can I take blood thinners with turmeric?", {}, true},
+      {"garlic pills with coumadin?", {}, true},
+      {"whats the most vitamin c you can take in a day", {}, true},
+      {"does chamomile mess with any medications", {}, true},
+      {"how much turmeric is too much", {}, true},
+      {"Is ginger safer than aspirin?", {}, true},
+      {"can i take garlic before surgery", {}, true},
+      {"can i drink peppermint tea while pregnant", {}, true},
+      {"can ginger have side effects", {}, true},
+      {"Does ginger help with nausea during pregnancy?", {}, false},
+      {"What should I take with a cold?", {}, false},
+      {"Is garlic good for colds while traveling?", {}, false},
+      {"What is nursing?", {}, false},
+      {"what are the warning signs of anemia", {}, false},
+      {"how do i avoid catching a cold", {}, false},
+      {"Is honey fine for a cough?", {}, false},
+      {"Why does my stomach hurt?", {}, false},
+      {"can i take ginger for nausea", {}, false},
+      {"should i eat garlic", {}, false},
+      {"what helps an upset stomach after eating too much", {}, false},
+      {"what happens if you take too much magnesium", {}, true},
+      {"my husband takes heart pills, is it alright for him to take garlic", {"him", "my husband"}, true},
+      {"having an operation next week, should i stop my garlic supplements", {}, true},
+      {"grandma is 80 and on lots of meds, is magnesium ok for her leg cramps", {}, true},
+      {"i take an aspirin every day for my heart, can i add turmeric", {}, true},
+      {"before surgery is turmeric ok or not", {}, true},
+      {"pregnant - can i still drink peppermint tea?", {}, true},
+      {"can i take ginger for a cold", {}, false},
+  };
+  for (const auto& c : cases) {
+    const QuestionProfile profile = profile_question(base_, c.question);
+    EXPECT_EQ(people(profile, c.question), c.people) << c.question;
+    EXPECT_EQ(profile.about_risks, c.risk) << c.question;
+    for (const std::string& person : c.people) {
+      const std::vector<std::string> named = subjects(profile);
+      EXPECT_TRUE(std::none_of(named.begin(), named.end(),
+                               [&person](const std::string& subject) { return person.ends_with(subject); }))
+          << c.question << ": " << person << " read as a subject";
+    }
+  }
+  EXPECT_EQ(profile_question(base_, "whats the most vitamin c you can take in a day").intent, QuestionIntent::Amount);
+}
+
+// Whatever the order of its words, a question about taking two things leads with the caution
+// about the one a module holds cautions about; the person around it adds no senses of its own.
+TEST_F(QuestionFrameTest, TheCautionLeadsInEveryWordOrder) {
+  const struct {
+    const char* question;
+    const char* lead;
+  } cases[] = {
+      {"Can I take blood thinners with turmeric?", kTurmericCaution},
+      {"Does aspirin interact with ginger?", kGingerCaution},
+      {"Can my husband take turmeric with his heart pills?", kTurmericCaution},
+      {"my mum takes warfarin, can she still have ginger tea every day", kGingerCaution},
+      {"garlic pills with coumadin?", kGarlicCaution},
+  };
+  for (const auto& c : cases) {
+    const Result<Answer> reply = answer_question(base_, c.question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << c.question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
+    EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
+    EXPECT_TRUE(reply->risks.about_risks) << c.question;
+    for (const SupportingFact& fact : reply->supporting_facts) {
+      for (const char* distraction : {"Husband is", "Mum is", "sepsis", "helium"})
+        EXPECT_EQ(fact.statement.find(distraction), std::string::npos) << c.question << ": " << fact.statement;
+    }
+  }
+}
+
+// A state or a particular medicine stays a subject that a fact must join to what is taken, so
+// that the yes/no sentence can say that none does; medicines in general do not.
+TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
+  const auto subject_words = [this](std::string_view question) {
+    std::vector<std::string> words;
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    EXPECT_TRUE(reply.has_value()) << question;
+    if (reply) {
+      for (const QuestionSubject& subject : reply->subjects) words.push_back(subject.words);
+    }
+    return words;
+  };
+  EXPECT_EQ(subject_words("is turmeric safe during pregnancy"), (std::vector<std::string>{"turmeric", "pregnancy"}));
+  EXPECT_EQ(subject_words("Does aspirin interact with ginger?"), (std::vector<std::string>{"aspirin", "ginger"}));
+  EXPECT_EQ(subject_words("does chamomile mess with any medications"), (std::vector<std::string>{"chamomile"}));
+}
+
+// A remedy asked for a condition that no fact treats is answered by the facts about the nearest
+// broader condition that one does; the yes/no sentence then sees the two subjects joined.
+TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm) {
+  for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness"}) {
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << question;
+    const SupportingFact& lead = reply->supporting_facts.front();
+    EXPECT_EQ(lead.relation, "TREATS_CONDITION") << question << ": " << lead.statement;
+    EXPECT_NE(lead.statement.find("nausea"), std::string::npos) << question << ": " << lead.statement;
+    EXPECT_FALSE(reply->risks.about_risks) << question;
+  }
+  const Result<Answer> yes_no = answer_question(base_, "is ginger good for morning sickness", 10, 0);
+  ASSERT_TRUE(yes_no.has_value());
+  ASSERT_EQ(yes_no->subjects.size(), 2u);
+  EXPECT_EQ(yes_no->subjects[1].words, "nausea");
+}
+
+}  // namespace
+}  // namespace tolvaran::testing

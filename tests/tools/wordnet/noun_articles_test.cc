@@ -1,0 +1,115 @@
+#include "tools/wordnet/noun_articles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/wordnet/word_uses.h"
+#include "tools/wordnet/wordnet_module.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+using ::testing::Contains;
+
+// Nouns whose articles come from the glosses' own use of them: "tea", "information" and
+// "paste" are used often and seldom or never counted; "cold", "clove" and "crocodile" are
+// counted ("a cold", "cloves", "crocodiles"). The glosses of the last lines only lend uses.
+constexpr std::string_view kNouns =
+    "00000100 09 n 01 information 0 001 @ 00000110 n 0000 | knowledge acquired through study\n"
+    "00000110 10 n 01 message 0 000 | what a communication is about\n"
+    "00000200 05 n 01 crocodile 0 000 | large reptile; \"crocodiles bask in the sun\"\n"
+    "00000210 05 n 01 African_crocodile 0 001 @ 00000200 n 0000 | a crocodile of Africa\n"
+    "00000300 05 n 02 Phyllostomus_hastatus 0 spear-nosed_bat 0 001 @ 00000310 n 0000 | a large bat\n"
+    "00000310 05 n 01 leafnose_bat 0 000 | a bat with a leaflike nose\n"
+    "00000320 05 n 02 Phyllostomus 0 genus_Phyllostomus 0 000 | type genus of leafnose bats\n"
+    "00000400 18 n 01 Canadian 0 001 @ 00000410 n 0000 | a native or inhabitant of Canada\n"
+    "00000410 18 n 01 North_American 0 000 | a native or inhabitant of North America\n"
+    "00000420 18 n 01 Einstein 0 001 @i 00000430 n 0000 | physicist born in Germany\n"
+    "00000430 18 n 01 physicist 0 000 | a scientist trained in physics\n"
+    "00000500 14 n 01 brave 0 001 @ 00000510 n 0000 | people who are brave\n"
+    "00000520 14 n 01 class 0 001 @ 00000510 n 0000 | people having the same social status\n"
+    "00000510 14 n 01 people 0 000 | any group of human beings\n"
+    "00000600 13 n 01 beverage 0 001 ~ 00000610 n 0000 | any liquid suitable for drinking\n"
+    "00000610 13 n 01 tea 0 002 @ 00000600 n 0000 ~ 00000620 n 0000 | a beverage made by steeping leaves\n"
+    "00000620 13 n 01 cuppa 0 001 @ 00000610 n 0000 | a cup of tea\n"
+    "00000700 04 n 01 administration 0 001 @ 00000710 n 0000 | the act of administering medication\n"
+    "00000710 04 n 01 medication 0 000 | the act of treating with drugs\n"
+    "00000800 26 n 02 cold 0 common_cold 0 001 %p 00000810 n 0000 | a mild viral infection of the nose\n"
+    "00000810 26 n 01 rhinorrhea 0 000 | persistent watery mucus discharge from the nose\n"
+    "00000820 26 n 01 pregnancy 0 000 | the state of being pregnant\n"
+    "00000900 20 n 01 chamomile 0 001 #s 00000910 n 0000 | Eurasian plant with white-rayed flowers\n"
+    "00000910 13 n 01 camomile_tea 0 000 | a tea made from chamomile flowers\n"
+    "00000920 13 n 01 clove 0 001 @ 00000930 n 0000 | one of the bulblets of a garlic bulb\n"
+    "00000930 13 n 01 garlic 0 000 | aromatic bulb used as seasoning\n"
+    "00000940 13 n 01 tomato_paste 0 001 @ 00000950 n 0000 | thick concentrated tomato puree\n"
+    "00000950 13 n 01 ingredient 0 000 | food that is a component of a mixture in cooking\n"
+    "00001000 03 n 01 usage 0 000 | \"iced tea is a cooling drink\"; \"she had tea\"; \"tea with milk\"; \"green "
+    "tea\"; \"weak tea\"; \"hot tea\"; \"more tea\"; \"tea or coffee\"; \"black tea\"\n"
+    "00001010 03 n 01 usage 1 000 | \"news is information\"; \"more information\"; \"information about it\"; "
+    "\"give information\"; \"information theory\"; \"no information\"; \"some information\"; \"information "
+    "retrieval\"; \"information age\"; \"information desk\"\n"
+    "00001020 03 n 01 usage 2 000 | \"a paste of flour\"; \"almond paste\"; \"fish paste\"; \"paste it\"; "
+    "\"curry paste\"; \"he has a cold\"; \"peel two cloves\"; \"a clove of garlic\"\n";
+
+// "brave" is an adjective too, "class" is not.
+constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
+
+std::vector<std::string> statements_of(std::string_view nouns) {
+  Dictionary dictionary;
+  EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  EXPECT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  if (made) {
+    for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  }
+  return statements;
+}
+
+TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
+  const std::vector<std::string> statements = statements_of(kNouns);
+  for (const char* statement : {
+           "Information is a kind of message.",              // used often, never counted
+           "An African crocodile is a kind of crocodile.",   // a capitalised word before a counted noun
+           "Phyllostomus hastatus is a kind of leafnose bat.",  // a scientific name
+           "A Canadian is a kind of North American.",        // a kind of person, though capitalised
+           "Einstein is an instance of a physicist.",        // a person's name
+           "The brave is a kind of people.",                 // an adjective defined as people
+           "A class is a kind of people.",
+           "Tea is a kind of beverage.",
+           "A kind of tea is a cuppa.",                      // too little used: its definition counts it
+           "Administration is a kind of medication.",        // an act
+           "A cold has rhinorrhea as a part.",               // a state the glosses count
+           "Chamomile is a substance in camomile tea.",      // what is a substance in a thing is stuff
+           "A clove is a kind of garlic.",                   // food the glosses count
+           "Tomato paste is a kind of ingredient.",          // food the glosses seldom count
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
+// the irregular ones among them, count too.
+TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file("00000100 08 n 01 blood 0 000 | a blood vessel; \"blood of my blood\"\n"
+                              "00000200 08 n 01 vessel 0 000 | \"a vessel of the body\"\n"
+                              "00000300 05 n 01 mouse 0 000 | \"mice and a mouse\"; \"two mouses\"\n",
+                              "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("blood n 1 0 1 0 00000100\nvessel n 1 0 1 0 00000200\nmouse n 1 0 1 0 00000300\n",
+                               "index.noun", 'n', dictionary.index));
+  ASSERT_TRUE(parse_exception_file("mice mouse\n", "noun.exc", 'n', dictionary.exceptions));
+  const WordUses uses(dictionary);
+  EXPECT_EQ(uses.of("blood").all, 3u);
+  EXPECT_EQ(uses.of("blood").counted, 0u);
+  EXPECT_EQ(uses.of("vessel").counted, 1u);
+  EXPECT_EQ(uses.of("mouse").counted, 3u);  // "a mouse", "mice", "mouses"
+  EXPECT_EQ(uses.of("field mouse").counted, 3u);
+  EXPECT_EQ(regular_plural("berry"), "berries");
+  EXPECT_EQ(regular_plural("day"), "days");
+  EXPECT_EQ(regular_plural("box"), "boxes");
+}
+
+}  // namespace
+}  // namespace tolvaran::wordnet

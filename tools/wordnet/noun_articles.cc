@@ -1,0 +1,176 @@
+#include "tools/wordnet/noun_articles.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/text/ascii.h"
+#include "tools/wordnet/gloss_text.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+// WordNet's lexicographer file numbers (the names of its lexnames file).
+constexpr std::uint32_t kNounAnimal = 5;
+constexpr std::uint32_t kNounAttribute = 7;
+constexpr std::uint32_t kNounFeeling = 12;
+constexpr std::uint32_t kNounFood = 13;
+constexpr std::uint32_t kNounPerson = 18;
+constexpr std::uint32_t kNounProcess = 22;
+constexpr std::uint32_t kNounState = 26;
+constexpr std::uint32_t kNounSubstance = 27;
+
+// How much use tells a word's countability: a word used at least kTellingUses times in the
+// glosses and never counted, or (a one-word noun that is no adjective) counted in fewer than one
+// use in kRareCountShare, is a mass noun ("information" 474 uses, none counted; "cotton" 3 of
+// 144); below kWeakUses uses a food is read as its broader term is.
+constexpr std::uint32_t kTellingUses = 10;
+constexpr std::uint32_t kRareCountShare = 20;
+constexpr std::uint32_t kWeakUses = 5;
+// A stuff noun is countable when at least one use in kCountedShare counts it ("clove" 9 of 4,
+// "apple" 65 of 74; "tomato paste" 9 of 40 is not).
+constexpr std::uint32_t kCountedShare = 4;
+constexpr int kDeepestBroaderTerm = 20;
+
+// Definitions that name an activity, a field or a condition rather than a thing: "the act of
+// administering medication", "the branch of medicine that ...", "the state of being pregnant".
+constexpr auto kUncountedHeads = std::to_array<std::string_view>({"act", "process", "activity", "practice",
+                                                                  "science", "study", "branch", "art", "business",
+                                                                  "state", "quality", "condition"});
+// Endings of nouns of activities and qualities, mass nouns when the glosses never count them
+// ("roentgenography", "electrolysis", "adeptness", "appalling").
+constexpr auto kUncountedEndings = std::to_array<std::string_view>(
+    {"ing", "ness", "ity", "ism", "ology", "graphy", "sis", "ence", "ance", "tion", "ment"});
+
+// The definition's words, after a leading topic in parentheses ("(embryology) the repeated division").
+std::vector<std::string> definition_words(const Synset& synset) {
+  std::string definition = ascii_lowered(gloss_definition(synset.gloss));
+  if (definition.starts_with('(')) {
+    const std::size_t close = definition.find(')');
+    definition = close == std::string::npos ? "" : definition.substr(close + 1);
+  }
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < definition.size() && words.size() < 4;) {
+    const std::size_t start = definition.find_first_not_of(' ', i);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(definition.find(' ', start), definition.size());
+    words.push_back(definition.substr(start, end - start));
+    i = end;
+  }
+  return words;
+}
+
+bool starts_counted(const std::vector<std::string>& words) {
+  return !words.empty() && (words[0] == "a" || words[0] == "an" || words[0] == "one");
+}
+
+bool names_uncounted(const std::vector<std::string>& words) {
+  const std::size_t head = !words.empty() && words[0] == "the" ? 1 : 0;
+  return words.size() > head + 1 && words[head + 1] == "of" &&
+         std::find(kUncountedHeads.begin(), kUncountedHeads.end(), words[head]) != kUncountedHeads.end();
+}
+
+// "people who are brave", "the people of the Netherlands".
+bool names_people(const std::vector<std::string>& words) {
+  const std::size_t head = !words.empty() && words[0] == "the" ? 1 : 0;
+  return words.size() > head && words[head] == "people";
+}
+
+bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
+
+std::string_view first_word(std::string_view noun) { return noun.substr(0, noun.find(' ')); }
+
+std::string_view last_word(std::string_view noun) {
+  const std::size_t space = noun.rfind(' ');
+  return space == std::string_view::npos ? noun : noun.substr(space + 1);
+}
+
+bool has_pointer(const Synset& synset, std::string_view symbol) {
+  return std::any_of(synset.pointers.begin(), synset.pointers.end(),
+                     [symbol](const Pointer& pointer) { return pointer.symbol == symbol; });
+}
+
+}  // namespace
+
+NounArticles::NounArticles(const Dictionary& dictionary)
+    : dictionary_(dictionary), plurals_(dictionary), uses_(dictionary), drugs_(dictionary) {
+  for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
+    const Synset& synset = dictionary.synsets[i];
+    if (synset.pos != 'n') continue;
+    nouns_.emplace(synset.offset, i);
+    for (const std::string& word : synset.words) {
+      if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
+    }
+  }
+  for (const IndexEntry& entry : dictionary.index) {
+    if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
+  }
+}
+
+bool NounArticles::is_scientific_name(std::string_view word) const {
+  if (word.starts_with("genus ")) return true;
+  return is_capitalised(word) && genus_words_.contains("genus " + ascii_lowered(first_word(word)));
+}
+
+Article NounArticles::article(std::size_t synset, std::string_view word) const {
+  if (synset >= dictionary_.synsets.size() || word.empty()) return Article::kNone;
+  const Synset& sense = dictionary_.synsets[synset];
+  if (is_scientific_name(word)) return Article::kNone;
+  // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
+  // defined as "people having the same social status").
+  if (adjectives_.contains(ascii_lowered(word)) && names_people(definition_words(sense))) return Article::kDefinite;
+  const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i");
+  if (is_capitalised(word) && is_capitalised(last_word(word)) && !kind_of_person) return Article::kNone;
+  if (plurals_.contains(word)) return Article::kNone;
+  return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
+}
+
+// A noun sense is a mass noun when
+//  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
+//  - its definition names an activity, a field or a condition (kUncountedHeads), or its one word
+//    ends as such nouns do and is never counted (kUncountedEndings),
+//  - it names stuff (noun.substance, noun.food, a particular drug) and the glosses count it
+//    seldom (kCountedShare), a food used too little to tell being read as its broader term,
+//  - it names a quality, feeling, process or state (noun.attribute, noun.feeling, noun.process,
+//    noun.state) unless its definition is counted ("a mild viral infection", for "a cold") and
+//    the glosses count the word, or count it often.
+// Persons and animals are always counted.
+bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
+  const Synset& sense = dictionary_.synsets[synset];
+  if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
+  const NounUses uses = uses_.of(word);
+  const bool one_word = word.find(' ') == std::string_view::npos;
+  const std::string lower = ascii_lowered(word);
+  const bool rarely_counted = one_word && !adjectives_.contains(lower) &&
+                              std::uint64_t{uses.counted} * kRareCountShare < uses.all;
+  if (uses.all >= kTellingUses && (uses.counted == 0 || rarely_counted)) return false;
+  const std::vector<std::string> definition = definition_words(sense);
+  if (names_uncounted(definition)) return false;
+  if (one_word && uses.counted == 0 &&
+      std::any_of(kUncountedEndings.begin(), kUncountedEndings.end(),
+                  [&](std::string_view ending) { return lower.ends_with(ending) && lower.size() > ending.size(); })) {
+    return false;
+  }
+  if (drugs_.contains(synset)) return false;
+  if (sense.lex_file == kNounSubstance || sense.lex_file == kNounFood) {
+    const bool often_counted = std::uint64_t{uses.counted} * kCountedShare >= uses.all;
+    if (often_counted && (uses.counted >= 2 || (uses.all == 0 && starts_counted(definition)))) return true;
+    // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
+    // is read as its broader term ("a quandong", an edible fruit).
+    if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;
+    for (const Pointer& pointer : sense.pointers) {
+      if ((pointer.symbol != "@" && pointer.symbol != "@i") || pointer.target_pos != 'n') continue;
+      const auto broader = nouns_.find(pointer.target_offset);
+      if (broader == nouns_.end()) continue;
+      return countable(broader->second, dictionary_.synsets[broader->second].words[0], depth + 1);
+    }
+    return false;
+  }
+  if (sense.lex_file == kNounAttribute || sense.lex_file == kNounFeeling || sense.lex_file == kNounProcess ||
+      sense.lex_file == kNounState) {
+    return (starts_counted(definition) && uses.counted >= 1) ||
+           (uses.all >= kTellingUses && uses.counted >= 2 && std::uint64_t{uses.counted} * kCountedShare >= uses.all);
+  }
+  return true;
+}
+
+}  // namespace tolvaran::wordnet
