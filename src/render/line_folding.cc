@@ -113,7 +113,7 @@ std::string join_list(const std::vector<std::string>& texts) {
   return joined;
 }
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_digit_code_point(char32_t c) { return c >= '0' && c <= '9'; }
 
 // A subject keeps its case when a later word starts with a capital, or its first word has a
 // capital or a digit after its first character (Vitamin C, DHA, Omega-3).
@@ -126,7 +126,7 @@ bool looks_like_name(std::string_view subject) {
   const std::string_view first = words.front();
   for (std::size_t pos = decode_utf8(first, 0).length; pos < first.size();) {
     const DecodedChar c = decode_utf8(first, pos);
-    if (is_uppercase(c.code_point) || is_ascii_digit(c.code_point)) return true;
+    if (is_uppercase(c.code_point) || is_digit_code_point(c.code_point)) return true;
     pos += c.length;
   }
   return false;

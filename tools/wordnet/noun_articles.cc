@@ -5,6 +5,7 @@
 
 #include "base/text/ascii.h"
 #include "tools/wordnet/gloss_text.h"
+#include "tools/wordnet/word_uses.h"
 
 namespace tolvaran::wordnet {
 namespace {
@@ -78,11 +79,6 @@ bool names_people(const std::vector<std::string>& words) {
 bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
 
 std::string_view first_word(std::string_view noun) { return noun.substr(0, noun.find(' ')); }
-
-std::string_view last_word(std::string_view noun) {
-  const std::size_t space = noun.rfind(' ');
-  return space == std::string_view::npos ? noun : noun.substr(space + 1);
-}
 
 bool has_pointer(const Synset& synset, std::string_view symbol) {
   return std::any_of(synset.pointers.begin(), synset.pointers.end(),

@@ -44,12 +44,13 @@ bool listed(const std::array<std::string_view, N>& list, std::string_view word) 
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+}  // namespace
+
 std::string_view last_word(std::string_view noun) {
   const std::size_t space = noun.rfind(' ');
   return space == std::string_view::npos ? noun : noun.substr(space + 1);
 }
 
-}  // namespace
 
 std::string regular_plural(std::string_view noun) {
   std::string plural(noun);

@@ -34,6 +34,9 @@ class WordUses {
   std::unordered_map<std::string, std::vector<std::string>> irregular_plurals_;  // lemma -> forms
 };
 
+// The last word of a noun of several words, the one that takes the plural: "sea horse" -> "horse".
+std::string_view last_word(std::string_view noun);
+
 // The regular plural of a lower-case noun: "box" -> "boxes", "berry" -> "berries", "dog" -> "dogs".
 std::string regular_plural(std::string_view noun);
 

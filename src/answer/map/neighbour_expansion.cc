@@ -16,8 +16,8 @@
 namespace tolvaran {
 namespace {
 
-constexpr std::size_t kMaxOutgoingRows = 2000;
-constexpr std::size_t kMaxIncomingFacts = 96;
+constexpr std::size_t kMaxNeighbourRows = 2000;
+constexpr std::size_t kMaxNeighbourIncomingFacts = 96;
 constexpr std::size_t kNeighboursPerModule = 16;
 
 struct LabelCount {
@@ -87,7 +87,7 @@ void tally_module(const ModuleFile& module, std::string_view subject_key, NameTa
   const auto subject_id = find_entity_by_surface(module, subject_key);
   if (!subject_id) return;
   const ModuleTable* name_table = module.table(qem::kEntityNameTable);
-  const auto records = rank_neighbours(read_entity_facts(module, *subject_id, kMaxOutgoingRows, kMaxIncomingFacts));
+  const auto records = rank_neighbours(read_entity_facts(module, *subject_id, kMaxNeighbourRows, kMaxNeighbourIncomingFacts));
   // Records skipped for want of a name still use up one of the module's places.
   const std::size_t walked = std::min(records.size(), kNeighboursPerModule);
   for (std::size_t r = 0; r < walked; ++r) {

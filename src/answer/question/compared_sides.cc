@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "src/answer/question/aspect_words.h"
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -15,11 +16,11 @@ constexpr auto kVersus = std::to_array<std::string_view>({"vs", "versus"});
 constexpr auto kCompare = std::to_array<std::string_view>({"compare", "comparing"});
 constexpr auto kCompareLinks = std::to_array<std::string_view>({"and", "with", "to"});
 constexpr auto kDiffer = std::to_array<std::string_view>({"differ", "differs", "different"});
-constexpr std::string_view kAnd = "and";
+using function_words::kAnd;
 constexpr std::string_view kFrom = "from";
 constexpr std::string_view kSame = "same";
 constexpr std::string_view kAs = "as";
-constexpr std::string_view kThe = "the";
+using function_words::kThe;
 
 bool is_boundary(const std::string& token) {
   return is_stopword(token) || in_word_list(token, kFillerWords) || in_word_list(token, kAspectWords);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/question/word_list_tests.h"
@@ -12,11 +13,11 @@
 namespace tolvaran {
 namespace {
 
-constexpr std::string_view kWhat = "what";
+using function_words::kWhat;
 constexpr std::string_view kIn = "in";
 constexpr std::string_view kMade = "made";
 constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
-constexpr auto kAuxiliaries = std::to_array<std::string_view>({"does", "do"});
+constexpr auto kDoForms = std::to_array<std::string_view>({"does", "do"});
 constexpr auto kContainWords = std::to_array<std::string_view>({"contain"});
 constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});
 constexpr auto kIngredientWords = std::to_array<std::string_view>({"ingredient", "ingredients"});
@@ -35,7 +36,7 @@ std::optional<ContentsForm> find_contents_form(std::span<const std::string> toke
     // "what is in spinach"
     if (in_word_list(tokens[1], kCopulas) && tokens[2] == kIn) return ContentsForm{{3, n}, std::nullopt};
     // "what does spinach contain"
-    if (in_word_list(tokens[1], kAuxiliaries) && in_word_list(tokens[n - 1], kContainWords))
+    if (in_word_list(tokens[1], kDoForms) && in_word_list(tokens[n - 1], kContainWords))
       return ContentsForm{{2, n - 1}, n - 1};
     // "what is spinach made of"
     if (n >= 5 && in_word_list(tokens[1], kCopulas) && tokens[n - 2] == kMade && in_word_list(tokens[n - 1], kMadeLinks))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_wording.h"
 #include "src/answer/question/word_list_tests.h"
@@ -12,7 +13,7 @@ namespace tolvaran {
 namespace {
 
 // The function words the frame is read by.
-constexpr auto kAuxiliaries = std::to_array<std::string_view>(
+constexpr auto kAuxiliaryVerbs = std::to_array<std::string_view>(
     {"is", "are", "am", "was", "were", "can", "could", "should", "would", "will", "do", "does", "did", "may", "might",
      "must", "shall"});
 // Openers that ask whether something may be done; "does x have y" asks what x holds.
@@ -44,10 +45,10 @@ constexpr auto kAskerPronouns = std::to_array<std::string_view>({"i", "me", "we"
 constexpr auto kAgeUnits =
     std::to_array<std::string_view>({"year", "years", "yr", "yrs", "month", "months", "week", "weeks"});
 constexpr std::string_view kOld = "old";
-constexpr std::string_view kTo = "to";
-constexpr std::string_view kFor = "for";
-constexpr std::string_view kOn = "on";
-constexpr std::string_view kAnd = "and";
+using function_words::kTo;
+using function_words::kFor;
+using function_words::kOn;
+using function_words::kAnd;
 constexpr auto kPrepositions = std::to_array<std::string_view>(
     {"with", "alongside", "plus", "for", "during", "while", "whilst", "when", "after", "before", "in", "on", "against",
      "without", "if", "since", "from"});
@@ -85,7 +86,7 @@ bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
 }
 
 bool ends_phrase(std::span<const std::string> tokens, std::size_t i) {
-  return at(tokens, i, kPrepositions) || at(tokens, i, kAuxiliaries) || at(tokens, i, kOtherPronouns) ||
+  return at(tokens, i, kPrepositions) || at(tokens, i, kAuxiliaryVerbs) || at(tokens, i, kOtherPronouns) ||
          at(tokens, i, kAskerPronouns) || at(tokens, i, kConjunctions) || at(tokens, i, kQuestionWords) ||
          at(tokens, i, kOtherPhraseEnds) || (i < tokens.size() && is_taking_verb(tokens[i])) ||
          at(tokens, i, kTogetherVerbs);
@@ -154,7 +155,7 @@ void read_people(std::span<const std::string> tokens, std::span<const TokenRange
     const bool is_age = phrase.end - phrase.begin == 3 && tokens[phrase.end - 1] == kOld;
     const bool takes_after = takes_at(tokens, after);
     const bool is_on = at(tokens, after, kBeForms) && after + 1 < tokens.size() && tokens[after + 1] == kOn;
-    const bool after_aux = i > 0 && at(tokens, i - 1, kAuxiliaries);
+    const bool after_aux = i > 0 && at(tokens, i - 1, kAuxiliaryVerbs);
     const bool after_giving = i > 0 && at(tokens, i - 1, kGivingVerbs);
     const bool for_to = i > 0 && tokens[i - 1] == kFor && phrase.end < tokens.size() && tokens[phrase.end] == kTo;
     const bool opens_clause = i == 0 || at(tokens, i - 1, kConjunctions);
@@ -303,7 +304,7 @@ bool is_taking_verb(std::string_view token) {
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names) {
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
-  frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaries);
+  frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);
   for (std::size_t i = 0; i < tokens.size() && !frame.taking_verb; ++i) {
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }

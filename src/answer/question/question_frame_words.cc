@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "src/answer/question/aspect_words.h"
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -12,14 +13,14 @@
 namespace tolvaran {
 namespace {
 
-constexpr auto kAuxiliaries =
+constexpr auto kAskingAuxiliaries =
     std::to_array<std::string_view>({"do", "does", "did", "can", "could", "should", "would", "will"});
 constexpr auto kPronouns = std::to_array<std::string_view>({"i", "you", "we", "one"});
 constexpr std::string_view kHow = "how";
-constexpr std::string_view kWhat = "what";
-constexpr std::string_view kThe = "the";
+using function_words::kWhat;
+using function_words::kThe;
 constexpr auto kHappenWords = std::to_array<std::string_view>({"happen", "happens", "happened"});
-constexpr std::string_view kTo = "to";
+using function_words::kTo;
 constexpr std::string_view kWho = "who";
 // "another word for x", "other words for x", "synonym of x", "synonyms for x".
 constexpr auto kSynonymWords = std::to_array<std::string_view>({"synonym", "synonyms"});
@@ -28,7 +29,7 @@ constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other"
 constexpr auto kWordWords = std::to_array<std::string_view>({"word", "words"});
 constexpr auto kWordThatLinks = std::to_array<std::string_view>({"that", "which"});
 constexpr auto kMeanWords = std::to_array<std::string_view>({"mean", "means"});
-constexpr std::string_view kFor = "for";
+using function_words::kFor;
 // "how tall is x", "how far is x": the measure that the question asks of x.
 constexpr auto kMeasureWords = std::to_array<std::string_view>(
     {"tall", "high", "big", "large", "small", "long", "short", "far", "old", "deep", "wide", "heavy", "fast", "hot",
@@ -75,7 +76,7 @@ bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) 
 // "how to x", "how do i x", "how can you x".
 bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
   if (i >= 2 && tokens[i - 2] == kHow && tokens[i - 1] == kTo) return true;
-  return i >= 3 && tokens[i - 3] == kHow && in_word_list(tokens[i - 2], kAuxiliaries) &&
+  return i >= 3 && tokens[i - 3] == kHow && in_word_list(tokens[i - 2], kAskingAuxiliaries) &&
          in_word_list(tokens[i - 1], kPronouns);
 }
 
@@ -83,7 +84,7 @@ bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range) {
   if (range.end != range.begin + 1 || range.begin == 0 || range.begin >= tokens.size()) return false;
   const std::string& before = tokens[range.begin - 1];
   return in_word_list(tokens[range.begin], kTakingVerbs) &&
-         (in_word_list(before, kTakers) || in_word_list(before, kAuxiliaries));
+         (in_word_list(before, kTakers) || in_word_list(before, kAskingAuxiliaries));
 }
 
 bool some_range(std::span<const TokenRange> ranges, std::size_t skip, auto test) {

@@ -3,14 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/word_list_tests.h"
 
 namespace tolvaran {
 namespace {
 
 constexpr auto kJoiningPrepositions = std::to_array<std::string_view>({"with", "alongside", "plus"});
-constexpr std::string_view kOn = "on";
-constexpr std::string_view kAnd = "and";
+using function_words::kOn;
+using function_words::kAnd;
 constexpr auto kStatePrepositions =
     std::to_array<std::string_view>({"during", "while", "whilst", "before", "after", "when", "if"});
 

@@ -16,7 +16,7 @@
 namespace tolvaran::testing {
 namespace {
 
-writer::FactDescription fact(std::string subject, std::string relation, std::string object, std::string statement) {
+writer::FactDescription typed_fact(std::string subject, std::string relation, std::string object, std::string statement) {
   return stated_fact(std::move(subject), std::move(relation), std::move(object), std::move(statement), 0);
 }
 
@@ -35,64 +35,64 @@ writer::ModuleDescription dictionary_module() {
        {"SIMILAR_TO", {"is similar to", "similar to"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
-      fact("S", "IS_A", "letter", "S is a kind of letter."),
-      fact("T", "IS_A", "letter", "T is a kind of letter."),
-      fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
-      fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
-      fact("Paris", "PART_OF", "France", "Paris is part of France."),
-      fact("Saint John's", "INSTANCE_OF", "provincial capital", "Saint John's is an instance of provincial capital."),
-      fact("bat", "IS_A", "placental", "A bat is a kind of placental."),
-      fact("bat (club)", "IS_A", "club", "A bat is a kind of club."),
-      fact("bat (hit)", "IS_A", "hit", "To bat is a way to hit."),
-      fact("bats", "SIMILAR_TO", "crazy", "Bats is similar to crazy."),
-      fact("placental", "IS_A", "mammal", "A placental is a kind of mammal."),
-      fact("rose", "IS_A", "shrub", "A rose is a kind of shrub."),
-      fact("cotton rose (flower)", "IS_A", "flower", "A cotton rose is a kind of flower."),
-      fact("cotton rose", "MEMBER_OF", "genus Filago", "A cotton rose is a member of a genus Filago."),
-      fact("herba impia", "IS_A", "cotton rose", "A herba impia is a kind of cotton rose."),
-      fact("tomato", "IS_A", "solanaceous vegetable", "A tomato is a kind of solanaceous vegetable."),
-      fact("penguin", "IS_A", "sphenisciform seabird", "A penguin is a kind of sphenisciform seabird."),
-      fact("Adelie", "IS_A", "penguin", "Adelie is a kind of penguin."),
-      fact("penguin", "HAS_KIND", "rock hopper", "A kind of penguin is a rock hopper."),
-      fact("Sinornis", "IS_A", "bird", "Sinornis is a kind of bird."),
-      fact("oak", "IS_A", "wood", "An oak is a kind of wood."),
-      fact("oak (tree)", "IS_A", "tree", "An oak is a kind of tree."),
-      fact("maple", "IS_A", "wood", "A maple is a kind of wood."),
-      fact("maple (angiospermous tree)", "IS_A", "angiospermous tree", "A maple is a kind of angiospermous tree."),
-      fact("small", "PART_OF", "back", "A small is part of a back."),
-      fact("small (bitty)", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
-      fact("anagram", "IS_A", "word", "An anagram is a kind of word."),
-      fact("another", "SIMILAR_TO", "other", "Another is similar to other."),
-      fact("Crocodylus", "HAS_MEMBER", "crocodile", "Crocodylus has a crocodile as a member."),
-      fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."),
-      fact("crocodile bird", "IS_A", "courser", "A crocodile bird is a kind of courser."),
-      fact("crocodile tears", "IS_A", "hypocrisy", "A crocodile tears is a kind of hypocrisy."),
-      fact("alligator", "IS_A", "leather", "An alligator is a kind of leather."),
-      fact("alligator (crocodilian reptile)", "IS_A", "crocodilian reptile",
+      typed_fact("S", "IS_A", "letter", "S is a kind of letter."),
+      typed_fact("T", "IS_A", "letter", "T is a kind of letter."),
+      typed_fact("giraffe", "IS_A", "ruminant", "A giraffe is a kind of ruminant."),
+      typed_fact("okapi", "IS_A", "giraffe", "An okapi is a kind of giraffe."),
+      typed_fact("Paris", "PART_OF", "France", "Paris is part of France."),
+      typed_fact("Saint John's", "INSTANCE_OF", "provincial capital", "Saint John's is an instance of provincial capital."),
+      typed_fact("bat", "IS_A", "placental", "A bat is a kind of placental."),
+      typed_fact("bat (club)", "IS_A", "club", "A bat is a kind of club."),
+      typed_fact("bat (hit)", "IS_A", "hit", "To bat is a way to hit."),
+      typed_fact("bats", "SIMILAR_TO", "crazy", "Bats is similar to crazy."),
+      typed_fact("placental", "IS_A", "mammal", "A placental is a kind of mammal."),
+      typed_fact("rose", "IS_A", "shrub", "A rose is a kind of shrub."),
+      typed_fact("cotton rose (flower)", "IS_A", "flower", "A cotton rose is a kind of flower."),
+      typed_fact("cotton rose", "MEMBER_OF", "genus Filago", "A cotton rose is a member of a genus Filago."),
+      typed_fact("herba impia", "IS_A", "cotton rose", "A herba impia is a kind of cotton rose."),
+      typed_fact("tomato", "IS_A", "solanaceous vegetable", "A tomato is a kind of solanaceous vegetable."),
+      typed_fact("penguin", "IS_A", "sphenisciform seabird", "A penguin is a kind of sphenisciform seabird."),
+      typed_fact("Adelie", "IS_A", "penguin", "Adelie is a kind of penguin."),
+      typed_fact("penguin", "HAS_KIND", "rock hopper", "A kind of penguin is a rock hopper."),
+      typed_fact("Sinornis", "IS_A", "bird", "Sinornis is a kind of bird."),
+      typed_fact("oak", "IS_A", "wood", "An oak is a kind of wood."),
+      typed_fact("oak (tree)", "IS_A", "tree", "An oak is a kind of tree."),
+      typed_fact("maple", "IS_A", "wood", "A maple is a kind of wood."),
+      typed_fact("maple (angiospermous tree)", "IS_A", "angiospermous tree", "A maple is a kind of angiospermous tree."),
+      typed_fact("small", "PART_OF", "back", "A small is part of a back."),
+      typed_fact("small (bitty)", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
+      typed_fact("anagram", "IS_A", "word", "An anagram is a kind of word."),
+      typed_fact("another", "SIMILAR_TO", "other", "Another is similar to other."),
+      typed_fact("Crocodylus", "HAS_MEMBER", "crocodile", "Crocodylus has a crocodile as a member."),
+      typed_fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."),
+      typed_fact("crocodile bird", "IS_A", "courser", "A crocodile bird is a kind of courser."),
+      typed_fact("crocodile tears", "IS_A", "hypocrisy", "A crocodile tears is a kind of hypocrisy."),
+      typed_fact("alligator", "IS_A", "leather", "An alligator is a kind of leather."),
+      typed_fact("alligator (crocodilian reptile)", "IS_A", "crocodilian reptile",
            "An alligator is a kind of crocodilian reptile."),
-      fact("alligator lizard", "IS_A", "anguid lizard", "An alligator lizard is a kind of anguid lizard."),
-      fact("poisoning", "HAS_KIND", "caffeinism", "A kind of poisoning is a caffeinism."),
-      fact("poisoning", "HAS_KIND", "ergotism", "A kind of poisoning is an ergotism."),
-      fact("food poisoning", "IS_A", "illness", "A food poisoning is a kind of illness."),
-      fact("food poisoning", "HAS_KIND", "botulism", "A kind of food poisoning is a botulism."),
-      fact("natural gas", "IS_A", "fossil fuel", "A natural gas is a kind of fossil fuel."),
-      fact("gas", "IS_A", "state of matter", "A gas is a kind of state of matter."),
-      fact("seal", "IS_A", "device", "A seal is a kind of device."),
-      fact("seal (pinniped)", "IS_A", "pinniped", "A seal is a kind of pinniped."),
-      fact("pinniped", "IS_A", "carnivore", "A pinniped is a kind of carnivore."),
-      fact("carnivore", "IS_A", "animal", "A carnivore is a kind of animal."),
-      fact("seal oil", "IS_A", "animal oil", "A seal oil is a kind of animal oil."),
-      fact("koala", "IS_A", "phalanger", "A koala is a kind of phalanger."),
-      fact("bear (have)", "IS_A", "have", "To bear is a way to have."),
-      fact("carry (bear)", "IS_A", "bear (transport)", "To carry is a way to bear."),
-      fact("bear", "IS_A", "carnivore", "A bear is a kind of carnivore."),
+      typed_fact("alligator lizard", "IS_A", "anguid lizard", "An alligator lizard is a kind of anguid lizard."),
+      typed_fact("poisoning", "HAS_KIND", "caffeinism", "A kind of poisoning is a caffeinism."),
+      typed_fact("poisoning", "HAS_KIND", "ergotism", "A kind of poisoning is an ergotism."),
+      typed_fact("food poisoning", "IS_A", "illness", "A food poisoning is a kind of illness."),
+      typed_fact("food poisoning", "HAS_KIND", "botulism", "A kind of food poisoning is a botulism."),
+      typed_fact("natural gas", "IS_A", "fossil fuel", "A natural gas is a kind of fossil fuel."),
+      typed_fact("gas", "IS_A", "state of matter", "A gas is a kind of state of matter."),
+      typed_fact("seal", "IS_A", "device", "A seal is a kind of device."),
+      typed_fact("seal (pinniped)", "IS_A", "pinniped", "A seal is a kind of pinniped."),
+      typed_fact("pinniped", "IS_A", "carnivore", "A pinniped is a kind of carnivore."),
+      typed_fact("carnivore", "IS_A", "animal", "A carnivore is a kind of animal."),
+      typed_fact("seal oil", "IS_A", "animal oil", "A seal oil is a kind of animal oil."),
+      typed_fact("koala", "IS_A", "phalanger", "A koala is a kind of phalanger."),
+      typed_fact("bear (have)", "IS_A", "have", "To bear is a way to have."),
+      typed_fact("carry (bear)", "IS_A", "bear (transport)", "To carry is a way to bear."),
+      typed_fact("bear", "IS_A", "carnivore", "A bear is a kind of carnivore."),
       // The word names its verb; the module keeps its noun reading as "hawk (noun)".
-      fact("hawk", "IS_A", "sell", "To hawk is a way to sell."),
-      fact("hawk (raptor)", "IS_A", "raptor", "A hawk is a kind of raptor."),
+      typed_fact("hawk", "IS_A", "sell", "To hawk is a way to sell."),
+      typed_fact("hawk (raptor)", "IS_A", "raptor", "A hawk is a kind of raptor."),
   };
   for (int i = 0; i < kMammalGenera; ++i) {
     const std::string genus = fmt::format("Abro{:03}", i);
-    description.facts.push_back(fact(genus, "IS_A", "mammal genus", genus + " is a kind of mammal genus."));
+    description.facts.push_back(typed_fact(genus, "IS_A", "mammal genus", genus + " is a kind of mammal genus."));
   }
   description.index_facts = true;
   return description;
@@ -183,15 +183,15 @@ TEST_F(TypedQuestions, NamesOfSeveralWordsAreAskedWhole) {
 
 // Herbs and nutrients as the demo module states them, beside a dictionary that knows the same
 // words (magnesium the element, the common cold as a disease).
-writer::ModuleDescription herbs_module() {
+writer::ModuleDescription typed_herbs_module() {
   writer::ModuleDescription description =
       module_description("herbs", {}, {{"cold", "common cold"}},
                          {{"DECREASES", {"may reduce", "eases"}}, {"TREATS_CONDITION", {"treats", "helps with"}}});
   description.sources = {{"Fact sheet", "https://example.net"}};
   description.facts = {
-      fact("magnesium", "TREATS_CONDITION", "insomnia", "Magnesium may help older adults fall asleep sooner."),
-      fact("zinc", "DECREASES", "common cold", "Zinc lozenges taken early may shorten a cold."),
-      fact("vitamin C", "DECREASES", "common cold", "Regular vitamin C may shorten a common cold by a day or so."),
+      typed_fact("magnesium", "TREATS_CONDITION", "insomnia", "Magnesium may help older adults fall asleep sooner."),
+      typed_fact("zinc", "DECREASES", "common cold", "Zinc lozenges taken early may shorten a cold."),
+      typed_fact("vitamin C", "DECREASES", "common cold", "Regular vitamin C may shorten a common cold by a day or so."),
   };
   description.index_facts = true;
   return description;
@@ -203,15 +203,15 @@ writer::ModuleDescription word_senses_module() {
                          {"SUBSTANCE_OF", {"is a substance in"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
-      fact("common cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
-      fact("common cold", "IS_A", "communicable disease", "A cold is a kind of communicable disease."),
-      fact("common cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
-      fact("sleep", "HAS_KIND", "nap", "A kind of sleep is a nap."),
-      fact("physical condition", "HAS_KIND", "sleep", "A kind of physical condition is a sleep."),
+      typed_fact("common cold", "IS_A", "respiratory disease", "A cold is a kind of respiratory disease."),
+      typed_fact("common cold", "IS_A", "communicable disease", "A cold is a kind of communicable disease."),
+      typed_fact("common cold", "HAS_PART", "rhinorrhea", "A cold has a rhinorrhea as a part."),
+      typed_fact("sleep", "HAS_KIND", "nap", "A kind of sleep is a nap."),
+      typed_fact("physical condition", "HAS_KIND", "sleep", "A kind of physical condition is a sleep."),
   };
   for (const char* rock : {"carnallite", "dolomite", "magnesite", "olivine", "periclase", "spinel"}) {
     description.facts.push_back(
-        fact("magnesium", "SUBSTANCE_OF", rock, fmt::format("A magnesium is a substance in a {}.", rock)));
+        typed_fact("magnesium", "SUBSTANCE_OF", rock, fmt::format("A magnesium is a substance in a {}.", rock)));
   }
   description.index_facts = true;
   return description;
@@ -221,7 +221,7 @@ class HerbQuestions : public TypedQuestions {
  protected:
   void SetUp() override {
     KnowledgeBaseTest::SetUp();
-    base_ = load_with_indexes({word_senses_module(), herbs_module()});
+    base_ = load_with_indexes({word_senses_module(), typed_herbs_module()});
   }
 };
 
@@ -310,15 +310,15 @@ writer::ModuleDescription other_words_module() {
        {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
-      fact("small", "EQUIVALENT_TO", "small", "Small is another word for little."),
-      fact("little", "EQUIVALENT_TO", "little", "Little is another word for small."),
-      fact("small letter", "EQUIVALENT_TO", "small letter", "Small letter is another word for lowercase."),
-      fact("small", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
-      fact("Everest", "EQUIVALENT_TO", "Everest", "Everest is another word for Mount Everest."),
-      fact("Everest", "PART_OF", "Nepal", "Everest is part of Nepal."),
-      fact("Everest", "PART_OF", "Himalayas", "Everest is part of Himalayas."),
-      fact("omnipresent", "EQUIVALENT_TO", "omnipresent", "Omnipresent is another word for ubiquitous."),
-      fact("omnipresent", "SIMILAR_TO", "present", "Ubiquitous is similar to present."),
+      typed_fact("small", "EQUIVALENT_TO", "small", "Small is another word for little."),
+      typed_fact("little", "EQUIVALENT_TO", "little", "Little is another word for small."),
+      typed_fact("small letter", "EQUIVALENT_TO", "small letter", "Small letter is another word for lowercase."),
+      typed_fact("small", "SIMILAR_TO", "bitty", "Small is similar to bitty."),
+      typed_fact("Everest", "EQUIVALENT_TO", "Everest", "Everest is another word for Mount Everest."),
+      typed_fact("Everest", "PART_OF", "Nepal", "Everest is part of Nepal."),
+      typed_fact("Everest", "PART_OF", "Himalayas", "Everest is part of Himalayas."),
+      typed_fact("omnipresent", "EQUIVALENT_TO", "omnipresent", "Omnipresent is another word for ubiquitous."),
+      typed_fact("omnipresent", "SIMILAR_TO", "present", "Ubiquitous is similar to present."),
   };
   description.index_facts = true;
   return description;
@@ -369,13 +369,13 @@ writer::ModuleDescription used_senses_module() {
     return fact;
   };
   description.facts = {
-      used(fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 2),
-      used(fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 3),
-      used(fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 6),
-      used(fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
+      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 2),
+      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 3),
+      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 6),
+      used(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
                 "The adjective fugacious is related in form to the noun fugaciousness."), 2),
-      used(fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
-      used(fact("ephemeral", "SIMILAR_TO", "impermanent", "Ephemeral is similar to impermanent."), 2),
+      used(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
+      used(typed_fact("ephemeral", "SIMILAR_TO", "impermanent", "Ephemeral is similar to impermanent."), 2),
   };
   description.index_facts = true;
   return description;

@@ -6,7 +6,7 @@ namespace tolvaran::wordnet {
 namespace {
 
 // One synset per noun; the plural test reads only the words and the exceptions file.
-constexpr std::string_view kNouns =
+constexpr std::string_view kPluralNounData =
     "00000100 05 n 02 peanut 0 goober 0 000 | a legume\n"
     "00000200 05 n 01 peanuts 0 000 | a trifling sum of money\n"
     "00000300 05 n 01 glass 0 000 | a brittle solid\n"
@@ -32,7 +32,7 @@ constexpr std::string_view kNouns =
 // "s" do not: a singular-looking stem that is only a name, a letter, a known singular, "ss".
 TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
   Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(kNouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_data_file(kPluralNounData, "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_exception_file("auspices auspex\n", "noun.exc", 'n', dictionary.exceptions));
   const PluralNouns plurals(dictionary);
   const struct {

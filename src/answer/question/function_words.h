@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+// Single function words that more than one reading of a question looks for, spelled once.
+namespace tolvaran::function_words {
+
+inline constexpr std::string_view kAnd = "and";
+inline constexpr std::string_view kFor = "for";
+inline constexpr std::string_view kOn = "on";
+inline constexpr std::string_view kThe = "the";
+inline constexpr std::string_view kTo = "to";
+inline constexpr std::string_view kWhat = "what";
+
+}  // namespace tolvaran::function_words
