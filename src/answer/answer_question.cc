@@ -4,6 +4,8 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/compose/related_questions.h"
+#include "src/answer/compose/yes_no_verdict.h"
+#include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/topic_entities.h"
@@ -64,6 +66,9 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   answer.subject = resolve_question_subject(kb, profile);
   const auto subject_phrases = select_subject_phrases(profile.phrases);
   std::uint64_t previous_end = 0;
+  // "is a penguin a bird": whether an entity that the first subject names reaches the kind asked
+  // about up its broader terms (a penguin is a seabird, an aquatic bird, a bird).
+  bool reaches_kind_asked = false;
   for (const QuestionPhrase& phrase : subject_phrases) {
     // "Does ginger interfere with any medicine?" asks about ginger: the cautions about particular
     // medicines answer it, and no statement need name "medicine" and ginger together. A particular
@@ -76,14 +81,22 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
                                               : answer.subjects.emplace_back(QuestionSubject{{}, {}});
     const std::string words = join_tokens(phrase.words);
     subject.words += (subject.words.empty() ? "" : " ") + words;
+    const bool first = answer.subjects.size() == 1;
     for (const EntityRef& ref : find_phrase_entities(kb, words, phrase.noun)) {
-      if (ref.module_index < kb.modules.size())
-        subject.entity_names.push_back(read_entity_name(*kb.modules[ref.module_index], ref.entity_id));
+      if (ref.module_index >= kb.modules.size()) continue;
+      const ModuleFile& module = *kb.modules[ref.module_index];
+      subject.entity_names.push_back(read_entity_name(module, ref.entity_id));
+      if (first && profile.copular && !reaches_kind_asked)
+        reaches_kind_asked = reaches_broader_term(module, ref.entity_id, profile.kind_hint);
     }
   }
 
-  answer.risks.about_risks = profile.about_risks;
-  answer.risks.cautioned = find_cautioned_entities(answer.supporting_facts, answer.subjects);
+  answer.reading.yes_no = profile.frame.yes_no;
+  answer.reading.asks_amount = profile.intent == QuestionIntent::Amount;
+  answer.reading.risks.about_risks = profile.about_risks;
+  answer.reading.risks.cautioned = find_cautioned_entities(answer.supporting_facts, answer.subjects);
+  mark_asked_cautions(answer.supporting_facts, answer.subjects);
+  answer.reading.verdict = judge_yes_no(profile, answer.subjects, answer.supporting_facts, reaches_kind_asked);
 
   std::string centre;
   if (answer.subject) {

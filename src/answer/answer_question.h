@@ -8,9 +8,9 @@
 
 #include "base/error.h"
 #include "src/answer/compose/summary_composition.h"
+#include "src/answer/answer_reading.h"
 #include "src/answer/map/concept_map.h"
 #include "src/answer/question_subject.h"
-#include "src/answer/risk_reading.h"
 #include "src/answer/question/question_profile.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
@@ -25,7 +25,7 @@ struct Answer {
   bool matched = false;  // a stored entity was named and facts were found
   std::optional<std::string> subject;  // resolve_question_subject's for the question
   std::vector<QuestionSubject> subjects;  // the question's subject phrases, in question order
-  RiskReading risks;
+  AnswerReading reading;  // how the answer reads its question, for the layout and the products
 };
 
 // Fails only when fact retrieval fails; any question, however odd, gets an answer otherwise.

@@ -9,14 +9,11 @@
 
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
-#include "src/answer/question/derived_forms.h"
-#include "src/answer/question/question_tokens.h"
 #include "src/answer/question/word_set.h"
-#include "src/answer/scoring/name_words.h"
 #include "src/answer/scoring/relation_families.h"
+#include "src/answer/selection/subject_mentions.h"
 #include "src/modules/tokenizer.h"
 #include "src/render/line_folding.h"
-#include "src/search/word_variants.h"
 
 namespace tolvaran {
 namespace {
@@ -34,13 +31,8 @@ bool starts_with_any(std::string_view name, const WordList<N>& prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view p) { return name.starts_with(p); });
 }
 
-// --- Question kinds -------------------------------------------------------------------------
+// --- Amounts --------------------------------------------------------------------------------
 
-constexpr WordList<13> kYesNoOpeners = {"do",  "is",  "did",  "are",   "was",   "can",   "has",
-                                        "does", "will", "have", "could", "would", "should"};
-constexpr std::string_view kHow = "how";
-constexpr WordList<2> kHowAmountWords = {"much", "many"};
-constexpr WordList<4> kAmountQuestionWords = {"rda", "dose", "doses", "dosage"};
 constexpr WordList<25> kUnitWords = {
     "mg",        "iu",        "mcg",        "ius",        "rda",        "dose",        "gram",
     "cups",      "doses",     "grams",      "daily",      "units",      "drops",       "dosage",
@@ -146,6 +138,7 @@ constexpr std::string_view kNoteOne = "1 of them says otherwise or reports no ef
 constexpr std::string_view kNoteMany = "{} of them say otherwise or report no effect.";
 
 constexpr std::string_view kNothingTogether = "The modules hold no statement about {} and {} together.";
+constexpr std::string_view kNotOne = "The modules hold no statement that {} and {} are the same.";
 
 // Over a question about risks, "none says otherwise" would read as "it is safe": the note
 // counts the cautions instead, and says what their absence does not mean.
@@ -184,20 +177,30 @@ std::string summary_sentence(std::size_t statements, std::size_t documents, std:
   return sentence;
 }
 
-bool is_caution(const CitedFact& fact) { return classify_relation(fact.relation) == RelationClass::Caution; }
+// The sentence under a yes/no question, as the answer's verdict says; none without one.
+std::optional<std::string> verdict_sentence(const YesNoVerdict& verdict, std::span<const CitedFact> facts,
+                                            std::size_t documents) {
+  switch (verdict.kind) {
+    case VerdictKind::kNone:
+      return std::nullopt;
+    case VerdictKind::kNothingTogether:
+      return fmt::format(fmt::runtime(kNothingTogether), verdict.first, verdict.second);
+    case VerdictKind::kNotOne:
+      return fmt::format(fmt::runtime(kNotOne), verdict.first, verdict.second);
+    case VerdictKind::kCautions: {
+      const auto cautions = static_cast<std::size_t>(
+          std::count_if(facts.begin(), facts.end(), [](const CitedFact& fact) { return fact.asked_caution; }));
+      return summary_sentence(facts.size(), documents, cautions, kCautionNotes);
+    }
+    case VerdictKind::kEvidence: {
+      const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
+      return summary_sentence(facts.size(), documents, negative, kNegativeNotes);
+    }
+  }
+  return std::nullopt;
+}
 
 // --- Tests on words -------------------------------------------------------------------------
-
-bool is_yes_no_question(const std::vector<std::string>& words) {
-  return !words.empty() && is_listed(words.front(), kYesNoOpeners);
-}
-
-bool is_amount_question(const std::vector<std::string>& words) {
-  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    if (words[i] == kHow && is_listed(words[i + 1], kHowAmountWords)) return true;
-  }
-  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kAmountQuestionWords); });
-}
 
 bool has_ascii_digit(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -222,65 +225,6 @@ std::size_t count_documents(std::span<const CitedFact> facts) {
   return seen.size();
 }
 
-bool same_word(std::string_view a, std::string_view b) {
-  if (a == b || is_word_variant(a, b)) return true;
-  const std::vector<std::string_view> forms = derived_forms(a);
-  return std::find(forms.begin(), forms.end(), b) != forms.end();
-}
-
-// Whether the words are those of the name, one for one, a qualifier in parentheses aside.
-bool is_named(std::string_view name, std::span<const std::string> words) {
-  const std::vector<std::string> name_words = tokenize(without_qualifier(name));
-  return std::equal(name_words.begin(), name_words.end(), words.begin(), words.end(), same_word);
-}
-
-// Whether the entity is one that the subject's words stand for in a module.
-bool stands_for(std::string_view entity, const QuestionSubject& subject) {
-  return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
-                     [entity](const std::string& name) { return to_lower(name) == to_lower(entity); });
-}
-
-// Whether a fact speaks of the subject: one of its entities is named by the subject's words or
-// is what they stand for, or its statement holds them and neither entity is a longer name that
-// holds them ("cotton rose" for "rose").
-bool speaks_of(const CitedFact& fact, const QuestionSubject& subject, std::span<const std::string> words) {
-  if (is_named(fact.subject, words) || is_named(fact.object, words)) return true;
-  if (stands_for(fact.subject, subject) || stands_for(fact.object, subject)) return true;
-  if (!mentions_all_words(fact.statement, words)) return false;
-  return !mentions_all_words(without_qualifier(fact.subject), words) &&
-         !mentions_all_words(without_qualifier(fact.object), words);
-}
-
-// Whether the fact says that one subject is a kind of a longer name whose last words are the
-// other subject's: "A potato is a kind of root vegetable" says that a potato is a vegetable.
-bool names_a_kind_of(const CitedFact& fact, const QuestionSubject& subject, std::span<const std::string> words,
-                     std::span<const std::string> kind_words) {
-  if (!is_broader_term_relation(fact.relation) || kind_words.empty()) return false;
-  if (!is_named(fact.subject, words) && !stands_for(fact.subject, subject)) return false;
-  const std::vector<std::string> kind = tokenize(without_qualifier(fact.object));
-  return kind.size() > kind_words.size() &&
-         std::equal(kind_words.begin(), kind_words.end(), kind.end() - static_cast<std::ptrdiff_t>(kind_words.size()),
-                    same_word);
-}
-
-// Whether some fact speaks of both subjects, or a sentence of the summary shown above them holds
-// both ("Tomato: mildly acid red or yellow pulpy fruit eaten as a vegetable").
-bool joins_subjects(std::span<const CitedFact> facts, std::span<const SummarySection> summary,
-                    const QuestionSubject& first, const QuestionSubject& second) {
-  const std::vector<std::string> first_words = tokenize(first.words);
-  const std::vector<std::string> second_words = tokenize(second.words);
-  const bool by_fact = std::any_of(facts.begin(), facts.end(), [&](const CitedFact& fact) {
-    return (speaks_of(fact, first, first_words) && speaks_of(fact, second, second_words)) ||
-           names_a_kind_of(fact, first, first_words, second_words);
-  });
-  if (by_fact) return true;
-  return std::any_of(summary.begin(), summary.end(), [&](const SummarySection& section) {
-    return std::any_of(section.sentences.begin(), section.sentences.end(), [&](const SummarySentence& sentence) {
-      return mentions_all_words(sentence.text, first_words) && mentions_all_words(sentence.text, second_words);
-    });
-  });
-}
-
 }  // namespace
 
 bool is_negative_evidence(const CitedFact& fact) {
@@ -295,23 +239,8 @@ bool is_negative_evidence(const CitedFact& fact) {
   return false;
 }
 
-bool mentions_all_words(std::string_view text, std::span<const std::string> words) {
-  if (words.empty()) return false;
-  const std::vector<std::string> text_words = tokenize(text);
-  return std::all_of(words.begin(), words.end(), [&text_words](const std::string& wanted) {
-    return std::any_of(text_words.begin(), text_words.end(), [&wanted](const std::string& w) {
-      return same_word(w, wanted);
-    });
-  });
-}
-
-AnswerLayout layout_answer(std::string_view question, std::string_view topic, std::span<const CitedFact> facts,
-                           std::span<const QuestionSubject> subjects, bool about_risks,
-                           std::span<const SummarySection> summary) {
+AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> facts, const AnswerReading& reading) {
   const std::vector<std::string> topic_words = tokenize(topic);
-  const std::vector<std::string> words = question_words(question);
-  const bool yes_no = is_yes_no_question(words);
-  const bool amount = is_amount_question(words);
 
   std::vector<SectionWork> sections;
   std::vector<SectionKind> kinds_seen;
@@ -319,9 +248,9 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     const CitedFact& fact = facts[position];
     if (trim_white_space(fact.statement).empty()) continue;
     SectionKind kind;
-    if (yes_no && is_negative_evidence(fact)) {
+    if (reading.yes_no && is_negative_evidence(fact)) {
       kind = kSaysOtherwise;
-    } else if (amount && states_amount(fact.statement)) {
+    } else if (reading.asks_amount && states_amount(fact.statement)) {
       kind = kAmounts;
     } else {
       const bool in_subject = mentions_all_words(fact.subject, topic_words);
@@ -336,7 +265,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     }
     fold_fact_into_lines(sections[index].lines, fact, position);
   }
-  const bool risk = about_risks;
+  const bool risk = reading.risks.about_risks;
   std::stable_sort(sections.begin(), sections.end(), [risk](const SectionWork& a, const SectionWork& b) {
     return section_rank(a.kind, risk) < section_rank(b.kind, risk);
   });
@@ -350,19 +279,7 @@ AnswerLayout layout_answer(std::string_view question, std::string_view topic, st
     for (LineBuilder& line : section.lines) out.lines.push_back(finish_line(std::move(line)));
   }
   layout.documents = count_documents(facts);
-  if (yes_no && !facts.empty()) {
-    // Statements about each of two subjects do not answer whether they go together: saying
-    // that they address the question would read as a yes.
-    if (subjects.size() == 2 && !joins_subjects(facts, summary, subjects[0], subjects[1])) {
-      layout.summary = fmt::format(fmt::runtime(kNothingTogether), subjects[0].words, subjects[1].words);
-    } else if (risk) {
-      const auto cautions = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_caution));
-      layout.summary = summary_sentence(facts.size(), layout.documents, cautions, kCautionNotes);
-    } else {
-      const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
-      layout.summary = summary_sentence(facts.size(), layout.documents, negative, kNegativeNotes);
-    }
-  }
+  if (!facts.empty()) layout.summary = verdict_sentence(reading.verdict, facts, layout.documents);
   return layout;
 }
 

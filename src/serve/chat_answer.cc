@@ -94,8 +94,8 @@ Json nullable_text(std::string_view text) { return text.empty() ? Json(nullptr) 
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const QuestionSubject> subjects, const RiskReading& risks) {
-  ChatProducts products = chat_products(question, concept_map, summary, catalogue, risks);
+                              const AnswerReading& reading) {
+  ChatProducts products = chat_products(question, concept_map, summary, catalogue, reading.risks);
   ChatAnswer answer;
   answer.sources = Json::array();
   Json fact_objects = Json::array();
@@ -122,7 +122,7 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
       summary_value = nullable_text(trim_white_space(summary_text));
     }
     const std::string rendered =
-        render_text(layout_answer(question, concept_map.center, citations, subjects, risks.about_risks, summary));
+        render_text(layout_answer(concept_map.center, citations, reading));
     if (!rendered.empty()) text += rendered + "\n\n";
     answer_text = trim_white_space(rendered);
 

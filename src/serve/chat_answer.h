@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "src/answer/answer_reading.h"
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/question_subject.h"
-#include "src/answer/risk_reading.h"
 #include "src/answer/retrieval/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/json_response.h"
@@ -28,11 +27,11 @@ struct ChatAnswer {
   Json document;     // the answer as a JSON object: the content in JSON mode
 };
 
-// Never fails and keeps no state; reads the catalogue only. `subjects` are what the question
-// names (the answer's subject phrases), `risks` how the answer reads the risks asked about.
+// Never fails and keeps no state; reads the catalogue only. `reading` is the answer's reading of
+// its question (answer_reading.h), taken as it is by the layout and the products.
 ChatAnswer render_chat_answer(std::string_view question, std::span<const SupportingFact> facts, bool matched,
                               const ConceptMap& concept_map, std::span<const SummarySection> summary,
                               std::uint16_t web_port, const ProductCatalogue& catalogue,
-                              std::span<const QuestionSubject> subjects = {}, const RiskReading& risks = {});
+                              const AnswerReading& reading = {});
 
 }  // namespace tolvaran

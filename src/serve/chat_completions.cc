@@ -217,7 +217,7 @@ HttpResponse handle_chat_completions(const KnowledgeBase& base, const ProductCat
   if (!answer) return nested_error(500, std::string(kQueryFailed) + answer.error().message);
   const ChatAnswer rendered = render_chat_answer(request->question, answer->supporting_facts, answer->matched,
                                                  answer->concept_map, answer->summary, web_port, catalogue,
-                                                 answer->subjects, answer->risks);
+                                                 answer->reading);
   HttpResponse reply = build_chat_reply(*request, rendered, endpoint_note);
   // Escapes can still make a reply to a long question outgrow what the listener sends.
   if (reply.body.size() > kMaxChatReplyBytes) return nested_error(413, kReplyTooLarge);

@@ -168,13 +168,11 @@ HttpResponse build_query_json(const KnowledgeBase& base, const ProductCatalogue&
 std::string answer_document_text(std::string_view question, const Answer& answer, const ProductCatalogue& catalogue,
                                  bool show_products) {
   const std::vector<CitedFact> citations = group_cited_facts(answer.supporting_facts);
-  const AnswerLayout layout =
-      layout_answer(question, answer.concept_map.center, citations, answer.subjects, answer.risks.about_risks,
-                    answer.summary);
+  const AnswerLayout layout = layout_answer(answer.concept_map.center, citations, answer.reading);
 
   // Products are matched whether or not they are shown, so the work per question is the same.
   const std::vector<ProductSuggestion> suggestions =
-      suggest_products(catalogue, question, answer.concept_map, answer.summary, withheld_products(answer.risks));
+      suggest_products(catalogue, question, answer.concept_map, answer.summary, withheld_products(answer.reading.risks));
 
   JsonText out;
   out.begin_object()

@@ -193,8 +193,7 @@ std::string compose_saved_text(const KnowledgeBase& kb, std::string_view questio
     text.append(format_sources(answer.summary, kSavedAnswerSourceLimit));
   }
   text.append(kAnswerHeading);
-  text.append(render_text(layout_answer(question, answer.concept_map.center, citations, answer.subjects,
-                                       answer.risks.about_risks, answer.summary)));
+  text.append(render_text(layout_answer(answer.concept_map.center, citations, answer.reading)));
 
   std::vector<CitedSource> source_list;
   append_supporting_facts(text, citations, source_list);

@@ -102,8 +102,7 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
   }
 
   const std::string rendered =
-      render_text(layout_answer(question, answer->subject.value_or(""), citations, answer->subjects,
-                                answer->risks.about_risks, answer->summary));
+      render_text(layout_answer(answer->subject.value_or(""), citations, answer->reading));
   if (!rendered.empty()) out << printable_text(rendered, true) << "\n\n";
 
   out << "--- supporting facts (numbers match the [n] citations above) ---\n\n";

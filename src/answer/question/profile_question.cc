@@ -16,6 +16,7 @@
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/contents_question.h"
+#include "src/answer/question/function_words.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/leftover_phrases.h"
 #include "src/answer/question/phrase_weights.h"
@@ -41,7 +42,7 @@ constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 constexpr std::string_view kOf = "of";
-constexpr std::string_view kOr = "or";
+using function_words::kOr;
 constexpr auto kComparingWords = std::to_array<std::string_view>(
     {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared",
      "comparing"});
@@ -416,7 +417,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_synonym_question(base, tokens, profile);
   const auto subjects = select_subject_phrases(profile.phrases);
   const bool two_subjects = subjects.size() == 2;
-  profile.compares = two_subjects && (has_word_from(tokens, kComparingWords) || asks_if_same(tokens) ||
+  profile.asks_if_same = two_subjects && asks_if_same(tokens);
+  profile.compares = two_subjects && (has_word_from(tokens, kComparingWords) || profile.asks_if_same ||
                                       joined_by_or(tokens, subjects[0], subjects[1]));
   profile.two_sided =
       profile.compares || (two_subjects && std::find(tokens.begin(), tokens.end(), kBetween) != tokens.end());

@@ -19,6 +19,9 @@ constexpr auto kAuxiliaryVerbs = std::to_array<std::string_view>(
 // Openers that ask whether something may be done; "does x have y" asks what x holds.
 constexpr auto kPermissionOpeners = std::to_array<std::string_view>(
     {"is", "are", "am", "can", "could", "should", "would", "will", "may", "might", "must", "shall"});
+constexpr auto kCopulaOpeners = std::to_array<std::string_view>({"is", "are", "was", "were"});
+using function_words::kNot;
+using function_words::kOr;
 constexpr auto kBeForms = std::to_array<std::string_view>({"is", "are", "am", "im", "be", "been", "being", "was"});
 constexpr auto kGivingVerbs = std::to_array<std::string_view>({"give", "gives", "giving", "gave", "given"});
 constexpr auto kOtherTakingVerbs = std::to_array<std::string_view>(
@@ -274,6 +277,19 @@ bool asks_leave(std::span<const std::string> tokens, const QuestionFrame& frame)
   return false;
 }
 
+// "is garlic a herb or a vegetable", "are bats birds or mammals": a copula opens the question and
+// "or" offers another answer than yes or no ("or not" does not). An "or" inside a name the modules
+// hold is part of the name.
+bool offers_alternatives(std::span<const std::string> tokens, std::span<const TokenRange> names) {
+  if (tokens.empty() || !at(tokens, 0, kCopulaOpeners)) return false;
+  for (std::size_t i = 2; i + 1 < tokens.size(); ++i) {
+    const bool in_name = std::any_of(names.begin(), names.end(),
+                                     [i](const TokenRange& name) { return name.begin < i && i + 1 < name.end; });
+    if (tokens[i] == kOr && tokens[i + 1] != kNot && !in_name) return true;
+  }
+  return false;
+}
+
 // Token i opens a yes/no clause: an auxiliary that opens the question, or one right before a
 // person ("my kid has a cold, can he take zinc").
 bool opens_yes_no_clause(std::span<const std::string> tokens, const QuestionFrame& frame, std::size_t i) {
@@ -309,6 +325,10 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }
   read_people(tokens, names, frame);
+  // A clause after a question word is that word's: "what can I take for x" asks what.
+  for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)
+    frame.yes_no = opens_yes_no_clause(tokens, frame, i);
+  frame.offers_alternatives = frame.yes_no && offers_alternatives(tokens, names);
   read_complements(tokens, names, frame);
   read_taken_objects(tokens, names, frame);
   frame.asks_permission = asks_permission(tokens, frame);

@@ -31,8 +31,12 @@ struct FrameComplement {
 };
 
 struct QuestionFrame {
-  // The question opens with an auxiliary or a copula ("can", "is", "does"): a yes/no question.
+  // The question opens with an auxiliary or a copula ("can", "is", "does"), or such a clause
+  // follows a statement ("my kid has a cold, can he take zinc"): a yes/no question.
   bool yes_no = false;
+  // A yes/no question that offers alternatives ("is garlic a herb or a vegetable"): it asks which,
+  // and no yes or no answers it.
+  bool offers_alternatives = false;
   // Who takes, is given or has something, other than the asker: "my mum", "kids", "my 6 year
   // old", "he". Never a subject of the question.
   std::vector<TokenRange> people;

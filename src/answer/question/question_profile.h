@@ -42,6 +42,8 @@ struct QuestionProfile {
   // Of those, the question compares them ("difference", "vs", "compare", "is x the same as y",
   // "x or y") rather than asks how they relate: each side leads with what it is.
   bool compares = false;
+  // Of two subjects, the question asks whether they are one ("is x the same as y").
+  bool asks_if_same = false;
   // How the question is put: its people, verb of taking and complements.
   QuestionFrame frame = {};
 };

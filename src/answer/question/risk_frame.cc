@@ -44,6 +44,8 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     const PhraseKind kind = c < complement_kinds.size() ? complement_kinds[c] : PhraseKind::Unknown;
     if (joins_taken_thing(complement) && is_thing_taken_beside(kind)) return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;
+    // Someone on a medicine who takes something: "my dad drinks ginger tea and he's on warfarin".
+    if (complement.preposition == kOn && kind == PhraseKind::Medicine && frame.taking_verb) return true;
     in_state = in_state || is_state_complement(complement);
   }
   return frame.asks_permission && (!frame.people.empty() || in_state);

@@ -1,5 +1,6 @@
 #pragma once
-// One stored fact as an answer carries it: plain texts and three numbers.
+// One stored fact as an answer carries it: plain texts, three numbers and what the answer made
+// of it.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ struct SupportingFact {
   float confidence = 0.0f;
   float score = 0.0f;
   std::uint32_t evidence = 1;
+  // A caution whose ends are what the question asks about (mark_asked_cautions).
+  bool asked_caution = false;
 };
 
 }  // namespace tolvaran

@@ -45,6 +45,9 @@ constexpr std::array<std::string_view, 5> kBroaderTermNames = {"IS_A", "TYPE_OF"
 constexpr std::array<std::string_view, 4> kWordFormNames = {"RELATED_IN_FORM", "PERTAINS_TO", "PARTICIPLE_OF",
                                                             "DERIVED_FORM"};
 
+// Under these the two ends are one thing by two names: "Dog is another word for domestic dog".
+constexpr std::array<std::string_view, 3> kSamenessNames = {"EQUIVALENT_TO", "SYNONYM_OF", "SAME_AS"};
+
 // Used only by the Cause intent.
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
 constexpr std::string_view kPropertyName = "HAS_PROPERTY";
@@ -77,6 +80,8 @@ bool is_held_relation(std::string_view name) { return equals_any(name, kHeldName
 bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
 
 bool is_broader_term_relation(std::string_view name) { return equals_any(name, kBroaderTermNames); }
+
+bool is_sameness_relation(std::string_view name) { return equals_any(name, kSamenessNames); }
 
 bool is_word_form_relation(std::string_view name) { return equals_any(name, kWordFormNames); }
 

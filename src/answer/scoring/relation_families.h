@@ -25,6 +25,8 @@ bool is_taxonomy_relation(std::string_view name);
 // What kind of thing the subject is, its broader term ("a vitamin is a kind of nutriment");
 // exact test.
 bool is_broader_term_relation(std::string_view name);
+// The two ends are one thing by two names ("Dog is another word for domestic dog"); exact test.
+bool is_sameness_relation(std::string_view name);
 // How one word is formed from another ("The adjective fugacious is related in form to the noun
 // fugaciousness"); exact test.
 bool is_word_form_relation(std::string_view name);

@@ -4,23 +4,15 @@
 #include <array>
 
 #include "base/text/unicode.h"
-#include "src/answer/scoring/name_words.h"
 #include "src/answer/scoring/relation_families.h"
+#include "src/answer/selection/subject_mentions.h"
 
 namespace tolvaran {
 namespace {
 
-bool names_entity(const QuestionSubject& subject, std::string_view entity) {
-  const std::string key = to_lower(without_qualifier(entity));
-  if (key.empty()) return false;
-  if (to_lower(subject.words) == key) return true;
-  return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
-                     [&key](const std::string& name) { return names_sense_of(name, key); });
-}
-
 bool any_names(std::span<const QuestionSubject> subjects, std::string_view entity) {
   return std::any_of(subjects.begin(), subjects.end(),
-                     [entity](const QuestionSubject& subject) { return names_entity(subject, entity); });
+                     [entity](const QuestionSubject& subject) { return subject_names_entity(subject, entity); });
 }
 
 }  // namespace

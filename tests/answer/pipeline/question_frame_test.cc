@@ -139,6 +139,7 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"before surgery is turmeric ok or not", {}, true},
       {"pregnant - can i still drink peppermint tea?", {}, true},
       {"can i take ginger for a cold", {}, false},
+      {"my dad drinks ginger tea every day and hes on warfarin, should i worry", {"my dad"}, true},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base_, c.question);
@@ -172,7 +173,7 @@ TEST_F(QuestionFrameTest, TheCautionLeadsInEveryWordOrder) {
     ASSERT_TRUE(reply.has_value()) << c.question;
     ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
-    EXPECT_TRUE(reply->risks.about_risks) << c.question;
+    EXPECT_TRUE(reply->reading.risks.about_risks) << c.question;
     for (const SupportingFact& fact : reply->supporting_facts) {
       for (const char* distraction : {"Husband is", "Mum is", "sepsis", "helium"})
         EXPECT_EQ(fact.statement.find(distraction), std::string::npos) << c.question << ": " << fact.statement;
@@ -207,12 +208,42 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
     const SupportingFact& lead = reply->supporting_facts.front();
     EXPECT_EQ(lead.relation, "TREATS_CONDITION") << question << ": " << lead.statement;
     EXPECT_NE(lead.statement.find("nausea"), std::string::npos) << question << ": " << lead.statement;
-    EXPECT_FALSE(reply->risks.about_risks) << question;
+    EXPECT_FALSE(reply->reading.risks.about_risks) << question;
   }
   const Result<Answer> yes_no = answer_question(base_, "is ginger good for morning sickness", 10, 0);
   ASSERT_TRUE(yes_no.has_value());
   ASSERT_EQ(yes_no->subjects.size(), 2u);
   EXPECT_EQ(yes_no->subjects[1].words, "nausea");
+}
+
+// The verdict under a yes/no question is read once from the frame: a yes/no clause anywhere opens
+// one, alternatives offered leave none, and a question about risks counts only the cautions
+// whose ends it asks about.
+TEST_F(QuestionFrameTest, TheVerdictIsReadFromTheQuestion) {
+  const struct {
+    const char* question;
+    VerdictKind verdict;
+  } cases[] = {
+      {"Can I take garlic with warfarin?", VerdictKind::kCautions},
+      {"my kid has a cold, can he take zinc", VerdictKind::kCautions},
+      {"is chamomile a herb or a medicine", VerdictKind::kNone},
+      {"what helps with nausea", VerdictKind::kNone},
+  };
+  for (const auto& c : cases) {
+    const Result<Answer> reply = answer_question(base_, c.question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << c.question;
+    EXPECT_EQ(reply->reading.verdict.kind, c.verdict) << c.question;
+  }
+  const Result<Answer> garlic = answer_question(base_, "Can I take garlic with warfarin?", 10, 0);
+  ASSERT_TRUE(garlic.has_value());
+  std::vector<std::string> asked;
+  bool other_caution = false;
+  for (const SupportingFact& fact : garlic->supporting_facts) {
+    if (fact.asked_caution) asked.push_back(fact.statement);
+    other_caution = other_caution || fact.statement == kGingerCaution || fact.statement == kTurmericCaution;
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{kGarlicCaution});
+  EXPECT_TRUE(other_caution) << "the fixture shows no caution that was not asked about";
 }
 
 }  // namespace

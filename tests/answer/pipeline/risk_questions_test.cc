@@ -72,7 +72,7 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
-    EXPECT_TRUE(reply.risks.about_risks) << c.question;
+    EXPECT_TRUE(reply.reading.risks.about_risks) << c.question;
     ASSERT_FALSE(reply.supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply.supporting_facts.front().statement, c.lead) << c.question;
   }
@@ -82,7 +82,7 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
   ASSERT_EQ(any_medicine.subjects.size(), 1u);
   EXPECT_EQ(any_medicine.subjects.front().words, "ginger");
   for (const char* question : {"What is garlic good for?", "Does ginger help with nausea?", "ginger and nausea"})
-    EXPECT_FALSE(answer(question).risks.about_risks) << question;
+    EXPECT_FALSE(answer(question).reading.risks.about_risks) << question;
 }
 
 // The herb asked about comes before another herb that shares the circumstance.
@@ -97,12 +97,12 @@ TEST_F(RiskQuestions, TheHerbAskedAboutComesFirst) {
 // An answer's cautions hold back products named after what they warn about beside what the
 // question names.
 TEST_F(RiskQuestions, TheAnswerNamesWhatItsCautionsWarnAbout) {
-  std::vector<std::string> warned = answer("What is warfarin?").risks.cautioned;
+  std::vector<std::string> warned = answer("What is warfarin?").reading.risks.cautioned;
   std::sort(warned.begin(), warned.end());
   EXPECT_EQ(warned, (std::vector<std::string>{"garlic", "ginger", "turmeric"}));
   const Answer garlic = answer("What is garlic good for?");
-  EXPECT_FALSE(garlic.risks.about_risks);
-  for (const std::string& name : garlic.risks.cautioned) EXPECT_NE(name, "garlic");
+  EXPECT_FALSE(garlic.reading.risks.about_risks);
+  for (const std::string& name : garlic.reading.risks.cautioned) EXPECT_NE(name, "garlic");
 }
 
 // A group shows the member that names more of what was asked, cited first by its own source,
@@ -116,8 +116,7 @@ TEST_F(RiskQuestions, AGroupShowsTheMemberThatSaysWhatWasAsked) {
   ASSERT_NE(pregnancy, cited.end());
   ASSERT_EQ(pregnancy->sources.size(), 2u);  // the group stays one citation with both sources
   EXPECT_EQ(pregnancy->sources.front().title, "Ginger review");
-  const AnswerLayout layout =
-      layout_answer(question, reply.concept_map.center, cited, reply.subjects, reply.risks.about_risks);
+  const AnswerLayout layout = layout_answer(reply.concept_map.center, cited, reply.reading);
   ASSERT_TRUE(layout.summary.has_value());
   EXPECT_TRUE(layout.summary->starts_with(std::to_string(cited.size()) + " statements")) << *layout.summary;
 

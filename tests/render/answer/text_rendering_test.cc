@@ -9,6 +9,19 @@
 namespace tolvaran {
 namespace {
 
+AnswerReading yes_no_reading() {
+  AnswerReading reading;
+  reading.yes_no = true;
+  reading.verdict.kind = VerdictKind::kEvidence;
+  return reading;
+}
+
+AnswerReading amount_reading() {
+  AnswerReading reading;
+  reading.asks_amount = true;
+  return reading;
+}
+
 CitedFact cited_fact(std::string statement, std::string subject, std::string relation, std::string object,
                 std::vector<CitedSource> sources) {
   CitedFact f;
@@ -23,12 +36,14 @@ CitedFact cited_fact(std::string statement, std::string subject, std::string rel
 TEST(RenderText, OneExactTextPerKindOfQuestion) {
   const CitedSource a{"A", "https://a"}, b{"B", "https://b"}, c{"C", ""};
   struct Case {
-    std::string_view question, topic;
+    std::string_view question;
+    AnswerReading reading;
+    std::string_view topic;
     std::vector<CitedFact> facts;
     std::string_view text;
   };
   const Case cases[] = {
-      {"Does turmeric reduce inflammation?", "turmeric",
+      {"Does turmeric reduce inflammation?", yes_no_reading(), "turmeric",
        {cited_fact("Turmeric reduces inflammation.", "Turmeric", "DECREASES", "inflammation", {a}),
         cited_fact("Turmeric is yellow", "Turmeric", "", "yellow", {c}),
         cited_fact("Turmeric does not cure arthritis.", "Turmeric", "NO_EFFECT_ON", "arthritis", {b}),
@@ -43,7 +58,7 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
        "\n"
        "Also noted\n"
        "- Turmeric is yellow. [2]"},
-      {"How much vitamin D per day?", "vitamin D",
+      {"How much vitamin D per day?", amount_reading(), "vitamin D",
        {cited_fact("Adults need 600 IU daily", "Adults", "REQUIRES", "600 IU daily", {a}),
         cited_fact("Vitamin D supports bone health.", "Vitamin D", "SUPPORTS", "bone health", {a}),
         cited_fact("Take 400 IU for infants.", "", "", "infants", {b}),
@@ -54,7 +69,7 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
        "\n"
        "What it does\n"
        "- Vitamin D supports bone health and immune function. [2][4]"},
-      {"What is iron?", "iron",
+      {"What is iron?", {}, "iron",
        {cited_fact("Iron is a mineral.", "Iron", "IS_A", "mineral", {a}),
         cited_fact("Ferrous sulfate is a form of iron.", "Ferrous sulfate", "TYPE_OF", "iron", {a}),
         cited_fact("Spinach contains iron.", "Spinach", "CONTAINS", "iron", {b}),
@@ -70,7 +85,7 @@ TEST(RenderText, OneExactTextPerKindOfQuestion) {
        "Where it is found\n"
        "- Spinach contains iron. [3]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(render_text(layout_answer(c.question, c.topic, c.facts)), c.text) << c.question;
+  for (const Case& c : cases) EXPECT_EQ(render_text(layout_answer(c.topic, c.facts, c.reading)), c.text) << c.question;
 }
 
 TEST(RenderText, TrimsOnlyTheTrailingWhiteSpace) {

@@ -82,8 +82,7 @@ TEST(DemoModule, FactsOfWhatASubjectDoesHaveATitledSection) {
     cited.subject = fact["subject"];
     cited.relation = fact.value("relation", "");
     cited.object = fact.value("object", "");
-    const std::string question = "What does " + cited.subject + " do?";
-    const AnswerLayout layout = layout_answer(question, cited.subject, std::span(&cited, 1));
+    const AnswerLayout layout = layout_answer(cited.subject, std::span(&cited, 1));
     ASSERT_EQ(layout.sections.size(), 1u) << cited.statement;
     if (layout.sections[0].title == "Also noted") also_noted.push_back(fact["key"]);
   }

@@ -199,7 +199,7 @@ TEST(WordnetModule, WordFormFactsAreFiledAmongTheNotes) {
   cited.relation = *fact->relation;
   cited.object = *fact->object;
   for (const char* topic : {"bark", "dog"}) {
-    const AnswerLayout layout = layout_answer("What is a dog?", topic, std::span(&cited, 1));
+    const AnswerLayout layout = layout_answer(topic, std::span(&cited, 1));
     ASSERT_EQ(layout.sections.size(), 1u);
     EXPECT_EQ(layout.sections[0].title, "Also noted") << topic;
   }

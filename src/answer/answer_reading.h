@@ -1,0 +1,40 @@
+#pragma once
+// How an answer reads its question, for the stages that lay it out and offer products beside
+// it: decided once by the answer and taken as it is.
+#include <cstdint>
+#include <string>
+
+#include "src/answer/risk_reading.h"
+
+namespace tolvaran {
+
+// What the sentence under a yes/no question says.
+enum class VerdictKind : std::uint8_t {
+  kNone,             // no sentence: not a yes/no question, alternatives offered, or no facts
+  kEvidence,         // how many statements address it and how many say otherwise
+  kCautions,         // how many statements address it and how many are cautions about what was asked
+  kNothingTogether,  // no fact relates its two subjects
+  kNotOne,           // "is x the same as y", and no fact makes them one
+};
+
+struct YesNoVerdict {
+  VerdictKind kind = VerdictKind::kNone;
+  // The two subjects' words, for kNothingTogether and kNotOne.
+  std::string first;
+  std::string second;
+
+  friend bool operator==(const YesNoVerdict&, const YesNoVerdict&) = default;
+};
+
+struct AnswerReading {
+  // The question asks yes or no (QuestionFrame::yes_no): facts that say otherwise stand apart.
+  bool yes_no = false;
+  // The question asks how much: facts that state an amount stand in a section of their own.
+  bool asks_amount = false;
+  RiskReading risks;
+  YesNoVerdict verdict;
+
+  friend bool operator==(const AnswerReading&, const AnswerReading&) = default;
+};
+
+}  // namespace tolvaran

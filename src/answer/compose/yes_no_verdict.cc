@@ -1,0 +1,123 @@
+#include "src/answer/compose/yes_no_verdict.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "src/answer/scoring/name_words.h"
+#include "src/answer/scoring/relation_families.h"
+#include "src/answer/selection/subject_mentions.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// Whether the words are those of the name, one for one, a qualifier in parentheses aside.
+bool words_are_name(std::string_view name, std::span<const std::string> words) {
+  const std::vector<std::string> name_words = tokenize(without_qualifier(name));
+  return std::equal(name_words.begin(), name_words.end(), words.begin(), words.end(), is_same_word);
+}
+
+// Whether the end of a fact is the subject: named by its words or one of the entities they
+// stand for.
+bool end_is_subject(std::string_view end, const QuestionSubject& subject, std::span<const std::string> words) {
+  return words_are_name(end, words) || subject_names_entity(subject, end);
+}
+
+// Whether a fact speaks of the subject: at one of its ends, or in its statement while neither
+// end is a longer name that holds the subject's words ("cotton rose" for "rose").
+bool fact_speaks_of(const SupportingFact& fact, const QuestionSubject& subject, std::span<const std::string> words) {
+  if (end_is_subject(fact.subject, subject, words) || end_is_subject(fact.object, subject, words)) return true;
+  if (!mentions_all_words(fact.statement, words)) return false;
+  return !mentions_all_words(without_qualifier(fact.subject), words) &&
+         !mentions_all_words(without_qualifier(fact.object), words);
+}
+
+// Whether the fact says that the subject is a kind of a longer name whose last words are the
+// other subject's: "A potato is a kind of root vegetable" says that a potato is a vegetable.
+bool names_a_kind_of(const SupportingFact& fact, const QuestionSubject& subject, std::span<const std::string> words,
+                     std::span<const std::string> kind_words) {
+  if (!is_broader_term_relation(fact.relation) || kind_words.empty()) return false;
+  if (!end_is_subject(fact.subject, subject, words)) return false;
+  const std::vector<std::string> kind = tokenize(without_qualifier(fact.object));
+  return kind.size() > kind_words.size() &&
+         std::equal(kind.end() - static_cast<std::ptrdiff_t>(kind_words.size()), kind.end(), kind_words.begin(),
+                    is_same_word);
+}
+
+struct AskedSubject {
+  const QuestionSubject& subject;
+  std::vector<std::string> words;
+};
+
+bool joins_subjects(std::span<const SupportingFact> facts, const AskedSubject& first, const AskedSubject& second) {
+  return std::any_of(facts.begin(), facts.end(), [&](const SupportingFact& fact) {
+    return (fact_speaks_of(fact, first.subject, first.words) && fact_speaks_of(fact, second.subject, second.words)) ||
+           names_a_kind_of(fact, first.subject, first.words, second.words);
+  });
+}
+
+// One entity that both subjects stand for ("ascorbic acid" and "vitamin c" are both vitamin C), or
+// a fact of sameness between them.
+bool makes_one(std::span<const SupportingFact> facts, const AskedSubject& first, const AskedSubject& second) {
+  const bool shared_entity =
+      std::any_of(first.subject.entity_names.begin(), first.subject.entity_names.end(),
+                  [&](const std::string& name) { return subject_names_entity(second.subject, name); });
+  if (shared_entity) return true;
+  return std::any_of(facts.begin(), facts.end(), [&](const SupportingFact& fact) {
+    if (!is_sameness_relation(fact.relation)) return false;
+    return (end_is_subject(fact.subject, first.subject, first.words) &&
+            end_is_subject(fact.object, second.subject, second.words)) ||
+           (end_is_subject(fact.subject, second.subject, second.words) &&
+            end_is_subject(fact.object, first.subject, first.words));
+  });
+}
+
+AskedSubject asked(const QuestionSubject& subject) { return AskedSubject{subject, tokenize(subject.words)}; }
+
+}  // namespace
+
+void mark_asked_cautions(std::span<SupportingFact> facts, std::span<const QuestionSubject> subjects) {
+  std::vector<const QuestionSubject*> asked_ends;
+  for (const QuestionSubject& subject : subjects) {
+    const bool names_an_end = std::any_of(facts.begin(), facts.end(), [&subject](const SupportingFact& fact) {
+      return is_caution_relation(fact.relation) &&
+             (subject_names_entity(subject, fact.subject) || subject_names_entity(subject, fact.object));
+    });
+    if (names_an_end) asked_ends.push_back(&subject);
+  }
+  // The asked end that names the entity, or none.
+  const auto naming = [&asked_ends](std::string_view entity) -> const QuestionSubject* {
+    for (const QuestionSubject* subject : asked_ends) {
+      if (subject_names_entity(*subject, entity)) return subject;
+    }
+    return nullptr;
+  };
+  for (SupportingFact& fact : facts) {
+    if (!is_caution_relation(fact.relation)) continue;
+    const QuestionSubject* at_subject = naming(fact.subject);
+    const QuestionSubject* at_object = naming(fact.object);
+    // One end asked: the cautions that name it; none: every caution; more: a caution between two.
+    fact.asked_caution = asked_ends.size() <= 1
+                             ? asked_ends.empty() || at_subject != nullptr || at_object != nullptr
+                             : at_subject != nullptr && at_object != nullptr && at_subject != at_object;
+  }
+}
+
+YesNoVerdict judge_yes_no(const QuestionProfile& profile, std::span<const QuestionSubject> subjects,
+                          std::span<const SupportingFact> facts, bool reaches_kind_asked) {
+  if (!profile.frame.yes_no || profile.frame.offers_alternatives || facts.empty()) return {};
+  if (subjects.size() == 2) {
+    const AskedSubject first = asked(subjects[0]);
+    const AskedSubject second = asked(subjects[1]);
+    if (profile.asks_if_same && !makes_one(facts, first, second))
+      return YesNoVerdict{VerdictKind::kNotOne, subjects[0].words, subjects[1].words};
+    // Statements about each of two subjects do not answer whether they go together: saying that
+    // they address the question would read as a yes.
+    if (!reaches_kind_asked && !joins_subjects(facts, first, second))
+      return YesNoVerdict{VerdictKind::kNothingTogether, subjects[0].words, subjects[1].words};
+  }
+  return YesNoVerdict{profile.about_risks ? VerdictKind::kCautions : VerdictKind::kEvidence, {}, {}};
+}
+
+}  // namespace tolvaran
