@@ -51,13 +51,16 @@ constexpr std::string_view kNouns =
     "00001020 03 n 01 usage 2 000 | \"a paste of flour\"; \"almond paste\"; \"fish paste\"; \"paste it\"; "
     "\"curry paste\"; \"he has a cold\"; \"peel two cloves\"; \"a clove of garlic\"\n";
 
-// "brave" is an adjective too, "class" is not.
+// "brave" is an adjective too, "class" is not; "crocodile" is a noun, so "African crocodile" is
+// no binomial.
 constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
+constexpr std::string_view kNounIndex = "crocodile n 1 0 1 0 00000200\n";
 
 std::vector<std::string> statements_of(std::string_view nouns) {
   Dictionary dictionary;
   EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
   EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
+  EXPECT_TRUE(parse_index_file(kNounIndex, "index.noun", 'n', dictionary.index));
   const auto made = make_module_description(dictionary, {});
   EXPECT_TRUE(made) << made.error().message;
   std::vector<std::string> statements;
@@ -112,7 +115,7 @@ constexpr std::string_view kEvidenceNouns =
     "00000400 17 n 01 sun 0 001 @ 00000410 n 0000 | the star that is the source of light and heat for the planets\n"
     "00000410 17 n 01 star 0 000 | a celestial body\n"
     "00000420 03 n 01 usage 0 000 | \"the sun rose\"; \"the sun set\"; \"the hot sun\"; \"under the sun\"; \"the "
-    "sun shone\"; \"the sun is hot\"; \"the rising sun\"; \"sun and moon\"; \"the sun\"\n"
+    "sun shone\"; \"the sun is hot\"; \"the rising sun\"; \"sun and moon\"; \"the sun\"; \"the sun\"; \"the sun\"\n"
     "00000500 04 n 01 wrestle 0 001 @ 00000510 n 0000 | the act of engaging in close hand-to-hand combat; \"they had "
     "a fierce wrestle\"\n"
     "00000510 04 n 01 struggle 0 000 | an energetic attempt to achieve something\n"
