@@ -50,6 +50,11 @@ std::string gloss_definition(std::string_view gloss) {
   return std::string(text);
 }
 
+std::string_view gloss_examples(std::string_view gloss) {
+  const std::size_t quote = gloss.find('"');
+  return quote == std::string_view::npos ? std::string_view() : gloss.substr(quote);
+}
+
 std::vector<std::string> distinguishing_words(std::string_view definition, std::string_view word) {
   std::vector<std::string> own;
   for (const std::string_view part : split_words(word)) own.push_back(ascii_lowered(part));

@@ -10,6 +10,9 @@ namespace tolvaran::wordnet {
 // The text before the gloss's first quoted example, without the trailing separators.
 std::string gloss_definition(std::string_view gloss);
 
+// The gloss's quoted examples, from the first quote on; empty when it has none.
+std::string_view gloss_examples(std::string_view gloss);
+
 // The words of `definition` in order, each once, as written, leaving out function words
 // ("the", "of", "someone") and the words of `word` itself. A word is a run of letters, digits,
 // inner hyphens and apostrophes that holds a letter.

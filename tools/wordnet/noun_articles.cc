@@ -11,11 +11,16 @@ namespace tolvaran::wordnet {
 namespace {
 
 // WordNet's lexicographer file numbers (the names of its lexnames file).
+constexpr std::uint32_t kNounAct = 4;
 constexpr std::uint32_t kNounAnimal = 5;
 constexpr std::uint32_t kNounAttribute = 7;
+constexpr std::uint32_t kNounCognition = 9;
+constexpr std::uint32_t kNounCommunication = 10;
 constexpr std::uint32_t kNounFeeling = 12;
 constexpr std::uint32_t kNounFood = 13;
 constexpr std::uint32_t kNounPerson = 18;
+constexpr std::uint32_t kNounPhenomenon = 19;
+constexpr std::uint32_t kNounPlant = 20;
 constexpr std::uint32_t kNounProcess = 22;
 constexpr std::uint32_t kNounState = 26;
 constexpr std::uint32_t kNounSubstance = 27;
@@ -60,6 +65,49 @@ std::vector<std::string> definition_words(const Synset& synset) {
   return words;
 }
 
+// The head of a definition's first noun phrase, lower-cased: its last word before a word that
+// ends the phrase, punctuation or a participle ("electromagnetic radiation that can produce",
+// "dried coriander seeds used whole"); empty when the definition opens with an article.
+std::string definition_head(const Synset& synset) {
+  std::string definition = ascii_lowered(gloss_definition(synset.gloss));
+  if (definition.starts_with('(')) {
+    const std::size_t close = definition.find(')');
+    definition = close == std::string::npos ? "" : definition.substr(close + 1);
+  }
+  std::string head;
+  bool first = true;
+  for (std::size_t i = 0; i < definition.size();) {
+    const char c = definition[i];
+    if (c == ' ') {
+      ++i;
+      continue;
+    }
+    if (!is_ascii_letter(c)) break;
+    std::size_t end = i;
+    while (end < definition.size() && (is_ascii_letter(definition[end]) || definition[end] == '-' ||
+                                       definition[end] == '\'')) {
+      ++end;
+    }
+    const std::string_view word = std::string_view(definition).substr(i, end - i);
+    i = end;
+    if (first && word == "the") {
+      first = false;
+      continue;
+    }
+    const bool participle = !head.empty() && (word.ends_with("ing") || word.ends_with("ed"));
+    if (ends_noun_phrase(word) || participle) break;
+    head = word;
+    first = false;
+  }
+  return head;
+}
+
+bool has_uncounted_ending(std::string_view lower) {
+  return std::any_of(kUncountedEndings.begin(), kUncountedEndings.end(), [lower](std::string_view ending) {
+    return lower.ends_with(ending) && lower.size() > ending.size();
+  });
+}
+
 bool starts_counted(const std::vector<std::string>& words) {
   return !words.empty() && (words[0] == "a" || words[0] == "an" || words[0] == "one");
 }
@@ -88,13 +136,20 @@ bool has_pointer(const Synset& synset, std::string_view symbol) {
 }  // namespace
 
 NounArticles::NounArticles(const Dictionary& dictionary)
-    : dictionary_(dictionary), plurals_(dictionary), uses_(dictionary), drugs_(dictionary) {
+    : dictionary_(dictionary), plurals_(dictionary), uses_(dictionary), names_(dictionary), drugs_(dictionary) {
   for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
     const Synset& synset = dictionary.synsets[i];
     if (synset.pos != 'n') continue;
     nouns_.emplace(synset.offset, i);
     for (const std::string& word : synset.words) {
       if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
+      // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense.
+      const std::size_t space = word.find(' ');
+      if (space == std::string::npos || is_capitalised(word) || !is_capitalised(word.substr(space + 1))) continue;
+      const std::string_view name = std::string_view(word).substr(space + 1);
+      if (std::find(synset.words.begin(), synset.words.end(), name) != synset.words.end()) {
+        ranked_names_.insert(ascii_lowered(name));
+      }
     }
   }
   for (const IndexEntry& entry : dictionary.index) {
@@ -104,7 +159,11 @@ NounArticles::NounArticles(const Dictionary& dictionary)
 
 bool NounArticles::is_scientific_name(std::string_view word) const {
   if (word.starts_with("genus ")) return true;
-  return is_capitalised(word) && genus_words_.contains("genus " + ascii_lowered(first_word(word)));
+  if (!is_capitalised(word)) {
+    const std::size_t space = word.find(' ');
+    return space != std::string_view::npos && ranked_names_.contains(ascii_lowered(word.substr(space + 1)));
+  }
+  return ranked_names_.contains(ascii_lowered(word)) || genus_words_.contains("genus " + ascii_lowered(first_word(word)));
 }
 
 Article NounArticles::article(std::size_t synset, std::string_view word) const {
@@ -113,41 +172,95 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (is_scientific_name(word)) return Article::kNone;
   // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
   // defined as "people having the same social status").
-  if (adjectives_.contains(ascii_lowered(word)) && names_people(definition_words(sense))) return Article::kDefinite;
+  const std::vector<std::string> definition = definition_words(sense);
+  if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
   const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i");
-  if (is_capitalised(word) && is_capitalised(last_word(word)) && !kind_of_person) return Article::kNone;
+  if (is_capitalised(word) && !kind_of_person) {
+    const bool proper = is_capitalised(last_word(word));
+    // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian
+    // province") unless nothing is of that kind: "the Beaufort scale".
+    const bool one_of_its_kind = proper || (sense.lex_file != kNounPlant && sense.lex_file != kNounAnimal &&
+                                            !has_pointer(sense, "~") && !has_pointer(sense, "~i"));
+    if (one_of_its_kind) {
+      // A name never used is read by its head; one named by a plural takes "the" unless it is
+      // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
+      const std::optional<bool> the = names_.takes_the(word);
+      const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
+                               uses_.is_plural_form(ascii_lowered(last_word(word)));
+      if (the.value_or(plural_head)) return Article::kDefinite;
+    }
+    if (proper) return Article::kNone;
+    // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian
+    // ridgeback", whose first word is an adjective).
+    if (!uses_.is_noun(ascii_lowered(last_word(word))) && word.find(' ') != std::string_view::npos &&
+        !adjectives_.contains(ascii_lowered(first_word(word))) &&
+        !uses_.is_plural_form(ascii_lowered(last_word(word)))) {
+      return Article::kNone;
+    }
+  }
   if (plurals_.contains(word)) return Article::kNone;
+  // One of a kind where it is spoken of: "the sun", "the cervix"; stuff stays bare ("earth").
+  const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
+  const bool counted_kind = sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal;
+  if (const NounUses uses = uses_.of(word); !is_capitalised(word) && !stuff && !counted_kind &&
+                                            seldom_counted(word, uses) &&
+                                            std::uint64_t{uses.definite} * 2 >= uses.all) {
+    return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
+  }
   return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
 }
 
-// A noun sense is a mass noun when
+Article NounArticles::class_article(std::size_t synset, std::string_view word) const {
+  const Article usual = article(synset, word);
+  if (usual != Article::kNone || is_capitalised(word) || seldom_counted(word, uses_.of(word))) return usual;
+  return Article::kIndefinite;
+}
+
+bool NounArticles::seldom_counted(std::string_view word, const NounUses& uses) const {
+  const bool one_word = word.find(' ') == std::string_view::npos;
+  const bool rarely_counted = one_word && !adjectives_.contains(ascii_lowered(word)) &&
+                              std::uint64_t{uses.counted} * kRareCountShare < uses.all;
+  return uses.all >= kTellingUses && (uses.counted == 0 || rarely_counted);
+}
+
+bool NounArticles::defined_as_uncounted(const Synset& sense) const {
+  const std::string head = definition_head(sense);
+  if (head.empty()) return false;
+  if (uses_.is_plural_form(head)) return true;
+  if (!uses_.is_noun(head)) return false;
+  const NounUses uses = uses_.of(head);
+  return seldom_counted(head, uses) || (uses.counted == 0 && has_uncounted_ending(head));
+}
+
+// A noun sense is countable when its own examples count it ("they had a fierce wrestle").
+// Otherwise it is a mass noun when
 //  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
 //  - its definition names an activity, a field or a condition (kUncountedHeads), or its one word
 //    ends as such nouns do and is never counted (kUncountedEndings),
-//  - it names stuff (noun.substance, noun.food, a particular drug) and the glosses count it
-//    seldom (kCountedShare), a food used too little to tell being read as its broader term,
-//  - it names a quality, feeling, process or state (noun.attribute, noun.feeling, noun.process,
-//    noun.state) unless its definition is counted ("a mild viral infection", for "a cold") and
-//    the glosses count the word, or count it often.
+//  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
+//    plural or a mass noun, or the glosses count it seldom (kCountedShare), a food used too little
+//    to tell being read as its broader term,
+//  - it names a quality, feeling, process, state, phenomenon or thought and its definition's
+//    head is plural or a mass noun ("light", "electromagnetic radiation", though "a light" counts
+//    the lamp; "craft", "shrewdness as demonstrated by ..."), or (noun.attribute, noun.feeling, noun.process, noun.state) unless its definition is
+//    counted ("a mild viral infection", for "a cold") and the glosses count the word, or count
+//    it often,
+//  - it names an act or a message too little used to tell, defined by a plural
+//    ("demagoguery", "impassioned appeals").
 // Persons and animals are always counted.
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
   if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
+  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
   const NounUses uses = uses_.of(word);
-  const bool one_word = word.find(' ') == std::string_view::npos;
-  const std::string lower = ascii_lowered(word);
-  const bool rarely_counted = one_word && !adjectives_.contains(lower) &&
-                              std::uint64_t{uses.counted} * kRareCountShare < uses.all;
-  if (uses.all >= kTellingUses && (uses.counted == 0 || rarely_counted)) return false;
+  if (seldom_counted(word, uses)) return false;
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
-  if (one_word && uses.counted == 0 &&
-      std::any_of(kUncountedEndings.begin(), kUncountedEndings.end(),
-                  [&](std::string_view ending) { return lower.ends_with(ending) && lower.size() > ending.size(); })) {
-    return false;
-  }
+  const std::string lower = ascii_lowered(word);
+  if (word.find(' ') == std::string_view::npos && uses.counted == 0 && has_uncounted_ending(lower)) return false;
   if (drugs_.contains(synset)) return false;
   if (sense.lex_file == kNounSubstance || sense.lex_file == kNounFood) {
+    if (!starts_counted(definition) && defined_as_uncounted(sense)) return false;
     const bool often_counted = std::uint64_t{uses.counted} * kCountedShare >= uses.all;
     if (often_counted && (uses.counted >= 2 || (uses.all == 0 && starts_counted(definition)))) return true;
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
@@ -161,10 +274,20 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     }
     return false;
   }
-  if (sense.lex_file == kNounAttribute || sense.lex_file == kNounFeeling || sense.lex_file == kNounProcess ||
-      sense.lex_file == kNounState) {
+  const bool quality = sense.lex_file == kNounAttribute || sense.lex_file == kNounFeeling ||
+                       sense.lex_file == kNounProcess || sense.lex_file == kNounState;
+  const bool defined_by_head = quality || sense.lex_file == kNounPhenomenon || sense.lex_file == kNounCognition;
+  if (defined_by_head && !starts_counted(definition) && defined_as_uncounted(sense)) {
+    return false;
+  }
+  if (quality) {
     return (starts_counted(definition) && uses.counted >= 1) ||
            (uses.all >= kTellingUses && uses.counted >= 2 && std::uint64_t{uses.counted} * kCountedShare >= uses.all);
+  }
+  const bool told_thing = sense.lex_file == kNounAct || sense.lex_file == kNounCommunication;
+  if (told_thing && uses.all < kTellingUses && !starts_counted(definition)) {
+    const std::string head = definition_head(sense);
+    if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
   return true;
 }

@@ -1,13 +1,17 @@
 #pragma once
 // The article a noun takes as the subject or object of a sentence, by the dictionary's own
 // evidence rather than by lists of words:
-//  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera") or a proper
+//  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera", "Diomedeidae"
+//    beside "family Diomedeidae") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
-//    kind of person ("a Canadian"); a capitalised word before a common noun keeps the article
-//    ("an African crocodile", "a May apple");
+//    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
+//    System", "the Beaufort scale": NameUses); a capitalised word before a common noun keeps the
+//    article ("an African crocodile", "a May apple");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
 //    brave");
+//  - "the" for a noun that the glosses use mostly after "the" and never count, unless its
+//    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
 //  - none for a mass noun (countable()), "a" or "an" for any other noun.
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/wordnet/name_uses.h"
 #include "tools/wordnet/particular_drugs.h"
 #include "tools/wordnet/plural_nouns.h"
 #include "tools/wordnet/word_uses.h"
@@ -33,16 +38,29 @@ class NounArticles {
   // out of range.
   Article article(std::size_t synset, std::string_view word) const;
 
+  // The article of `word` as the class that a word is classed as: one item of the class, so
+  // counted ("classed as a colloquialism", "an archaism") unless it is a name or the glosses use
+  // it often and never count it ("classed as slang").
+  Article class_article(std::size_t synset, std::string_view word) const;
+
  private:
   bool countable(std::size_t synset, std::string_view word, int depth) const;
   bool is_scientific_name(std::string_view word) const;
+  // Whether the glosses use `word` often and (almost) never count it.
+  bool seldom_counted(std::string_view word, const NounUses& uses) const;
+  // Whether the head of a definition that does not count its noun is plural ("dried coriander
+  // seeds") or a mass noun ("electromagnetic radiation"): the sense is then stuff, whatever
+  // the word's other senses make of it.
+  bool defined_as_uncounted(const Synset& sense) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
   const WordUses uses_;
+  const NameUses names_;
   const ParticularDrugs drugs_;
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased
+  std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
 };
 

@@ -3,7 +3,8 @@
 // that count it as a thing of which there can be one or several: after "a", "an", "one", "each",
 // "every" or "another" where the phrase ends with it ("a cold", not "a blood vessel"), or in a
 // plural form ("crocodiles", "mice"). A word used often and never counted ("information",
-// "advice", "rice") is a mass noun by the dictionary's own usage.
+// "advice", "rice") is a mass noun by the dictionary's own usage; one used mostly after "the"
+// ("the sun", "the uterine cervix") names a thing of which there is one where it is spoken of.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace tolvaran::wordnet {
 struct NounUses {
   std::uint32_t all = 0;
   std::uint32_t counted = 0;
+  std::uint32_t definite = 0;  // after "the", or after "the" and a word that is no noun
 };
 
 class WordUses {
@@ -28,11 +30,31 @@ class WordUses {
   // is ("garlic chive" as "chive").
   NounUses of(std::string_view noun) const;
 
+  // Whether `text` counts the last word of `noun`: in a plural form, or after a counting word
+  // and at most two words that are no nouns ("they had a fierce wrestle").
+  bool counted_in(std::string_view text, std::string_view noun) const;
+
+  // Whether a lower-case word is a plural form and no noun of its own: "seeds", "appeals",
+  // "mice", but not "glasses", a noun of the database.
+  bool is_plural_form(std::string_view word) const;
+
+  // Whether a lower-case word is a one-word noun of the database.
+  bool is_noun(std::string_view word) const { return nouns_.contains(std::string(word)); }
+
  private:
+  std::vector<std::string> plurals_of(const std::string& word) const;
+
+  std::unordered_set<std::string> nouns_;  // one-word noun lemmas, lower-cased
   std::unordered_map<std::string, std::uint32_t> uses_;
   std::unordered_map<std::string, std::uint32_t> counted_;
+  std::unordered_map<std::string, std::uint32_t> definite_;
+  std::unordered_set<std::string> irregular_forms_;
   std::unordered_map<std::string, std::vector<std::string>> irregular_plurals_;  // lemma -> forms
 };
+
+// Whether a word ends the noun phrase before it ("of", "that", "used"): a noun that a counting
+// word or "the" stands before is counted or definite only where its phrase ends.
+bool ends_noun_phrase(std::string_view word);
 
 // The last word of a noun of several words, the one that takes the plural: "sea horse" -> "horse".
 std::string_view last_word(std::string_view noun);

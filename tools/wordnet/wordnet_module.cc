@@ -393,7 +393,9 @@ class DescriptionMaker {
         // substance in camomile tea", "Tea contains caffeine".
         const Article subject_article =
             rule->relation == "SUBSTANCE_OF" ? Article::kNone : noun_article(i, subject_word);
-        const Article object_article = rule->relation == "CONTAINS" ? Article::kNone : noun_article(*target, object_word);
+        const Article object_article = rule->relation == "CONTAINS"   ? Article::kNone
+                                       : rule->relation == "IN_USAGE" ? class_article(*target, object_word)
+                                                                      : noun_article(*target, object_word);
         fact.statement = statement_text(rule->statement, {subject_text, synset.pos, subject_article},
                                         {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
@@ -406,6 +408,10 @@ class DescriptionMaker {
 
   Article noun_article(std::size_t synset, std::string_view word) const {
     return dictionary_.synsets[synset].pos == 'n' ? articles_.article(synset, word) : Article::kNone;
+  }
+
+  Article class_article(std::size_t synset, std::string_view word) const {
+    return dictionary_.synsets[synset].pos == 'n' ? articles_.class_article(synset, word) : Article::kNone;
   }
 
   // The other words of a synset are other words for its sense: "Dog is another word for domestic

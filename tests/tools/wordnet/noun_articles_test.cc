@@ -51,13 +51,16 @@ constexpr std::string_view kNouns =
     "00001020 03 n 01 usage 2 000 | \"a paste of flour\"; \"almond paste\"; \"fish paste\"; \"paste it\"; "
     "\"curry paste\"; \"he has a cold\"; \"peel two cloves\"; \"a clove of garlic\"\n";
 
-// "brave" is an adjective too, "class" is not.
+// "brave" is an adjective too, "class" is not; "crocodile" is a noun, so "African crocodile" is
+// no binomial.
 constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
+constexpr std::string_view kNounIndex = "crocodile n 1 0 1 0 00000200\n";
 
 std::vector<std::string> statements_of(std::string_view nouns) {
   Dictionary dictionary;
   EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
   EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
+  EXPECT_TRUE(parse_index_file(kNounIndex, "index.noun", 'n', dictionary.index));
   const auto made = make_module_description(dictionary, {});
   EXPECT_TRUE(made) << made.error().message;
   std::vector<std::string> statements;
@@ -84,6 +87,72 @@ TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
            "Chamomile is a substance in camomile tea.",      // what is a substance in a thing is stuff
            "A clove is a kind of garlic.",                   // food the glosses count
            "Tomato paste is a kind of ingredient.",          // food the glosses seldom count
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// Each line shows one kind of evidence the glosses give beyond counting a word: how they use a
+// name ("the Beaufort scale", "Robert the Bruce"), the names with the same head ("the Gobi
+// Desert"), a rank beside a name ("family Diomedeidae"), "the" before a word they never count
+// ("the sun"), a sense's own examples ("a fierce wrestle"), a definition's plural head ("dried
+// coriander seeds", though the plant is counted), a class that items are classed as, and a
+// binomial.
+constexpr std::string_view kEvidenceNouns =
+    "00000100 24 n 01 Beaufort_scale 0 001 @ 00000110 n 0000 | a scale from 0 to 12 for the force of the wind\n"
+    "00000110 24 n 01 scale 0 000 | an ordered reference standard\n"
+    "00000120 19 n 01 moderate_breeze 0 001 #p 00000100 n 0000 | wind moving 13-18 knots; 4 on the Beaufort scale\n"
+    "00000130 18 n 01 Bruce 0 001 @i 00000140 n 0000 | king of Scotland; \"Robert the Bruce defeated the English\"\n"
+    "00000140 18 n 01 king 0 000 | a male sovereign\n"
+    "00000200 05 n 02 Diomedeidae 0 family_Diomedeidae 0 001 @ 00000210 n 0000 | albatrosses; \"the Diomedeidae "
+    "breed on islands\"\n"
+    "00000210 05 n 01 bird_family 0 000 | a family of birds\n"
+    "00000300 15 n 01 Namib_Desert 0 001 @i 00000310 n 0000 | a desert in Namibia\n"
+    "00000310 15 n 01 desert 0 000 | arid land; \"the Gobi Desert is cold\"; \"the Mojave Desert; the Sahara Desert\"\n"
+    "00000320 15 n 01 Gobi_Desert 0 000 | a desert in Asia\n"
+    "00000330 15 n 01 Mojave_Desert 0 000 | a desert in California\n"
+    "00000340 15 n 01 Sahara_Desert 0 000 | a desert in Africa\n"
+    "00000400 17 n 01 sun 0 001 @ 00000410 n 0000 | the star that is the source of light and heat for the planets\n"
+    "00000410 17 n 01 star 0 000 | a celestial body\n"
+    "00000420 03 n 01 usage 0 000 | \"the sun rose\"; \"the sun set\"; \"the hot sun\"; \"under the sun\"; \"the "
+    "sun shone\"; \"the sun is hot\"; \"the rising sun\"; \"sun and moon\"; \"the sun\"; \"the sun\"; \"the sun\"\n"
+    "00000500 04 n 01 wrestle 0 001 @ 00000510 n 0000 | the act of engaging in close hand-to-hand combat; \"they had "
+    "a fierce wrestle\"\n"
+    "00000510 04 n 01 struggle 0 000 | an energetic attempt to achieve something\n"
+    "00000600 13 n 01 coriander 0 001 @ 00000610 n 0000 | dried coriander seeds used whole or ground\n"
+    "00000610 13 n 01 flavorer 0 000 | something added to food to give it flavor\n"
+    "00000620 20 n 01 coriander 0 000 | Old World herb; \"a coriander in the garden\"; \"two corianders\"\n"
+    "00000700 10 n 01 colloquialism 0 000 | a colloquial expression\n"
+    "00000710 10 n 01 teaser 0 001 ;u 00000700 n 0000 | a puzzling question\n"
+    "00000800 20 n 02 Sarcoscypha_coccinea 0 scarlet_cup 0 001 @ 00000810 n 0000 | a discomycete that heralds "
+    "spring\n"
+    "00000810 20 n 01 discomycete 0 000 | a fungus with a cup-shaped fruiting body\n";
+
+constexpr std::string_view kEvidenceNounIndex =
+    "coriander n 2 0 2 0 00000600 00000620\n"
+    "desert n 1 0 1 0 00000310\n"
+    "discomycete n 1 0 1 0 00000810\n"
+    "seed n 1 0 1 0 00000900\n"
+    "sun n 1 0 1 0 00000400\n";
+
+TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(kEvidenceNouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file(kEvidenceNounIndex, "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "A moderate breeze is part of the Beaufort scale.",      // used after "the"
+           "Bruce is an instance of a king.",                       // "Robert the Bruce": part of a name
+           "Diomedeidae is a kind of bird family.",                 // a rank beside the name
+           "The Namib Desert is an instance of a desert.",          // never used: read as the other deserts
+           "The sun is a kind of star.",                            // mostly after "the", never counted
+           "A wrestle is a kind of struggle.",                      // its own example counts it
+           "Coriander is a kind of flavorer.",                      // defined by a plural
+           "Teaser is classed as a colloquialism.",                 // one item of the class
+           "Sarcoscypha coccinea is a kind of discomycete.",        // a binomial
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }

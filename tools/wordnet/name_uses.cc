@@ -1,0 +1,128 @@
+#include "tools/wordnet/name_uses.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "base/text/ascii.h"
+#include "tools/wordnet/word_uses.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+// One word of a gloss as written, and whether punctuation stands between it and the next word.
+struct NameToken {
+  std::string_view text;
+  bool phrase_break_after = false;
+};
+
+bool is_name_char(char c) { return is_ascii_letter_or_digit(c) || c == '-' || c == '\'' || c == '.'; }
+
+// The gloss's words; a possessive "'s" stays out of the word ("the Koran's").
+std::vector<NameToken> name_tokens(std::string_view gloss) {
+  std::vector<NameToken> tokens;
+  for (std::size_t i = 0; i < gloss.size();) {
+    if (!is_name_char(gloss[i])) {
+      if (gloss[i] != ' ' && !tokens.empty()) tokens.back().phrase_break_after = true;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < gloss.size() && is_name_char(gloss[end])) ++end;
+    std::string_view word = gloss.substr(i, end - i);
+    i = end;
+    bool breaks = false;
+    if (word.ends_with("'s")) word.remove_suffix(2);
+    while (!word.empty() && (word.back() == '.' || word.back() == '\'' || word.back() == '-')) {
+      word.remove_suffix(1);
+      breaks = true;
+    }
+    if (word.empty()) continue;
+    tokens.push_back(NameToken{word, breaks});
+  }
+  return tokens;
+}
+
+bool starts_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
+
+// The word a name of several words is named after: the one before "of" ("Church of the
+// Brethren"), else the last ("Namib Desert"); empty for a name of one word.
+std::string_view name_head(std::string_view name) {
+  const std::size_t of = name.find(" of ");
+  if (of != std::string_view::npos) name = name.substr(0, of);
+  const std::size_t space = name.rfind(' ');
+  return space == std::string_view::npos ? std::string_view() : name.substr(space + 1);
+}
+
+// So few uses of a head's names tell nothing about the next one.
+constexpr std::uint32_t kFewestHeadUses = 3;
+
+std::size_t word_count(std::string_view name) { return std::count(name.begin(), name.end(), ' ') + std::size_t{1}; }
+
+}  // namespace
+
+NameUses::NameUses(const Dictionary& dictionary) {
+  std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas, to tell a following noun
+  for (const IndexEntry& entry : dictionary.index) {
+    if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns.insert(entry.lemma);
+  }
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n') continue;
+    for (const std::string& word : synset.words) {
+      if (!starts_capitalised(word)) continue;
+      uses_.try_emplace(word);
+      longest_ = std::max(longest_, word_count(word));
+    }
+  }
+  std::string name;
+  for (const Synset& synset : dictionary.synsets) {
+    const std::vector<NameToken> tokens = name_tokens(synset.gloss);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (!starts_capitalised(tokens[i].text)) continue;
+      // "Robert the Bruce": a "the" after a capitalised word belongs to a longer name.
+      const bool after_the = i > 0 && !tokens[i - 1].phrase_break_after &&
+                             equals_ignoring_ascii_case(tokens[i - 1].text, "the") &&
+                             (i == 1 || tokens[i - 2].phrase_break_after || !starts_capitalised(tokens[i - 2].text));
+      name.clear();
+      for (std::size_t end = i; end < tokens.size() && end - i < longest_; ++end) {
+        if (end > i) name += ' ';
+        name += tokens[end].text;
+        const auto found = uses_.find(name);
+        if (found == uses_.end()) {
+          if (tokens[end].phrase_break_after) break;
+          continue;
+        }
+        const bool followed_by_noun =
+            !tokens[end].phrase_break_after && end + 1 < tokens.size() &&
+            (starts_capitalised(tokens[end + 1].text) ||
+             (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
+        if (!followed_by_noun) {
+          ++found->second.all;
+          if (after_the) ++found->second.definite;
+        }
+        if (tokens[end].phrase_break_after) break;
+      }
+    }
+  }
+  for (const auto& [name, uses] : uses_) {
+    const std::string_view head = name_head(name);
+    if (head.empty() || !starts_capitalised(head)) continue;
+    Uses& sum = heads_[std::string(head)];
+    sum.all += uses.all;
+    sum.definite += uses.definite;
+  }
+}
+
+std::optional<bool> NameUses::takes_the(std::string_view name) const {
+  const auto mostly_the = [](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > uses.all; };
+  if (const auto found = uses_.find(std::string(name)); found != uses_.end() && found->second.all > 0) {
+    return mostly_the(found->second);
+  }
+  if (const auto head = heads_.find(std::string(name_head(name)));
+      head != heads_.end() && head->second.all >= kFewestHeadUses) {
+    return mostly_the(head->second);
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvaran::wordnet

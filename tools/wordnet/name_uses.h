@@ -1,0 +1,38 @@
+#pragma once
+// How the database's glosses and examples use each capitalised noun of the database: every use
+// that ends a noun phrase, and those after "the". A name used mostly after "the" takes it ("the
+// Beaufort scale", "the Federal Reserve System", "the Bible"); one used bare keeps none
+// ("Canberra", "Congress"). A use followed by another noun names something else ("the Bible
+// Belt", "a May apple plant") and is not counted. A name the glosses never use is read as the
+// names of its head are ("Namib Desert" as "the Gobi Desert", "Jersey City" as "Kansas City";
+// "Church of the Brethren" as "the Church of England").
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tools/wordnet/wordnet_files.h"
+
+namespace tolvaran::wordnet {
+
+class NameUses {
+ public:
+  explicit NameUses(const Dictionary& dictionary);
+
+  // Whether the glosses use the capitalised noun `name` (as written) after "the" in more than
+  // half of its uses, or, when they never use it, in more than half of the uses of the names
+  // with its head; none when neither is used.
+  std::optional<bool> takes_the(std::string_view name) const;
+
+ private:
+  struct Uses {
+    std::uint32_t all = 0;
+    std::uint32_t definite = 0;
+  };
+  std::unordered_map<std::string, Uses> uses_;  // every capitalised noun of the database
+  std::unordered_map<std::string, Uses> heads_;  // the uses of the names of several words, by head
+  std::size_t longest_ = 1;                     // the most words of one name
+};
+
+}  // namespace tolvaran::wordnet
