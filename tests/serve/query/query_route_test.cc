@@ -182,7 +182,11 @@ TEST(AnswerDocument, LinesPointAtFactsCountingFromZero) {
       {"entity":"iron","count":2,"links":[{"relation":"FOUND_IN","object":"blood","count":4}]},
       {"entity":"teeth","count":1,"links":[]}]})"));
 
-  const Json yes_no = build_answer_document("Does spinach help?", spinach_answer(), {}, false);
+  // The sentence under a yes/no question is the answer's verdict, laid out as it is given.
+  Answer asked_yes_no = spinach_answer();
+  asked_yes_no.reading.yes_no = true;
+  asked_yes_no.reading.verdict.kind = VerdictKind::kEvidence;
+  const Json yes_no = build_answer_document("Does spinach help?", asked_yes_no, {}, false);
   EXPECT_TRUE(yes_no["summary"].is_string());
   EXPECT_TRUE(yes_no["prose"].get<std::string>().starts_with(yes_no["summary"].get<std::string>()));
 }
