@@ -355,7 +355,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
     }
   }
-  const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation);
+  const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation, frame);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;

@@ -80,11 +80,12 @@ bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
          in_word_list(tokens[i - 1], kPronouns);
 }
 
-bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range) {
+bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range, const QuestionFrame& frame) {
   if (range.end != range.begin + 1 || range.begin == 0 || range.begin >= tokens.size()) return false;
   const std::string& before = tokens[range.begin - 1];
   return in_word_list(tokens[range.begin], kTakingVerbs) &&
-         (in_word_list(before, kTakers) || in_word_list(before, kAskingAuxiliaries));
+         (in_word_list(before, kTakers) || in_word_list(before, kAskingAuxiliaries) ||
+          frame.is_person_token(range.begin - 1));
 }
 
 bool some_range(std::span<const TokenRange> ranges, std::size_t skip, auto test) {
@@ -172,12 +173,12 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
 }
 
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
-                                      const std::optional<RelationPhrase>& relation) {
+                                      const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
   std::vector<bool> verbs(ranges.size(), false);
   // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
   std::vector<TokenRange> subject_ranges(ranges.begin(), ranges.end());
   for (std::size_t r = 0; r < ranges.size(); ++r) {
-    if (is_verb_of_taking(tokens, ranges[r])) {
+    if (is_verb_of_taking(tokens, ranges[r], frame)) {
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/answer/question/question_frame.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/subject_phrases.h"
 
@@ -35,10 +36,11 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
 // Given the trimmed range of each entity match (empty when it gives no subject phrase), flags
 // the one-token ranges that stand where the question's verb stands: an action verb ("what
 // prevents x"), the word after "how do I" or "how to", the word after an opening "who", or a
-// word between two other subjects ("does x lower y"). Nothing is flagged unless something else
+// word between two other subjects ("does x lower y"), or a verb of taking after its taker (one
+// of the frame's people: "my dad drinks ginger tea"). Nothing is flagged unless something else
 // is left to ask about: another range, or a content word outside the relation phrase that no
 // flagged range holds.
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
-                                      const std::optional<RelationPhrase>& relation);
+                                      const std::optional<RelationPhrase>& relation, const QuestionFrame& frame);
 
 }  // namespace tolvaran

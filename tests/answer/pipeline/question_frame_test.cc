@@ -65,6 +65,9 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("stomach", "organ"),
       kind_of("morning sickness", "nausea"),
       kind_of("nausea", "symptom"),
+      // "drinks" and "tea" are names too: "ginger" stands between them in "my dad drinks ginger tea".
+      kind_of("drink", "liquid"),
+      kind_of("tea", "beverage"),
   };
   description.index_facts = true;
   return description;
@@ -196,6 +199,9 @@ TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
   EXPECT_EQ(subject_words("is turmeric safe during pregnancy"), (std::vector<std::string>{"turmeric", "pregnancy"}));
   EXPECT_EQ(subject_words("Does aspirin interact with ginger?"), (std::vector<std::string>{"aspirin", "ginger"}));
   EXPECT_EQ(subject_words("does chamomile mess with any medications"), (std::vector<std::string>{"chamomile"}));
+  // The verb of taking after one of the frame's people is the question's verb, and what it takes
+  // stays a subject.
+  EXPECT_EQ(subject_words("my dad drinks ginger tea every day"), (std::vector<std::string>{"ginger tea"}));
 }
 
 // A remedy asked for a condition that no fact treats is answered by the facts about the nearest
