@@ -1,5 +1,6 @@
 #include "src/answer/answer_question.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/text/unicode.h"
@@ -13,6 +14,7 @@
 #include "src/answer/question/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/retrieval/fact_retrieval.h"
+#include "src/answer/selection/amount_statements.h"
 #include "src/answer/selection/cautioned_entities.h"
 
 namespace tolvaran {
@@ -93,6 +95,10 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
 
   answer.reading.yes_no = profile.frame.yes_no;
   answer.reading.asks_amount = profile.intent == QuestionIntent::Amount;
+  answer.reading.no_amount_held =
+      answer.reading.asks_amount &&
+      std::none_of(answer.supporting_facts.begin(), answer.supporting_facts.end(),
+                   [](const SupportingFact& fact) { return states_amount(fact.statement); });
   answer.reading.risks.about_risks = profile.about_risks;
   answer.reading.risks.cautioned = find_cautioned_entities(answer.supporting_facts, answer.subjects);
   mark_asked_cautions(answer.supporting_facts, answer.subjects);

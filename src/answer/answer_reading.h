@@ -31,6 +31,8 @@ struct AnswerReading {
   bool yes_no = false;
   // The question asks how much: facts that state an amount stand in a section of their own.
   bool asks_amount = false;
+  // Of those, no fact of the answer states an amount (states_amount): the answer says so.
+  bool no_amount_held = false;
   RiskReading risks;
   YesNoVerdict verdict;
 

@@ -11,6 +11,7 @@
 #include "base/text/unicode.h"
 #include "src/answer/question/word_set.h"
 #include "src/answer/scoring/relation_families.h"
+#include "src/answer/selection/amount_statements.h"
 #include "src/answer/selection/subject_mentions.h"
 #include "src/modules/tokenizer.h"
 #include "src/render/line_folding.h"
@@ -30,14 +31,6 @@ template <std::size_t N>
 bool starts_with_any(std::string_view name, const WordList<N>& prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view p) { return name.starts_with(p); });
 }
-
-// --- Amounts --------------------------------------------------------------------------------
-
-constexpr WordList<25> kUnitWords = {
-    "mg",        "iu",        "mcg",        "ius",        "rda",        "dose",        "gram",
-    "cups",      "doses",     "grams",      "daily",      "units",      "drops",       "dosage",
-    "intake",    "dosages",   "teaspoon",   "capsules",   "servings",   "teaspoons",   "milligrams",
-    "micrograms", "tablespoon", "recommended", "tablespoons"};
 
 // --- Negative evidence ----------------------------------------------------------------------
 
@@ -139,6 +132,8 @@ constexpr std::string_view kNoteMany = "{} of them say otherwise or report no ef
 
 constexpr std::string_view kNothingTogether = "The modules hold no statement about {} and {} together.";
 constexpr std::string_view kNotOne = "The modules hold no statement that {} and {} are the same.";
+// A question that asks how much, and no statement of the answer gives an amount.
+constexpr std::string_view kNoAmount = "None of these statements gives an amount: the modules hold none for this.";
 
 // Over a question about risks, "none says otherwise" would read as "it is safe": the note
 // counts the cautions instead, and says what their absence does not mean.
@@ -201,16 +196,6 @@ std::optional<std::string> verdict_sentence(const YesNoVerdict& verdict, std::sp
 }
 
 // --- Tests on words -------------------------------------------------------------------------
-
-bool has_ascii_digit(std::string_view word) {
-  return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool states_amount(std::string_view statement) {
-  const std::vector<std::string> words = tokenize(statement);
-  return std::any_of(words.begin(), words.end(), [](const std::string& w) { return has_ascii_digit(w); }) &&
-         std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kUnitWords); });
-}
 
 // Byte-exact (title, url) pair as one unambiguous key: the title's length first.
 std::string source_key(const CitedSource& source) {
@@ -280,6 +265,8 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
   }
   layout.documents = count_documents(facts);
   if (!facts.empty()) layout.summary = verdict_sentence(reading.verdict, facts, layout.documents);
+  if (!facts.empty() && reading.no_amount_held)
+    layout.summary = std::string(kNoAmount) + (layout.summary ? " " + *layout.summary : std::string());
   return layout;
 }
 

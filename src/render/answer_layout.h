@@ -3,7 +3,8 @@
 // near-identical facts into one line, counts the distinct sources and, for a yes/no question,
 // writes the sentence of the answer's verdict: how many statements address it and how many
 // speak against it (for a question about risks: how many are cautions about what was asked), or
-// that no statement relates its two subjects, or makes them one.
+// that no statement relates its two subjects, or makes them one. A question that asks how much
+// and finds no amount is told so.
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -26,7 +27,9 @@ struct LayoutSection {
 
 struct AnswerLayout {
   std::vector<LayoutSection> sections;  // display order
-  std::optional<std::string> summary;   // yes/no questions with at least one cited fact
+  // The verdict of a yes/no question, after the note that no amount is held where the question
+  // asks how much; none without a cited fact.
+  std::optional<std::string> summary;
   std::size_t documents = 0;            // distinct (title, url) pairs over all facts' sources
 };
 

@@ -240,6 +240,12 @@ TEST_F(QuestionFrameTest, TheVerdictIsReadFromTheQuestion) {
     ASSERT_TRUE(reply.has_value()) << c.question;
     EXPECT_EQ(reply->reading.verdict.kind, c.verdict) << c.question;
   }
+  // Asked how much, with no amount in the modules, the answer says it holds none.
+  for (const char* question : {"how much zinc is safe per day", "whats the most vitamin c you can take in a day"}) {
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << question;
+    EXPECT_TRUE(reply->reading.no_amount_held) << question;
+  }
   const Result<Answer> garlic = answer_question(base_, "Can I take garlic with warfarin?", 10, 0);
   ASSERT_TRUE(garlic.has_value());
   std::vector<std::string> asked;

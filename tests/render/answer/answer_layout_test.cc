@@ -222,6 +222,24 @@ TEST(LayoutAnswer, TheSentenceStatesTheAnswersVerdict) {
   }
 }
 
+// A question that asks how much is told when no statement gives an amount, before the verdict
+// of a yes/no question.
+TEST(LayoutAnswer, SaysWhenNoAmountIsHeld) {
+  const std::vector<CitedFact> facts = {cited("Zinc lozenges may shorten a cold.", "zinc", "DECREASES", "cold")};
+  const std::string none = "None of these statements gives an amount: the modules hold none for this.";
+  AnswerReading asked = amount();
+  asked.no_amount_held = true;
+  EXPECT_EQ(layout_answer("zinc", facts, asked).summary, none);
+  EXPECT_FALSE(layout_answer("zinc", {}, asked).summary.has_value());
+  EXPECT_FALSE(layout_answer("zinc", facts, amount()).summary.has_value());
+  asked.yes_no = true;
+  asked.risks.about_risks = true;
+  asked.verdict.kind = VerdictKind::kCautions;
+  EXPECT_EQ(layout_answer("zinc", facts, asked).summary,
+            none + " 1 statement from 1 source addresses this question. None of them is a caution. The modules hold "
+                   "no caution about this, which does not mean that it is safe.");
+}
+
 TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {
   const std::vector<CitedFact> facts = {
       cited("Tea calms", "", "", "", {{"A", "u"}, {"A", "v"}, {"", ""}}),
