@@ -33,6 +33,8 @@
 //   against the limit, since closing senders cannot bring them down: kHeadLimit,
 //   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Requests waiting
 //   for a worker count against it, yet are not closed for it.
+// - Once what the connections hold has risen high, the memory they free is handed back to the
+//   system in steps, and once more when they hold almost nothing again (MemoryGiveBack).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
