@@ -246,7 +246,7 @@ class RequestQueue {
 // The network thread and everything it drives. Shared by the listener and by every request
 // handed out, so a request can still be answered after the listener object is gone.
 struct Runtime {
-  explicit Runtime(ListenerOptions options) : options(std::move(options)) {}
+  explicit Runtime(ListenerOptions options) : options(std::move(options)), give_back(this->options.give_back) {}
   ~Runtime();
 
   bool bind(const tcp::endpoint& endpoint, error_code& ec);
@@ -302,8 +302,9 @@ struct Runtime {
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::atomic<std::size_t> unfinished_head_bytes{0};  // of held_bytes, held by heads being read
-  // Responses counted in held_bytes on their way to the network thread (or wholly written at
-  // once), which shedding weighs as senders that have taken nothing; see ArrivingResponse.
+  // Responses on their way, from the hand-over of their requests to the workers until they join
+  // the senders (or are written at once), which shedding weighs as senders that have taken
+  // nothing; see ArrivingResponse.
   std::atomic<std::size_t> responses_arriving{0};
   MemoryGiveBack give_back;  // when freed memory goes back to the system
   // Destroyed last: the handlers it still holds own connections whose sockets need it.
@@ -322,10 +323,12 @@ struct Runtime {
   std::thread thread;
 };
 
-// One response in Runtime::responses_arriving, from the moment it is counted as held until it
-// joins the senders, or is written at once, or is given up on any path (a throw included): while
-// it is on its way, shedding spares senders that took bytes, so a count left high would spare
-// them for good. When the last one arrives, shedding plans again.
+// One response in Runtime::responses_arriving, from the moment its request is handed to the
+// workers until it joins the senders, or is written at once, or is given up on any path (a throw
+// included). A crowd that keeps coming has many requests queued or being answered, whose
+// responses will be senders that have taken nothing; while any is on its way, shedding spares
+// senders that took bytes, so a count left high would spare them for good. When the last one
+// arrives, shedding plans again.
 class ArrivingResponse {
  public:
   explicit ArrivingResponse(Runtime& runtime) : runtime_(&runtime) { ++runtime.responses_arriving; }
@@ -409,6 +412,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::optional<bhttp::request_parser<bhttp::buffer_body>> parser;
   std::string peer_address;
   RequestHead head;  // moved to the IncomingRequest
+  // From the hand-over to the workers until the response goes to the network thread.
+  std::optional<ArrivingResponse> response_on_its_way;
   bool head_request = false;
   bool http10 = false;
   bool expects_continue = false;
@@ -599,18 +604,19 @@ void Runtime::give_memory_back() {
   if (give_back_waiting || stopped) return;  // the one waiting covers this one
   const auto now = std::chrono::steady_clock::now();
   const auto due = give_back.due(now);
-  if (due <= now) {
-    give_free_memory_back();
-    give_back.gave_back(now);
-    return;
-  }
+  const auto hand_back = [this] {
+    if (options.give_memory_back)
+      options.give_memory_back();
+    else
+      give_free_memory_back();
+    give_back.gave_back(std::chrono::steady_clock::now());
+  };
+  if (due <= now) return hand_back();
   give_back_waiting = true;
   give_back_later.expires_at(due);
-  give_back_later.async_wait([this](const error_code& ec) {
+  give_back_later.async_wait([this, hand_back](const error_code& ec) {
     give_back_waiting = false;
-    if (ec || stopped) return;
-    give_free_memory_back();
-    give_back.gave_back(std::chrono::steady_clock::now());
+    if (!ec && !stopped) hand_back();
   });
 }
 
@@ -832,7 +838,11 @@ void Connection::hand_over() {
   parser.reset();
   buffer.shrink_to_fit();
   count_held(buffer.capacity() + head_bytes);
-  if (!runtime.queue.push(shared_from_this())) close_now();
+  response_on_its_way.emplace(runtime);
+  if (!runtime.queue.push(shared_from_this())) {
+    response_on_its_way.reset();
+    close_now();
+  }
 }
 
 void Connection::refuse(std::string wire) {
@@ -968,7 +978,9 @@ void IncomingRequest::respond(HttpResponse response) {
         framing));
   }
   // Held until the socket has taken it all; the worker's copy of the head goes with the request.
-  ArrivingResponse arriving(*runtime_);
+  ArrivingResponse arriving =
+      connection.response_on_its_way ? std::move(*connection.response_on_its_way) : ArrivingResponse(*runtime_);
+  connection.response_on_its_way.reset();
   connection.count_held(connection.buffer.capacity() + wire->size());
   connection.after_first_write.reset();
   if (runtime_->stopped) {
