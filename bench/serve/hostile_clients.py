@@ -24,8 +24,9 @@
       CLIENTS connections (1,000 by default) to the web port that each ask for a 137 KB answer
       and never read (4 KB receive buffers), each one that the server closes replaced by a
       new one; beside them, a client that reads 16 KB every 700 ms, then one that reads 8 KB
-      every 1.5 s (each with a receive buffer of one read), a few tries each. Prints how many
-      tries got their answer whole.
+      every 1.5 s (each with a receive buffer of one read), BURST_TRIES tries each (5 by default).
+      The answers held come to twice the listener's limit, so it closes non-readers. Prints how
+      many tries got their answer whole, and how many non-readers the server closed.
   hostile_clients.py PROGRAM unfinished-heads [CLIENTS]
       CLIENTS idle connections (800 by default) to the web port, each holding a 60 KB head that
       never ends; beside them, the two burst readers as above.
@@ -33,6 +34,17 @@
       CLIENTS connections (1,000 by default) to each port that each send a complete 65 KB head
       of 16,300 "a:" fields, held open until answered; prints the server's memory before, at
       its peak and 10 s after the attack.
+  hostile_clients.py PROGRAM slowloris [CLIENTS]
+      CLIENTS connections (900 by default) to the web port that each send a head one line every
+      5 s and never end it, opened again when the server closes them, for 40 s beside a normal
+      client on both ports; prints how many the server held and closed, the normal client's
+      latency, and the server's memory and threads.
+  hostile_clients.py PROGRAM flood-churn [SECONDS]
+      20 clients ask questions without pause on both ports for SECONDS (60 by default) while a
+      catalogue on loopback publishes a new version of a module again and again and the server
+      installs each one (the one it replaces removed from its folder); prints the requests, the
+      failures, and the server's memory and threads at the start and at the end. Builds the
+      module with QEM_BUILD (build/release/tools/qem-build by default).
 
 Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
 in time and count, and the server is stopped at the end.
@@ -60,7 +72,7 @@ PIPELINED = 2000  # requests each non-reading client sends: more than the server
 class Server:
     """The program in a folder of its own, with the modules beside PROGRAM."""
 
-    def __init__(self, program):
+    def __init__(self, program, manifest_url=None):
         self.folder = tempfile.mkdtemp(prefix="tolvaran-hostile-")
         shutil.copy(program, os.path.join(self.folder, "tolvaran"))
         source = os.path.dirname(os.path.abspath(program))
@@ -69,8 +81,11 @@ class Server:
                 os.symlink(os.path.join(source, name), os.path.join(self.folder, name))
         self.log = open(os.path.join(self.folder, "server.out"), "w")
         env = dict(os.environ, TOLVARAN_NO_HANDOFF="1")
+        # Without a manifest of its own, the server looks for no updates.
+        updates = (["--update-url", manifest_url, "--modules-url", manifest_url] if manifest_url
+                   else ["--no-update-check"])
         self.process = subprocess.Popen(
-            [os.path.join(self.folder, "tolvaran"), "--no-open", "--accept-terms", "--no-update-check",
+            [os.path.join(self.folder, "tolvaran"), "--no-open", "--accept-terms", *updates,
              "--port", str(WEB_PORT), "--api-port", str(API_PORT)],
             cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
         for _ in range(200):
@@ -90,6 +105,13 @@ class Server:
                 if name in ("VmRSS", "VmHWM"):
                     fields[name] = int(value.split()[0]) / 1024
         return fields.get("VmRSS", 0.0), fields.get("VmHWM", 0.0)
+
+    def threads(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("Threads:"):
+                    return int(line.split()[1])
+        return 0
 
     def logged(self, text):
         """How many lines of the server's output contain `text`."""
@@ -383,7 +405,7 @@ async def held_answers(server, clients):
 
 
 BURST_QUESTION = "a" * 45000  # its answer repeats it: about 137 KB
-BURST_TRIES = 3
+BURST_TRIES = int(os.environ.get("BURST_TRIES", "5"))
 
 
 def read_in_bursts(port, target, piece, pause, limit=120):
@@ -436,26 +458,26 @@ async def open_bare(port, count, loop, receive_buffer=0):
     return connections
 
 
-def closed_by_server(connection):
-    """Whether the server closed a connection that never reads: peeks without taking a byte."""
-    try:
-        return connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
-    except BlockingIOError:
-        return False
-    except OSError:
-        return True
+def server_peer_ports(port):
+    """The client ports of the connections that the server on `port` holds open."""
+    out = subprocess.run(["ss", "-tnH", "state", "established", f"( sport = :{port} )"],
+                         capture_output=True, text=True, check=True).stdout
+    return {int(line.split()[-1].rsplit(":", 1)[1]) for line in out.splitlines() if line.strip()}
 
 
 async def keep_non_readers(port, clients, request, stop):
-    """Holds `clients` connections that each asked for `request` and never read: every 0.3 s, one
-    that the server closed is replaced by a new one, until `stop` is set."""
+    """Holds `clients` connections that each asked for `request` and never read: every 0.3 s, those
+    that the server closed are replaced by new ones, until `stop` is set. The client cannot see the
+    close itself, since the server's end of the answer waits behind bytes it never reads: a
+    connection is closed once the server holds no socket for it."""
     loop = asyncio.get_running_loop()
     connections = await open_bare(port, clients, loop, 4096)
     await asyncio.gather(*(loop.sock_sendall(c, request) for c in connections), return_exceptions=True)
     replaced = 0
     while not stop.is_set():
+        held = server_peer_ports(port)
         for i, connection in enumerate(connections):
-            if closed_by_server(connection):
+            if connection.getsockname()[1] not in held:
                 connection.close()
                 connections[i] = (await open_bare(port, 1, loop, 4096))[0]
                 await loop.sock_sendall(connections[i], request)
@@ -471,6 +493,7 @@ async def burst_reader(server, clients):
     stop = asyncio.Event()
     crowd = asyncio.create_task(keep_non_readers(WEB_PORT, clients, one, stop))
     await asyncio.sleep(5)  # the answers are written and back up
+    # Together the answers hold more than the listener allows (64 MB): it sheds non-readers.
     await burst_readers_beside(server, f"{clients} clients that never read a 137 KB answer (those closed replaced)")
     stop.set()
     print(f"non-readers closed by the server and replaced: {await crowd}")
@@ -513,6 +536,241 @@ async def many_fields(server, clients):
           f"before, {rss_during:.0f} MB once all were answered, peak {peak:.0f} MB, {rss_after:.0f} MB 10 s after")
 
 
+SLOW_LINE_EVERY = 5.0  # seconds between two header lines of a slow head
+
+
+async def slow_head(port, deadline, counts):
+    """Sends a head one header line every SLOW_LINE_EVERY seconds, never ending it; when the server
+    closes, starts again, until the deadline."""
+    while time.monotonic() < deadline:
+        writer = None
+        try:
+            reader, writer = await asyncio.open_connection("127.0.0.1", port)
+            counts["open"] += 1
+            counts["most open"] = max(counts["most open"], counts["open"])
+            writer.write(f"GET /api/modules HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n".encode())
+            while time.monotonic() < deadline:
+                try:
+                    left = max(0.1, min(SLOW_LINE_EVERY, deadline - time.monotonic()))
+                    if await asyncio.wait_for(reader.read(4096), left) == b"":
+                        counts["closed by the server"] += 1
+                        break
+                except asyncio.TimeoutError:
+                    writer.write(b"X-Slow: 1\r\n")
+                    await writer.drain()
+        except OSError:
+            counts["closed by the server"] += 1
+            await asyncio.sleep(0.5)
+        finally:
+            if writer is not None:
+                counts["open"] -= 1
+                writer.close()
+
+
+async def slowloris(server, clients, seconds=40):
+    """`clients` connections to the web port that each send a head one line at a time and never end
+    it, opened again whenever the server closes them, beside a normal client on both ports."""
+    deadline = time.monotonic() + seconds
+    counts = {"open": 0, "most open": 0, "closed by the server": 0}
+    tasks = [asyncio.create_task(slow_head(WEB_PORT, deadline, counts)) for _ in range(clients)]
+    await asyncio.sleep(1)
+    held_at_start = len(server_peer_ports(WEB_PORT))
+    results = multiprocessing.Queue()
+    client = multiprocessing.Process(target=normal_client, args=(max(1, seconds - 3), results))
+    client.start()
+    rss_peak, threads = 0.0, set()
+    while client.is_alive():
+        await asyncio.sleep(0.5)
+        rss_peak = max(rss_peak, server.memory()[0])
+        threads.add(server.threads())
+    latencies, failures = results.get()
+    await asyncio.gather(*tasks)
+    print(f"{clients} slow heads (a line every {SLOW_LINE_EVERY:.0f} s) for {seconds} s: {held_at_start} held open at "
+          f"once, {counts['closed by the server']} closed by the server (head time-out) and opened again")
+    print(f"normal client beside them: {len(latencies)} requests, {failures} failed; "
+          f"median {percentile(latencies, 0.5):.1f} ms, 99th percentile {percentile(latencies, 0.99):.1f} ms, "
+          f"worst {max(latencies):.1f} ms; server resident at most {rss_peak:.0f} MB, threads {sorted(threads)}")
+
+
+FLOOD_CLIENTS = 20
+FLOOD_QUESTIONS = ["What is ginger?", "What does vitamin C do?", "What is in garlic?", "Tell me about iron",
+                   "What interacts with turmeric?", "What is zinc good for?", "What is basil?", "What is magnesium?"]
+
+
+def flood_client(index, seconds, results):
+    """Asks one question after another for `seconds`, alternately on the page's port and the chat API."""
+    from urllib.parse import quote_plus
+    done = failures = 0
+    web = http.client.HTTPConnection("127.0.0.1", WEB_PORT, timeout=30)
+    api = http.client.HTTPConnection("127.0.0.1", API_PORT, timeout=30)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        question = FLOOD_QUESTIONS[(index + done) % len(FLOOD_QUESTIONS)]
+        try:
+            if done % 2:
+                web.request("GET", "/api/query?q=" + quote_plus(question))
+                response = web.getresponse()
+            else:
+                api.request("POST", "/v1/chat/completions", chat_body(content=question),
+                            {"Content-Type": "application/json"})
+                response = api.getresponse()
+            response.read()
+            failures += response.status != 200
+        except (OSError, http.client.HTTPException):
+            failures += 1
+            web.close()
+            api.close()
+        done += 1
+    results.put((done, failures))
+
+
+class ModulePublisher:
+    """A module catalogue on loopback that lists a new version of one module each time it is asked
+    to: the demo module under a slug of its own, built and signed with the development key."""
+
+    SLUG = "churn-herbs"
+
+    def __init__(self, qem_build, description, signing_key):
+        import http.server
+        import threading
+        self.qem_build, self.signing_key = qem_build, signing_key
+        with open(description) as source:
+            self.description = json.load(source)
+        self.folder = tempfile.mkdtemp(prefix="tolvaran-publisher-")
+        self.version = 0
+        self.manifest = {"modules": []}
+        publisher = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if self.path == "/manifest.json":
+                    body = json.dumps(publisher.manifest).encode()
+                else:
+                    try:
+                        with open(os.path.join(publisher.folder, os.path.basename(self.path)), "rb") as file:
+                            body = file.read()
+                    except OSError:
+                        self.send_error(404)
+                        return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+
+    def publish_next(self):
+        """Builds the next version and lists it; gives its file name."""
+        self.version += 1
+        version = f"1.0.{self.version}"
+        description = json.loads(json.dumps(self.description))
+        description["metadata"].update({"module_slug": self.SLUG, "module_name": "Churn Herbs", "version": version})
+        description["header"]["version"] = version
+        source = os.path.join(self.folder, "description.json")
+        with open(source, "w") as out:
+            json.dump(description, out)
+        name = f"{self.SLUG}-{version}.qem"
+        subprocess.run([self.qem_build, source, os.path.join(self.folder, name), "--sign", self.signing_key],
+                       check=True, capture_output=True)
+        size = os.path.getsize(os.path.join(self.folder, name))
+        self.manifest = {"modules": [{"slug": self.SLUG, "name": "Churn Herbs", "version": version,
+                                      "url": f"{self.url}/{name}", "size_bytes": size}]}
+        return name
+
+    def stop(self):
+        self.httpd.shutdown()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def page_call(method, path, body=None):
+    """One request to the web port as the page itself sends it."""
+    connection = http.client.HTTPConnection("127.0.0.1", WEB_PORT, timeout=30)
+    headers = {"Origin": f"http://127.0.0.1:{WEB_PORT}", "Content-Type": "application/json"}
+    connection.request(method, path, json.dumps(body).encode() if body is not None else None, headers)
+    response = connection.getresponse()
+    answer = json.loads(response.read() or b"null")
+    connection.close()
+    return response.status, answer
+
+
+def churn_once(server, publisher, previous):
+    """Publishes the next version, has the server check and install it, then removes the version it
+    replaced from the server's folder; gives the new file name, or None when the install failed."""
+    name = publisher.publish_next()
+    _, before = page_call("GET", "/api/updates")
+    page_call("POST", "/api/updates/check", {})
+    for _ in range(200):
+        _, state = page_call("GET", "/api/updates")
+        if not state.get("checking") and state.get("checked_at") != before.get("checked_at"):
+            break
+        time.sleep(0.05)
+    status, _ = page_call("POST", "/api/modules/download", {"slug": publisher.SLUG})
+    if status != 200:
+        return None
+    for _ in range(400):
+        _, state = page_call("GET", "/api/updates")
+        entry = next((d for d in state.get("downloads", []) if d.get("slug") == publisher.SLUG), {})
+        if entry.get("status") in ("done", "failed"):
+            break
+        time.sleep(0.05)
+    if entry.get("status") != "done":
+        return None
+    if previous:
+        os.remove(os.path.join(server.folder, previous))
+    return name
+
+
+def flood_churn(program, seconds):
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.normpath(os.path.join(here, "..", ".."))
+    qem_build = os.environ.get("QEM_BUILD", os.path.join(source, "build", "release", "tools", "qem-build"))
+    publisher = ModulePublisher(qem_build, os.path.join(source, "tools", "demo", "herbs-and-nutrients.json"),
+                                os.path.join(source, "tests", "fixtures", "development-signing-key.hex"))
+    server = Server(program, manifest_url=f"{publisher.url}/manifest.json")
+    try:
+        time.sleep(1)
+        results = multiprocessing.Queue()
+        clients = [multiprocessing.Process(target=flood_client, args=(i, seconds, results))
+                   for i in range(FLOOD_CLIENTS)]
+        for client in clients:
+            client.start()
+        samples, installs, failed_installs, current = [], 0, 0, None
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            rss, _ = server.memory()
+            samples.append((rss, server.threads()))
+            installed = churn_once(server, publisher, current)
+            if installed:
+                installs, current = installs + 1, installed
+            else:
+                failed_installs += 1
+            time.sleep(0.5)
+        done = failures = 0
+        for _ in clients:
+            count, failed = results.get()
+            done, failures = done + count, failures + failed
+        for client in clients:
+            client.join()
+        rss, peak = server.memory()
+        samples.append((rss, server.threads()))
+        tenth = max(1, len(samples) // 10)
+        first = samples[:tenth]
+        last = samples[-tenth:]
+        print(f"{FLOOD_CLIENTS} clients asking without pause for {seconds} s beside {installs} module installs "
+              f"({failed_installs} failed): {done} requests, {failures} failed")
+        print(f"server resident {min(r for r, _ in first):.0f}-{max(r for r, _ in first):.0f} MB in the first tenth, "
+              f"{min(r for r, _ in last):.0f}-{max(r for r, _ in last):.0f} MB in the last, peak {peak:.0f} MB; "
+              f"threads {sorted({t for _, t in first})} first, {sorted({t for _, t in last})} last")
+    finally:
+        server.stop()
+        publisher.stop()
+
+
 def run_against_fresh_server(program, attack, show_start_memory=False, settle_seconds=0.0):
     server = Server(program)
     try:
@@ -526,7 +784,8 @@ def run_against_fresh_server(program, attack, show_start_memory=False, settle_se
 
 
 def main():
-    modes = ("mixed", "memory", "non-reading", "held-answers", "burst-reader", "unfinished-heads", "many-fields")
+    modes = ("mixed", "memory", "non-reading", "held-answers", "burst-reader", "unfinished-heads", "many-fields",
+             "slowloris", "flood-churn")
     if len(sys.argv) < 3 or sys.argv[2] not in modes:
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
@@ -546,6 +805,10 @@ def main():
         run_against_fresh_server(program, lambda server: unfinished_heads(server, count(800)))
     elif mode == "many-fields":
         run_against_fresh_server(program, lambda server: many_fields(server, count(1000)), settle_seconds=1.0)
+    elif mode == "slowloris":
+        run_against_fresh_server(program, lambda server: slowloris(server, count(900)))
+    elif mode == "flood-churn":
+        flood_churn(program, count(60))
     elif mode == "mixed":
         run_against_fresh_server(program, lambda server: mixed(server, count(60)), show_start_memory=True)
     else:

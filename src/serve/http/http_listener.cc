@@ -40,6 +40,7 @@
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
 #include "base/text/printable_text.h"
+#include "src/serve/http/memory_give_back.h"
 #include "src/serve/http/stalled_senders.h"
 
 namespace tolvaran {
@@ -74,9 +75,6 @@ constexpr std::size_t kLingerBytes = 16u << 20;
 // What a field of a parsed head costs the parser beyond its text: its record in the lists of
 // fields (two list links, three tree links, offsets and the field's code).
 constexpr std::size_t kParsedFieldBytes = 64;
-// Once the connections have given up this much memory, the allocator is asked to hand what it
-// keeps free back to the system: after a burst of large heads, the process shrinks again.
-constexpr std::size_t kGiveBackAfterFreed = 32u << 20;
 // A failed accept (for example out of descriptors) is tried again after this pause.
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 
@@ -248,7 +246,7 @@ class RequestQueue {
 // The network thread and everything it drives. Shared by the listener and by every request
 // handed out, so a request can still be answered after the listener object is gone.
 struct Runtime {
-  explicit Runtime(ListenerOptions options) : options(std::move(options)) {}
+  explicit Runtime(ListenerOptions options) : options(std::move(options)), give_back(this->options.give_back) {}
   ~Runtime();
 
   bool bind(const tcp::endpoint& endpoint, error_code& ec);
@@ -282,8 +280,11 @@ struct Runtime {
 
   // Requests hand the network thread a response to send.
   void response_arrived();
-  // The connections gave up `bytes` of what they held.
-  void freed(std::size_t bytes);
+  // The connections gave up `bytes` of what they held and hold `held`.
+  void freed(std::size_t bytes, std::size_t held);
+  // Hands the memory that the allocator keeps free back to the system, at once or when
+  // give_back allows. Network thread only.
+  void give_memory_back();
   // What closing stalled senders can bring back within ListenerOptions::max_held_bytes: all
   // that the connections hold but the heads being read, which only their own bounds (the head
   // limit, the head time-out and max_connections) hold down. Counted with them, heads that idle
@@ -301,10 +302,11 @@ struct Runtime {
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::atomic<std::size_t> unfinished_head_bytes{0};  // of held_bytes, held by heads being read
-  // Responses counted in held_bytes on their way to the network thread (or wholly written at
-  // once), which shedding weighs as senders that have taken nothing; see ArrivingResponse.
+  // Responses on their way, from the hand-over of their requests to the workers until they join
+  // the senders (or are written at once), which shedding weighs as senders that have taken
+  // nothing; see ArrivingResponse.
   std::atomic<std::size_t> responses_arriving{0};
-  std::atomic<std::size_t> freed_since_give_back{0};  // of held_bytes, since memory was given back
+  MemoryGiveBack give_back;  // when freed memory goes back to the system
   // Destroyed last: the handlers it still holds own connections whose sockets need it.
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
@@ -316,13 +318,17 @@ struct Runtime {
   asio::steady_timer shed_again{io};
   asio::steady_timer look_again{io};
   bool watching = false;  // look_again is set; network thread only
+  asio::steady_timer give_back_later{io};
+  bool give_back_waiting = false;  // give_back_later is set; network thread only
   std::thread thread;
 };
 
-// One response in Runtime::responses_arriving, from the moment it is counted as held until it
-// joins the senders, or is written at once, or is given up on any path (a throw included): while
-// it is on its way, shedding spares senders that took bytes, so a count left high would spare
-// them for good. When the last one arrives, shedding plans again.
+// One response in Runtime::responses_arriving, from the moment its request is handed to the
+// workers until it joins the senders, or is written at once, or is given up on any path (a throw
+// included). A crowd that keeps coming has many requests queued or being answered, whose
+// responses will be senders that have taken nothing; while any is on its way, shedding spares
+// senders that took bytes, so a count left high would spare them for good. When the last one
+// arrives, shedding plans again.
 class ArrivingResponse {
  public:
   explicit ArrivingResponse(Runtime& runtime) : runtime_(&runtime) { ++runtime.responses_arriving; }
@@ -355,12 +361,14 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // Sets what this connection holds, in Runtime::held_bytes; by whichever thread has it.
   void count_held(std::size_t bytes) {
     if (bytes >= held) {
-      runtime.held_bytes += bytes - held;
-      if (reading_head) runtime.unfinished_head_bytes += bytes - held;
+      const std::size_t more = bytes - held;
+      runtime.give_back.rose_to(runtime.held_bytes.fetch_add(more) + more);
+      if (reading_head) runtime.unfinished_head_bytes += more;
     } else {
-      runtime.held_bytes -= held - bytes;
-      if (reading_head) runtime.unfinished_head_bytes -= held - bytes;
-      runtime.freed(held - bytes);
+      const std::size_t less = held - bytes;
+      const std::size_t left = runtime.held_bytes.fetch_sub(less) - less;
+      if (reading_head) runtime.unfinished_head_bytes -= less;
+      runtime.freed(less, left);
     }
     held = bytes;
   }
@@ -404,6 +412,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::optional<bhttp::request_parser<bhttp::buffer_body>> parser;
   std::string peer_address;
   RequestHead head;  // moved to the IncomingRequest
+  // From the hand-over to the workers until the response goes to the network thread.
+  std::optional<ArrivingResponse> response_on_its_way;
   bool head_request = false;
   bool http10 = false;
   bool expects_continue = false;
@@ -500,6 +510,7 @@ void Runtime::stop() {
     accept_retry.cancel();
     shed_again.cancel();
     look_again.cancel();
+    give_back_later.cancel();
     for (const auto& connection : unclaimed) connection->close_now();
     unclaimed.clear();
     const std::vector<Connection*> idle(waiting_on_client.begin(), waiting_on_client.end());
@@ -580,13 +591,33 @@ void Runtime::watch_senders() {
   });
 }
 
-void Runtime::freed(std::size_t bytes) {
-  if (freed_since_give_back.fetch_add(bytes) + bytes < kGiveBackAfterFreed) return;
-  if (freed_since_give_back.exchange(0) < kGiveBackAfterFreed || stopped) return;  // another thread saw it first
+void Runtime::freed(std::size_t bytes, std::size_t held) {
+  if (!give_back.freed(bytes, held) || stopped) return;
   try {
-    asio::post(io, [] { give_free_memory_back(); });
+    // Posted, so that it runs once the handler that freed has let go of what it freed.
+    asio::post(io, [this] { give_memory_back(); });
   } catch (...) {  // the next time
   }
+}
+
+void Runtime::give_memory_back() {
+  if (give_back_waiting || stopped) return;  // the one waiting covers this one
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = give_back.due(now);
+  const auto hand_back = [this] {
+    if (options.give_memory_back)
+      options.give_memory_back();
+    else
+      give_free_memory_back();
+    give_back.gave_back(std::chrono::steady_clock::now());
+  };
+  if (due <= now) return hand_back();
+  give_back_waiting = true;
+  give_back_later.expires_at(due);
+  give_back_later.async_wait([this, hand_back](const error_code& ec) {
+    give_back_waiting = false;
+    if (!ec && !stopped) hand_back();
+  });
 }
 
 void Runtime::response_arrived() {
@@ -807,7 +838,11 @@ void Connection::hand_over() {
   parser.reset();
   buffer.shrink_to_fit();
   count_held(buffer.capacity() + head_bytes);
-  if (!runtime.queue.push(shared_from_this())) close_now();
+  response_on_its_way.emplace(runtime);
+  if (!runtime.queue.push(shared_from_this())) {
+    response_on_its_way.reset();
+    close_now();
+  }
 }
 
 void Connection::refuse(std::string wire) {
@@ -943,7 +978,9 @@ void IncomingRequest::respond(HttpResponse response) {
         framing));
   }
   // Held until the socket has taken it all; the worker's copy of the head goes with the request.
-  ArrivingResponse arriving(*runtime_);
+  ArrivingResponse arriving =
+      connection.response_on_its_way ? std::move(*connection.response_on_its_way) : ArrivingResponse(*runtime_);
+  connection.response_on_its_way.reset();
   connection.count_held(connection.buffer.capacity() + wire->size());
   connection.after_first_write.reset();
   if (runtime_->stopped) {

@@ -33,6 +33,9 @@
 //   against the limit, since closing senders cannot bring them down: kHeadLimit,
 //   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Requests waiting
 //   for a worker count against it, yet are not closed for it.
+// - Once what the connections hold has risen high, the memory they free is handed back to the
+//   system in steps, and once more when they hold almost nothing again (ListenerOptions::
+//   give_back, MemoryGiveBack).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +48,7 @@
 
 #include "base/error.h"
 #include "src/serve/http/http_message.h"
+#include "src/serve/http/memory_give_back.h"
 
 namespace tolvaran {
 
@@ -88,6 +92,10 @@ struct ListenerOptions {
   // Called on the network thread as a response joins those it sends, where memory is taken; a
   // test's may throw, as an allocation there can.
   std::function<void()> joining_senders;
+  // When the memory that the connections freed goes back to the system, and what hands it back
+  // (on the network thread; empty: the allocator's free memory, give_free_memory_back).
+  GiveBackLimits give_back;
+  std::function<void()> give_memory_back;
 };
 
 // The largest request head accepted: request line and header fields together.

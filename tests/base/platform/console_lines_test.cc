@@ -125,7 +125,9 @@ TEST(ConsoleLineWriter, TextTheConsoleRefusesIsCountedAsDroppedAndNotWrittenAgai
   EXPECT_TRUE(writer.print(ConsoleStream::error, "lost 2\n"));
   ASSERT_TRUE(writer.drain(kGenerousDeadline));
   ASSERT_TRUE(wait_until([&] { return counted(lines(true)) == 2; })) << ::testing::PrintToString(lines(false));
-  EXPECT_EQ(lines(true).front(), "out: kept\n");
+  // The count of a refused line may come before or after the next line, as the writer thread
+  // reaches it before or after that line is queued.
+  EXPECT_EQ(std::ranges::count(lines(true), "out: kept\n"), 1);
   const std::vector<std::string> before = lines(false);
   EXPECT_EQ(std::ranges::count(before, "err: lost 1\n"), 1);
   EXPECT_EQ(std::ranges::count(before, "err: lost 2\n"), 1);

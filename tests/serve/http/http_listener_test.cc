@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,7 @@ ListenerOptions test_options(ListenerTimeouts timeouts = kShortTimeouts) {
 //              reading failed)
 //   /inject    headers a careless handler might set
 //   /drop      no answer at all
+//   /wait      "waited", once the test calls release()
 //   anything else: 200 "ignored", the body left unread
 class ListenerTest : public ::testing::Test {
  protected:
@@ -66,6 +68,7 @@ class ListenerTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    release();
     listener_->stop();
     for (auto& worker : workers_) worker.join();
   }
@@ -93,9 +96,22 @@ class ListenerTest : public ::testing::Test {
                               {"Content-Length", "999"},
                               {"Bad Name", "v"},
                               {"Connection", "upgrade"}}));
+    } else if (path == "/wait") {
+      std::unique_lock lock(mutex_);
+      released_changed_.wait(lock, [this] { return released_; });
+      lock.unlock();
+      incoming.respond(reply(200, "waited"));
     } else if (path != "/drop") {
       incoming.respond(reply(200, "ignored"));
     }
+  }
+
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    released_changed_.notify_all();
   }
 
   RawClient client() { return RawClient(listener_->port()); }
@@ -122,6 +138,8 @@ class ListenerTest : public ::testing::Test {
   std::mutex mutex_;
   std::vector<RequestHead> heads_;
   std::vector<std::string> body_errors_;
+  std::condition_variable released_changed_;
+  bool released_ = false;
 };
 
 TEST_F(ListenerTest, FramesBodiesByLengthAndVersion) {
@@ -688,6 +706,51 @@ TEST_F(LostResponseTest, SheddingStillClosesAStalledClientThatTookBytes) {
   EXPECT_FALSE(stopping.read_response().has_value());
 }
 
+// Requests waiting for a worker hold their parsed heads, which count against the limit, and
+// their responses will be senders that have taken nothing: a client that has read part of its
+// answer and pauses is not closed to make room for them.
+class WaitingRequestsTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    options.stalled_after = 100ms;
+    start(std::move(options));
+  }
+};
+
+TEST_F(WaitingRequestsTest, AClientThatReadsIsNotClosedForRequestsWaitingForAWorker) {
+  constexpr std::size_t kSize = 120000;
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  for (int burst = 0; burst < 3; ++burst) {
+    ASSERT_TRUE(reader.read_some());
+    std::this_thread::sleep_for(150ms);  // the reader's pause between bursts
+  }
+  // Both workers busy, then heads that wait for them and hold more than the limit.
+  std::vector<RawClient> waiting;
+  for (int i = 0; i < 2; ++i) {
+    waiting.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(waiting.back().send(request("GET /wait HTTP/1.1")));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return heads().size() == 3; })) << heads().size();
+  for (int i = 0; i < 6; ++i) {
+    waiting.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(waiting.back().send(request("GET /size/1 HTTP/1.1", {"X-Pad: " + std::string(60000, 'p')})));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() > kLimit; }))
+      << listener_->held_bytes();
+  std::this_thread::sleep_for(600ms);  // the reader pauses, past stalled_after, over the limit
+  release();
+  while (!reader.received().ends_with("0\r\n\r\n"))
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+}
+
 // What a connection holds is counted from the first byte of its request head to the last byte
 // of its response that the socket takes, and given back when the connection ends.
 TEST(HttpListener, CountsWhatEachConnectionHolds) {
@@ -728,6 +791,35 @@ TEST(HttpListener, CountsWhatEachConnectionHolds) {
   unfinished.reset();
   EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
   (*listener)->stop();
+}
+
+// A burst of large heads makes the connections hold much; once they are gone, the memory goes
+// back, and everyday requests after it do not make it go back again.
+class GiveBackListenerTest : public ListenerTest {
+ protected:
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s});
+    options.give_back = {.high = 400000, .low = 20000, .step = 100u << 20, .least_apart = 0s};
+    options.give_memory_back = [this] { ++given_back_; };
+    start(std::move(options));
+  }
+  std::atomic<int> given_back_{0};
+};
+
+TEST_F(GiveBackListenerTest, MemoryGoesBackOnceTheConnectionsOfABurstAreGone) {
+  std::vector<RawClient> burst;
+  for (int i = 0; i < 8; ++i) {
+    burst.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(burst.back().send("GET /size/1 HTTP/1.1\r\nX-Pad: " + std::string(60000, 'p')));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 60000; })) << listener_->held_bytes();
+  EXPECT_EQ(given_back_, 0);  // still held, and no step of freed memory yet
+  burst.clear();
+  EXPECT_TRUE(testing::wait_until([&] { return given_back_ == 1; })) << given_back_;
+
+  RawClient everyday(listener_->port(), 20s);
+  for (int i = 0; i < 50; ++i) expect_still_serving(everyday);
+  EXPECT_EQ(given_back_, 1);
 }
 
 // Time-outs long enough that a client waiting on them would show.
