@@ -635,10 +635,9 @@ TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
   EXPECT_FALSE(never_reads->read_response().has_value());  // closed for the limit
 }
 
-// Idle connections whose heads are unfinished hold more than the listener's limit between
-// them; closing senders cannot bring that down, so it must not cost a client that reads in
-// bursts, pausing past stalled_after between them, its answer.
-class UnfinishedHeadsTest : public ListenerTest {
+// A listener with a small limit on what it holds and a short stall period, for the clients that
+// read in bursts beside what holds it over that limit.
+class BurstReaderListenerTest : public ListenerTest {
  protected:
   static constexpr std::size_t kLimit = 300000;
   void SetUp() override {
@@ -649,6 +648,11 @@ class UnfinishedHeadsTest : public ListenerTest {
     start(std::move(options));
   }
 };
+
+// Idle connections whose heads are unfinished hold more than the listener's limit between
+// them; closing senders cannot bring that down, so it must not cost a client that reads in
+// bursts, pausing past stalled_after between them, its answer.
+class UnfinishedHeadsTest : public BurstReaderListenerTest {};
 
 TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   constexpr std::size_t kSize = 120000;
@@ -709,17 +713,7 @@ TEST_F(LostResponseTest, SheddingStillClosesAStalledClientThatTookBytes) {
 // Requests waiting for a worker hold their parsed heads, which count against the limit, and
 // their responses will be senders that have taken nothing: a client that has read part of its
 // answer and pauses is not closed to make room for them.
-class WaitingRequestsTest : public ListenerTest {
- protected:
-  static constexpr std::size_t kLimit = 300000;
-  void SetUp() override {
-    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
-    options.socket_buffer_bytes = 16384;
-    options.max_held_bytes = kLimit;
-    options.stalled_after = 100ms;
-    start(std::move(options));
-  }
-};
+class WaitingRequestsTest : public BurstReaderListenerTest {};
 
 TEST_F(WaitingRequestsTest, AClientThatReadsIsNotClosedForRequestsWaitingForAWorker) {
   constexpr std::size_t kSize = 120000;
