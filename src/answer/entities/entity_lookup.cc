@@ -4,9 +4,12 @@
 
 #include "base/bytes/byte_reader.h"
 #include "base/text/unicode.h"
+#include "src/answer/entities/broader_terms.h"
+#include "src/answer/entities/reworded_phrases.h"
 #include "src/answer/question/word_forms.h"
 #include "src/modules/noun_reading.h"
 #include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -53,10 +56,10 @@ std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::
   return find_entity_by_surface(module, text);
 }
 
-std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase, bool noun) {
-  if (base.modules.empty()) return {};
-  std::vector<std::string> candidates{phrase};
-  for (std::string& form : add_word_forms(phrase)) candidates.push_back(std::move(form));
+namespace {
+
+// The refs of the first candidate text that some module knows, with that text.
+PhraseReading read_first_known(const KnowledgeBase& base, std::span<const std::string> candidates, bool noun) {
   for (const std::string& text : candidates) {
     std::vector<EntityRef> refs;
     if (noun) refs = find_text_entities(base, noun_reading(text));
@@ -70,10 +73,47 @@ std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std
     if (!refs.empty()) {
       std::stable_sort(refs.begin(), refs.end(),
                        [](const EntityRef& a, const EntityRef& b) { return a.module_index < b.module_index; });
-      return refs;
+      return {std::move(refs), text, false};
     }
   }
   return {};
+}
+
+// The refs of the first rewording that names some entity of the kind its left-out word names.
+PhraseReading read_reworded(const KnowledgeBase& base, const std::string& phrase, bool noun) {
+  for (Rewording& rewording : reword_phrase(tokenize(phrase))) {
+    PhraseReading reading = read_first_known(base, std::span(&rewording.text, 1), noun);
+    if (!rewording.left_out.empty()) {
+      const std::vector<std::string> kind{rewording.left_out};
+      std::erase_if(reading.refs, [&](const EntityRef& ref) {
+        const ModuleFile* module = base.module_at(ref.module_index);
+        return module == nullptr || !reaches_broader_term(*module, ref.entity_id, kind);
+      });
+    }
+    if (reading.refs.empty()) continue;
+    reading.reworded = true;
+    return reading;
+  }
+  return {};
+}
+
+}  // namespace
+
+PhraseReading read_phrase_entities(const KnowledgeBase& base, const std::string& phrase, bool noun) {
+  if (base.modules.empty()) return {};
+  std::vector<std::string> candidates{phrase};
+  for (std::string& form : add_word_forms(phrase)) candidates.push_back(std::move(form));
+  const std::size_t plain_forms = candidates.size();
+  for (std::string& form : add_verb_forms(phrase)) candidates.push_back(std::move(form));
+  PhraseReading reading = read_first_known(base, candidates, noun);
+  if (reading.refs.empty()) return read_reworded(base, phrase, noun);
+  reading.reworded =
+      std::find(candidates.begin(), candidates.begin() + plain_forms, reading.text) == candidates.begin() + plain_forms;
+  return reading;
+}
+
+std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std::string& phrase, bool noun) {
+  return read_phrase_entities(base, phrase, noun).refs;
 }
 
 std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::string& phrase) {

@@ -76,6 +76,21 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
   }
 }
 
+// A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
+// "japans capital" for "capital of japan") is asked by its entity's own name ("vomit", "Tokyo"):
+// the words that the entity's facts carry, the same for every later stage.
+void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
+  for (QuestionPhrase& phrase : phrases) {
+    if (!phrase.is_subject || phrase.words.size() < 2) continue;
+    const PhraseReading reading = read_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+    if (!reading.reworded) continue;
+    const ModuleFile* module = base.module_at(reading.refs.front().module_index);
+    std::vector<std::string> name =
+        tokenize(module != nullptr ? read_entity_name(*module, reading.refs.front().entity_id) : reading.text);
+    phrase.words = name.empty() ? tokenize(reading.text) : std::move(name);
+  }
+}
+
 // The relation name that "is a" stands for in the knowledge base, if any.
 std::optional<std::string> copular_relation(const KnowledgeBase& base) {
   const auto relation = base.relation_words.find(std::string(kCopularRelationWords));
@@ -395,6 +410,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   add_leftover_phrases(tokens, relation, covered, verb_tokens, profile.phrases);
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
+  read_subjects_as_held(base, profile.phrases);
 
   PhraseKindsOfQuestion kinds_of(base);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);

@@ -17,7 +17,48 @@ bool is_ascii(std::string_view word) {
   return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Verb endings with the stem left after each: "-ing", "-ed", "-es" and "-s".
+constexpr std::array<std::string_view, 4> kVerbEndings = {"ing", "ed", "es", "s"};
+constexpr std::size_t kShortestStem = 2;
+
+bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
+
 }  // namespace
+
+std::vector<std::string> add_verb_forms(std::string_view phrase) {
+  const std::size_t space = phrase.find(' ');
+  if (space == std::string_view::npos) return {};
+  const std::string_view word = phrase.substr(0, space);
+  const std::string_view rest = phrase.substr(space);
+  std::vector<std::string> forms;
+  if (word.size() < kShortestPluralWord || !is_ascii(word)) return forms;
+  const auto add = [&](std::string_view stem, std::string_view ending) {
+    std::string form(stem);
+    form += ending;
+    form += rest;
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+  };
+  for (const std::string_view ending : kVerbEndings) {
+    if (!word.ends_with(ending) || word.size() < ending.size() + kShortestStem) continue;
+    const std::string_view stem = word.substr(0, word.size() - ending.size());
+    if (ending == "es" || ending == "s") {
+      if (ending == "s" && word.ends_with("ss")) break;
+      if (word.ends_with("ies")) add(word.substr(0, word.size() - 3), "y");
+      add(stem, "");
+      break;
+    }
+    add(stem, "");
+    // "running": a doubled last consonant is the inflection's, except the doubled endings that
+    // words keep of their own ("mess", "fill", "stuff", "buzz"); "coming": a dropped "e".
+    const std::size_t n = stem.size();
+    const char last = stem[n - 1];
+    if (stem[n - 2] == last && !is_vowel(last) && std::string_view("slfz").find(last) == std::string_view::npos)
+      add(stem.substr(0, n - 1), "");
+    add(stem, "e");
+    break;
+  }
+  return forms;
+}
 
 std::vector<std::string> add_word_forms(std::string_view phrase) {
   const std::size_t space = phrase.rfind(' ');

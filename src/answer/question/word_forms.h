@@ -1,5 +1,6 @@
 #pragma once
-// Singular candidate forms of a phrase whose last word may be an English plural.
+// Candidate base forms of question words: singulars of plurals, and the plain verb of an
+// inflected one.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,5 +14,13 @@ namespace tolvaran {
 // when the last word is shorter than 4 bytes, holds a non-ASCII byte or ends in "ss", "us" or
 // "is". "berries" gives berry, berrie; "green apples" gives green apple.
 std::vector<std::string> add_word_forms(std::string_view phrase);
+
+// Forms of a phrase of two or more words whose first word may be an inflected verb, with that
+// word made plain, in the order to try them: "throwing up" gives throw up, throwe up;
+// "running out" runn out, run out, runne out; "messed up" mess up, messe up; "keeps on" keep
+// on. Verbs of more than one word are held by their plain form ("throw up"), and only their
+// first word inflects. None for a single word, whose inflected forms are often words of their
+// own ("running", "dressing"), and for a first word shorter than 4 bytes or not ASCII.
+std::vector<std::string> add_verb_forms(std::string_view phrase);
 
 }  // namespace tolvaran

@@ -81,6 +81,50 @@ TEST_F(EntityMatchingTest, MatchesLongestWindowsFirstThenSingularForms) {
   }
 }
 
+// A dictionary that holds a capital by another of its names ("capital of japan"), a kind that
+// the capital is and one that it is not, and a verb of two words ("throw up") among the words
+// that would otherwise match alone ("up", "japan").
+writer::ModuleDescription dictionary_of_other_names() {
+  writer::ModuleDescription description =
+      module_description("words", {"Tokyo", "japan", "national capital", "city", "seat", "vomit", "up", "nauru"},
+                         {{"capital of japan", "Tokyo"}, {"throw up", "vomit"}, {"capital of nauru", "nauru"}},
+                         {{"INSTANCE_OF", {}}, {"IS_A", {}}});
+  description.facts = {
+      stated_fact("Tokyo", "INSTANCE_OF", "national capital", "Tokyo is an instance of a national capital."),
+      stated_fact("national capital", "IS_A", "city", "A national capital is a kind of city."),
+      stated_fact("nauru", "IS_A", "seat", "Nauru is a kind of seat."),
+  };
+  return description;
+}
+
+TEST_F(EntityMatchingTest, OtherWordingsNameWhatTheModulesHold) {
+  base_ = load({dictionary_of_other_names()});
+  const struct {
+    const char* question;
+    std::vector<std::string> matches;
+  } cases[] = {
+      // An owner before what it owns, with its possessive or without.
+      {"japans capital", {"0+2 0:Tokyo"}},
+      {"japan capital", {"0+2 0:Tokyo"}},
+      // A word that says what kind the capital is may stand beside it; one that does not may not.
+      {"whats japans capital city", {"1+3 0:Tokyo"}},
+      {"capital city of japan", {"0+4 0:Tokyo"}},
+      {"capital town of japan", {"3+1 0:japan"}},
+      {"capital city of nauru", {"1+1 0:city", "3+1 0:nauru"}},
+      // A verb of two words, inflected on its first.
+      {"i keep throwing up", {"2+2 0:vomit"}},
+      {"i threw up", {"2+1 0:up"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(describe(match_entities(base_, tokenize(c.question))), c.matches) << c.question;
+  }
+  const PhraseReading reading = read_phrase_entities(base_, "japans capital city");
+  EXPECT_EQ(reading.text, "capital of japan");
+  EXPECT_TRUE(reading.reworded);
+  EXPECT_TRUE(read_phrase_entities(base_, "throwing up").reworded);
+  EXPECT_FALSE(read_phrase_entities(base_, "throw up").reworded);
+}
+
 TEST_F(EntityMatchingTest, QuestionEntitiesAreDistinctInFirstSeenOrder) {
   const std::string filler_95 = [] {
     std::string text;

@@ -45,6 +45,30 @@ TEST(WordForms, SingularCandidatesOfTheLastWord) {
   for (const auto& c : cases) EXPECT_EQ(add_word_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
 }
 
+TEST(WordForms, PlainVerbCandidatesOfTheFirstWord) {
+  const struct {
+    std::string_view phrase;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {"throwing up", {"throw up", "throwe up"}},
+      {"coming on", {"com on", "come on"}},
+      {"running out", {"runn out", "run out", "runne out"}},
+      {"messing with", {"mess with", "messe with"}},
+      {"messed up", {"mess up", "messe up"}},
+      {"keeps on", {"keep on"}},
+      {"goes with", {"go with"}},
+      {"carries on", {"carry on", "carri on"}},
+      // A single word keeps its inflection: "running" and "dressing" are words of their own.
+      {"running", {}},
+      // Short or non-ASCII first words, and words that only end like an inflection.
+      {"is up", {}},
+      {"kiss off", {}},
+      {"caf\xC3\xA9s up", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(add_verb_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+}
+
 TEST(AspectWords, EveryTokenMustBeAnAspectWordOrStopword) {
   for (std::string_view word : kAspectWords) EXPECT_TRUE(is_aspect_word(word)) << word;
   const struct {

@@ -28,9 +28,10 @@ writer::FactDescription kind_of(std::string narrower, std::string broader) {
 writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
-                         {"he", "helium"}, {"cold (noun)", "common cold"}},
+                         {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit"},
+                         {"capital of japan", "Tokyo"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
-       {"RELATED_IN_FORM", {"related in form"}}});
+       {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
@@ -68,6 +69,13 @@ writer::ModuleDescription distracting_dictionary() {
       // "drinks" and "tea" are names too: "ginger" stands between them in "my dad drinks ginger tea".
       kind_of("drink", "liquid"),
       kind_of("tea", "beverage"),
+      // "up" and "japan" alone are the words that "throwing up" and "japans capital city" hold.
+      fact("up", "OPPOSITE_OF", "down", "Up is the opposite of down."),
+      fact("vomit", "IS_A", "excrete", "To vomit is a way to excrete."),
+      fact("Tokyo", "IS_A", "national capital", "Tokyo is an instance of a national capital."),
+      kind_of("national capital", "city"),
+      fact("Tokyo", "PART_OF", "japan", "Tokyo is part of Japan."),
+      fact("honshu", "PART_OF", "japan", "Honshu is part of Japan."),
   };
   description.index_facts = true;
   return description;
@@ -220,6 +228,29 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
   ASSERT_TRUE(yes_no.has_value());
   ASSERT_EQ(yes_no->subjects.size(), 2u);
   EXPECT_EQ(yes_no->subjects[1].words, "nausea");
+}
+
+// A phrase that the modules hold in another wording is asked by the name of what it names:
+// a verb of two words inflected on its first, an owner before what it owns, a word that says
+// what kind the owned thing is.
+TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
+  const struct {
+    const char* question;
+    std::vector<std::string> subjects;
+    const char* lead;
+  } cases[] = {
+      {"what helps with throwing up", {"vomit"}, kGingerInPregnancy},
+      {"i keep throwing up, what helps", {"vomit"}, kGingerInPregnancy},
+      {"whats japans capital city", {"tokyo"}, "Tokyo is part of Japan."},
+      {"japan's capital?", {"tokyo"}, "Tokyo is part of Japan."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(subjects(profile_question(base_, c.question)), c.subjects) << c.question;
+    const Result<Answer> reply = answer_question(base_, c.question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << c.question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
+    EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
+  }
 }
 
 // The verdict under a yes/no question is read once from the frame: a yes/no clause anywhere opens
