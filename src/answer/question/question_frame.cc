@@ -35,6 +35,7 @@ constexpr auto kTogetherVerbs = std::to_array<std::string_view>(
 constexpr auto kTakingAspects = std::to_array<std::string_view>(
     {"stop", "stops", "stopping", "quit", "keep", "start", "continue", "still"});
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
+constexpr auto kAvoidingVerbs = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
 // Adverbs that may stand between a taker and its verb: "can she still have x".
@@ -315,6 +316,11 @@ bool asks_permission(std::span<const std::string> tokens, const QuestionFrame& f
 bool is_taking_verb(std::string_view token) {
   return in_word_list(token, kTakingVerbForms) || in_word_list(token, kOtherTakingVerbs) ||
          in_word_list(token, kGivingVerbs);
+}
+
+bool is_verb_about_taking(std::string_view token) {
+  return is_taking_verb(token) || in_word_list(token, kTogetherVerbs) || in_word_list(token, kStoppingWords) ||
+         in_word_list(token, kAvoidingVerbs);
 }
 
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names) {

@@ -70,4 +70,8 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);
 
+// A verb of taking or giving, of taking together ("mix", "interact"), or of stopping or avoiding
+// taking.
+bool is_verb_about_taking(std::string_view token);
+
 }  // namespace tolvaran

@@ -59,13 +59,8 @@ constexpr std::string_view kPossible = "possible";
 constexpr auto kPossibleLeads = std::to_array<std::string_view>({"it", "is"});
 constexpr auto kPossibleLinks = std::to_array<std::string_view>({"to", "for"});
 
-// "is it ok to drink x", "can pregnant women drink x", "can x be taken with y": a verb of taking
-// something after "to", "be", an auxiliary or a person is how the question asks, not what it asks
-// about.
-constexpr auto kTakingVerbs = join_word_lists(
-    kTakingVerbForms, std::to_array<std::string_view>({"drinks", "eats", "uses", "mix", "mixing", "mixed", "combine",
-                                                       "combining", "combined", "interact", "interfere", "avoid",
-                                                       "avoided", "stop", "quit"}));
+// Words before a verb about taking ("is it ok to drink x", "can pregnant women drink x", "can x be
+// taken with y") that make it how the question asks, not what it asks about.
 constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she",
                                                           "people", "women", "men", "children", "kids", "adults"});
 
@@ -83,7 +78,7 @@ bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
 bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range, const QuestionFrame& frame) {
   if (range.end != range.begin + 1 || range.begin == 0 || range.begin >= tokens.size()) return false;
   const std::string& before = tokens[range.begin - 1];
-  return in_word_list(tokens[range.begin], kTakingVerbs) &&
+  return is_verb_about_taking(tokens[range.begin]) &&
          (in_word_list(before, kTakers) || in_word_list(before, kAskingAuxiliaries) ||
           frame.is_person_token(range.begin - 1));
 }
