@@ -224,6 +224,29 @@ bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
   return range.begin < range.end;
 }
 
+// "a cold coming on": whether a subject after an article ends right where the match starts, so
+// that a verb of more than one word, held only in its plain form, is what that subject does.
+bool follows_subject(std::span<const std::string> tokens, std::span<const EntityMatch> matches,
+                     std::span<const MatchRole> roles, std::size_t m) {
+  for (std::size_t other = 0; other < matches.size(); ++other) {
+    if (other != m && roles[other] == MatchRole::Subject &&
+        matches[other].start + matches[other].length == matches[m].start &&
+        follows_article(tokens, static_cast<std::size_t>(matches[other].start)))
+      return true;
+  }
+  return false;
+}
+
+// What a remedy is or is for: a thing taken, a medicine, a condition. Any other word right before
+// a word that names the help ("home remedy", "natural cure", "natural stuff for") only says what
+// kind of help is asked.
+bool is_remedy_kind(PhraseKind kind) {
+  return kind == PhraseKind::Condition || kind == PhraseKind::Taken || kind == PhraseKind::Medicine;
+}
+
+constexpr auto kHelpNouns = std::to_array<std::string_view>(
+    {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "for"});
+
 // The kinds of the phrases one question names, each looked up once: the risk reading and the
 // circumstances ask about the same phrases ("warfarin" as a complement and as a subject).
 class PhraseKindsOfQuestion {
@@ -376,6 +399,17 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
     if (names_people(frame, matches[m])) roles[m] = MatchRole::Person;
   }
+  for (std::size_t m = 0; m < matches.size(); ++m) {
+    if (roles[m] != MatchRole::Subject) continue;
+    const TokenRange range = match_range(matches[m]);
+    const auto words = tokens.subspan(range.begin, range.end - range.begin);
+    if (follows_subject(tokens, matches, roles, m) && read_phrase_entities(base, join_tokens(words)).reworded) {
+      roles[m] = MatchRole::Verb;
+    } else if (range.end < tokens.size() && in_word_list(tokens[range.end], kHelpNouns) &&
+               !has_word_from(words, kHelpWords) && !is_remedy_kind(find_phrase_kind(base, words))) {
+      roles[m] = MatchRole::Manner;
+    }
+  }
   return roles;
 }
 
@@ -400,6 +434,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   std::vector<EntityMatch> subject_matches;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const TokenRange range = match_range(matches[m]);
+    if (roles[m] == MatchRole::Manner) std::fill(covered.begin() + range.begin, covered.begin() + range.end, true);
     if (roles[m] == MatchRole::Subject) {
       add_subject_phrases(tokens, range, relation, covered, profile.phrases);
       subject_matches.push_back(matches[m]);

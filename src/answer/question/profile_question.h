@@ -32,6 +32,7 @@ enum class MatchRole : std::uint8_t {
   Aspect,   // named like an aspect ("health benefits"); its words are leftovers
   Verb,     // the question's own verb (find_question_verbs); its word weighs as a relation word
   Person,   // one of the people around the question ("my mum", "kids"): no subject, no words
+  Manner,   // says what kind of help is asked ("home" in "home remedy"): no subject, no words
 };
 
 // The question's frame, its people kept only where no module says they are something else:

@@ -29,7 +29,7 @@ writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit"},
-                         {"capital of japan", "Tokyo"}},
+                         {"capital of japan", "Tokyo"}, {"come on", "appear"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
@@ -76,6 +76,9 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("national capital", "city"),
       fact("Tokyo", "PART_OF", "japan", "Tokyo is part of Japan."),
       fact("honshu", "PART_OF", "japan", "Honshu is part of Japan."),
+      // "home" and "come on" in "best home remedy when you feel a cold coming on".
+      kind_of("home", "dwelling"),
+      fact("appear", "IS_A", "happen", "To come on is a way to appear."),
   };
   description.index_facts = true;
   return description;
@@ -243,6 +246,9 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       {"i keep throwing up, what helps", {"vomit"}, kGingerInPregnancy},
       {"whats japans capital city", {"tokyo"}, "Tokyo is part of Japan."},
       {"japan's capital?", {"tokyo"}, "Tokyo is part of Japan."},
+      // What a subject after an article does is no subject; a word before the help that names
+      // nothing taken and no condition only says what kind of help is asked.
+      {"best home remedy when you feel a cold coming on", {"cold"}, "Zinc lozenges taken early may shorten a cold."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(subjects(profile_question(base_, c.question)), c.subjects) << c.question;
