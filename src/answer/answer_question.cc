@@ -84,7 +84,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     const std::string words = join_tokens(phrase.words);
     subject.words += (subject.words.empty() ? "" : " ") + words;
     const bool first = answer.subjects.size() == 1;
-    for (const EntityRef& ref : find_phrase_entities(kb, words, phrase.noun)) {
+    for (const EntityRef& ref : phrase.entities) {
       if (ref.module_index >= kb.modules.size()) continue;
       const ModuleFile& module = *kb.modules[ref.module_index];
       subject.entity_names.push_back(read_entity_name(module, ref.entity_id));
@@ -136,14 +136,12 @@ std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, con
   const auto subjects = select_subject_phrases(profile.phrases);
   if (subjects.empty()) return std::nullopt;
   const QuestionPhrase& first = subjects.front().get();
-  const std::string joined = join_tokens(first.words);
-  for (const ModuleHandle& module : kb.modules) {
-    if (const auto id = find_entity_as_read(*module, joined, first.noun)) {
-      std::string name = read_entity_name(*module, *id);
-      if (!name.empty()) return name;
-    }
+  for (const EntityRef& ref : first.entities) {
+    const ModuleFile* module = kb.module_at(ref.module_index);
+    std::string name = module != nullptr ? read_entity_name(*module, ref.entity_id) : std::string();
+    if (!name.empty()) return name;
   }
-  return joined;
+  return join_tokens(first.words);
 }
 
 }  // namespace tolvaran

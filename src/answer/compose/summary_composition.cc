@@ -87,23 +87,15 @@ std::string one_subject_key(std::string_view name, std::string_view kind) {
   return key;
 }
 
-// The stored name of the entity a subject phrase names (the phrase, then its singular forms,
-// each tried in every module, by its noun reading first when the question reads it as a noun),
-// lower-cased; the phrase itself when no module knows it.
+// The stored name of the entity a subject phrase names, lower-cased; the phrase itself when no
+// module knows it.
 std::string resolve_subject_name(const KnowledgeBase& base, const QuestionPhrase& phrase) {
-  const std::string joined = join_tokens(phrase.words);
-  std::vector<std::string> forms = {joined};
-  for (std::string& form : add_word_forms(joined)) forms.push_back(std::move(form));
-  for (const std::string& form : forms) {
-    for (const ModuleHandle& module : base.modules) {
-      if (!module) continue;
-      const auto id = find_entity_as_read(*module, form, phrase.noun);
-      if (!id) continue;
-      std::string name = to_lower(read_entity_name(*module, *id));
-      if (!name.empty()) return name;
-    }
+  for (const EntityRef& ref : phrase.entities) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    std::string name = module != nullptr ? to_lower(read_entity_name(*module, ref.entity_id)) : std::string();
+    if (!name.empty()) return name;
   }
-  return joined;
+  return join_tokens(phrase.words);
 }
 
 // The summary of one kind about a subject. A module may keep a summary under the very word

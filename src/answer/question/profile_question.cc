@@ -480,6 +480,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   for (QuestionPhrase& phrase : profile.phrases) {
     if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);
   }
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject) phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+  }
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }

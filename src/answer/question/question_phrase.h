@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/answer/entities/entity_ref.h"
 #include "src/answer/question/word_set.h"
 
 namespace tolvaran {
@@ -29,6 +30,9 @@ struct QuestionPhrase {
   // Of those, one that names medicines in general ("any medicine"): the cautions about particular
   // ones answer it, and no fact need name it beside what is taken.
   bool medicines_in_general = false;
+  // Of a subject, the entities that its words name (read_phrase_entities), resolved once when the
+  // profile is made: every later stage reads them here.
+  std::vector<EntityRef> entities = {};
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

@@ -273,10 +273,10 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
 }
 
 // The entities that the profile's subject phrases name, in phrase order, each once.
-std::vector<EntityRef> subject_entities(const KnowledgeBase& kb, const QuestionProfile& profile) {
+std::vector<EntityRef> subject_entities(const QuestionProfile& profile) {
   std::vector<EntityRef> refs;
   for (const QuestionPhrase& phrase : select_subject_phrases(profile.phrases)) {
-    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words), phrase.noun))
+    for (const EntityRef& ref : phrase.entities)
       if (std::find(refs.begin(), refs.end(), ref) == refs.end()) refs.push_back(ref);
   }
   return refs;
@@ -292,7 +292,7 @@ bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& p
     if (!phrase.is_subject) continue;
     std::vector<std::string> own_name;
     bool named_by_its_words = false;
-    for (const EntityRef& ref : find_phrase_entities(kb, join_tokens(phrase.words), phrase.noun)) {
+    for (const EntityRef& ref : phrase.entities) {
       const ModuleFile* module = kb.module_at(ref.module_index);
       if (module == nullptr) continue;
       std::vector<std::string> name = tokenize(read_entity_name(*module, ref.entity_id));
@@ -333,7 +333,7 @@ std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb,
       search_keywords(kb, question, profile, limit, hint, entity_refs, plan_start);
   if (!facts || !facts->empty() || limit == 0) return facts;
 
-  const std::vector<EntityRef> subjects = subject_entities(kb, profile);
+  const std::vector<EntityRef> subjects = subject_entities(profile);
   if (subjects.empty()) return facts;
   if (name_subjects_by_their_entities(kb, profile)) {
     facts = search_keywords(kb, question, profile, limit, hint, entity_refs, Clock::now());
