@@ -24,13 +24,34 @@ bool end_is_subject(std::string_view end, const QuestionSubject& subject, std::s
   return words_are_name(end, words) || subject_names_entity(subject, end);
 }
 
+// Whether the name's last words are the given ones ("leg cramps" ends in "cramp").
+bool ends_in(std::string_view name, std::span<const std::string> words) {
+  const std::vector<std::string> name_words = tokenize(without_qualifier(name));
+  return !words.empty() && name_words.size() >= words.size() &&
+         std::equal(name_words.end() - static_cast<std::ptrdiff_t>(words.size()), name_words.end(), words.begin(),
+                    words.end(), is_same_word);
+}
+
+// Whether a longer name that holds the subject's words names something else: one that does not
+// end in them ("vegetable stew" for "vegetable"), or one that a fact files under a broader term
+// that does not end in them ("a cotton rose is a kind of flower"). Any other is a kind of the
+// subject ("leg cramps" for "cramp").
+bool names_other_thing(std::string_view name, std::span<const std::string> words,
+                       std::span<const SupportingFact> facts) {
+  if (!mentions_all_words(without_qualifier(name), words)) return false;
+  if (!ends_in(name, words)) return true;
+  return std::any_of(facts.begin(), facts.end(), [&](const SupportingFact& fact) {
+    return is_broader_term_relation(fact.relation) && fact.subject == name && !ends_in(fact.object, words);
+  });
+}
+
 // Whether a fact speaks of the subject: at one of its ends, or in its statement while neither
-// end is a longer name that holds the subject's words ("cotton rose" for "rose").
-bool fact_speaks_of(const SupportingFact& fact, const QuestionSubject& subject, std::span<const std::string> words) {
+// end is a longer name for something else ("cotton rose" for "rose").
+bool fact_speaks_of(const SupportingFact& fact, const QuestionSubject& subject, std::span<const std::string> words,
+                    std::span<const SupportingFact> facts) {
   if (end_is_subject(fact.subject, subject, words) || end_is_subject(fact.object, subject, words)) return true;
   if (!mentions_all_words(fact.statement, words)) return false;
-  return !mentions_all_words(without_qualifier(fact.subject), words) &&
-         !mentions_all_words(without_qualifier(fact.object), words);
+  return !names_other_thing(fact.subject, words, facts) && !names_other_thing(fact.object, words, facts);
 }
 
 // Whether the fact says that the subject is a kind of a longer name whose last words are the
@@ -52,7 +73,8 @@ struct AskedSubject {
 
 bool joins_subjects(std::span<const SupportingFact> facts, const AskedSubject& first, const AskedSubject& second) {
   return std::any_of(facts.begin(), facts.end(), [&](const SupportingFact& fact) {
-    return (fact_speaks_of(fact, first.subject, first.words) && fact_speaks_of(fact, second.subject, second.words)) ||
+    return (fact_speaks_of(fact, first.subject, first.words, facts) &&
+            fact_speaks_of(fact, second.subject, second.words, facts)) ||
            names_a_kind_of(fact, first.subject, first.words, second.words);
   });
 }

@@ -36,8 +36,9 @@ QuestionProfile profile_of(Reading reading) {
 
 // Only a fact that relates two subjects joins them: one that speaks of both at its ends or in
 // its statement, or says that one is a kind of a longer name ending in the other. A sentence of
-// the summary that holds both words does not, and a longer name that holds a subject ("cotton
-// rose") is something else unless the subject stands for it ("common cold" for "cold").
+// the summary that holds both words does not. A longer name that ends in a subject is a kind of
+// it ("leg cramps" for "cramp") unless a fact files it under another kind ("cotton rose"); one
+// that only holds it is something else ("vegetable stew").
 TEST(JudgeYesNo, OnlyAFactThatRelatesTwoSubjectsJoinsThem) {
   const SupportingFact valerian_kind = said("A kind of flower is a valerian.", "flower", "HAS_KIND", "valerian");
   const SupportingFact alcohol_kind = said("An alcohol is a kind of beverage.", "alcohol", "IS_A", "beverage");
@@ -76,6 +77,11 @@ TEST(JudgeYesNo, OnlyAFactThatRelatesTwoSubjectsJoinsThem) {
        {},
        {{"potato", {}}, {"vegetable", {}}},
        {said("A potato is a kind of root vegetable.", "potato", "IS_A", "root vegetable")},
+       VerdictKind::kEvidence},
+      {"a longer name that ends in the subject",
+       {},
+       {{"magnesium", {}}, {"cramp", {}}},
+       {said("Magnesium is often taken for night time leg cramps.", "magnesium", "TREATS_CONDITION", "leg cramps")},
        VerdictKind::kEvidence},
       {"part of a longer name",
        {},
