@@ -8,11 +8,11 @@
 
 #include "base/error.h"
 #include "src/answer/compose/summary_composition.h"
-#include "src/answer/answer_reading.h"
+#include "src/answer/facts/answer_reading.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/question_subject.h"
+#include "src/answer/facts/question_subject.h"
 #include "src/answer/question/question_profile.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

@@ -9,8 +9,8 @@
 
 #include "base/bytes/keyed_hash.h"
 #include "base/text/unicode.h"
-#include "src/answer/question/word_set.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/words/word_set.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/selection/amount_statements.h"
 #include "src/answer/selection/subject_mentions.h"
 #include "src/modules/tokenizer.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/answer_reading.h"
+#include "src/answer/facts/answer_reading.h"
 #include "src/render/cited_facts.h"
 #include "src/render/layout_line.h"
 

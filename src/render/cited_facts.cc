@@ -7,7 +7,7 @@
 
 #include "base/algorithm/stable_order.h"
 #include "base/text/unicode.h"
-#include "src/answer/question/word_set.h"
+#include "src/answer/words/word_set.h"
 #include "src/answer/selection/statement_words.h"
 #include "src/modules/tokenizer.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/answer/compose/summary_composition.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 
 namespace tolvaran {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/text/unicode.h"
-#include "src/answer/question/word_set.h"
+#include "src/answer/words/word_set.h"
 
 namespace tolvaran {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "src/answer/answer_reading.h"
+#include "src/answer/facts/answer_reading.h"
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/json_response.h"
 

@@ -8,7 +8,7 @@
 
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/risk_reading.h"
+#include "src/answer/facts/risk_reading.h"
 #include "src/render/product_catalogue.h"
 #include "src/render/product_links.h"
 #include "src/render/product_matching.h"

@@ -1,9 +1,21 @@
 # Fails when a folder includes one that sits above it: src/updates is below src/serve, and
-# src/live and src/json are below both. Run with -DROOT=<repository root>.
+# src/live and src/json are below both. The stages of src/answer stand in this order from the
+# bottom: words, facts (the types every stage shares), entities, question, scoring, selection,
+# retrieval, map, compose, and answer_question above them all. Run with -DROOT=<repository root>.
 set(rules
   "src/updates|src/serve/"
   "src/live|src/serve/|src/updates/"
   "src/json|src/serve/|src/updates/")
+set(answer_stages words facts entities question scoring selection retrieval map compose)
+set(above_stages ${answer_stages})
+foreach(stage IN LISTS answer_stages)
+  list(POP_FRONT above_stages)
+  set(rule "src/answer/${stage}|src/answer/answer_question")
+  foreach(above IN LISTS above_stages)
+    string(APPEND rule "|src/answer/${above}/")
+  endforeach()
+  list(APPEND rules "${rule}")
+endforeach()
 set(faults "")
 foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")

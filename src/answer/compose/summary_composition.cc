@@ -12,10 +12,10 @@
 #include "base/text/unicode.h"
 #include "src/answer/compose/summary_senses.h"
 #include "src/answer/entities/entity_lookup.h"
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/question/profile_question.h"
-#include "src/answer/question/question_tokens.h"
-#include "src/answer/question/word_forms.h"
+#include "src/answer/words/question_tokens.h"
+#include "src/answer/words/word_forms.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/modules/row_lookups.h"
 

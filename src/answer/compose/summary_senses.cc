@@ -7,7 +7,7 @@
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 
 namespace tolvaran {
 namespace {

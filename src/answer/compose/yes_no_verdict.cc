@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/selection/subject_mentions.h"
 #include "src/modules/tokenizer.h"
 

@@ -3,10 +3,10 @@
 // the question and the facts it found; the layout writes it as it is given.
 #include <span>
 
-#include "src/answer/answer_reading.h"
+#include "src/answer/facts/answer_reading.h"
 #include "src/answer/question/question_profile.h"
-#include "src/answer/question_subject.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/question_subject.h"
+#include "src/answer/facts/supporting_fact.h"
 
 namespace tolvaran {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/text/unicode.h"
-#include "src/answer/entities/entity_ref.h"
-#include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/entity_ref.h"
+#include "src/answer/words/sense_names.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 #include "src/search/stemming.h"

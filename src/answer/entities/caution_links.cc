@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "src/answer/map/entity_facts.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/entity_facts.h"
+#include "src/answer/facts/relation_families.h"
 
 namespace tolvaran {
 namespace {

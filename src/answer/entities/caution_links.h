@@ -4,7 +4,7 @@
 // whatever its words.
 #include <span>
 
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

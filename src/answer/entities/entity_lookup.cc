@@ -6,7 +6,7 @@
 #include "base/text/unicode.h"
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/reworded_phrases.h"
-#include "src/answer/question/word_forms.h"
+#include "src/answer/words/word_forms.h"
 #include "src/modules/noun_reading.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"

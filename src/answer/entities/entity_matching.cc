@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "src/answer/entities/entity_lookup.h"
-#include "src/answer/question/aspect_words.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/aspect_words.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

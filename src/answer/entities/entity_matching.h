@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "src/answer/question/question_tokens.h"
-#include "src/answer/question/word_forms.h"
+#include "src/answer/words/question_tokens.h"
+#include "src/answer/words/word_forms.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

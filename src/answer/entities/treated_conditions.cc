@@ -5,9 +5,9 @@
 
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
-#include "src/answer/map/entity_facts.h"
-#include "src/answer/question/question_tokens.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/entity_facts.h"
+#include "src/answer/words/question_tokens.h"
+#include "src/answer/facts/relation_families.h"
 
 namespace tolvaran {
 namespace {

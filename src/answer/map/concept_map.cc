@@ -11,10 +11,10 @@
 #include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/map/concept_links.h"
-#include "src/answer/map/entity_facts.h"
+#include "src/answer/facts/entity_facts.h"
 #include "src/answer/map/link_direction.h"
 #include "src/answer/map/neighbour_expansion.h"
-#include "src/answer/question/word_set.h"
+#include "src/answer/words/word_set.h"
 #include "src/modules/row_lookups.h"
 #include "src/search/term_counts.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

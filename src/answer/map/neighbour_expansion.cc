@@ -9,7 +9,7 @@
 #include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/map/concept_links.h"
-#include "src/answer/map/entity_facts.h"
+#include "src/answer/facts/entity_facts.h"
 #include "src/answer/map/link_direction.h"
 #include "src/modules/row_lookups.h"
 

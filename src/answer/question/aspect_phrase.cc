@@ -5,7 +5,7 @@
 
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "src/answer/question/function_words.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/subject_phrases.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/words/word_list_tests.h"
+#include "src/answer/facts/relation_families.h"
 
 namespace tolvaran {
 namespace {

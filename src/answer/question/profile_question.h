@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_profile.h"
 #include "src/answer/question/relation_phrase.h"

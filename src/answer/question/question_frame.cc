@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "src/answer/question/function_words.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_wording.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

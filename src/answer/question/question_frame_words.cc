@@ -4,10 +4,10 @@
 #include <array>
 #include <string_view>
 
-#include "src/answer/question/aspect_words.h"
-#include "src/answer/question/function_words.h"
+#include "src/answer/words/aspect_words.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

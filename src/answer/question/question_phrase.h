@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/entities/entity_ref.h"
-#include "src/answer/question/word_set.h"
+#include "src/answer/facts/entity_ref.h"
+#include "src/answer/words/word_set.h"
 
 namespace tolvaran {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 
 namespace tolvaran {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <cstddef>
 
-#include "src/answer/question/aspect_words.h"
+#include "src/answer/words/aspect_words.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "src/answer/question/function_words.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/function_words.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

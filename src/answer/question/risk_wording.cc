@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

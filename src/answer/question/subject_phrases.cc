@@ -4,12 +4,12 @@
 #include <array>
 #include <string_view>
 
-#include "src/answer/question/aspect_words.h"
+#include "src/answer/words/aspect_words.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/question/question_profile.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

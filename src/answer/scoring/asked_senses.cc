@@ -2,7 +2,7 @@
 
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/modules/row_lookups.h"
 

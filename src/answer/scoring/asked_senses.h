@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "src/answer/retrieval/module_row.h"
+#include "src/answer/facts/module_row.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {

@@ -10,12 +10,13 @@
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/phrase_weights.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
-#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/facts/supporting_facts.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/answer/scoring/mirrored_relations.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
+#include "src/answer/scoring/intent_relations.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 

@@ -10,10 +10,10 @@
 
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/question_profile.h"
-#include "src/answer/retrieval/module_row.h"
+#include "src/answer/facts/module_row.h"
 #include "src/answer/scoring/asked_senses.h"
 #include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/other_word_relations.h"
+#include "src/answer/facts/other_word_relations.h"
 #include "src/answer/scoring/phrase_term_index.h"
 #include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"

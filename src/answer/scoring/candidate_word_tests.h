@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/answer/question/question_phrase.h"
-#include "src/answer/question/word_set.h"
+#include "src/answer/words/word_set.h"
 
 namespace tolvaran {
 

@@ -6,7 +6,7 @@
 #include "src/answer/question/profile_question.h"
 #include "src/answer/scoring/fact_leads.h"
 #include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

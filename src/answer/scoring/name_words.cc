@@ -3,21 +3,11 @@
 #include <utility>
 
 #include "base/text/unicode.h"
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/scoring/candidate_word_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
-
-std::string_view without_qualifier(std::string_view name) {
-  if (!name.ends_with(')')) return name;
-  const std::size_t open = name.rfind(" (");
-  return open == std::string_view::npos || open == 0 ? name : name.substr(0, open);
-}
-
-bool names_sense_of(std::string_view name, std::string_view word) {
-  return !word.empty() && to_lower(without_qualifier(name)) == word;
-}
 
 const NameWords& NameWordsCache::look_up(const ModuleFile& module, std::uint64_t module_position,
                                          std::uint32_t entity_id) {

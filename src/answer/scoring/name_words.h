@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/retrieval/module_row.h"
+#include "src/answer/facts/module_row.h"
 #include "src/answer/scoring/phrase_term_index.h"
+#include "src/answer/words/sense_names.h"
 #include "src/modules/module_file.h"
 
 namespace tolvaran {
@@ -23,14 +24,6 @@ struct NameWords {
   std::vector<std::string> stems;
 };
 
-// The name without a qualifier in parentheses at its end: "oak" of "oak (tree)", the name a
-// module gives one of several senses of a word.
-std::string_view without_qualifier(std::string_view name);
-
-// Whether the entity name is one of the senses of `word` (lower-cased, not empty): the name
-// without its qualifier, lower-cased, is the word. "Seal" and "seal (pinniped)" are senses of
-// "seal"; "seal oil" is not.
-bool names_sense_of(std::string_view name, std::string_view word);
 
 class NameWordsCache {
  public:

@@ -6,7 +6,7 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/scoring/fact_leads.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 
 namespace tolvaran {
 namespace {

@@ -3,7 +3,7 @@
 // components whose sum is its score.
 #include <cstdint>
 
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 
 namespace tolvaran {
 

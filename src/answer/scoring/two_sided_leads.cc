@@ -8,9 +8,9 @@
 
 #include "base/text/unicode.h"
 #include "src/answer/question/profile_question.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/answer/scoring/name_words.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/scoring/score_order.h"
 
 namespace tolvaran {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/text/unicode.h"
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/selection/subject_mentions.h"
 
 namespace tolvaran {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/answer/question_subject.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/question_subject.h"
+#include "src/answer/facts/supporting_fact.h"
 
 namespace tolvaran {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/answer/question/question_phrase.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"
 

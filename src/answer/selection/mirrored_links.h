@@ -1,7 +1,7 @@
 #pragma once
 // Two facts of one module that state one link from its two ends ("A peppermint is a kind of
 // mint", "A kind of mint is a peppermint"): an answer keeps one of them.
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/answer/selection/statement_words.h"
 
 namespace tolvaran {

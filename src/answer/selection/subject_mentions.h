@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/answer/question_subject.h"
+#include "src/answer/facts/question_subject.h"
 
 namespace tolvaran {
 

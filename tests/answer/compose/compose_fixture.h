@@ -9,7 +9,7 @@
 
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran {

@@ -9,7 +9,7 @@
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/map/concept_links.h"
 #include "src/answer/map/concept_map.h"
-#include "src/answer/map/entity_facts.h"
+#include "src/answer/facts/entity_facts.h"
 #include "src/answer/map/neighbour_expansion.h"
 #include "tests/answer/compose/compose_fixture.h"
 

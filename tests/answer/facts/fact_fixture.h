@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/facts/supporting_facts.h"
 #include "src/answer/scoring/scored_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 // Supporting facts: statements rebuilt from vocabulary numbers, and whole records read from
 // writer-built modules, with and without their sources.
-#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/facts/supporting_facts.h"
 
 #include <gtest/gtest.h>
 

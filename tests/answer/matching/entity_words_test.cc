@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "src/answer/entities/topic_entities.h"
-#include "src/answer/question/aspect_words.h"
-#include "src/answer/question/word_forms.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/retrieval/topic_entities.h"
+#include "src/answer/words/aspect_words.h"
+#include "src/answer/words/word_forms.h"
+#include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {

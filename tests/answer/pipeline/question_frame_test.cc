@@ -11,7 +11,7 @@
 #include "src/answer/answer_question.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_frame.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 #include "tests/answer/support/herbs_fixture.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 

@@ -15,7 +15,7 @@
 
 #include "base/error.h"
 #include "src/answer/answer_question.h"
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/section_codec.h"
 #include "tests/support/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/answer/question/question_phrase.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 
 namespace tolvaran::testing {
 

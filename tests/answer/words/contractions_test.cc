@@ -1,4 +1,4 @@
-#include "src/answer/question/contractions.h"
+#include "src/answer/words/contractions.h"
 
 #include <gtest/gtest.h>
 

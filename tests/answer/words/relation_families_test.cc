@@ -1,4 +1,5 @@
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
+#include "src/answer/scoring/intent_relations.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/render/product_catalogue.h"
 #include "src/render/product_keywords.h"
 #include "tests/answer/support/knowledge_base_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/facts/supporting_facts.h"
 #include "src/modules/module_file.h"
 #include "src/modules/module_format.h"
 #include "src/modules/row_lookups.h"

@@ -1,13 +1,13 @@
-#include "src/answer/entities/topic_entities.h"
+#include "src/answer/retrieval/topic_entities.h"
 
 #include <algorithm>
 #include <numeric>
 #include <optional>
 
 #include "src/answer/entities/entity_matching.h"
-#include "src/answer/question/aspect_words.h"
+#include "src/answer/words/aspect_words.h"
 #include "src/answer/question/profile_question.h"
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/subject_phrases.h"
 

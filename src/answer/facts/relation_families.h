@@ -3,7 +3,6 @@
 // code cares about. All tests compare bytes, case-sensitively, without trimming.
 #include <string_view>
 
-#include "src/answer/question/question_profile.h"
 
 namespace tolvaran {
 
@@ -30,9 +29,9 @@ bool is_sameness_relation(std::string_view name);
 // How one word is formed from another ("The adjective fugacious is related in form to the noun
 // fugaciousness"); exact test.
 bool is_word_form_relation(std::string_view name);
-
-// True when a fact with this relation answers a question with this profile. Reads the
-// profile's intent, its remedy flag and how many of its phrases are subject phrases.
-bool relation_fits_intent(const QuestionProfile& profile, std::string_view name);
+// What brings something about ("CAUSES", "TRIGGERS"); prefix test.
+bool is_cause_relation(std::string_view name);
+// A quality of the subject ("HAS_PROPERTY"); exact test.
+bool is_property_relation(std::string_view name);
 
 }  // namespace tolvaran

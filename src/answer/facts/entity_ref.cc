@@ -1,4 +1,4 @@
-#include "src/answer/entities/entity_ref.h"
+#include "src/answer/facts/entity_ref.h"
 
 #include "base/text/unicode.h"
 #include "src/modules/row_lookups.h"

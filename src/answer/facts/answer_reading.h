@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/answer/risk_reading.h"
+#include "src/answer/facts/risk_reading.h"
 
 namespace tolvaran {
 

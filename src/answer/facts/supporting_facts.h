@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/answer/retrieval/supporting_fact.h"
+#include "src/answer/facts/supporting_fact.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/row_lookups.h"
 

@@ -1,4 +1,4 @@
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 
 #include <algorithm>
 #include <cstddef>

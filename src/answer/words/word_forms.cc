@@ -1,4 +1,4 @@
-#include "src/answer/question/word_forms.h"
+#include "src/answer/words/word_forms.h"
 
 #include <algorithm>
 #include <array>

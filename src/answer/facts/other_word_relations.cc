@@ -1,4 +1,4 @@
-#include "src/answer/scoring/other_word_relations.h"
+#include "src/answer/facts/other_word_relations.h"
 
 #include <cctype>
 

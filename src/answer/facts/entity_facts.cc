@@ -1,4 +1,4 @@
-#include "src/answer/map/entity_facts.h"
+#include "src/answer/facts/entity_facts.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/answer/retrieval/supporting_facts.h"
+#include "src/answer/facts/supporting_facts.h"
 
 #include <cstddef>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "base/bytes/byte_reader.h"
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
-#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {

@@ -1,4 +1,4 @@
-#include "src/answer/scoring/relation_families.h"
+#include "src/answer/facts/relation_families.h"
 
 #include <algorithm>
 #include <array>
@@ -48,7 +48,6 @@ constexpr std::array<std::string_view, 4> kWordFormNames = {"RELATED_IN_FORM", "
 // Under these the two ends are one thing by two names: "Dog is another word for domestic dog".
 constexpr std::array<std::string_view, 3> kSamenessNames = {"EQUIVALENT_TO", "SYNONYM_OF", "SAME_AS"};
 
-// Used only by the Cause intent.
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
 constexpr std::string_view kPropertyName = "HAS_PROPERTY";
 
@@ -85,27 +84,8 @@ bool is_sameness_relation(std::string_view name) { return equals_any(name, kSame
 
 bool is_word_form_relation(std::string_view name) { return equals_any(name, kWordFormNames); }
 
-bool relation_fits_intent(const QuestionProfile& profile, std::string_view name) {
-  switch (profile.intent) {
-    case QuestionIntent::Effect:
-      // A question about what helps one thing wants remedies, not harms.
-      if (profile.seeks_remedy && count_subject_phrases(profile.phrases) == 1) {
-        return is_benefit_relation(name) && !is_harm_relation(name);
-      }
-      return is_benefit_relation(name) || is_harm_relation(name);
-    case QuestionIntent::Cause:
-      return starts_with_any(name, kCausePrefixes);
-    case QuestionIntent::Source:
-      return is_composition_relation(name);
-    case QuestionIntent::Risk:
-      return is_harm_relation(name);
-    case QuestionIntent::Definition:
-      return is_taxonomy_relation(name) || name == kPropertyName;
-    case QuestionIntent::General:
-    case QuestionIntent::Amount:
-      return false;
-  }
-  return false;  // an intent byte outside the enumeration fits nothing
-}
+bool is_cause_relation(std::string_view name) { return starts_with_any(name, kCausePrefixes); }
+
+bool is_property_relation(std::string_view name) { return name == kPropertyName; }
 
 }  // namespace tolvaran

@@ -1,10 +1,10 @@
-#include "src/answer/question/aspect_words.h"
+#include "src/answer/words/aspect_words.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -1,9 +1,9 @@
-#include "src/answer/question/contractions.h"
+#include "src/answer/words/contractions.h"
 
 #include <array>
 
 #include "base/text/unicode.h"
-#include "src/answer/question/word_list_tests.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {

@@ -1,11 +1,11 @@
-#include "src/answer/question/question_tokens.h"
+#include "src/answer/words/question_tokens.h"
 
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include "base/text/unicode.h"
-#include "src/answer/question/contractions.h"
+#include "src/answer/words/contractions.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
