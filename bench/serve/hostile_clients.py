@@ -26,7 +26,8 @@
       new one; beside them, a client that reads 16 KB every 700 ms, then one that reads 8 KB
       every 1.5 s (each with a receive buffer of one read), BURST_TRIES tries each (5 by default).
       The answers held come to twice the listener's limit, so it closes non-readers. Prints how
-      many tries got their answer whole, and how many non-readers the server closed.
+      many tries got their answer whole, how many non-readers the server closed, and the
+      server's peak memory and its resident memory once the crowd is gone.
   hostile_clients.py PROGRAM unfinished-heads [CLIENTS]
       CLIENTS idle connections (800 by default) to the web port, each holding a 60 KB head that
       never ends; beside them, the two burst readers as above.
@@ -497,6 +498,14 @@ async def burst_reader(server, clients):
     await burst_readers_beside(server, f"{clients} clients that never read a 137 KB answer (those closed replaced)")
     stop.set()
     print(f"non-readers closed by the server and replaced: {await crowd}")
+    # Once the server holds none of their connections (within 20 s), and a give-back later.
+    for _ in range(40):
+        if not server_peer_ports(WEB_PORT):
+            break
+        await asyncio.sleep(0.5)
+    await asyncio.sleep(2)
+    rss, peak = server.memory()
+    print(f"server memory: peak {peak:.0f} MB, resident {rss:.0f} MB once the crowd is gone")
 
 
 async def unfinished_heads(server, clients):

@@ -405,6 +405,11 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void close_now() { stream.close(); }
   void start_sending(std::chrono::steady_clock::time_point now);
   void look_at_delivery(std::chrono::steady_clock::time_point now);
+  // Of the response being sent, what the client's kernel took, as far as the kernel counts it.
+  std::size_t first_window() const {
+    if (!kernel_counts || acknowledged <= response_begins) return 0;
+    return static_cast<std::size_t>(acknowledged - response_begins);
+  }
 
   Runtime& runtime;  // outlives every handler, hence every connection
   beast::tcp_stream stream;
@@ -440,7 +445,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // Of the response that the network thread sends: when its peer last took bytes as the kernel
   // counts them (when sending began, until it takes some), and whether its client has read any.
   std::chrono::steady_clock::time_point last_progress;
+  std::chrono::steady_clock::time_point sending_since;
   bool took_bytes = false;
+  // The bytes this connection has put on the wire, the response being sent included, and those
+  // before that response: the kernel counts what the peer acknowledged since the connection began.
+  std::uint64_t written = 0;
+  std::uint64_t response_begins = 0;
   // What the kernel counted at the last look: bytes the peer acknowledged, and the right edge of
   // its receive window when that window was last seen full (zero). A client's own kernel takes
   // bytes into its buffers whether or not it reads; only its reading opens a full window again.
@@ -560,7 +570,11 @@ void Runtime::shed() {
   std::vector<Sender> senders;
   senders.reserve(connections.size());
   for (const Connection* connection : connections)
-    senders.push_back({connection->held, connection->last_progress, connection->took_bytes});
+    senders.push_back({.held = connection->held,
+                       .last_progress = connection->last_progress,
+                       .took_bytes = connection->took_bytes,
+                       .sending_since = connection->sending_since,
+                       .first_window = connection->first_window()});
   const SheddingPlan plan = plan_shedding(senders, sheddable, options.max_held_bytes, now, options.stalled_after,
                                           responses_arriving.load());
   for (std::size_t i : plan.close) {
@@ -696,6 +710,7 @@ void Connection::parse_head() {
 
 void Connection::start_sending(std::chrono::steady_clock::time_point now) {
   last_progress = now;
+  sending_since = now;
   took_bytes = false;
   kernel_counts = false;
   full_window_edge.reset();
@@ -786,6 +801,7 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
                         self->body_error = fmt::format("The request body could not be read: {}.", error_text(write_ec));
                         return self->hand_over();
                       }
+                      self->written += kContinue.size();
                       self->read_body_piece(limit);
                     });
 }
@@ -983,6 +999,8 @@ void IncomingRequest::respond(HttpResponse response) {
   connection.response_on_its_way.reset();
   connection.count_held(connection.buffer.capacity() + wire->size());
   connection.after_first_write.reset();
+  connection.response_begins = connection.written;
+  connection.written += wire->size();
   if (runtime_->stopped) {
     // This request may hold the network thread's last owner: wait until the response is out.
     runtime_->run_io(sender(connection_, wire, 0, keep_alive, std::move(arriving)));

@@ -27,9 +27,12 @@
 //   read comes to more than ListenerOptions::max_held_bytes, connections that are sending and
 //   whose clients have taken nothing for ListenerOptions::stalled_after (as the kernel counts
 //   what their sockets delivered) are closed until the rest fits: first those whose clients
-//   have taken nothing since sending began, then those stalled longest. One whose client has
-//   taken bytes is never closed while one that has taken none is open, and one whose client
-//   takes its response is never closed for it. Heads being read count in held_bytes() but not
+//   have taken nothing since sending began, the one whose kernel took the least of its response
+//   for the time it has had first (a client's kernel shows its client reading only once it has
+//   room for much of its first window again, so a slow reader with a large buffer shows nothing
+//   for seconds), then those stalled longest. One whose client has taken bytes is never closed
+//   while one that has taken none is open, and one whose client takes its response is never
+//   closed for it. Heads being read count in held_bytes() but not
 //   against the limit, since closing senders cannot bring them down: kHeadLimit,
 //   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Requests waiting
 //   for a worker count against it, yet are not closed for it.

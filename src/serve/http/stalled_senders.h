@@ -1,10 +1,18 @@
 #pragma once
 // Which responses a listener gives up when its connections together hold more memory than it
 // allows, and no more of them than it takes to get back within the limit: first those whose
-// sockets have taken nothing since sending began, then those stalled longest. A sender that has
-// taken bytes is never given up while one that has taken none is open, and none is given up
-// before its socket has taken nothing for `stalled_after`: a client that reads in bursts keeps
-// its response beside clients that never read, however recently they came.
+// clients have taken nothing since sending began, the one that can have read the slowest first,
+// then those stalled longest. A sender that has taken bytes is never given up while one that has
+// taken none is open, and none is given up before its socket has taken nothing for
+// `stalled_after`: a client that reads in bursts keeps its response beside clients that never
+// read, however recently they came.
+//
+// A client's kernel takes a first window of bytes whether or not its client reads, and shows
+// that its client reads only once it has room again for a good part of that window: a client
+// that reads slowly through a large buffer looks like one that takes nothing for seconds. What
+// the kernel took over the time since sending began bounds how fast its client can have been
+// reading; a client that never reads falls ever lower, one that reads at a steady rate shows it
+// before its bound falls to that rate.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -20,11 +28,15 @@ struct Sender {
   // sending began when it has taken none.
   std::chrono::steady_clock::time_point last_progress;
   bool took_bytes = false;  // its client has read bytes since sending began
+  // For one that took nothing: when sending began, and the bytes of the response that its
+  // client's kernel took (the first window, which its client may have read or not).
+  std::chrono::steady_clock::time_point sending_since{};
+  std::size_t first_window = 0;
 };
 
 struct SheddingPlan {
-  // Indexes of the senders to close: those that took nothing, then the others, each stalled
-  // longest first.
+  // Indexes of the senders to close: those that took nothing, the slowest they can have read
+  // first (stalled longest first among equals), then the others, stalled longest first.
   std::vector<std::size_t> close;
   // Still over the limit: when the next sender will have stalled long enough to be closed.
   std::optional<std::chrono::steady_clock::time_point> check_again;

@@ -676,6 +676,36 @@ TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   EXPECT_GE(listener_->held_bytes(), 8 * 60000u);
 }
 
+// A client that reads 16 KiB at a time, pausing past stalled_after, through a receive buffer
+// larger than one read: its kernel takes a first window of tens of kilobytes, and shows the
+// client reading only once much of it is read. Clients that never read, through small buffers,
+// come after that window and hold more than the limit with it: they are closed, not the one
+// that had its window longer, and it gets its answer.
+class FirstWindowTest : public BurstReaderListenerTest {};
+
+TEST_F(FirstWindowTest, AClientDrainingItsFirstWindowIsNotClosedForNonReadersThatTookLess) {
+  constexpr std::size_t kSize = 120000;
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  // Its kernel takes a first window, more than one read, before it reads a byte.
+  ASSERT_TRUE(testing::wait_until([&] { return reader.unread() >= 16384; })) << reader.unread();
+  std::vector<RawClient> never_read;
+  for (int i = 0; i < 3; ++i) {
+    never_read.emplace_back(listener_->port(), 20s, 4096);
+    ASSERT_TRUE(never_read.back().send(request("GET /size/200000 HTTP/1.1")));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return heads().size() == 4; })) << heads().size();
+  while (!reader.received().ends_with("0\r\n\r\n")) {
+    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  for (RawClient& client : never_read) EXPECT_FALSE(client.read_response().has_value());  // closed for the limit
+}
+
 // A response that fails on its way to the network thread (no memory to join the senders) is
 // answered by no one, and shedding goes on as before: a client that took bytes and then stopped
 // reading is still closed once the listener is over its limit.

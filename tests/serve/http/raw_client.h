@@ -49,6 +49,8 @@ class RawClient {
   // One read of at most 16 KiB, as a client that reads in bursts does; what it reads is kept
   // for read_response(). False at end of stream, on an error or when the read limit passed.
   bool read_some() { return fill(); }
+  // What this client's kernel has taken for it and it has not read yet.
+  std::size_t unread() const;
   // What has been read and not yet taken by read_until() or read_response().
   const std::string& received() const { return pending_; }
 

@@ -24,6 +24,12 @@ Sender reading(std::size_t held, Clock::duration ago) {
   return {.held = held, .last_progress = kNow - ago, .took_bytes = true};
 }
 
+// A sender that has taken nothing since it began sending `ago`, whose client's kernel took a
+// first window of `window` bytes then.
+Sender took_window(std::size_t held, Clock::duration ago, std::size_t window) {
+  return {.held = held, .last_progress = kNow - ago, .sending_since = kNow - ago, .first_window = window};
+}
+
 TEST(PlanShedding, ClosesTheSendersStalledLongestUntilTheRestFits) {
   // One kind at a time: senders that took nothing, then senders that took bytes.
   struct Case {
@@ -82,6 +88,40 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
   const std::vector<Sender> senders = {reading(300, 3s), idle(300, 1s)};
   EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 1).close, std::vector<std::size_t>{1});
   EXPECT_EQ(plan_shedding(senders, 1500, 1000, kNow, kStalledAfter, 0).close, (std::vector<std::size_t>{1, 0}));
+}
+
+// A client that reads slowly through a large receive buffer shows nothing until its kernel has
+// room for much of its first window again. Of the senders that took nothing, those whose kernels
+// took less over a longer time, who can have read slower, go first; and one that can have read
+// faster waits for a fresh one that can have read slower to stall.
+TEST(PlanShedding, AClientStillDrainingALargeFirstWindowGoesAfterThoseThatCanHaveReadSlower) {
+  struct Case {
+    const char* what;
+    std::vector<Sender> senders;
+    std::size_t held;
+    std::vector<std::size_t> closed;
+    std::optional<Clock::duration> check_in;
+  };
+  const Case cases[] = {
+      {"a slow reader stalled longest, beside non-readers that took little",
+       {took_window(300, 2s, 40000), took_window(300, 1s, 4000), took_window(300, 900ms, 4000)}, 1500, {1, 2},
+       std::nullopt},
+      {"as many as it takes, the reader last",
+       {took_window(300, 2s, 40000), took_window(300, 1s, 4000), took_window(300, 900ms, 4000)}, 2000,
+       {1, 2, 0}, std::nullopt},
+      {"the reader waits for a fresh non-reader to stall",
+       {took_window(300, 700ms, 40000), took_window(300, 50ms, 2000)}, 1100, {}, 450ms},
+      {"a fresh one that can have read faster does not hold it up",
+       {took_window(300, 2s, 4000), took_window(300, 50ms, 4000)}, 1100, {0}, std::nullopt},
+      {"the same first window: the one stalled longest",
+       {took_window(300, 1s, 4000), took_window(300, 3s, 4000)}, 1100, {1}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SheddingPlan plan = plan_shedding(c.senders, c.held, 1000, kNow, kStalledAfter);
+    EXPECT_EQ(plan.close, c.closed);
+    EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
+  }
 }
 
 // A sender whose socket took bytes within kStalledAfter belongs to a client that reads: it is
