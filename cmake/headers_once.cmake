@@ -24,6 +24,11 @@ set(TOLVARAN_PCH_NETWORK_HEADERS
   <boost/asio/steady_timer.hpp> <boost/asio/write.hpp> <boost/beast/core/flat_buffer.hpp>
   <boost/beast/core/tcp_stream.hpp> <boost/beast/http/parser.hpp> <boost/beast/http/read.hpp>)
 
+# Test code compiles without optimisation: the code under test keeps the build's own level, and
+# a test source, unoptimised, compiles in about two thirds of the time. Its precompiled header
+# is built the same way, as a header precompiled at another level does not apply.
+set(TOLVARAN_TEST_CODE_OPTIONS -O0)
+
 macro(tolvaran_headers_once_begin)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TOLVARAN_UNITY_BATCH_SIZE})
@@ -75,6 +80,7 @@ function(tolvaran_headers_once_end)
   if(TOLVARAN_BUILD_TESTS)
     tolvaran_pch_owner(tolvaran_pch_test LINK tolvaran_base nlohmann_json::nlohmann_json GTest::gtest GTest::gmock
                        HEADERS ${TOLVARAN_PCH_LIBRARY_HEADERS} ${TOLVARAN_PCH_TEST_HEADERS})
+    target_compile_options(tolvaran_pch_test PRIVATE ${TOLVARAN_TEST_CODE_OPTIONS})
   endif()
   foreach(target IN LISTS targets)
     tolvaran_compiles_cxx(${target} cxx)
@@ -101,10 +107,15 @@ function(tolvaran_headers_once_end)
       endif()
     endforeach()
     get_target_property(links ${target} LINK_LIBRARIES)
+    set(test_code FALSE)
+    if("GTest::gtest" IN_LIST links OR "GTest::gmock" IN_LIST links)
+      set(test_code TRUE)
+      target_compile_options(${target} PRIVATE ${TOLVARAN_TEST_CODE_OPTIONS})
+    endif()
     if("Boost::headers" IN_LIST links)
       # Few targets use the networking library, and most of their time goes to its headers.
       target_precompile_headers(${target} PRIVATE ${TOLVARAN_PCH_LIBRARY_HEADERS} ${TOLVARAN_PCH_NETWORK_HEADERS})
-    elseif(TARGET tolvaran_pch_test AND ("GTest::gtest" IN_LIST links OR "GTest::gmock" IN_LIST links))
+    elseif(TARGET tolvaran_pch_test AND test_code)
       target_precompile_headers(${target} REUSE_FROM tolvaran_pch_test)
     else()
       target_precompile_headers(${target} REUSE_FROM tolvaran_pch_library)
