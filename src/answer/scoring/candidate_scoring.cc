@@ -499,6 +499,13 @@ std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides
   return std::pair{names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word))};
 }
 
+const NameWords& CandidateScores::words_as_asked(const NameWords& entity, std::uint64_t position,
+                                                 std::uint32_t entity_id) {
+  if (!word_senses_.files_word_under(position, entity_id, entity.name)) return entity;
+  if (!asked_word_) asked_word_ = names_.words_of(std::string(word_senses_.word()));
+  return *asked_word_;
+}
+
 void CandidateScores::judge_asked_senses() {
   const bool kind_asked = profile_.copular && !profile_.kind_hint.empty();
   const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
@@ -568,10 +575,17 @@ std::optional<ScoredFact> CandidateScores::next() {
     // answers ("small", not "small change"); those of the sense the word names come first.
     if (words && !names_a_subject(profile_, words->first) && !names_a_subject(profile_, words->second)) continue;
     const bool own_sense = words && names_a_subject(profile_, subject_entity);
-    const NameWords& subject = words ? words->first : subject_entity;
-    const NameWords& object = words ? words->second : object_entity;
+    const NameWords& subject = words ? words->first : words_as_asked(subject_entity, position, row->subject_id);
+    const NameWords& object = words ? words->second : words_as_asked(object_entity, position, row->object_id);
 
-    const std::vector<std::string> statement = tokenize(fact.statement);
+    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
+    std::vector<std::string> statement = tokenize(fact.statement);
+    // A fact whose relation answers in place of the asked one ("similar to" for "another word
+    // for") covers the words that ask for it as the asked relation's own statements do: those
+    // words tell the relation asked for, not a sense of the word.
+    if (stands_in_for_hint(other_words_, fact.relation, profile_.relation_hint)) {
+      for (std::string& word : tokenize(kOtherWordRelationWords)) statement.push_back(std::move(word));
+    }
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
     std::vector<SenseJudgment> senses;
     for (const auto& [phrase, asked] : asked_senses_) {
@@ -579,7 +593,6 @@ std::optional<ScoredFact> CandidateScores::next() {
     }
     const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
                             object.unqualified_words, senses};
-    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
@@ -604,6 +617,11 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.names_first_subject = coverage.names_first_subject;
     scored.named_content = coverage.named_content;
     scored.names_circumstance = coverage.names_circumstance;
+    if (word_senses_.judges()) {
+      scored.spoken_sense = word_senses_.judge({position, row->subject_id, row->object_id, subject_entity.name,
+                                                object_entity.name, words.has_value(), others_word_form,
+                                                fact.evidence});
+    }
     scored.fact = std::move(fact);
     scored.fact.score = sum_components(scored);
     return scored;

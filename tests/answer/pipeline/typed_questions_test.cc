@@ -356,12 +356,15 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
 }
 
 // A dictionary whose evidence counts tell how often each sense is used, as the WordNet module
-// writes them: "smart" the clever far more than "smart" the ache.
+// writes them: "smart" the clever far more than "smart" the ache, "brave" the bold than "the
+// brave" (people); "tributary" filed under the stream "feeder (branch)".
 writer::ModuleDescription used_senses_module() {
   writer::ModuleDescription description = module_description(
-      "used-senses", {}, {},
+      "used-senses", {}, {{"tributary", "feeder (branch)"}},
       {{"EQUIVALENT_TO", {"is another word for", "another word for", "synonym of", "synonym for"}},
        {"SIMILAR_TO", {"is similar to", "similar to"}},
+       {"ANTONYM_OF", {"is the opposite of", "opposite of"}},
+       {"IS_A", {"is a", "is a kind of", "kind of"}},
        {"RELATED_IN_FORM", {"is related in form to", "related in form to"}}});
   description.sources = {{"Dictionary", ""}};
   const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
@@ -369,9 +372,16 @@ writer::ModuleDescription used_senses_module() {
     return fact;
   };
   description.facts = {
-      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 2),
-      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 3),
-      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 6),
+      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 1),
+      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 2),
+      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 3),
+      used(typed_fact("smart", "SIMILAR_TO", "astute", "Smart is similar to astute."), 9),
+      used(typed_fact("brave", "ANTONYM_OF", "cowardly", "Brave is the opposite of cowardly."), 12),
+      used(typed_fact("brave", "SIMILAR_TO", "valiant", "Brave is similar to valiant."), 12),
+      used(typed_fact("timid", "ANTONYM_OF", "brave (people)", "Timid is the opposite of brave."), 2),
+      used(typed_fact("colorless", "ANTONYM_OF", "colorful (brave)", "Colourless is the opposite of colourful."), 1),
+      used(typed_fact("feeder (branch)", "IS_A", "branch", "A feeder is a kind of branch."), 1),
+      used(typed_fact("tributary (secondary)", "SIMILAR_TO", "secondary", "Tributary is similar to secondary."), 1),
       used(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
                 "The adjective fugacious is related in form to the noun fugaciousness."), 2),
       used(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
@@ -381,16 +391,26 @@ writer::ModuleDescription used_senses_module() {
   return description;
 }
 
-// A dictionary question's facts come in the order its senses are used, and a sense's word
-// forms that leave out the asked word ("fugacious" for "ephemeral") after the word's own facts.
+// A dictionary question's facts come in the order its senses are used: what the most used
+// sense is similar to before the other words of rarer senses, though only those hold the words
+// "another word"; a rarer sense's opposite before what the word is similar to, and a fact that
+// speaks of another word ("colourful", which "brave" only qualifies) after the word's own. A
+// word filed under a sense of another name answers in that sense. A sense's word forms that leave
+// out the asked word ("fugacious" for "ephemeral") come after the word's own facts.
 TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
   const KnowledgeBase base = load_with_indexes({used_senses_module()});
   const auto ask_of = [&base](std::string_view question) {
     return statements(retrieve_question_facts(base, question, 10));
   };
   EXPECT_EQ(ask_of("whats another word for smart"),
-            (std::vector<std::string>{"Bright is another word for smart.", "Fresh is another word for smart.",
-                                      "Ache is another word for smart."}));
+            (std::vector<std::string>{"Smart is similar to astute.", "Bright is another word for smart.",
+                                      "Fresh is another word for smart.", "Ache is another word for smart."}));
+  EXPECT_EQ(ask_of("opposite of brave"),
+            (std::vector<std::string>{"Brave is the opposite of cowardly.", "Timid is the opposite of brave.",
+                                      "Brave is similar to valiant.", "Colourless is the opposite of colourful."}));
+  const std::vector<std::string> tributary = ask_of("what's a tributary");
+  ASSERT_FALSE(tributary.empty());
+  EXPECT_EQ(tributary.front(), "A feeder is a kind of branch.") << fmt::format("{}", fmt::join(tributary, " | "));
   const std::vector<std::string> meaning = ask_of("meaning of ephemeral");
   ASSERT_FALSE(meaning.empty());
   EXPECT_EQ(meaning.back(), "The adjective fugacious is related in form to the noun fugaciousness.")
