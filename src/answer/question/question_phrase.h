@@ -29,6 +29,10 @@ struct QuestionPhrase {
   // Of those, one that names medicines in general ("any medicine"): the cautions about particular
   // ones answer it, and no fact need name it beside what is taken.
   bool medicines_in_general = false;
+  // A subject after "which" or "what" beside another subject ("canberra is the capital of which
+  // country"): the answer is a thing of this kind, which a fact names by an entity whose broader
+  // terms reach it ("Australia has Canberra as a part").
+  bool answer_kind = false;
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

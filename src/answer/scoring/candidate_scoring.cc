@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_tokens.h"
@@ -113,6 +114,9 @@ struct Coverage {
   bool names_first_subject = false;  // set when the question has two subject phrases or more
   std::uint8_t named_content = 0;    // subject phrases and content words covered whole
   bool names_circumstance = false;   // a circumstance subject phrase is covered whole
+  // A phrase that names the kind of the answer (QuestionPhrase::answer_kind) and that the fact
+  // does not name by its words.
+  std::optional<std::size_t> unnamed_kind;
 };
 
 template <std::size_t N>
@@ -329,6 +333,7 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX)
       ++out.named_content;
     if (phrase.circumstance && c >= kNonLiteralFactor) out.names_circumstance = true;
+    if (phrase.answer_kind && !(c >= kNonLiteralFactor)) out.unnamed_kind = p;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
@@ -506,6 +511,13 @@ const NameWords& CandidateScores::words_as_asked(const NameWords& entity, std::u
   return *asked_word_;
 }
 
+bool CandidateScores::reaches_kind(const ModuleFile& module, std::uint64_t position, std::uint32_t entity_id,
+                                   std::span<const std::string> kind) {
+  const auto [entry, added] = kinds_reached_.try_emplace(ModuleRow{position, entity_id}, false);
+  if (added) entry->second = reaches_broader_term(module, entity_id, kind);
+  return entry->second;
+}
+
 void CandidateScores::judge_asked_senses() {
   const bool kind_asked = profile_.copular && !profile_.kind_hint.empty();
   const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
@@ -616,6 +628,13 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.subject_asked = coverage.subject_asked;
     scored.names_first_subject = coverage.names_first_subject;
     scored.named_content = coverage.named_content;
+    // "Australia has Canberra as a part" names the country that "canberra is the capital of which
+    // country" asks for: an entity of the kind asked, beside another thing the question names.
+    if (coverage.unnamed_kind && coverage.named_content >= 1 && scored.named_content < UINT8_MAX) {
+      const std::vector<std::string>& kind = profile_.phrases[*coverage.unnamed_kind].words;
+      if (reaches_kind(*module, position, row->subject_id, kind) || reaches_kind(*module, position, row->object_id, kind))
+        ++scored.named_content;
+    }
     scored.names_circumstance = coverage.names_circumstance;
     if (word_senses_.judges()) {
       scored.spoken_sense = word_senses_.judge({position, row->subject_id, row->object_id, subject_entity.name,

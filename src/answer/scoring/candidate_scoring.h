@@ -5,6 +5,7 @@
 // question's intent, for the search request.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,10 @@ class CandidateScores {
   // A fact that one word is another word for the other joins an entity to itself: its two
   // words stand for its two sides. None for every other fact.
   std::optional<std::pair<NameWords, NameWords>> other_word_sides(const FactRow& row, const SupportingFact& fact) const;
+  // Whether the entity or its broader terms reach the kind the question asks for; each entity
+  // judged once (a question has one kind asked).
+  bool reaches_kind(const ModuleFile& module, std::uint64_t position, std::uint32_t entity_id,
+                    std::span<const std::string> kind);
   // The entity's words, or the asked word's where its module files the word under the entity.
   const NameWords& words_as_asked(const NameWords& entity, std::uint64_t position, std::uint32_t entity_id);
   // Judges the senses that the hits name of a copular question's first subject by the kind it
@@ -79,6 +84,7 @@ class CandidateScores {
   bool other_words_for_meaning_;         // other-word facts answer only as what a word means
   AskedWordSenses word_senses_;
   std::optional<NameWords> asked_word_;  // the words of word_senses_.word(), read on first use
+  ModuleRowMap<bool> kinds_reached_;     // per entity, whether it reaches the kind asked
   float max_hit_score_;
   // The senses judged for a phrase (by its index in the profile), at most one judge a phrase.
   std::vector<std::pair<std::size_t, AskedSenses>> asked_senses_;

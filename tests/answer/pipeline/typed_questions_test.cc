@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "src/answer/answer_question.h"
+#include "src/render/cited_facts.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran::testing {
@@ -415,6 +416,49 @@ TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
   ASSERT_FALSE(meaning.empty());
   EXPECT_EQ(meaning.back(), "The adjective fugacious is related in form to the noun fugaciousness.")
       << fmt::format("{}", fmt::join(meaning, " | "));
+}
+
+// A capital with its country and, with far more evidence, the facts of countries in general
+// and of a part of a country, as the WordNet module holds them.
+writer::ModuleDescription capitals_module() {
+  writer::ModuleDescription description = module_description(
+      "capitals", {}, {{"canberra", "Canberra"}, {"australia", "Australia"}},
+      {{"INSTANCE_OF", {"is an instance of"}},
+       {"HAS_INSTANCE", {"has instance"}},
+       {"HAS_KIND", {"has kind", "kinds of"}},
+       {"HAS_PART", {"has part"}},
+       {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
+    fact.evidence = evidence;
+    return fact;
+  };
+  description.facts = {
+      used(typed_fact("Canberra", "INSTANCE_OF", "national capital", "Canberra is an instance of a national capital."), 1),
+      used(typed_fact("Australia", "HAS_PART", "Canberra", "Australia has Canberra as a part."), 4),
+      used(typed_fact("Canberra", "PART_OF", "Australia", "Canberra is part of Australia."), 1),
+      used(typed_fact("Australia", "INSTANCE_OF", "country", "Australia is an instance of a country."), 4),
+      used(typed_fact("capital", "HAS_KIND", "national capital", "A kind of capital is a national capital."), 20),
+      used(typed_fact("country", "HAS_KIND", "fatherland", "A kind of country is a fatherland."), 37),
+      used(typed_fact("country", "HAS_INSTANCE", "Cuba", "An instance of a country is Cuba."), 37),
+      used(typed_fact("England", "HAS_PART", "West Country", "England has West Country as a part."), 40),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+// "Which country" asks for a country: the fact that joins Canberra to one leads, as the answer
+// shows its facts (their evidence added), before what is said of countries in general.
+TEST_F(TypedQuestions, WhichKindAsksForAThingOfThatKind) {
+  const KnowledgeBase base = load_with_indexes({capitals_module()});
+  for (const char* question : {"canberra is the capital of which country", "which country is canberra the capital of"}) {
+    const auto answer = answer_question(base, question, 10, 0);
+    ASSERT_TRUE(answer.has_value()) << question;
+    const std::vector<CitedFact> cited = group_cited_facts(answer->supporting_facts);
+    std::vector<std::string> shown;
+    for (const CitedFact& fact : cited) shown.push_back(fact.statement);
+    EXPECT_TRUE(mentions(first(shown, 2), "Australia")) << question << ": " << fmt::format("{}", fmt::join(shown, " | "));
+  }
 }
 
 // Both sides of a comparison lead, each in the sense that joins it to the other (the alligator
