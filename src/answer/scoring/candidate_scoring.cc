@@ -117,6 +117,8 @@ struct Coverage {
   // A phrase that names the kind of the answer (QuestionPhrase::answer_kind) and that the fact
   // does not name by its words.
   std::optional<std::size_t> unnamed_kind;
+  // The side whose entity another subject phrase names whole, as asked.
+  Side subject_named_at = Side::Unset;
 };
 
 template <std::size_t N>
@@ -337,6 +339,8 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
+    if (!phrase.answer_kind && fit.names_entity && in_subject != in_object)
+      out.subject_named_at = in_subject ? Side::Subject : Side::Object;
     if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
     if (fit.exact) out.cov = out.cov + kExactEntityBonus;
     if (fit.asked_sense) out.cov = out.cov + kAskedSenseBonus;
@@ -630,10 +634,9 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.named_content = coverage.named_content;
     // "Australia has Canberra as a part" names the country that "canberra is the capital of which
     // country" asks for: an entity of the kind asked, beside another thing the question names.
-    if (coverage.unnamed_kind && coverage.named_content >= 1 && scored.named_content < UINT8_MAX) {
-      const std::vector<std::string>& kind = profile_.phrases[*coverage.unnamed_kind].words;
-      if (reaches_kind(*module, position, row->subject_id, kind) || reaches_kind(*module, position, row->object_id, kind))
-        ++scored.named_content;
+    if (coverage.unnamed_kind && coverage.subject_named_at != Side::Unset && scored.named_content < UINT8_MAX) {
+      const std::uint32_t other = coverage.subject_named_at == Side::Subject ? row->object_id : row->subject_id;
+      if (reaches_kind(*module, position, other, profile_.phrases[*coverage.unnamed_kind].words)) ++scored.named_content;
     }
     scored.names_circumstance = coverage.names_circumstance;
     if (word_senses_.judges()) {
