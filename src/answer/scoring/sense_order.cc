@@ -92,7 +92,7 @@ void order_by_sense_use(std::vector<ScoredFact>& scored, const QuestionProfile& 
   bool changed = false;
   for (ScoredFact& fact : scored) {
     const ModuleSenses& senses = modules[fact.module_position];
-    if (senses.uses.size() < 2) continue;
+    if (senses.uses.empty()) continue;
     fact.sense = penalty_of(senses, fact.spoken_sense, fact.module_position);
     if (fact.sense == 0.0f) continue;
     fact.fact.score = sum_components(fact);

@@ -60,10 +60,11 @@ class AskedWordSenses {
 };
 
 // Gives each fact its sense penalty and orders the facts by score again, when the question asks
-// about one word and a module's facts speak of two of its senses or more: nothing for the sense
-// the word names or one used at least as often, more the less a sense is used beside it (up to
-// the penalty of a fact about other words only). `scored` is in score order; facts of modules
-// with one sense keep their scores.
+// about one word: in a module whose facts speak of one of its senses or more, nothing for the
+// sense the word names or one used at least as often, more the less a sense is used beside it,
+// and the most for a fact about other words only ("A kind of hypocrisy is crocodile tears" for
+// "types of crocodile"). `scored` is in score order; the facts of a module that knows no sense of
+// the word keep their scores.
 void order_by_sense_use(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
 
 }  // namespace tolvaran

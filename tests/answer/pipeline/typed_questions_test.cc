@@ -366,6 +366,7 @@ writer::ModuleDescription used_senses_module() {
        {"SIMILAR_TO", {"is similar to", "similar to"}},
        {"ANTONYM_OF", {"is the opposite of", "opposite of"}},
        {"IS_A", {"is a", "is a kind of", "kind of"}},
+       {"HAS_KIND", {"has kind", "kinds of", "types of"}},
        {"RELATED_IN_FORM", {"is related in form to", "related in form to"}}});
   description.sources = {{"Dictionary", ""}};
   const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
@@ -383,6 +384,8 @@ writer::ModuleDescription used_senses_module() {
       used(typed_fact("colorless", "ANTONYM_OF", "colorful (brave)", "Colourless is the opposite of colourful."), 1),
       used(typed_fact("feeder (branch)", "IS_A", "branch", "A feeder is a kind of branch."), 1),
       used(typed_fact("tributary (secondary)", "SIMILAR_TO", "secondary", "Tributary is similar to secondary."), 1),
+      used(typed_fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."), 2),
+      used(typed_fact("hypocrisy", "HAS_KIND", "crocodile tears", "A kind of hypocrisy is crocodile tears."), 30),
       used(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
                 "The adjective fugacious is related in form to the noun fugaciousness."), 2),
       used(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
@@ -395,7 +398,8 @@ writer::ModuleDescription used_senses_module() {
 // A dictionary question's facts come in the order its senses are used: what the most used
 // sense is similar to before the other words of rarer senses, though only those hold the words
 // "another word"; a rarer sense's opposite before what the word is similar to, and a fact that
-// speaks of another word ("colourful", which "brave" only qualifies) after the word's own. A
+// speaks of another word ("colourful", which "brave" only qualifies; "crocodile tears" beside the
+// one sense of "crocodile") after the word's own. A
 // word filed under a sense of another name answers in that sense. A sense's word forms that leave
 // out the asked word ("fugacious" for "ephemeral") come after the word's own facts.
 TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
@@ -409,6 +413,9 @@ TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
   EXPECT_EQ(ask_of("opposite of brave"),
             (std::vector<std::string>{"Brave is the opposite of cowardly.", "Timid is the opposite of brave.",
                                       "Brave is similar to valiant.", "Colourless is the opposite of colourful."}));
+  const std::vector<std::string> crocodile = ask_of("types of crocodile");
+  ASSERT_FALSE(crocodile.empty());
+  EXPECT_EQ(crocodile.back(), "A kind of hypocrisy is crocodile tears.") << fmt::format("{}", fmt::join(crocodile, " | "));
   const std::vector<std::string> tributary = ask_of("what's a tributary");
   ASSERT_FALSE(tributary.empty());
   EXPECT_EQ(tributary.front(), "A feeder is a kind of branch.") << fmt::format("{}", fmt::join(tributary, " | "));
