@@ -308,8 +308,10 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
   const std::string lower = ascii_lowered(word);
-  if (word.find(' ') == std::string_view::npos && uses.counted == 0 && has_uncounted_ending(lower) &&
-      (!lower.ends_with(kGerundEnding) || is_gerund(lower))) {
+  // Of a name of several words, its head: "passive resistance", "table rapping", and "angle" of
+  // "angle of incidence".
+  const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  if (uses.counted == 0 && has_uncounted_ending(head) && (!head.ends_with(kGerundEnding) || is_gerund(head))) {
     return false;
   }
   if (drugs_.contains(synset)) return false;

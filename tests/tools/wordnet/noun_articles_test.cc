@@ -161,7 +161,8 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
 // Nouns the glosses never use, read by what else the database tells: a substance defined as "a
 // colorless poisonous gas" is stuff, a food so defined one item; a river's name takes "the" as
 // the rivers the glosses name do, a city's none as theirs; a word ending in "-ing" is an activity
-// only on a verb's form ("bullfighting", not "mainspring").
+// only on a verb's form ("bullfighting", not "mainspring"), and a name of several words ends as
+// its head does ("passive resistance", but "an angle of incidence").
 TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -185,7 +186,11 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
       "00000500 06 n 01 mainspring 0 001 @ 00000510 n 0000 | the most important spring in a mechanical device\n"
       "00000510 06 n 01 spring 0 000 | a metal elastic device\n"
       "00000600 04 n 01 bullfighting 0 001 @ 00000610 n 0000 | the activity of fighting bulls in an arena\n"
-      "00000610 04 n 01 blood_sport 0 000 | the sport of killing animals\n",
+      "00000610 04 n 01 blood_sport 0 000 | the sport of killing animals\n"
+      "00000700 04 n 01 passive_resistance 0 001 @ 00000710 n 0000 | peaceful resistance to a government\n"
+      "00000710 04 n 01 protest 0 000 | a formal declaration of disapproval\n"
+      "00000800 23 n 01 angle_of_incidence 0 001 @ 00000810 n 0000 | the angle between a ray and the perpendicular\n"
+      "00000810 23 n 01 angle 0 000 | the space between two lines that meet\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("fight v 1 0 1 0 00000900\n", "index.verb", 'v', dictionary.index));
   const auto made = make_module_description(dictionary, {});
@@ -199,6 +204,8 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
            "Lhasa is an instance of a city.",
            "A mainspring is a kind of spring.",
            "Bullfighting is a kind of blood sport.",
+           "Passive resistance is a kind of protest.",  // the head of a name of several words
+           "An angle of incidence is a kind of angle.",
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
