@@ -51,6 +51,7 @@ constexpr auto kUncountedEndings = std::to_array<std::string_view>(
 // An ending in "-ing" is an activity's only on a verb's form: "mainspring" and "earring" count.
 constexpr std::string_view kGerundEnding = "ing";
 constexpr std::size_t kShortestVerbStem = 3;
+constexpr std::string_view kOwnArticle = "the ";
 
 // The definition's words, after a leading topic in parentheses ("(embryology) the repeated division").
 std::vector<std::string> definition_words(const Synset& synset) {
@@ -219,6 +220,8 @@ bool NounArticles::is_scientific_name(std::string_view word) const {
 Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size() || word.empty()) return Article::kNone;
   const Synset& sense = dictionary_.synsets[synset];
+  // A word that carries its article: "the halt", "the devil".
+  if (ascii_lowered(word).starts_with(kOwnArticle)) return Article::kNone;
   if (is_scientific_name(word)) return Article::kNone;
   // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
   // defined as "people having the same social status").

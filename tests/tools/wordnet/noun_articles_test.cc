@@ -162,7 +162,7 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
 // colorless poisonous gas" is stuff, a food so defined one item; a river's name takes "the" as
 // the rivers the glosses name do, a city's none as theirs; a word ending in "-ing" is an activity
 // only on a verb's form ("bullfighting", not "mainspring"), and a name of several words ends as
-// its head does ("passive resistance", but "an angle of incidence").
+// its head does ("passive resistance", but "an angle of incidence"); "the halt" keeps its own.
 TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -190,7 +190,9 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
       "00000700 04 n 01 passive_resistance 0 001 @ 00000710 n 0000 | peaceful resistance to a government\n"
       "00000710 04 n 01 protest 0 000 | a formal declaration of disapproval\n"
       "00000800 23 n 01 angle_of_incidence 0 001 @ 00000810 n 0000 | the angle between a ray and the perpendicular\n"
-      "00000810 23 n 01 angle 0 000 | the space between two lines that meet\n",
+      "00000810 23 n 01 angle 0 000 | the space between two lines that meet\n"
+      "00000900 14 n 01 the_halt 0 001 @ 00000910 n 0000 | lame persons collectively\n"
+      "00000910 14 n 01 lame 0 000 | people who are lame\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("fight v 1 0 1 0 00000900\n", "index.verb", 'v', dictionary.index));
   const auto made = make_module_description(dictionary, {});
@@ -206,6 +208,7 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
            "Bullfighting is a kind of blood sport.",
            "Passive resistance is a kind of protest.",  // the head of a name of several words
            "An angle of incidence is a kind of angle.",
+           "The halt is a kind of lame.",  // a word that carries its article
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
