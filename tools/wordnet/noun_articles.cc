@@ -32,6 +32,8 @@ constexpr std::uint32_t kNounSubstance = 27;
 constexpr std::uint32_t kTellingUses = 10;
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
+// Instances of a class whose names the glosses use, enough to tell how its other names are read.
+constexpr std::uint32_t kTellingInstances = 3;
 // A stuff noun is countable when at least one use in kCountedShare counts it ("clove" 9 of 4,
 // "apple" 65 of 74; "tomato paste" 9 of 40 is not).
 constexpr std::uint32_t kCountedShare = 4;
@@ -46,6 +48,10 @@ constexpr auto kUncountedHeads = std::to_array<std::string_view>({"act", "proces
 // ("roentgenography", "electrolysis", "adeptness", "appalling").
 constexpr auto kUncountedEndings = std::to_array<std::string_view>(
     {"ing", "ness", "ity", "ism", "ology", "graphy", "sis", "ence", "ance", "tion", "ment"});
+// An ending in "-ing" is an activity's only on a verb's form: "mainspring" and "earring" count.
+constexpr std::string_view kGerundEnding = "ing";
+constexpr std::size_t kShortestVerbStem = 3;
+constexpr std::string_view kOwnArticle = "the ";
 
 // The definition's words, after a leading topic in parentheses ("(embryology) the repeated division").
 std::vector<std::string> definition_words(const Synset& synset) {
@@ -154,7 +160,52 @@ NounArticles::NounArticles(const Dictionary& dictionary)
   }
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
+    if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
+  // The singular names of a class's instances that the glosses use tell how a name of that class
+  // that they never use is read: rivers, seas and deserts take "the", cities and people none.
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n') continue;
+    std::uint32_t told = 0;
+    std::uint32_t definite = 0;
+    for (const Pointer& pointer : synset.pointers) {
+      if (pointer.symbol != "~i" || pointer.target_pos != 'n') continue;
+      const auto instance = nouns_.find(pointer.target_offset);
+      if (instance == nouns_.end()) continue;
+      const std::string& name = dictionary.synsets[instance->second].words[0];
+      // A plural name takes "the" by its form ("the Bahamas"), which tells nothing of the others.
+      if (!is_capitalised(name) || uses_.is_plural_form(ascii_lowered(last_word(name)))) continue;
+      if (const std::optional<bool> the = names_.takes_the(name)) {
+        ++told;
+        if (*the) ++definite;
+      }
+    }
+    if (told >= kTellingInstances) instances_take_the_.emplace(synset.offset, std::uint64_t{definite} * 2 > told);
+  }
+}
+
+bool NounArticles::is_gerund(std::string_view lower) const {
+  if (!lower.ends_with(kGerundEnding)) return false;
+  const std::string_view stem = lower.substr(0, lower.size() - kGerundEnding.size());
+  // Of a verb that ends the word: "writing" of "write", "running" of "run", "bullfighting" of
+  // "fight", "matchmaking" of "make"; a stem of fewer letters is no evidence ("ring", "aming").
+  for (std::size_t start = 0; start + kShortestVerbStem <= stem.size(); ++start) {
+    const std::string end(stem.substr(start));
+    if (verbs_.contains(end) || verbs_.contains(end + "e")) return true;
+    if (end.ends_with('y') && verbs_.contains(end.substr(0, end.size() - 1) + "ie")) return true;  // "untying"
+    const std::size_t n = end.size();
+    if (n > kShortestVerbStem && end[n - 1] == end[n - 2] && verbs_.contains(end.substr(0, n - 1))) return true;
+  }
+  return false;
+}
+
+std::optional<bool> NounArticles::class_takes_the(const Synset& sense) const {
+  for (const Pointer& pointer : sense.pointers) {
+    if (pointer.symbol != "@i" || pointer.target_pos != 'n') continue;
+    if (const auto found = instances_take_the_.find(pointer.target_offset); found != instances_take_the_.end())
+      return found->second;
+  }
+  return std::nullopt;
 }
 
 bool NounArticles::is_scientific_name(std::string_view word) const {
@@ -169,6 +220,8 @@ bool NounArticles::is_scientific_name(std::string_view word) const {
 Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size() || word.empty()) return Article::kNone;
   const Synset& sense = dictionary_.synsets[synset];
+  // A word that carries its article: "the halt", "the devil".
+  if (ascii_lowered(word).starts_with(kOwnArticle)) return Article::kNone;
   if (is_scientific_name(word)) return Article::kNone;
   // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
   // defined as "people having the same social status").
@@ -184,9 +237,10 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     if (one_of_its_kind) {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
-      const std::optional<bool> the = names_.takes_the(word);
+      std::optional<bool> the = names_.takes_the(word);
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
                                uses_.is_plural_form(ascii_lowered(last_word(word)));
+      if (!the && !plural_head) the = class_takes_the(sense);
       if (the.value_or(plural_head)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;
@@ -257,12 +311,20 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
   const std::string lower = ascii_lowered(word);
-  if (word.find(' ') == std::string_view::npos && uses.counted == 0 && has_uncounted_ending(lower)) return false;
+  // Of a name of several words, its head: "passive resistance", "table rapping", and "angle" of
+  // "angle of incidence".
+  const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  if (uses.counted == 0 && has_uncounted_ending(head) && (!head.ends_with(kGerundEnding) || is_gerund(head))) {
+    return false;
+  }
   if (drugs_.contains(synset)) return false;
   if (sense.lex_file == kNounSubstance || sense.lex_file == kNounFood) {
     if (!starts_counted(definition) && defined_as_uncounted(sense)) return false;
     const bool often_counted = std::uint64_t{uses.counted} * kCountedShare >= uses.all;
-    if (often_counted && (uses.counted >= 2 || (uses.all == 0 && starts_counted(definition)))) return true;
+    // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
+    // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
+    const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
+    if (often_counted && (uses.counted >= 2 || defined_as_one)) return true;
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
     // is read as its broader term ("a quandong", an edible fruit).
     if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;

@@ -5,7 +5,8 @@
 //    beside "family Diomedeidae") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
 //    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
-//    System", "the Beaufort scale": NameUses); a capitalised word before a common noun keeps the
+//    System", "the Beaufort scale": NameUses), or, never used, one whose class's names take it
+//    ("the Zambezi", as "the Nile", a river); a capitalised word before a common noun keeps the
 //    article ("an African crocodile", "a May apple");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
@@ -15,6 +16,7 @@
 //  - none for a mass noun (countable()), "a" or "an" for any other noun.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +48,11 @@ class NounArticles {
  private:
   bool countable(std::size_t synset, std::string_view word, int depth) const;
   bool is_scientific_name(std::string_view word) const;
+  // Whether a lower-cased word ending in "-ing" is a form of a verb of the database.
+  bool is_gerund(std::string_view lower) const;
+  // Whether the names of the instances of the sense's class take "the"; none where too few of
+  // them are used (instances_take_the_).
+  std::optional<bool> class_takes_the(const Synset& sense) const;
   // Whether the glosses use `word` often and (almost) never count it.
   bool seldom_counted(std::string_view word, const NounUses& uses) const;
   // Whether the head of a definition that does not count its noun is plural ("dried coriander
@@ -62,6 +69,11 @@ class NounArticles {
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased
   std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
+  std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
+  // Per class (the offset of a noun with instances), whether the names of its instances that the
+  // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
+  // enough of them are used to tell.
+  std::unordered_map<std::uint32_t, bool> instances_take_the_;
 };
 
 }  // namespace tolvaran::wordnet

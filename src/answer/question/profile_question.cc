@@ -476,6 +476,14 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   if (profile.compares && profile.copular) drop_copular_reading(profile);
   // "is a penguin a bird": the other subject names the kind.
   if (profile.copular && profile.kind_hint.empty() && two_subjects) profile.kind_hint = subjects[1].get().words;
+  // "canberra is the capital of which country": the phrase after "which" names the kind of the
+  // answer, which the other subjects' facts name by an instance or kind of it.
+  if (subjects.size() >= 2 && !profile.two_sided && !profile.copular) {
+    for (QuestionPhrase& phrase : profile.phrases) {
+      phrase.answer_kind = phrase.is_subject && phrase.position > 0 && phrase.position <= tokens.size() &&
+                           in_word_list(tokens[phrase.position - 1], kKindOpeners);
+    }
+  }
   // "a bear", "the flu", "bears", and every subject of "is a whale a fish", are nouns.
   for (QuestionPhrase& phrase : profile.phrases) {
     if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);

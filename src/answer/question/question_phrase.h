@@ -30,6 +30,10 @@ struct QuestionPhrase {
   // Of those, one that names medicines in general ("any medicine"): the cautions about particular
   // ones answer it, and no fact need name it beside what is taken.
   bool medicines_in_general = false;
+  // A subject after "which" or "what" beside another subject ("canberra is the capital of which
+  // country"): the answer is a thing of this kind, which a fact names by an entity whose broader
+  // terms reach it ("Australia has Canberra as a part").
+  bool answer_kind = false;
   // Of a subject, the entities that its words name (read_phrase_entities), resolved once when the
   // profile is made: every later stage reads them here.
   std::vector<EntityRef> entities = {};

@@ -21,9 +21,11 @@
 #include "src/answer/scoring/candidate_scoring.h"
 #include "src/answer/scoring/contents_leads.h"
 #include "src/answer/facts/other_word_relations.h"
+#include "src/answer/scoring/name_words.h"
 #include "src/answer/scoring/question_leads.h"
 #include "src/answer/scoring/rank_trace.h"
 #include "src/answer/scoring/score_order.h"
+#include "src/answer/scoring/sense_order.h"
 #include "src/answer/scoring/two_sided_leads.h"
 #include "src/answer/selection/fact_selection.h"
 #include "src/answer/selection/mirrored_links.h"
@@ -204,6 +206,30 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
   return facts;
 }
 
+// The facts of the entity that a module files a question's one subject word under when the
+// entity carries another name ("tributary" under the stream "feeder (branch)"): their statements
+// name the entity by its own words, so the search, which looks for the question's, misses them.
+// Not for a phrase of several words, which describes what it is filed under ("capital of
+// france"): the facts that answer it hold its words.
+std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
+                                         const std::vector<ModuleRow>& known) {
+  const auto subjects = select_subject_phrases(profile.phrases);
+  if (subjects.size() != 1 || profile.two_sided || subjects.front().get().words.size() != 1) return {};
+  const QuestionPhrase& phrase = subjects.front();
+  const std::string word = join_tokens(phrase.words);
+  std::vector<ModuleRow> facts;
+  ModuleRowSet seen(known.begin(), known.end());
+  for (const EntityRef& ref : find_phrase_entities(kb, word, phrase.noun)) {
+    const ModuleFile* module = kb.module_at(ref.module_index);
+    if (module == nullptr || names_sense_of(read_entity_name(*module, ref.entity_id), to_lower(word))) continue;
+    for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {
+      const ModuleRow row{ref.module_index, id};
+      if (seen.insert(row).second) facts.push_back(row);
+    }
+  }
+  return facts;
+}
+
 // Searches the module indexes for the profile's phrases and ranks the hits, with the facts of
 // the named entities of modules that no usable index answers for. Phrases without variant terms
 // are widened first. None when no index is searched any more (the last one failed during this
@@ -254,9 +280,16 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   for (const ModuleRow& row : noun_reading_facts(kb, profile, hits)) {
     if (std::find(extra.begin(), extra.end(), row) == extra.end()) extra.push_back(row);
   }
+  std::vector<ModuleRow> known = extra;
+  for (const SearchHit& hit : hits) {
+    if (const auto found = kb.index_positions.find(hit.module); found != kb.index_positions.end())
+      known.push_back({found->second, hit.fact_id});
+  }
+  for (ModuleRow& row : filed_sense_facts(kb, profile, known)) extra.push_back(row);
   CandidateScores scores = score_candidate_facts(std::move(hits), kb, profile, max_hit_score, std::move(extra));
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });
+  order_by_sense_use(scored, profile);
   lead_with_both_sides(scored, profile);
   lead_with_contents(scored, profile);
   lead_with_most_named(scored, profile);

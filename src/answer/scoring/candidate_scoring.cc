@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/words/question_tokens.h"
@@ -114,6 +115,11 @@ struct Coverage {
   bool names_first_subject = false;  // set when the question has two subject phrases or more
   std::uint8_t named_content = 0;    // subject phrases and content words covered whole
   bool names_circumstance = false;   // a circumstance subject phrase is covered whole
+  // A phrase that names the kind of the answer (QuestionPhrase::answer_kind) and that the fact
+  // does not name by its words.
+  std::optional<std::size_t> unnamed_kind;
+  // The side whose entity another subject phrase names whole, as asked.
+  Side subject_named_at = Side::Unset;
 };
 
 template <std::size_t N>
@@ -330,9 +336,12 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     if (phrase.weight >= kContentWordWeight && c >= kNonLiteralFactor && out.named_content < UINT8_MAX)
       ++out.named_content;
     if (phrase.circumstance && c >= kNonLiteralFactor) out.names_circumstance = true;
+    if (phrase.answer_kind && !(c >= kNonLiteralFactor)) out.unnamed_kind = p;
     if (!phrase.is_subject || !(c >= 1.0f)) continue;
 
     if (in_subject && fit.names_entity) out.subject_asked = true;
+    if (!phrase.answer_kind && fit.names_entity && in_subject != in_object)
+      out.subject_named_at = in_subject ? Side::Subject : Side::Object;
     if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
     if (fit.exact) out.cov = out.cov + kExactEntityBonus;
     if (fit.asked_sense) out.cov = out.cov + kAskedSenseBonus;
@@ -500,6 +509,20 @@ std::optional<std::pair<NameWords, NameWords>> CandidateScores::other_word_sides
   return std::pair{names_.words_of(std::move(two->word)), names_.words_of(std::move(two->other_word))};
 }
 
+const NameWords& CandidateScores::words_as_asked(const NameWords& entity, std::uint64_t position,
+                                                 std::uint32_t entity_id) {
+  if (!word_senses_.files_word_under(position, entity_id, entity.name)) return entity;
+  if (!asked_word_) asked_word_ = names_.words_of(std::string(word_senses_.word()));
+  return *asked_word_;
+}
+
+bool CandidateScores::reaches_kind(const ModuleFile& module, std::uint64_t position, std::uint32_t entity_id,
+                                   std::span<const std::string> kind) {
+  const auto [entry, added] = kinds_reached_.try_emplace(ModuleRow{position, entity_id}, false);
+  if (added) entry->second = reaches_broader_term(module, entity_id, kind);
+  return entry->second;
+}
+
 void CandidateScores::judge_asked_senses() {
   const bool kind_asked = profile_.copular && !profile_.kind_hint.empty();
   const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
@@ -569,10 +592,17 @@ std::optional<ScoredFact> CandidateScores::next() {
     // answers ("small", not "small change"); those of the sense the word names come first.
     if (words && !names_a_subject(profile_, words->first) && !names_a_subject(profile_, words->second)) continue;
     const bool own_sense = words && names_a_subject(profile_, subject_entity);
-    const NameWords& subject = words ? words->first : subject_entity;
-    const NameWords& object = words ? words->second : object_entity;
+    const NameWords& subject = words ? words->first : words_as_asked(subject_entity, position, row->subject_id);
+    const NameWords& object = words ? words->second : words_as_asked(object_entity, position, row->object_id);
 
-    const std::vector<std::string> statement = tokenize(fact.statement);
+    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
+    std::vector<std::string> statement = tokenize(fact.statement);
+    // A fact whose relation answers in place of the asked one ("similar to" for "another word
+    // for") covers the words that ask for it as the asked relation's own statements do: those
+    // words tell the relation asked for, not a sense of the word.
+    if (stands_in_for_hint(other_words_, fact.relation, profile_.relation_hint)) {
+      for (std::string& word : tokenize(kOtherWordRelationWords)) statement.push_back(std::move(word));
+    }
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
     std::vector<SenseJudgment> senses;
     for (const auto& [phrase, asked] : asked_senses_) {
@@ -580,7 +610,6 @@ std::optional<ScoredFact> CandidateScores::next() {
     }
     const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
                             object.unqualified_words, senses};
-    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
     const FactSlots slots{statement_slots, subject.slots, object.slots};
     const Coverage coverage = cover_phrases(profile_, index_, tokens, slots, match);
 
@@ -604,7 +633,18 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.subject_asked = coverage.subject_asked;
     scored.names_first_subject = coverage.names_first_subject;
     scored.named_content = coverage.named_content;
+    // "Australia has Canberra as a part" names the country that "canberra is the capital of which
+    // country" asks for: an entity of the kind asked, beside another thing the question names.
+    if (coverage.unnamed_kind && coverage.subject_named_at != Side::Unset && scored.named_content < UINT8_MAX) {
+      const std::uint32_t other = coverage.subject_named_at == Side::Subject ? row->object_id : row->subject_id;
+      if (reaches_kind(*module, position, other, profile_.phrases[*coverage.unnamed_kind].words)) ++scored.named_content;
+    }
     scored.names_circumstance = coverage.names_circumstance;
+    if (word_senses_.judges()) {
+      scored.spoken_sense = word_senses_.judge({position, row->subject_id, row->object_id, subject_entity.name,
+                                                object_entity.name, words.has_value(), others_word_form,
+                                                fact.evidence});
+    }
     scored.fact = std::move(fact);
     scored.fact.score = sum_components(scored);
     return scored;

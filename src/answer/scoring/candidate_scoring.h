@@ -1,9 +1,11 @@
 #pragma once
 // Scoring keyword-search hits against a question: each usable hit becomes a ScoredFact whose
-// score is the sum of seven named components. Also lists the relation names that fit the
+// score is the sum of its named components (all but the sense penalty, which order_by_sense_use
+// gives once every fact is scored). Also lists the relation names that fit the
 // question's intent, for the search request.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "src/answer/facts/other_word_relations.h"
 #include "src/answer/scoring/phrase_term_index.h"
 #include "src/answer/scoring/scored_fact.h"
+#include "src/answer/scoring/sense_order.h"
 #include "src/modules/knowledge_base.h"
 #include "src/modules/row_lookups.h"
 #include "src/search/search_types.h"
@@ -44,6 +47,7 @@ class CandidateScores {
         other_words_(find_other_word_relations(kb)),
         left_out_(left_out_relation(other_words_, profile.relation_hint, asks_meaning(profile))),
         other_words_for_meaning_(!left_out_ && left_out_relation(other_words_, profile.relation_hint)),
+        word_senses_(kb, profile),
         max_hit_score_(max_hit_score) {
     judge_asked_senses();
   }
@@ -58,6 +62,12 @@ class CandidateScores {
   // A fact that one word is another word for the other joins an entity to itself: its two
   // words stand for its two sides. None for every other fact.
   std::optional<std::pair<NameWords, NameWords>> other_word_sides(const FactRow& row, const SupportingFact& fact) const;
+  // Whether the entity or its broader terms reach the kind the question asks for; each entity
+  // judged once (a question has one kind asked).
+  bool reaches_kind(const ModuleFile& module, std::uint64_t position, std::uint32_t entity_id,
+                    std::span<const std::string> kind);
+  // The entity's words, or the asked word's where its module files the word under the entity.
+  const NameWords& words_as_asked(const NameWords& entity, std::uint64_t position, std::uint32_t entity_id);
   // Judges the senses that the hits name of a copular question's first subject by the kind it
   // names, and of a subject read as a noun by its noun readings (AskedSenses).
   void judge_asked_senses();
@@ -72,6 +82,9 @@ class CandidateScores {
   OtherWordRelations other_words_;
   std::optional<std::string> left_out_;  // the relation whose facts the question leaves out
   bool other_words_for_meaning_;         // other-word facts answer only as what a word means
+  AskedWordSenses word_senses_;
+  std::optional<NameWords> asked_word_;  // the words of word_senses_.word(), read on first use
+  ModuleRowMap<bool> kinds_reached_;     // per entity, whether it reaches the kind asked
   float max_hit_score_;
   // The senses judged for a phrase (by its index in the profile), at most one judge a phrase.
   std::vector<std::pair<std::size_t, AskedSenses>> asked_senses_;

@@ -99,9 +99,10 @@ std::string format_rank_trace(std::string_view question, const QuestionProfile& 
   }
   for (std::size_t i = 0; i < scored.size() && i < kTracedFacts; ++i) {
     const ScoredFact& s = scored[i];
-    out += fmt::format("   {} cov {} rel {} int {} echo {} dang {} sup {} txt {} [{}] {}\n", fixed(s.fact.score, 2, false, 5),
-                       fixed(s.cov, 2), fixed(s.rel, 2), fixed(s.intent_fit, 2, true), fixed(s.echo, 1), fixed(s.dang, 1),
-                       fixed(s.sup, 2), fixed(s.txt, 2), printable_text(s.fact.relation),
+    out += fmt::format("   {} cov {} rel {} int {} echo {} dang {} sup {} txt {} sense {} [{}] {}\n",
+                       fixed(s.fact.score, 2, false, 5), fixed(s.cov, 2), fixed(s.rel, 2), fixed(s.intent_fit, 2, true),
+                       fixed(s.echo, 1), fixed(s.dang, 1), fixed(s.sup, 2), fixed(s.txt, 2), fixed(s.sense, 2),
+                       printable_text(s.fact.relation),
                        printable_text(s.fact.statement));
   }
   return out;

@@ -1,11 +1,21 @@
 #pragma once
-// A supporting fact scored against one question for one keyword-search hit, with the seven
+// A supporting fact scored against one question for one keyword-search hit, with the eight
 // components whose sum is its score.
 #include <cstdint>
+#include <optional>
 
 #include "src/answer/facts/supporting_fact.h"
 
 namespace tolvaran {
+
+// The sense of a question's one subject word that a fact speaks of (sense_order.h).
+struct SpokenSense {
+  // The entity of that sense in the fact's module; none when the fact speaks of other words
+  // only ("Light-footed is the opposite of heavy-footed" for "heavy").
+  std::optional<std::uint32_t> entity;
+  bool named = false;      // the sense that the word itself names in its module
+  std::uint32_t uses = 0;  // the fact's evidence where it counts the uses of that sense, else 0
+};
 
 struct ScoredFact {
   SupportingFact fact;  // built without its source; fact.score holds the total
@@ -17,6 +27,7 @@ struct ScoredFact {
   float dang = 0.0f;        // penalty: the statement opens with a reference to something outside it
   float sup = 0.0f;         // support: evidence count and confidence
   float txt = 0.0f;         // keyword-search score relative to the best hit
+  float sense = 0.0f;       // penalty: a less used sense of the asked word, or none of its senses
   std::uint32_t fact_id = 0;
   // A subject phrase of the question names the fact's subject entity as asked: of two facts
   // that state one link from its two ends, the answer keeps this one.
@@ -28,11 +39,12 @@ struct ScoredFact {
   // The fact names a circumstance of a question about risks (what something is taken with or
   // in: "warfarin", "pregnancy") as the question names it.
   bool names_circumstance = false;
+  SpokenSense spoken_sense = {};
 };
 
 // The score of the components, added in their fixed order.
 inline float sum_components(const ScoredFact& s) {
-  return s.cov + s.rel + s.intent_fit - s.echo - s.dang + s.sup + s.txt;
+  return s.cov + s.rel + s.intent_fit - s.echo - s.dang + s.sup + s.txt - s.sense;
 }
 
 }  // namespace tolvaran

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "src/answer/answer_question.h"
+#include "src/render/cited_facts.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran::testing {
@@ -356,12 +357,16 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
 }
 
 // A dictionary whose evidence counts tell how often each sense is used, as the WordNet module
-// writes them: "smart" the clever far more than "smart" the ache.
+// writes them: "smart" the clever far more than "smart" the ache, "brave" the bold than "the
+// brave" (people); "tributary" filed under the stream "feeder (branch)".
 writer::ModuleDescription used_senses_module() {
   writer::ModuleDescription description = module_description(
-      "used-senses", {}, {},
+      "used-senses", {}, {{"tributary", "feeder (branch)"}},
       {{"EQUIVALENT_TO", {"is another word for", "another word for", "synonym of", "synonym for"}},
        {"SIMILAR_TO", {"is similar to", "similar to"}},
+       {"ANTONYM_OF", {"is the opposite of", "opposite of"}},
+       {"IS_A", {"is a", "is a kind of", "kind of"}},
+       {"HAS_KIND", {"has kind", "kinds of", "types of"}},
        {"RELATED_IN_FORM", {"is related in form to", "related in form to"}}});
   description.sources = {{"Dictionary", ""}};
   const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
@@ -369,9 +374,18 @@ writer::ModuleDescription used_senses_module() {
     return fact;
   };
   description.facts = {
-      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 2),
-      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 3),
-      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 6),
+      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 1),
+      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 2),
+      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 3),
+      used(typed_fact("smart", "SIMILAR_TO", "astute", "Smart is similar to astute."), 9),
+      used(typed_fact("brave", "ANTONYM_OF", "cowardly", "Brave is the opposite of cowardly."), 12),
+      used(typed_fact("brave", "SIMILAR_TO", "valiant", "Brave is similar to valiant."), 12),
+      used(typed_fact("timid", "ANTONYM_OF", "brave (people)", "Timid is the opposite of brave."), 2),
+      used(typed_fact("colorless", "ANTONYM_OF", "colorful (brave)", "Colourless is the opposite of colourful."), 1),
+      used(typed_fact("feeder (branch)", "IS_A", "branch", "A feeder is a kind of branch."), 1),
+      used(typed_fact("tributary (secondary)", "SIMILAR_TO", "secondary", "Tributary is similar to secondary."), 1),
+      used(typed_fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."), 2),
+      used(typed_fact("hypocrisy", "HAS_KIND", "crocodile tears", "A kind of hypocrisy is crocodile tears."), 30),
       used(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
                 "The adjective fugacious is related in form to the noun fugaciousness."), 2),
       used(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
@@ -381,20 +395,77 @@ writer::ModuleDescription used_senses_module() {
   return description;
 }
 
-// A dictionary question's facts come in the order its senses are used, and a sense's word
-// forms that leave out the asked word ("fugacious" for "ephemeral") after the word's own facts.
+// A dictionary question's facts come in the order its senses are used: what the most used
+// sense is similar to before the other words of rarer senses, though only those hold the words
+// "another word"; a rarer sense's opposite before what the word is similar to, and a fact that
+// speaks of another word ("colourful", which "brave" only qualifies; "crocodile tears" beside the
+// one sense of "crocodile") after the word's own. A
+// word filed under a sense of another name answers in that sense. A sense's word forms that leave
+// out the asked word ("fugacious" for "ephemeral") come after the word's own facts.
 TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
   const KnowledgeBase base = load_with_indexes({used_senses_module()});
   const auto ask_of = [&base](std::string_view question) {
     return statements(retrieve_question_facts(base, question, 10));
   };
   EXPECT_EQ(ask_of("whats another word for smart"),
-            (std::vector<std::string>{"Bright is another word for smart.", "Fresh is another word for smart.",
-                                      "Ache is another word for smart."}));
+            (std::vector<std::string>{"Smart is similar to astute.", "Bright is another word for smart.",
+                                      "Fresh is another word for smart.", "Ache is another word for smart."}));
+  EXPECT_EQ(ask_of("opposite of brave"),
+            (std::vector<std::string>{"Brave is the opposite of cowardly.", "Timid is the opposite of brave.",
+                                      "Brave is similar to valiant.", "Colourless is the opposite of colourful."}));
+  const std::vector<std::string> crocodile = ask_of("types of crocodile");
+  ASSERT_FALSE(crocodile.empty());
+  EXPECT_EQ(crocodile.back(), "A kind of hypocrisy is crocodile tears.") << fmt::format("{}", fmt::join(crocodile, " | "));
+  const std::vector<std::string> tributary = ask_of("what's a tributary");
+  ASSERT_FALSE(tributary.empty());
+  EXPECT_EQ(tributary.front(), "A feeder is a kind of branch.") << fmt::format("{}", fmt::join(tributary, " | "));
   const std::vector<std::string> meaning = ask_of("meaning of ephemeral");
   ASSERT_FALSE(meaning.empty());
   EXPECT_EQ(meaning.back(), "The adjective fugacious is related in form to the noun fugaciousness.")
       << fmt::format("{}", fmt::join(meaning, " | "));
+}
+
+// A capital with its country and, with far more evidence, the facts of countries in general
+// and of a part of a country, as the WordNet module holds them.
+writer::ModuleDescription capitals_module() {
+  writer::ModuleDescription description = module_description(
+      "capitals", {}, {{"canberra", "Canberra"}, {"australia", "Australia"}},
+      {{"INSTANCE_OF", {"is an instance of"}},
+       {"HAS_INSTANCE", {"has instance"}},
+       {"HAS_KIND", {"has kind", "kinds of"}},
+       {"HAS_PART", {"has part"}},
+       {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
+    fact.evidence = evidence;
+    return fact;
+  };
+  description.facts = {
+      used(typed_fact("Canberra", "INSTANCE_OF", "national capital", "Canberra is an instance of a national capital."), 1),
+      used(typed_fact("Australia", "HAS_PART", "Canberra", "Australia has Canberra as a part."), 4),
+      used(typed_fact("Canberra", "PART_OF", "Australia", "Canberra is part of Australia."), 1),
+      used(typed_fact("Australia", "INSTANCE_OF", "country", "Australia is an instance of a country."), 4),
+      used(typed_fact("capital", "HAS_KIND", "national capital", "A kind of capital is a national capital."), 20),
+      used(typed_fact("country", "HAS_KIND", "fatherland", "A kind of country is a fatherland."), 37),
+      used(typed_fact("country", "HAS_INSTANCE", "Cuba", "An instance of a country is Cuba."), 37),
+      used(typed_fact("England", "HAS_PART", "West Country", "England has West Country as a part."), 40),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+// "Which country" asks for a country: the fact that joins Canberra to one leads, as the answer
+// shows its facts (their evidence added), before what is said of countries in general.
+TEST_F(TypedQuestions, WhichKindAsksForAThingOfThatKind) {
+  const KnowledgeBase base = load_with_indexes({capitals_module()});
+  for (const char* question : {"canberra is the capital of which country", "which country is canberra the capital of"}) {
+    const auto answer = answer_question(base, question, 10, 0);
+    ASSERT_TRUE(answer.has_value()) << question;
+    const std::vector<CitedFact> cited = group_cited_facts(answer->supporting_facts);
+    std::vector<std::string> shown;
+    for (const CitedFact& fact : cited) shown.push_back(fact.statement);
+    EXPECT_TRUE(mentions(first(shown, 2), "Australia")) << question << ": " << fmt::format("{}", fmt::join(shown, " | "));
+  }
 }
 
 // Both sides of a comparison lead, each in the sense that joins it to the other (the alligator

@@ -158,6 +158,62 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
   }
 }
 
+// Nouns the glosses never use, read by what else the database tells: a substance defined as "a
+// colorless poisonous gas" is stuff, a food so defined one item; a river's name takes "the" as
+// the rivers the glosses name do, a city's none as theirs; a word ending in "-ing" is an activity
+// only on a verb's form ("bullfighting", not "mainspring"), and a name of several words ends as
+// its head does ("passive resistance", but "an angle of incidence"); "the halt" keeps its own.
+TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 27 n 01 phosgene 0 001 @ 00000110 n 0000 | a colorless poisonous gas\n"
+      "00000110 27 n 01 gas 0 000 | a fluid in the gaseous state\n"
+      "00000200 13 n 01 quandong 0 001 @ 00000210 n 0000 | a red Australian fruit\n"
+      "00000210 13 n 01 edible_fruit 0 000 | edible reproductive body of a seed plant\n"
+      "00000300 17 n 01 river 0 004 ~i 00000310 n 0000 ~i 00000320 n 0000 ~i 00000330 n 0000 ~i 00000340 n 0000 | "
+      "a large natural stream of water; \"boats on the Nile\"; \"a bridge over the Danube\"; \"the mouth of "
+      "the Rhine\"\n"
+      "00000310 17 n 01 Nile 0 001 @i 00000300 n 0000 | the world's longest river\n"
+      "00000320 17 n 01 Danube 0 001 @i 00000300 n 0000 | the second longest river in Europe\n"
+      "00000330 17 n 01 Rhine 0 001 @i 00000300 n 0000 | a major European river\n"
+      "00000340 17 n 01 Zambezi 0 001 @i 00000300 n 0000 | an African river; flows into the Indian Ocean\n"
+      "00000400 15 n 01 city 0 004 ~i 00000410 n 0000 ~i 00000420 n 0000 ~i 00000430 n 0000 ~i 00000440 n 0000 | "
+      "a large and densely populated urban area; \"a city of canals\"; \"flights to Paris\"; \"the road to Rome\"; \"born in Oslo\"\n"
+      "00000410 15 n 01 Paris 0 001 @i 00000400 n 0000 | the capital of France\n"
+      "00000420 15 n 01 Rome 0 001 @i 00000400 n 0000 | the capital of Italy\n"
+      "00000430 15 n 01 Oslo 0 001 @i 00000400 n 0000 | the capital of Norway\n"
+      "00000440 15 n 01 Lhasa 0 001 @i 00000400 n 0000 | the capital of Tibet\n"
+      "00000500 06 n 01 mainspring 0 001 @ 00000510 n 0000 | the most important spring in a mechanical device\n"
+      "00000510 06 n 01 spring 0 000 | a metal elastic device\n"
+      "00000600 04 n 01 bullfighting 0 001 @ 00000610 n 0000 | the activity of fighting bulls in an arena\n"
+      "00000610 04 n 01 blood_sport 0 000 | the sport of killing animals\n"
+      "00000700 04 n 01 passive_resistance 0 001 @ 00000710 n 0000 | peaceful resistance to a government\n"
+      "00000710 04 n 01 protest 0 000 | a formal declaration of disapproval\n"
+      "00000800 23 n 01 angle_of_incidence 0 001 @ 00000810 n 0000 | the angle between a ray and the perpendicular\n"
+      "00000810 23 n 01 angle 0 000 | the space between two lines that meet\n"
+      "00000900 14 n 01 the_halt 0 001 @ 00000910 n 0000 | lame persons collectively\n"
+      "00000910 14 n 01 lame 0 000 | people who are lame\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("fight v 1 0 1 0 00000900\n", "index.verb", 'v', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "Phosgene is a kind of gas.",
+           "A quandong is a kind of edible fruit.",
+           "The Zambezi is an instance of a river.",
+           "Lhasa is an instance of a city.",
+           "A mainspring is a kind of spring.",
+           "Bullfighting is a kind of blood sport.",
+           "Passive resistance is a kind of protest.",  // the head of a name of several words
+           "An angle of incidence is a kind of angle.",
+           "The halt is a kind of lame.",  // a word that carries its article
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
