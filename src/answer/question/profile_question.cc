@@ -268,6 +268,25 @@ class PhraseKindsOfQuestion {
   std::vector<std::pair<std::string, PhraseKind>> seen_;
 };
 
+// The phrases but those that stand in a complement of state and name no condition: "after
+// running" in "natural stuff for muscle cramps after running" says when the cramps come, not a
+// second thing the help is for; "when you feel a cold coming on" names what it is for.
+bool in_state_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+    return is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
+  });
+}
+
+std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
+                                           std::span<const QuestionPhrase> phrases) {
+  std::vector<QuestionPhrase> outside;
+  for (const QuestionPhrase& phrase : phrases) {
+    if (!in_state_complement(frame, phrase) || kinds_of.of(phrase.words) == PhraseKind::Condition)
+      outside.push_back(phrase);
+  }
+  return outside;
+}
+
 // Whether the phrase stands in a complement other than one of state: what something is for, is
 // taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
 bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
@@ -300,11 +319,7 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
 void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                         QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
-  const auto in_state = [&frame](const QuestionPhrase& phrase) {
-    return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-      return is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
-    });
-  };
+  const auto in_state = [&frame](const QuestionPhrase& phrase) { return in_state_complement(frame, phrase); };
   std::vector<bool> taken(profile.phrases.size(), false);
   bool some_taken = false;
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
@@ -451,7 +466,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
-  profile.seeks_remedy = seeks_remedy(tokens, profile.phrases);
+  profile.seeks_remedy = seeks_remedy(tokens, outside_states(kinds_of, frame, profile.phrases));
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

@@ -78,6 +78,8 @@ writer::ModuleDescription distracting_dictionary() {
       fact("honshu", "PART_OF", "japan", "Honshu is part of Japan."),
       // "home" and "come on" in "best home remedy when you feel a cold coming on".
       kind_of("home", "dwelling"),
+      kind_of("stuff", "material"),
+      kind_of("running", "locomotion"),
       fact("appear", "IS_A", "happen", "To come on is a way to appear."),
   };
   description.index_facts = true;
@@ -250,6 +252,10 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       // nothing taken and no condition only says what kind of help is asked.
       {"best home remedy when you feel a cold coming on", {"cold"}, "Zinc lozenges taken early may shorten a cold."},
   };
+  // A subject in a complement of state says when the help is wanted, not a second thing it is for.
+  const QuestionProfile after_running = profile_question(base_, "natural stuff for cramps after running");
+  EXPECT_EQ(subjects(after_running), (std::vector<std::string>{"cramp", "running"}));
+  EXPECT_TRUE(after_running.seeks_remedy);
   for (const auto& c : cases) {
     EXPECT_EQ(subjects(profile_question(base_, c.question)), c.subjects) << c.question;
     const Result<Answer> reply = answer_question(base_, c.question, 10, 0);
