@@ -23,6 +23,7 @@
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/answer/words/sense_names.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/remedy_flag.h"
@@ -77,16 +78,17 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
 }
 
 // A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
-// "japans capital" for "capital of japan") is asked by its entity's own name ("vomit", "Tokyo"):
-// the words that the entity's facts carry, the same for every later stage.
+// "japans capital" for "capital of japan") is asked by its entity's own name, a qualifier in
+// parentheses aside ("vomit" of "vomit (excrete)", "Tokyo"): the words that the entity's facts
+// carry, the same for every later stage.
 void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
   for (QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject || phrase.words.size() < 2) continue;
     const PhraseReading reading = read_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
     if (!reading.reworded) continue;
     const ModuleFile* module = base.module_at(reading.refs.front().module_index);
-    std::vector<std::string> name =
-        tokenize(module != nullptr ? read_entity_name(*module, reading.refs.front().entity_id) : reading.text);
+    const std::string entity_name = module != nullptr ? read_entity_name(*module, reading.refs.front().entity_id) : "";
+    std::vector<std::string> name = tokenize(without_qualifier(entity_name));
     phrase.words = name.empty() ? tokenize(reading.text) : std::move(name);
   }
 }

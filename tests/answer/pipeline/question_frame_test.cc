@@ -28,7 +28,7 @@ writer::FactDescription kind_of(std::string narrower, std::string broader) {
 writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
-                         {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit"},
+                         {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit (excrete)"},
                          {"capital of japan", "Tokyo"}, {"come on", "appear"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
@@ -71,7 +71,7 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("tea", "beverage"),
       // "up" and "japan" alone are the words that "throwing up" and "japans capital city" hold.
       fact("up", "OPPOSITE_OF", "down", "Up is the opposite of down."),
-      fact("vomit", "IS_A", "excrete", "To vomit is a way to excrete."),
+      fact("vomit (excrete)", "IS_A", "excrete", "To vomit is a way to excrete."),
       fact("Tokyo", "IS_A", "national capital", "Tokyo is an instance of a national capital."),
       kind_of("national capital", "city"),
       fact("Tokyo", "PART_OF", "japan", "Tokyo is part of Japan."),
@@ -235,7 +235,8 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
   EXPECT_EQ(yes_no->subjects[1].words, "nausea");
 }
 
-// A phrase that the modules hold in another wording is asked by the name of what it names:
+// A phrase that the modules hold in another wording is asked by the name of what it names, its
+// qualifier aside:
 // a verb of two words inflected on its first, an owner before what it owns, a word that says
 // what kind the owned thing is.
 TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
