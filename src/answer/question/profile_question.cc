@@ -226,14 +226,17 @@ bool names_people(const QuestionFrame& frame, const EntityMatch& match) {
   return range.begin < range.end;
 }
 
-// "a cold coming on": whether a subject after an article ends right where the match starts, so
-// that a verb of more than one word, held only in its plain form, is what that subject does.
+// "a cold coming on", "my stomach is messed up": whether a subject after a determiner ends right
+// where the match starts, or a form of "be" stands between them, so that a verb of more than one
+// word, held only in its plain form, is what that subject does or undergoes.
 bool follows_subject(std::span<const std::string> tokens, std::span<const EntityMatch> matches,
                      std::span<const MatchRole> roles, std::size_t m) {
+  std::size_t before = static_cast<std::size_t>(matches[m].start);
+  if (before > 0 && before <= tokens.size() && is_be_form(tokens[before - 1])) --before;
   for (std::size_t other = 0; other < matches.size(); ++other) {
-    if (other != m && roles[other] == MatchRole::Subject &&
-        matches[other].start + matches[other].length == matches[m].start &&
-        follows_article(tokens, static_cast<std::size_t>(matches[other].start)))
+    const auto start = static_cast<std::size_t>(matches[other].start);
+    if (other != m && roles[other] == MatchRole::Subject && start + matches[other].length == before &&
+        start > 0 && start <= tokens.size() && is_determiner(tokens[start - 1]))
       return true;
   }
   return false;

@@ -318,6 +318,10 @@ bool is_taking_verb(std::string_view token) {
          in_word_list(token, kGivingVerbs);
 }
 
+bool is_determiner(std::string_view token) { return in_word_list(token, kDeterminers); }
+
+bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }
+
 bool is_verb_about_taking(std::string_view token) {
   return is_taking_verb(token) || in_word_list(token, kTogetherVerbs) || in_word_list(token, kStoppingWords) ||
          in_word_list(token, kAvoidingVerbs);

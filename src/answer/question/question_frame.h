@@ -70,6 +70,10 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);
 
+// Whether the token is a determiner ("a", "the", "my", "some") or a form of "be".
+bool is_determiner(std::string_view token);
+bool is_be_form(std::string_view token);
+
 // A verb of taking or giving, of taking together ("mix", "interact"), or of stopping or avoiding
 // taking.
 bool is_verb_about_taking(std::string_view token);

@@ -29,7 +29,7 @@ writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit (excrete)"},
-                         {"capital of japan", "Tokyo"}, {"come on", "appear"}},
+                         {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
@@ -81,6 +81,7 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("stuff", "material"),
       kind_of("running", "locomotion"),
       fact("appear", "IS_A", "happen", "To come on is a way to appear."),
+      fact("botch", "IS_A", "fail", "To botch is a way to fail."),
   };
   description.index_facts = true;
   return description;
@@ -253,6 +254,9 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       // nothing taken and no condition only says what kind of help is asked.
       {"best home remedy when you feel a cold coming on", {"cold"}, "Zinc lozenges taken early may shorten a cold."},
   };
+  // What a subject undergoes is no second subject.
+  EXPECT_EQ(subjects(profile_question(base_, "my stomach is messed up, what should i take")),
+            (std::vector<std::string>{"stomach"}));
   // A subject in a complement of state says when the help is wanted, not a second thing it is for.
   const QuestionProfile after_running = profile_question(base_, "natural stuff for cramps after running");
   EXPECT_EQ(subjects(after_running), (std::vector<std::string>{"cramp", "running"}));
