@@ -49,13 +49,6 @@ std::optional<std::uint32_t> find_noun_reading(const ModuleFile& module, std::st
   return find_entity_by_surface(module, noun_reading(word));
 }
 
-std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::string_view text, bool noun) {
-  if (noun) {
-    if (const std::optional<std::uint32_t> id = find_noun_reading(module, text)) return id;
-  }
-  return find_entity_by_surface(module, text);
-}
-
 namespace {
 
 // The refs of the first candidate text that some module knows, with that text.

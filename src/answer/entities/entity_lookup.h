@@ -46,9 +46,6 @@ std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std
 // phrase names by itself ("bear (noun)", the animal, beside "bear", the verb); none for most.
 std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::string& phrase);
 
-// find_entity_by_surface for the text's noun reading first when `noun` is set, then the text.
-std::optional<std::uint32_t> find_entity_as_read(const ModuleFile& module, std::string_view text, bool noun);
-
 // The singular form of a phrase that ends in a plural, when the phrase should be read as it:
 // the phrase names no entity and the singular does ("mammals"), or the phrase is only another
 // name of an entity that the singular names by its own name ("tomatoes"), or `plural_subject`

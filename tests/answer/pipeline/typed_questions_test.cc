@@ -356,6 +356,12 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
     for (const ConceptLeaf& link : branch.links) EXPECT_NE(link.object, branch.entity) << branch.entity;
 }
 
+// The fact, counted as used `evidence` times: how often the module's uses name its sense.
+writer::FactDescription with_evidence(writer::FactDescription fact, std::uint8_t evidence) {
+  fact.evidence = evidence;
+  return fact;
+}
+
 // A dictionary whose evidence counts tell how often each sense is used, as the WordNet module
 // writes them: "smart" the clever far more than "smart" the ache, "brave" the bold than "the
 // brave" (people); "tributary" filed under the stream "feeder (branch)".
@@ -369,27 +375,23 @@ writer::ModuleDescription used_senses_module() {
        {"HAS_KIND", {"has kind", "kinds of", "types of"}},
        {"RELATED_IN_FORM", {"is related in form to", "related in form to"}}});
   description.sources = {{"Dictionary", ""}};
-  const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
-    fact.evidence = evidence;
-    return fact;
-  };
   description.facts = {
-      used(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 1),
-      used(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 2),
-      used(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 3),
-      used(typed_fact("smart", "SIMILAR_TO", "astute", "Smart is similar to astute."), 9),
-      used(typed_fact("brave", "ANTONYM_OF", "cowardly", "Brave is the opposite of cowardly."), 12),
-      used(typed_fact("brave", "SIMILAR_TO", "valiant", "Brave is similar to valiant."), 12),
-      used(typed_fact("timid", "ANTONYM_OF", "brave (people)", "Timid is the opposite of brave."), 2),
-      used(typed_fact("colorless", "ANTONYM_OF", "colorful (brave)", "Colourless is the opposite of colourful."), 1),
-      used(typed_fact("feeder (branch)", "IS_A", "branch", "A feeder is a kind of branch."), 1),
-      used(typed_fact("tributary (secondary)", "SIMILAR_TO", "secondary", "Tributary is similar to secondary."), 1),
-      used(typed_fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."), 2),
-      used(typed_fact("hypocrisy", "HAS_KIND", "crocodile tears", "A kind of hypocrisy is crocodile tears."), 30),
-      used(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
+      with_evidence(typed_fact("ache", "EQUIVALENT_TO", "ache", "Ache is another word for smart."), 1),
+      with_evidence(typed_fact("fresh", "EQUIVALENT_TO", "fresh", "Fresh is another word for smart."), 2),
+      with_evidence(typed_fact("bright", "EQUIVALENT_TO", "bright", "Bright is another word for smart."), 3),
+      with_evidence(typed_fact("smart", "SIMILAR_TO", "astute", "Smart is similar to astute."), 9),
+      with_evidence(typed_fact("brave", "ANTONYM_OF", "cowardly", "Brave is the opposite of cowardly."), 12),
+      with_evidence(typed_fact("brave", "SIMILAR_TO", "valiant", "Brave is similar to valiant."), 12),
+      with_evidence(typed_fact("timid", "ANTONYM_OF", "brave (people)", "Timid is the opposite of brave."), 2),
+      with_evidence(typed_fact("colorless", "ANTONYM_OF", "colorful (brave)", "Colourless is the opposite of colourful."), 1),
+      with_evidence(typed_fact("feeder (branch)", "IS_A", "branch", "A feeder is a kind of branch."), 1),
+      with_evidence(typed_fact("tributary (secondary)", "SIMILAR_TO", "secondary", "Tributary is similar to secondary."), 1),
+      with_evidence(typed_fact("crocodile", "IS_A", "crocodilian reptile", "A crocodile is a kind of crocodilian reptile."), 2),
+      with_evidence(typed_fact("hypocrisy", "HAS_KIND", "crocodile tears", "A kind of hypocrisy is crocodile tears."), 30),
+      with_evidence(typed_fact("ephemeral", "RELATED_IN_FORM", "fugaciousness",
                 "The adjective fugacious is related in form to the noun fugaciousness."), 2),
-      used(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
-      used(typed_fact("ephemeral", "SIMILAR_TO", "impermanent", "Ephemeral is similar to impermanent."), 2),
+      with_evidence(typed_fact("ephemeral", "EQUIVALENT_TO", "ephemeral", "Ephemeral is another word for fugacious."), 2),
+      with_evidence(typed_fact("ephemeral", "SIMILAR_TO", "impermanent", "Ephemeral is similar to impermanent."), 2),
   };
   description.index_facts = true;
   return description;
@@ -436,19 +438,15 @@ writer::ModuleDescription capitals_module() {
        {"HAS_PART", {"has part"}},
        {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
-  const auto used = [](writer::FactDescription fact, std::uint8_t evidence) {
-    fact.evidence = evidence;
-    return fact;
-  };
   description.facts = {
-      used(typed_fact("Canberra", "INSTANCE_OF", "national capital", "Canberra is an instance of a national capital."), 1),
-      used(typed_fact("Australia", "HAS_PART", "Canberra", "Australia has Canberra as a part."), 4),
-      used(typed_fact("Canberra", "PART_OF", "Australia", "Canberra is part of Australia."), 1),
-      used(typed_fact("Australia", "INSTANCE_OF", "country", "Australia is an instance of a country."), 4),
-      used(typed_fact("capital", "HAS_KIND", "national capital", "A kind of capital is a national capital."), 20),
-      used(typed_fact("country", "HAS_KIND", "fatherland", "A kind of country is a fatherland."), 37),
-      used(typed_fact("country", "HAS_INSTANCE", "Cuba", "An instance of a country is Cuba."), 37),
-      used(typed_fact("England", "HAS_PART", "West Country", "England has West Country as a part."), 40),
+      with_evidence(typed_fact("Canberra", "INSTANCE_OF", "national capital", "Canberra is an instance of a national capital."), 1),
+      with_evidence(typed_fact("Australia", "HAS_PART", "Canberra", "Australia has Canberra as a part."), 4),
+      with_evidence(typed_fact("Canberra", "PART_OF", "Australia", "Canberra is part of Australia."), 1),
+      with_evidence(typed_fact("Australia", "INSTANCE_OF", "country", "Australia is an instance of a country."), 4),
+      with_evidence(typed_fact("capital", "HAS_KIND", "national capital", "A kind of capital is a national capital."), 20),
+      with_evidence(typed_fact("country", "HAS_KIND", "fatherland", "A kind of country is a fatherland."), 37),
+      with_evidence(typed_fact("country", "HAS_INSTANCE", "Cuba", "An instance of a country is Cuba."), 37),
+      with_evidence(typed_fact("England", "HAS_PART", "West Country", "England has West Country as a part."), 40),
   };
   description.index_facts = true;
   return description;

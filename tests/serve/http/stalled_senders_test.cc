@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tolvaran {
@@ -53,19 +54,30 @@ TEST(PlanShedding, ClosesTheSendersStalledLongestUntilTheRestFits) {
   }
 }
 
+// One plan of senders over a limit of 1000 bytes: whom it closes, and in how long it looks again.
+struct PlanCase {
+  const char* what;
+  std::vector<Sender> senders;
+  std::size_t held;
+  std::vector<std::size_t> closed;
+  std::optional<Clock::duration> check_in;
+};
+
+void expect_plans(std::span<const PlanCase> cases) {
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SheddingPlan plan = plan_shedding(c.senders, c.held, 1000, kNow, kStalledAfter);
+    EXPECT_EQ(plan.close, c.closed);
+    EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
+  }
+}
+
 // A client that reads in bursts (16 KB every 700 ms) is idle past kStalledAfter between them,
 // longer than clients that never read and came after it. Those that took nothing go first, and
 // one that took bytes is never closed while one that took nothing is open: the plan waits for
 // the fresh ones to stall instead.
 TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
-  struct Case {
-    const char* what;
-    std::vector<Sender> senders;
-    std::size_t held;
-    std::vector<std::size_t> closed;
-    std::optional<Clock::duration> check_in;
-  };
-  const Case cases[] = {
+  const PlanCase cases[] = {
       {"a burst reader beside fresh non-readers", {reading(300, 600ms), idle(300, 100ms), idle(300, 50ms)}, 1500,
        {}, 400ms},
       {"non-readers before the reader stalled longer",
@@ -76,12 +88,7 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
        std::nullopt},
       {"still over with readers that read", {idle(300, 1s), reading(300, 100ms)}, 1500, {0}, 400ms},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const SheddingPlan plan = plan_shedding(c.senders, c.held, 1000, kNow, kStalledAfter);
-    EXPECT_EQ(plan.close, c.closed);
-    EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
-  }
+  expect_plans(cases);
 
   // A response handed over and not yet sending has taken nothing either: the stalled senders
   // that took nothing go, the reader stays, and the newcomer is weighed once it sends.
@@ -95,14 +102,7 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
 // took less over a longer time, who can have read slower, go first; and one that can have read
 // faster waits for a fresh one that can have read slower to stall.
 TEST(PlanShedding, AClientStillDrainingALargeFirstWindowGoesAfterThoseThatCanHaveReadSlower) {
-  struct Case {
-    const char* what;
-    std::vector<Sender> senders;
-    std::size_t held;
-    std::vector<std::size_t> closed;
-    std::optional<Clock::duration> check_in;
-  };
-  const Case cases[] = {
+  const PlanCase cases[] = {
       {"a slow reader stalled longest, beside non-readers that took little",
        {took_window(300, 2s, 40000), took_window(300, 1s, 4000), took_window(300, 900ms, 4000)}, 1500, {1, 2},
        std::nullopt},
@@ -116,12 +116,7 @@ TEST(PlanShedding, AClientStillDrainingALargeFirstWindowGoesAfterThoseThatCanHav
       {"the same first window: the one stalled longest",
        {took_window(300, 1s, 4000), took_window(300, 3s, 4000)}, 1100, {1}, std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const SheddingPlan plan = plan_shedding(c.senders, c.held, 1000, kNow, kStalledAfter);
-    EXPECT_EQ(plan.close, c.closed);
-    EXPECT_EQ(plan.check_again, c.check_in ? std::optional(kNow + *c.check_in) : std::nullopt);
-  }
+  expect_plans(cases);
 }
 
 // A sender whose socket took bytes within kStalledAfter belongs to a client that reads: it is
