@@ -164,12 +164,14 @@ void read_synonym_question(const KnowledgeBase& base, std::span<const std::strin
 
 // "Is ginger dangerous?", "is it harmful to take zinc", "can you take too much zinc": in a
 // question about risks, a risk word beside a named subject is the aspect asked about, as "safe"
-// is, not a second subject.
+// is, not a second subject. Wording that only asks about risks ("too much", "together") is none
+// in any question: elsewhere it says how much or how ("what helps an upset stomach after eating
+// too much").
 void set_aside_risk_words(QuestionProfile& profile) {
-  if (!profile.about_risks) return;
-  const auto is_risk_word = [](const QuestionPhrase& phrase) {
-    return phrase.is_subject && ((phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords)) ||
-                                 is_risk_wording(phrase.words));
+  const bool risks = profile.about_risks;
+  const auto is_risk_word = [risks](const QuestionPhrase& phrase) {
+    const bool aspect_word = risks && phrase.words.size() == 1 && in_word_list(phrase.words[0], kRiskAspectWords);
+    return phrase.is_subject && (aspect_word || is_risk_wording(phrase.words));
   };
   const auto risk_words = std::count_if(profile.phrases.begin(), profile.phrases.end(), is_risk_word);
   if (risk_words == 0 || static_cast<std::size_t>(risk_words) == count_subject_phrases(profile.phrases)) return;
@@ -377,7 +379,10 @@ QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string>
   std::vector<TokenRange> names;
   names.reserve(matches.size());
   for (const EntityMatch& match : matches) names.push_back(match_range(match));
-  QuestionFrame frame = read_question_frame(tokens, names);
+  const auto names_person = [&](TokenRange range) {
+    return find_phrase_kind(base, tokens.subspan(range.begin, range.end - range.begin)) == PhraseKind::Person;
+  };
+  QuestionFrame frame = read_question_frame(tokens, names, names_person);
   std::erase_if(frame.people, [&](const TokenRange& person) {
     std::size_t begin = person.begin;
     while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
@@ -449,6 +454,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
 
   const QuestionFrame frame = read_frame(base, tokens, matches);
   std::vector<bool> covered = frame.person_tokens;
+  for (std::size_t i = 0; i < covered.size() && i < frame.aspect_tokens.size(); ++i)
+    covered[i] = covered[i] || frame.aspect_tokens[i];
   std::vector<bool> verb_tokens(tokens.size(), false);
   const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
   std::vector<EntityMatch> subject_matches;

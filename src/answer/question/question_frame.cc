@@ -35,6 +35,11 @@ constexpr auto kTogetherVerbs = std::to_array<std::string_view>(
 constexpr auto kTakingAspects = std::to_array<std::string_view>(
     {"stop", "stops", "stopping", "quit", "keep", "start", "continue", "still"});
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
+// Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up".
+constexpr auto kAspectVerbs = std::to_array<std::string_view>(
+    {"keep", "keeps", "kept", "keeping", "stop", "stops", "stopped", "stopping", "start", "starts", "started",
+     "starting", "continue", "continues", "continued", "quit", "began", "begin", "begins"});
+constexpr std::string_view kGerundEnding = "ing";
 constexpr auto kAvoidingVerbs = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
@@ -141,9 +146,11 @@ bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
 }
 
 // People around the question: pronouns, a possessive phrase that takes, is given or is on
-// something ("my mum takes", "give my 6 year old", "can my husband take"), and a bare phrase in
-// the taker's place ("can kids have", "safe for seniors to take", "grandma is on").
-void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+// something ("my mum takes", "give my 6 year old", "can my husband take") or that the modules
+// file as a person, and a bare phrase in the taker's place ("can kids have", "safe for seniors to
+// take", "grandma is on").
+void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names,
+                 const NamesPerson& names_person, QuestionFrame& frame) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kAskerPronouns)) frame.person_tokens[i] = true;
     if (at(tokens, i, kOtherPronouns) && !is_possessive_at(tokens, i)) mark_person(frame, {i, i + 1});
@@ -165,7 +172,8 @@ void read_people(std::span<const std::string> tokens, std::span<const TokenRange
     const bool opens_clause = i == 0 || at(tokens, i - 1, kConjunctions);
     bool person = false;
     if (possessive) {
-      person = is_age || takes_after || (is_on && opens_clause) || after_giving || for_to;
+      person = is_age || takes_after || (is_on && opens_clause) || after_giving || for_to ||
+               (names_person && names_person(phrase));
     } else {
       person = (after_aux && takes_after && !at(tokens, after, kBeForms)) || for_to || (is_on && opens_clause);
     }
@@ -292,9 +300,11 @@ bool offers_alternatives(std::span<const std::string> tokens, std::span<const To
 }
 
 // Token i opens a yes/no clause: an auxiliary that opens the question, or one right before a
-// person ("my kid has a cold, can he take zinc").
+// person ("my kid has a cold, can he take zinc"). An auxiliary after a question word opens that
+// word's clause: "what should I give him" asks what.
 bool opens_yes_no_clause(std::span<const std::string> tokens, const QuestionFrame& frame, std::size_t i) {
   if (!at(tokens, i, kPermissionOpeners)) return false;
+  if (i > 0 && at(tokens, i - 1, kQuestionWords)) return false;
   return i == 0 || frame.is_person_token(i + 1) || at(tokens, i + 1, kPossessives);
 }
 
@@ -327,14 +337,18 @@ bool is_verb_about_taking(std::string_view token) {
          in_word_list(token, kAvoidingVerbs);
 }
 
-QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names) {
+QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
+                                  const NamesPerson& names_person) {
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
   frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);
   for (std::size_t i = 0; i < tokens.size() && !frame.taking_verb; ++i) {
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }
-  read_people(tokens, names, frame);
+  read_people(tokens, names, names_person, frame);
+  frame.aspect_tokens.assign(tokens.size(), false);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
+    frame.aspect_tokens[i] = at(tokens, i, kAspectVerbs) && tokens[i + 1].ends_with(kGerundEnding);
   // A clause after a question word is that word's: "what can I take for x" asks what.
   for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)
     frame.yes_no = opens_yes_no_clause(tokens, frame, i);

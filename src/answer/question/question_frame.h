@@ -4,6 +4,7 @@
 // from the tokens with function words only; what the phrases in it are comes from the modules
 // (phrase_kind.h), and what the question asks (risks, a remedy) from both (question_reading.h).
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,13 +60,22 @@ struct QuestionFrame {
   std::vector<FrameComplement> complements;
   // Per token: part of a person phrase or a personal pronoun.
   std::vector<bool> person_tokens;
+  // Per token: a verb that only says that a doing goes on, starts or stops, before the doing
+  // ("keeps throwing up", "cant stop coughing"): nothing asked about.
+  std::vector<bool> aspect_tokens;
 
   bool is_person_token(std::size_t i) const { return i < person_tokens.size() && person_tokens[i]; }
 };
 
+// Whether the words of a token range name a person, as the modules file them ("son", "daughter").
+using NamesPerson = std::function<bool(TokenRange)>;
+
 // `names` are the token ranges of the names that modules hold (entity matches): a phrase that
-// starts at one of them runs to its end ("blood thinner", "morning sickness").
-QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names);
+// starts at one of them runs to its end ("blood thinner", "morning sickness"). `names_person`,
+// when given, says whether a possessive phrase in no taker's place names someone ("my son keeps
+// throwing up", "safe for my daughter"), which "my stomach" does not.
+QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
+                                  const NamesPerson& names_person = {});
 
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);

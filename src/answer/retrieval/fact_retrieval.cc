@@ -26,6 +26,7 @@
 #include "src/answer/scoring/rank_trace.h"
 #include "src/answer/scoring/score_order.h"
 #include "src/answer/scoring/sense_order.h"
+#include "src/answer/words/sense_names.h"
 #include "src/answer/scoring/two_sided_leads.h"
 #include "src/answer/selection/fact_selection.h"
 #include "src/answer/selection/mirrored_links.h"
@@ -206,20 +207,20 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
   return facts;
 }
 
-// The facts of the entity that a module files a question's one subject word under when the
-// entity carries another name ("tributary" under the stream "feeder (branch)"): their statements
-// name the entity by its own words, so the search, which looks for the question's, misses them.
-// Not for a phrase of several words, which describes what it is filed under ("capital of
-// france"): the facts that answer it hold its words.
+// The facts of the entity that a module files a question's one subject under when the entity
+// carries another name and the subject is a bare name ("tributary" under the stream "feeder
+// (branch)", "upset stomach" under "indigestion"): their statements name the entity by its own
+// words, so the search, which looks for the question's, misses them. Not for a description
+// ("capital of france"): the facts that answer it hold its words.
 std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
                                          const std::vector<ModuleRow>& known) {
   const auto subjects = select_subject_phrases(profile.phrases);
-  if (subjects.size() != 1 || profile.two_sided || subjects.front().get().words.size() != 1) return {};
+  if (subjects.size() != 1 || profile.two_sided || !is_bare_name(subjects.front().get().words)) return {};
   const QuestionPhrase& phrase = subjects.front();
   const std::string word = join_tokens(phrase.words);
   std::vector<ModuleRow> facts;
   ModuleRowSet seen(known.begin(), known.end());
-  for (const EntityRef& ref : find_phrase_entities(kb, word, phrase.noun)) {
+  for (const EntityRef& ref : phrase.entities) {
     const ModuleFile* module = kb.module_at(ref.module_index);
     if (module == nullptr || names_sense_of(read_entity_name(*module, ref.entity_id), to_lower(word))) continue;
     for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {

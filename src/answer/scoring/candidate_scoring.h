@@ -47,7 +47,7 @@ class CandidateScores {
         other_words_(find_other_word_relations(kb)),
         left_out_(left_out_relation(other_words_, profile.relation_hint, asks_meaning(profile))),
         other_words_for_meaning_(!left_out_ && left_out_relation(other_words_, profile.relation_hint)),
-        word_senses_(kb, profile),
+        word_senses_(profile),
         max_hit_score_(max_hit_score) {
     judge_asked_senses();
   }

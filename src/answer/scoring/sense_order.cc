@@ -10,6 +10,8 @@
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/answer/scoring/score_order.h"
+#include "src/answer/words/sense_names.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -45,20 +47,23 @@ float penalty_of(const ModuleSenses& senses, const SpokenSense& spoken, std::uin
 
 }  // namespace
 
-AskedWordSenses::AskedWordSenses(const KnowledgeBase& kb, const QuestionProfile& profile) {
+AskedWordSenses::AskedWordSenses(const QuestionProfile& profile) {
   if (count_subject_phrases(profile.phrases) != 1 || profile.two_sided || profile.about_risks) return;
   const auto subjects = select_subject_phrases(profile.phrases);
   if (subjects.size() != 1) return;
   const QuestionPhrase& phrase = subjects.front();
   std::string word = to_lower(join_tokens(phrase.words));
   if (word.empty()) return;
-  for (const EntityRef& ref : find_phrase_entities(kb, word, phrase.noun)) named_.insert({ref.module_index, ref.entity_id});
+  for (const EntityRef& ref : phrase.entities) named_.insert({ref.module_index, ref.entity_id});
   word_ = std::move(word);
-  one_word_ = phrase.words.size() == 1;
+  bare_name_ = is_bare_name(phrase.words);
 }
 
 bool AskedWordSenses::files_word_under(std::uint64_t module, std::uint32_t entity_id, std::string_view name) const {
-  return one_word_ && named_.contains(ModuleRow{module, entity_id}) && !names_sense_of(name, *word_);
+  // Words that are the entity's own name, its qualifier too ("ottawa national capital"), name
+  // it by that name.
+  return bare_name_ && named_.contains(ModuleRow{module, entity_id}) && !names_sense_of(name, *word_) &&
+         join_tokens(tokenize(name)) != *word_;
 }
 
 SpokenSense AskedWordSenses::judge(const FactSides& fact) const {

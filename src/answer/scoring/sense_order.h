@@ -22,16 +22,16 @@ namespace tolvaran {
 // them. Judges nothing for a question with no subject phrase or several.
 class AskedWordSenses {
  public:
-  AskedWordSenses(const KnowledgeBase& kb, const QuestionProfile& profile);
+  explicit AskedWordSenses(const QuestionProfile& profile);
 
   // Whether a question word is judged.
   bool judges() const { return word_.has_value(); }
   // The lower-cased words of the subject phrase; empty when none is judged.
   std::string_view word() const { return word_ ? std::string_view(*word_) : std::string_view(); }
-  // Whether the module files the word, a single one, under this entity of another name
-  // ("tributary" under "feeder (branch)"): the word names it as surely as its own name does. A
-  // phrase of several words filed so describes the entity ("capital of france" for Paris), and
-  // its facts say how they answer it by their words.
+  // Whether the module files the words, a bare name (is_bare_name), under this entity of another
+  // name ("tributary" under "feeder (branch)", "upset stomach" under "indigestion"): they name it
+  // as surely as its own name does. A description filed so ("capital of france" for Paris) is
+  // not; its facts say how they answer it by their words.
   bool files_word_under(std::uint64_t module, std::uint32_t entity_id, std::string_view name) const;
 
   struct FactSides {
@@ -56,7 +56,7 @@ class AskedWordSenses {
  private:
   std::optional<std::string> word_;  // lower-cased words of the subject phrase
   ModuleRowSet named_;               // the entity each module files the word under
-  bool one_word_ = false;
+  bool bare_name_ = false;
 };
 
 // Gives each fact its sense penalty and orders the facts by score again, when the question asks

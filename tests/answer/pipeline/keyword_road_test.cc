@@ -1,6 +1,7 @@
 // Questions answered through the search indexes that writer-built modules carry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -115,7 +116,12 @@ TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
   ASSERT_FALSE(by_name.empty());
   for (const std::string& statement : by_name) EXPECT_NE(statement.find("Everest"), std::string::npos) << statement;
 
-  EXPECT_EQ(statements(retrieve_question_facts(base, "What is Mount Everest?", 10)), by_name);
+  // The same facts; of equal scores, the order in which they were found may differ.
+  auto by_other_name = statements(retrieve_question_facts(base, "What is Mount Everest?", 10));
+  auto sorted_by_name = by_name;
+  std::sort(by_other_name.begin(), by_other_name.end());
+  std::sort(sorted_by_name.begin(), sorted_by_name.end());
+  EXPECT_EQ(by_other_name, sorted_by_name);
   const auto where = statements(retrieve_question_facts(base, "Where is Mount Everest?", 10));
   EXPECT_NE(std::find(where.begin(), where.end(), "Everest is part of Himalayas."), where.end());
   for (const std::string& statement : where) EXPECT_NE(statement.find("Everest"), std::string::npos) << statement;

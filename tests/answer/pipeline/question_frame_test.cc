@@ -29,7 +29,8 @@ writer::ModuleDescription distracting_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit (excrete)"},
-                         {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"}},
+                         {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"},
+                         {"upset stomach", "indigestion"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
@@ -82,16 +83,29 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("running", "locomotion"),
       fact("appear", "IS_A", "happen", "To come on is a way to appear."),
       fact("botch", "IS_A", "fail", "To botch is a way to fail."),
+      // Relatives who are only named beside what they undergo or are given.
+      fact("son", "OPPOSITE_OF", "daughter", "Son is the opposite of daughter."),
+      kind_of("son", "offspring"),
+      kind_of("daughter", "offspring"),
+      kind_of("offspring", "person"),
+      kind_of("indigestion", "symptom"),
   };
   description.index_facts = true;
   return description;
 }
 
+constexpr const char* kPeppermintForIndigestion = "Peppermint oil can relieve indigestion.";
+
 class QuestionFrameTest : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({herbs_module(), distracting_dictionary()});
+    // Both modules file "upset stomach" under the condition's own name, which the herbal facts
+    // carry.
+    writer::ModuleDescription herbs = herbs_module();
+    herbs.aliases.emplace_back("upset stomach", "indigestion");
+    herbs.facts.push_back(fact("peppermint", "TREATS_CONDITION", "indigestion", kPeppermintForIndigestion, 1));
+    base_ = load_with_indexes({std::move(herbs), distracting_dictionary()});
   }
 
   // The people of the question's frame, each as its words.
@@ -157,6 +171,10 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"pregnant - can i still drink peppermint tea?", {}, true},
       {"can i take ginger for a cold", {}, false},
       {"my dad drinks ginger tea every day and hes on warfarin, should i worry", {"my dad"}, true},
+      // A relative the modules file as a person is someone wherever they stand; what asks for
+      // something to take after a question word asks what, not whether.
+      {"my son keeps throwing up what should i give him", {"him", "my son"}, false},
+      {"is chamomile safe for my daughter", {"my daughter"}, true},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base_, c.question);
@@ -253,6 +271,14 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       // What a subject after an article does is no subject; a word before the help that names
       // nothing taken and no condition only says what kind of help is asked.
       {"best home remedy when you feel a cold coming on", {"cold"}, "Zinc lozenges taken early may shorten a cold."},
+      // A verb that only says the doing goes on asks nothing.
+      {"my son keeps throwing up what should i give him", {"vomit"}, kGingerInPregnancy},
+      // A name that a module files under a condition of another name asks for its remedies.
+      {"what helps an upset stomach", {"upset stomach"},
+       "Ginger can help with indigestion by speeding up the emptying of the stomach."},
+      // How much of a thing was done is no second thing the help is for.
+      {"what helps an upset stomach after eating too much", {"upset stomach"},
+       "Ginger can help with indigestion by speeding up the emptying of the stomach."},
   };
   // What a subject undergoes is no second subject.
   EXPECT_EQ(subjects(profile_question(base_, "my stomach is messed up, what should i take")),
@@ -268,6 +294,11 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
     ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
   }
+  // Every remedy of the condition that the name is filed under answers it, whatever its words.
+  const Result<Answer> upset = answer_question(base_, "what helps an upset stomach", 10, 0);
+  ASSERT_TRUE(upset.has_value());
+  EXPECT_TRUE(std::any_of(upset->supporting_facts.begin(), upset->supporting_facts.end(),
+                          [](const SupportingFact& f) { return f.statement == kPeppermintForIndigestion; }));
 }
 
 // The verdict under a yes/no question is read once from the frame: a yes/no clause anywhere opens
