@@ -109,7 +109,7 @@ Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& sub
   const std::string asked = join_tokens(subject.words);
   const auto heading = [&kind](std::string_view text) { return fmt::format(fmt::runtime(kind.heading), text); };
   const auto keyed = [&](const std::string& text) {
-    return Candidate::Keyed{one_subject_key(text, kind.word), heading(text)};
+    return Candidate::Keyed{one_subject_key(text, kind.word), heading(without_qualifier(text))};
   };
   if (sense && *sense != name) return {{{one_subject_key(*sense, kind.word), heading(without_qualifier(*sense))}}};
   // "what is a bear": the word itself names the verb, its noun reading the animal asked about.
@@ -121,8 +121,10 @@ Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& sub
     }
   }
   Candidate candidate;
-  if (asked != name) candidate.keys.push_back(keyed(asked));
+  // A subject whose sense the question fixed answers by that sense's name before the word's.
+  if (asked != name && !subject.sense_fixed) candidate.keys.push_back(keyed(asked));
   candidate.keys.push_back(keyed(name));
+  if (asked != name && subject.sense_fixed) candidate.keys.push_back(keyed(asked));
   return candidate;
 }
 

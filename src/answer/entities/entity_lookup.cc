@@ -6,6 +6,8 @@
 #include "base/text/unicode.h"
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/reworded_phrases.h"
+#include "src/answer/facts/entity_facts.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/words/word_forms.h"
 #include "src/modules/noun_reading.h"
 #include "src/modules/row_lookups.h"
@@ -72,10 +74,34 @@ PhraseReading read_first_known(const KnowledgeBase& base, std::span<const std::s
   return {};
 }
 
+// Facts of an owner read for its parts.
+constexpr std::size_t kOwnerFactsRead = 512;
+
+// Per module that knows the owner, the first of its parts whose kind ends in the owned words:
+// "capital of germany" names Berlin, which Germany has as a part and which is a national capital.
+PhraseReading read_owned_part(const KnowledgeBase& base, const Rewording& rewording) {
+  PhraseReading reading;
+  const std::vector<std::string> kind = tokenize(rewording.owned);
+  for (const EntityRef& owner : find_text_entities(base, rewording.owner)) {
+    const ModuleFile* module = base.module_at(owner.module_index);
+    if (module == nullptr) continue;
+    for (const EntityFact& fact : read_entity_facts(*module, owner.entity_id, kOwnerFactsRead, kOwnerFactsRead)) {
+      const std::string_view relation = relation_name_at(*module, fact.relation_index);
+      const bool part = fact.outgoing ? is_has_part_relation(relation) : is_part_of_relation(relation);
+      if (!part || !reaches_broader_term(*module, fact.other_id, kind)) continue;
+      reading.refs.push_back({owner.module_index, fact.other_id});
+      break;
+    }
+  }
+  if (!reading.refs.empty()) reading.text = rewording.text;
+  return reading;
+}
+
 // The refs of the first rewording that names some entity of the kind its left-out word names.
 PhraseReading read_reworded(const KnowledgeBase& base, const std::string& phrase, bool noun) {
   for (Rewording& rewording : reword_phrase(tokenize(phrase))) {
     PhraseReading reading = read_first_known(base, std::span(&rewording.text, 1), noun);
+    if (reading.refs.empty() && !rewording.owner.empty()) reading = read_owned_part(base, rewording);
     if (!rewording.left_out.empty()) {
       const std::vector<std::string> kind{rewording.left_out};
       std::erase_if(reading.refs, [&](const EntityRef& ref) {

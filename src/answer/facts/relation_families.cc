@@ -76,6 +76,10 @@ bool is_holding_relation(std::string_view name) { return equals_any(name, kHoldi
 
 bool is_held_relation(std::string_view name) { return equals_any(name, kHeldNames); }
 
+bool is_part_of_relation(std::string_view name) { return name == "PART_OF"; }
+
+bool is_has_part_relation(std::string_view name) { return name == "HAS_PART"; }
+
 bool is_taxonomy_relation(std::string_view name) { return equals_any(name, kTaxonomyNames); }
 
 bool is_broader_term_relation(std::string_view name) { return equals_any(name, kBroaderTermNames); }

@@ -21,6 +21,10 @@ bool is_holding_relation(std::string_view name);
 bool is_held_relation(std::string_view name);
 // What something is, belongs to or resembles; exact test.
 bool is_taxonomy_relation(std::string_view name);
+// The subject is a part of the object ("Berlin is part of Germany"), or has it as a part
+// ("Germany has Berlin as a part"); exact tests.
+bool is_part_of_relation(std::string_view name);
+bool is_has_part_relation(std::string_view name);
 // What kind of thing the subject is, its broader term ("a vitamin is a kind of nutriment");
 // exact test.
 bool is_broader_term_relation(std::string_view name);

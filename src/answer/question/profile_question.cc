@@ -23,6 +23,7 @@
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_frame_words.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/answer/entities/reworded_phrases.h"
 #include "src/answer/words/sense_names.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
@@ -78,18 +79,22 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
 }
 
 // A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
-// "japans capital" for "capital of japan") is asked by its entity's own name, a qualifier in
-// parentheses aside ("vomit" of "vomit (excrete)", "Tokyo"): the words that the entity's facts
-// carry, the same for every later stage.
+// "japans capital" for "capital of japan"), or that describes what it names ("capital of
+// spain" for Madrid), is asked by its entity's own name, a qualifier in parentheses aside
+// ("vomit" of "vomit (excrete)", "Tokyo"): the words that the entity's facts carry, the same for
+// every later stage. Its entities stay the ones its words named: the name alone may name others.
 void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
   for (QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject || phrase.words.size() < 2) continue;
-    const PhraseReading reading = read_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
-    if (!reading.reworded) continue;
+    PhraseReading reading = read_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+    if (reading.refs.empty() || (!reading.reworded && !is_owned_phrase(phrase.words))) continue;
     const ModuleFile* module = base.module_at(reading.refs.front().module_index);
     const std::string entity_name = module != nullptr ? read_entity_name(*module, reading.refs.front().entity_id) : "";
+    if (!reading.reworded && names_sense_of(entity_name, join_tokens(phrase.words))) continue;
     std::vector<std::string> name = tokenize(without_qualifier(entity_name));
     phrase.words = name.empty() ? tokenize(reading.text) : std::move(name);
+    phrase.entities = std::move(reading.refs);
+    phrase.sense_fixed = true;
   }
 }
 
@@ -367,6 +372,8 @@ void reach_treated_conditions(const KnowledgeBase& base, const QuestionFrame& fr
                                          .is_subject = false});
     }
     phrase.words = tokenize(*broader);
+    phrase.entities.clear();  // resolved again for the broader term
+    phrase.sense_fixed = false;
     phrase.noun = true;
   }
   profile.phrases.insert(profile.phrases.end(), own_words.begin(), own_words.end());
@@ -516,7 +523,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);
   }
   for (QuestionPhrase& phrase : profile.phrases) {
-    if (phrase.is_subject) phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+    if (phrase.is_subject && phrase.entities.empty())
+      phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
   }
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));

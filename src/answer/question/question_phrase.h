@@ -37,6 +37,10 @@ struct QuestionPhrase {
   // Of a subject, the entities that its words name (read_phrase_entities), resolved once when the
   // profile is made: every later stage reads them here.
   std::vector<EntityRef> entities = {};
+  // Of a subject asked by its entity's name in place of the question's wording ("capital of
+  // canada" asked as "ottawa"): its entities are the sense asked, and the name's other senses
+  // (the Ottawa people) are not.
+  bool sense_fixed = false;
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

@@ -208,14 +208,15 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
 }
 
 // The facts of the entity that a module files a question's one subject under when the entity
-// carries another name and the subject is a bare name ("tributary" under the stream "feeder
-// (branch)", "upset stomach" under "indigestion"): their statements name the entity by its own
-// words, so the search, which looks for the question's, misses them. Not for a description
-// ("capital of france"): the facts that answer it hold its words.
+// carries another name ("tributary" under the stream "feeder (branch)", "upset stomach" under
+// "indigestion", "capital of spain" under "Madrid"): their statements name the entity by its own
+// words, so the search, which looks for the question's, misses them. A subject that only names
+// the kind of the answer ("what city") is none.
 std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
                                          const std::vector<ModuleRow>& known) {
-  const auto subjects = select_subject_phrases(profile.phrases);
-  if (subjects.size() != 1 || profile.two_sided || !is_bare_name(subjects.front().get().words)) return {};
+  auto subjects = select_subject_phrases(profile.phrases);
+  std::erase_if(subjects, [](const QuestionPhrase& phrase) { return phrase.answer_kind; });
+  if (subjects.size() != 1 || profile.two_sided) return {};
   const QuestionPhrase& phrase = subjects.front();
   const std::string word = join_tokens(phrase.words);
   std::vector<ModuleRow> facts;

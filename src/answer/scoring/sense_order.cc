@@ -84,6 +84,9 @@ SpokenSense AskedWordSenses::judge(const FactSides& fact) const {
 
 void order_by_sense_use(std::vector<ScoredFact>& scored, const QuestionProfile& profile) {
   if (count_subject_phrases(profile.phrases) != 1 || profile.two_sided || profile.about_risks) return;
+  if (select_subject_phrases(profile.phrases).front().get().sense_fixed) {
+    std::erase_if(scored, [](const ScoredFact& fact) { return fact.spoken_sense.entity && !fact.spoken_sense.named; });
+  }
   std::unordered_map<std::uint64_t, ModuleSenses> modules;
   for (const ScoredFact& fact : scored) {
     const SpokenSense& spoken = fact.spoken_sense;

@@ -64,7 +64,8 @@ class AskedWordSenses {
 // sense the word names or one used at least as often, more the less a sense is used beside it,
 // and the most for a fact about other words only ("A kind of hypocrisy is crocodile tears" for
 // "types of crocodile"). `scored` is in score order; the facts of a module that knows no sense of
-// the word keep their scores.
+// the word keep their scores. Where the question fixed the sense (QuestionPhrase::sense_fixed),
+// the facts about the word's other senses leave.
 void order_by_sense_use(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
 
 }  // namespace tolvaran

@@ -30,7 +30,7 @@ writer::ModuleDescription distracting_dictionary() {
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit (excrete)"},
                          {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"},
-                         {"upset stomach", "indigestion"}},
+                         {"upset stomach", "indigestion"}, {"capital of canada", "ottawa (national capital)"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
   description.sources = {{"Dictionary", ""}};
@@ -89,6 +89,15 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("daughter", "offspring"),
       kind_of("offspring", "person"),
       kind_of("indigestion", "symptom"),
+      // No name says which part of Germany its capital is; its kind does. "capital" alone is
+      // money, and Ottawa a people as well as a capital.
+      fact("Berlin", "IS_A", "national capital", "Berlin is an instance of a national capital."),
+      fact("Berlin", "PART_OF", "germany", "Berlin is part of Germany."),
+      fact("munich", "PART_OF", "germany", "Munich is part of Germany."),
+      kind_of("munich", "city"),
+      kind_of("capital", "assets"),
+      fact("ottawa (national capital)", "PART_OF", "ontario", "The Ottawa is part of Ontario."),
+      fact("ottawa", "IS_A", "algonquian", "An Ottawa is a kind of Algonquian."),
   };
   description.index_facts = true;
   return description;
@@ -276,6 +285,11 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       // A name that a module files under a condition of another name asks for its remedies.
       {"what helps an upset stomach", {"upset stomach"},
        "Ginger can help with indigestion by speeding up the emptying of the stomach."},
+      // What owns a thing names it by its part of the kind asked, in any wording; a description
+      // that a module files under a name is asked by that name, in the sense it filed.
+      {"germany's capital", {"berlin"}, "Berlin is part of Germany."},
+      {"what is the capital city of germany", {"berlin"}, "Berlin is part of Germany."},
+      {"what is the capital of canada", {"ottawa"}, "The Ottawa is part of Ontario."},
       // How much of a thing was done is no second thing the help is for.
       {"what helps an upset stomach after eating too much", {"upset stomach"},
        "Ginger can help with indigestion by speeding up the emptying of the stomach."},
@@ -294,6 +308,10 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
     ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
   }
+  const Result<Answer> canada = answer_question(base_, "what is the capital of canada", 10, 0);
+  ASSERT_TRUE(canada.has_value());
+  for (const SupportingFact& fact : canada->supporting_facts)
+    EXPECT_EQ(fact.statement.find("Algonquian"), std::string::npos) << fact.statement;
   // Every remedy of the condition that the name is filed under answers it, whatever its words.
   const Result<Answer> upset = answer_question(base_, "what helps an upset stomach", 10, 0);
   ASSERT_TRUE(upset.has_value());
