@@ -133,7 +133,7 @@ Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& sub
 std::optional<std::string> picked_sense(const KnowledgeBase& base, const QuestionProfile& profile,
                                         const QuestionPhrase& subject, std::span<const SupportingFact> facts) {
   if (!profile.copular && !profile.two_sided) return std::nullopt;
-  return find_sense_in_facts(base, join_tokens(subject.words), facts, profile.copular, profile.kind_hint);
+  return find_sense_in_facts(base, profile, subject, facts);
 }
 
 std::vector<Candidate> make_candidates(const KnowledgeBase& base, const QuestionProfile& profile,

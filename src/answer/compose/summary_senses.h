@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "src/answer/facts/supporting_fact.h"
+#include "src/answer/question/question_profile.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -19,13 +20,13 @@ namespace tolvaran {
 // keeps one.
 std::optional<std::string> find_noun_reading_name(const KnowledgeBase& base, std::string_view word);
 
-// The lower-cased entity name of the sense of `word` (an entity named so, a qualifier in
-// parentheses aside, case ignored) that the facts, in answer order, name first. For a copular
-// question: the first sense whose broader terms reach `kind`, else the word's noun reading
-// where a module keeps one (find_noun_reading), else the first sense that a fact gives a
-// broader term of (as its subject). None when no fact names such a sense.
-std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, std::string_view word,
-                                               std::span<const SupportingFact> facts, bool copular,
-                                               std::span<const std::string> kind);
+// The lower-cased entity name of the sense of the subject phrase (an entity named as its words,
+// a qualifier in parentheses aside, case ignored) that the facts, in answer order, name first.
+// For a copular question: the first sense that scoring judges asked about (judge_phrase_senses:
+// the kind named, else the noun), else the word's noun reading where a module keeps one
+// (find_noun_reading), else the first sense that a fact gives a broader term of (as its
+// subject). None when no fact names such a sense.
+std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, const QuestionProfile& profile,
+                                               const QuestionPhrase& phrase, std::span<const SupportingFact> facts);
 
 }  // namespace tolvaran

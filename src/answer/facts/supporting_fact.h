@@ -2,7 +2,10 @@
 // One stored fact as an answer carries it: plain texts, three numbers and what the answer made
 // of it.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "src/answer/facts/module_row.h"
 
 namespace tolvaran {
 
@@ -20,6 +23,8 @@ struct SupportingFact {
   std::uint32_t evidence = 1;
   // A caution whose ends are what the question asks about (mark_asked_cautions).
   bool asked_caution = false;
+  // Where the fact is stored: its module's position and its fact id.
+  std::optional<ModuleRow> stored_at;
 };
 
 }  // namespace tolvaran

@@ -64,6 +64,7 @@ SupportingFact build_fact_from_row(const KnowledgeBase& kb, const ModuleFile& mo
   fact.confidence = row.confidence;
   fact.score = score;
   fact.evidence = row.evidence;
+  fact.stored_at = ModuleRow{module_position, fact_id};
   return fact;
 }
 

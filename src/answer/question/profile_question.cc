@@ -544,4 +544,16 @@ std::vector<std::reference_wrapper<const QuestionPhrase>> select_subject_phrases
   return subjects;
 }
 
+std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
+  std::optional<std::uint64_t> first;
+  std::optional<std::uint64_t> first_circumstance;
+  for (const QuestionPhrase& phrase : profile.phrases) {
+    if (!phrase.is_subject) continue;
+    const bool circumstance = profile.about_risks && phrase.circumstance;
+    std::optional<std::uint64_t>& slot = circumstance ? first_circumstance : first;
+    if (!slot || phrase.position < *slot) slot = phrase.position;
+  }
+  return first.value_or(first_circumstance.value_or(0));
+}
+
 }  // namespace tolvaran

@@ -54,4 +54,10 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
 std::vector<std::reference_wrapper<const QuestionPhrase>> select_subject_phrases(
     std::span<const QuestionPhrase> phrases);
 
+// The smallest position among subject phrases; 0 when there is none. A question about risks
+// asks about what is taken, not the state it is taken in or the medicines it is taken with ("can
+// pregnant women drink chamomile tea", "what medicines does x interact with"): such a subject
+// comes first only when every subject is one.
+std::uint64_t first_subject_phrase_position(const QuestionProfile& profile);
+
 }  // namespace tolvaran

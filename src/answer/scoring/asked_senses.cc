@@ -3,6 +3,8 @@
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/facts/entity_ref.h"
+#include "src/answer/question/profile_question.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/answer/scoring/name_words.h"
 #include "src/modules/row_lookups.h"
 
@@ -63,6 +65,20 @@ AskedSenses AskedSenses::read_as_noun(const KnowledgeBase& kb, std::string_view 
     senses.any_fits_ = senses.any_fits_ || noun;
   });
   return senses;
+}
+
+AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& profile, const QuestionPhrase& phrase,
+                                std::span<const ModuleRow> facts) {
+  if (!phrase.is_subject) return {};
+  const std::string word = join_tokens(phrase.words);
+  const bool first = phrase.position == first_subject_phrase_position(profile);
+  // The kind a copular question names picks among its first subject's senses; an article picks
+  // the noun among the senses of any subject the module files a noun reading for.
+  if (profile.copular && !profile.kind_hint.empty() && first) return AskedSenses(kb, word, profile.kind_hint, facts);
+  if (!phrase.noun) return {};
+  ModuleRowSet nouns;
+  for (const EntityRef& ref : find_noun_readings(kb, word)) nouns.insert({ref.module_index, ref.entity_id});
+  return AskedSenses::read_as_noun(kb, word, nouns, facts);
 }
 
 std::optional<bool> AskedSenses::judge(ModuleRow entity) const {

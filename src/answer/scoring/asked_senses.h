@@ -10,6 +10,7 @@
 #include <string>
 
 #include "src/answer/facts/module_row.h"
+#include "src/answer/question/question_profile.h"
 #include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
@@ -32,10 +33,19 @@ class AskedSenses {
   // sense of the word, or when no sense reaches the kind and no module keeps a noun reading
   // among them (the question's words then decide).
   std::optional<bool> judge(ModuleRow entity) const;
+  // Whether some sense is judged asked about: judge() says nothing otherwise.
+  bool judges() const { return any_fits_; }
 
  private:
   ModuleRowMap<bool> senses_;
   bool any_fits_ = false;
 };
+
+// The senses of a subject phrase of the profile that the question asks about, judged over
+// `facts`: those of the first subject of a copular question by the kind it names, those of a
+// subject read as a noun by its noun readings. Scoring ranks by this judgement and the summary
+// defines the sense it picks; nothing is judged for other phrases.
+AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& profile, const QuestionPhrase& phrase,
+                                std::span<const ModuleRow> facts);
 
 }  // namespace tolvaran

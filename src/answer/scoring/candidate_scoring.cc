@@ -11,6 +11,7 @@
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/profile_question.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/facts/supporting_facts.h"
@@ -176,22 +177,6 @@ bool occurs_as_run(const PhraseTermIndex& index, std::size_t p, std::size_t n, s
 bool has_aspect_sized_set(const QuestionPhrase& phrase) {
   return std::any_of(phrase.alternatives.begin(), phrase.alternatives.end(),
                      [](const WordSet& set) { return set.size() >= kAspectSetSize; });
-}
-
-// The smallest position among subject phrases; 0 when there is none. A question about risks
-// asks about what is taken, not the state it is taken in or the medicines it is taken with ("can
-// pregnant women drink chamomile tea", "what medicines does x interact with"): such a subject
-// comes first only when every subject is one.
-std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
-  std::optional<std::uint64_t> first;
-  std::optional<std::uint64_t> first_circumstance;
-  for (const QuestionPhrase& phrase : profile.phrases) {
-    if (!phrase.is_subject) continue;
-    const bool circumstance = profile.about_risks && phrase.circumstance;
-    std::optional<std::uint64_t>& slot = circumstance ? first_circumstance : first;
-    if (!slot || phrase.position < *slot) slot = phrase.position;
-  }
-  return first.value_or(first_circumstance.value_or(0));
 }
 
 std::size_t count_content_tokens(std::span<const std::string> tokens) {
@@ -485,12 +470,6 @@ float search_share(float hit_score, float max_hit_score) {
   return std::fmin(std::fmax(hit_score / max_hit_score, 0.0f), 1.0f) * kSearchWeight;
 }
 
-ModuleRowSet noun_readings(const KnowledgeBase& kb, const QuestionPhrase& phrase) {
-  ModuleRowSet nouns;
-  for (const EntityRef& ref : find_noun_readings(kb, join_tokens(phrase.words))) nouns.insert({ref.module_index, ref.entity_id});
-  return nouns;
-}
-
 // Whether the name's words are those of one of the question's subject phrases.
 bool names_a_subject(const QuestionProfile& profile, const NameWords& name) {
   return std::any_of(profile.phrases.begin(), profile.phrases.end(), [&name](const QuestionPhrase& phrase) {
@@ -533,19 +512,9 @@ void CandidateScores::judge_asked_senses() {
     if (const auto found = kb_.index_positions.find(hit.module); found != kb_.index_positions.end())
       facts.push_back({found->second, hit.fact_id});
   }
-  const std::uint64_t first_position = first_subject_phrase_position(profile_);
   for (std::size_t p = 0; p < profile_.phrases.size(); ++p) {
-    const QuestionPhrase& phrase = profile_.phrases[p];
-    if (!phrase.is_subject) continue;
-    const std::string word = join_tokens(phrase.words);
-    // The kind a copular question names picks among its first subject's senses; an article
-    // picks the noun among the senses of any subject the module files a noun reading for.
-    if (kind_asked && phrase.position == first_position) {
-      asked_senses_.emplace_back(p, AskedSenses(kb_, word, profile_.kind_hint, facts));
-    } else if (phrase.noun) {
-      const ModuleRowSet nouns = noun_readings(kb_, phrase);
-      if (!nouns.empty()) asked_senses_.emplace_back(p, AskedSenses::read_as_noun(kb_, word, nouns, facts));
-    }
+    AskedSenses senses = judge_phrase_senses(kb_, profile_, profile_.phrases[p], facts);
+    if (senses.judges()) asked_senses_.emplace_back(p, std::move(senses));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/map/concept_map.h"
 #include "src/answer/facts/supporting_fact.h"
+#include "src/answer/facts/supporting_facts.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
 namespace tolvaran {
@@ -46,6 +47,23 @@ inline SupportingFact answer_fact(std::string subject, std::string relation, std
   fact.subject = std::move(subject);
   fact.relation = std::move(relation);
   fact.object = std::move(object);
+  return fact;
+}
+
+// The fact as the answer carries it, with where the knowledge base stores it: the first fact of
+// the same subject, relation and object. As given when none is stored so.
+inline SupportingFact as_stored(const KnowledgeBase& base, SupportingFact fact) {
+  for (std::uint64_t m = 0; m < base.modules.size(); ++m) {
+    const std::uint64_t count = base.modules[m] ? base.modules[m]->fact_count : 0;
+    for (std::uint32_t id = 0; id < count; ++id) {
+      const std::optional<SupportingFact> stored = build_supporting_fact(base, m, id, 0.0f, false);
+      if (stored && stored->subject == fact.subject && stored->relation == fact.relation &&
+          stored->object == fact.object) {
+        fact.stored_at = stored->stored_at;
+        return fact;
+      }
+    }
+  }
   return fact;
 }
 

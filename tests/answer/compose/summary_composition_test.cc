@@ -161,10 +161,13 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       record(key({"t", "hawk (raptor)", "is"}), "Hawk: a diurnal bird of prey."),
   };
   const KnowledgeBase base = load({description});
-  const std::vector<SupportingFact> seal_facts = {answer_fact("seal", "IS_A", "device"),
-                                                  answer_fact("seal (pinniped)", "IS_A", "pinniped")};
-  const std::vector<SupportingFact> cold_facts = {answer_fact("cold", "SIMILAR_TO", "chilly"),
-                                                  answer_fact("cold (illness)", "IS_A", "illness")};
+  const auto stored = [&base](const char* subject, const char* relation, const char* object) {
+    return as_stored(base, answer_fact(subject, relation, object));
+  };
+  const std::vector<SupportingFact> seal_facts = {stored("seal", "IS_A", "device"),
+                                                  stored("seal (pinniped)", "IS_A", "pinniped")};
+  const std::vector<SupportingFact> cold_facts = {stored("cold", "SIMILAR_TO", "chilly"),
+                                                  stored("cold (illness)", "IS_A", "illness")};
   const struct {
     const char* question;
     std::vector<SupportingFact> facts;
@@ -183,7 +186,7 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       {"is a cold an infection", {}, {{"What cold is", "Cold means having a low temperature."}}},
       // The module keeps the noun reading of a word whose own sense is a verb.
       {"is a hawk a mammal",
-       {answer_fact("hawk", "IS_A", "sell"), answer_fact("hawk (raptor)", "IS_A", "raptor")},
+       {stored("hawk", "IS_A", "sell"), stored("hawk (raptor)", "IS_A", "raptor")},
        {{"What hawk is", "Hawk: a diurnal bird of prey."}}},
   };
   for (const auto& c : cases) {
