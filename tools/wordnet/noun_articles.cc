@@ -289,6 +289,8 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 // A noun sense is countable when its own examples count it ("they had a fierce wrestle").
 // Otherwise it is a mass noun when
 //  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
+//  - the glosses use it (a noun of several words: all its words together) bare after a
+//    preposition, never count it, and use it after "the" no more often,
 //  - its definition names an activity, a field or a condition (kUncountedHeads), or its one word
 //    ends as such nouns do and is never counted (kUncountedEndings),
 //  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
@@ -308,6 +310,12 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
   const NounUses uses = uses_.of(word);
   if (seldom_counted(word, uses)) return false;
+  // Used bare after a preposition and never counted: "after menopause", "in duodecimal notation";
+  // not a plant, whose name stands bare for its leaves or wood ("tea made from verbena").
+  if (const NounUses own = uses_.own(word); own.bare > 0 && own.counted == 0 && own.bare >= own.definite &&
+                                            sense.lex_file != kNounPlant && !is_capitalised(word)) {
+    return false;
+  }
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
   const std::string lower = ascii_lowered(word);

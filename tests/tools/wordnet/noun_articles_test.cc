@@ -214,6 +214,71 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
   }
 }
 
+// A singular noun right after a preposition is used as a mass noun ("after menopause", "in
+// duodecimal notation", whose head "notation" is counted elsewhere). No evidence: a name written
+// with a capital ("with Whitehead"), a use after a number ("to 100 fils"), a class ("a kind of
+// chair"), a likening ("similar to kimono"), a plant ("flavored with verbena"), and a noun the
+// glosses also count ("a composite sensory nerve").
+TEST(NounArticles, NounsUsedBareAfterAPrepositionAreUncounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 duodecimal_notation 0 001 @ 00000110 n 0000 | any notation that uses 12 different characters\n"
+      "00000110 10 n 01 mathematical_notation 0 000 | a notation for representing numbers\n"
+      "00000120 23 n 01 duodecimal_digit 0 000 | a digit from 0 to 11 in duodecimal notation\n"
+      "00000200 28 n 03 menopause 0 climacteric 1 change_of_life 0 001 @ 00000210 n 0000 | the time in a "
+      "woman's life in which the menstrual cycle ends\n"
+      "00000210 28 n 01 biological_time 0 000 | the time of an organism's life\n"
+      "00000220 06 n 02 alendronate 0 Fosamax 0 000 | a tablet prescribed to prevent or treat osteoporosis in "
+      "women after menopause\n"
+      "00000300 08 n 02 whitehead 0 milium 0 001 @ 00000310 n 0000 | a small whitish lump in the skin due to a "
+      "clogged sebaceous gland\n"
+      "00000310 08 n 01 blemish 0 000 | a mark that spoils the appearance\n"
+      "00000320 18 n 02 Russell 0 Bertrand_Russell 0 000 | English philosopher and mathematician who "
+      "collaborated with Whitehead (1872-1970)\n"
+      "00000400 23 n 01 fils 0 001 @ 00000410 n 0000 | a fractional monetary unit in Bahrain and Iraq\n"
+      "00000410 23 n 01 fractional_monetary_unit 0 000 | a monetary unit that is valued at a fraction of the "
+      "basic unit\n"
+      "00000420 23 n 02 Yemeni_rial 0 rial 0 000 | the basic unit of money in Yemen; equal to 100 fils\n"
+      "00000500 06 n 01 chair 0 001 @ 00000510 n 0000 | a seat for one person, with a support for the back\n"
+      "00000510 06 n 01 seat 0 000 | furniture that is designed for sitting on\n"
+      "00000520 06 n 01 rocker 0 000 | a kind of chair that rocks back and forth\n"
+      "00000600 06 n 01 kimono 0 001 @ 00000610 n 0000 | a loose robe; imitated from robes originally worn "
+      "by Japanese\n"
+      "00000610 06 n 01 robe 0 000 | any loose flowing garment\n"
+      "00000620 06 n 01 happi_coat 0 000 | a loose coat similar to kimono\n"
+      "00000700 20 n 01 verbena 0 001 @ 00000710 n 0000 | any of numerous tropical or subtropical American "
+      "plants\n"
+      "00000710 20 n 01 herb 0 000 | a plant lacking a permanent woody stem\n"
+      "00000720 13 n 01 verbena_tea 0 000 | an infusion flavored with verbena\n"
+      "00000800 08 n 03 sensory_nerve 0 afferent_nerve 0 afferent 0 001 @ 00000810 n 0000 | a nerve that "
+      "passes impulses from receptors toward or to the central nervous system\n"
+      "00000810 08 n 01 nerve 0 000 | any bundle of nerve fibers running to various organs and tissues\n"
+      "00000820 08 n 01 acoustic_nerve 0 000 | a composite sensory nerve supplying the hair cells\n"
+      "00000830 08 n 01 glossopharyngeal_nerve 0 000 | sensory nerve to the pharynx and back of the tongue\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("duodecimal_notation n 1 0 1 0 00000100\n"
+                               "menopause n 1 0 1 0 00000200\n"
+                               "notation n 1 0 1 0 00000110\n"
+                               "sensory_nerve n 1 0 1 0 00000800\n",
+                               "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "Duodecimal notation is a kind of mathematical notation.",
+           "Menopause is a kind of biological time.",
+           "A whitehead is a kind of blemish.",
+           "A fils is a kind of fractional monetary unit.",
+           "A chair is a kind of seat.",
+           "A kimono is a kind of robe.",
+           "A verbena is a kind of herb.",
+           "A sensory nerve is a kind of nerve.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
