@@ -34,6 +34,11 @@ constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
 // Instances of a class whose names the glosses use, enough to tell how its other names are read.
 constexpr std::uint32_t kTellingInstances = 3;
+// Names of a class take "the" when more than three in five of its used names do: a class of
+// names half with "the" and half without (archipelagos: "the Malay Archipelago", "Melanesia")
+// tells nothing of the next one ("Svalbard").
+constexpr std::uint32_t kClassShareTaking = 3;
+constexpr std::uint32_t kClassShareWhole = 5;
 // A stuff noun is countable when at least one use in kCountedShare counts it ("clove" 9 of 4,
 // "apple" 65 of 74; "tomato paste" 9 of 40 is not).
 constexpr std::uint32_t kCountedShare = 4;
@@ -162,6 +167,12 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
+  // How many particular things (instances) each name names: "Alabama" the state and the river.
+  std::unordered_map<std::string, std::uint32_t> named_instances;
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n' || !has_pointer(synset, "@i")) continue;
+    for (const std::string& word : synset.words) ++named_instances[ascii_lowered(word)];
+  }
   // The singular names of a class's instances that the glosses use tell how a name of that class
   // that they never use is read: rivers, seas and deserts take "the", cities and people none.
   for (const Synset& synset : dictionary.synsets) {
@@ -173,14 +184,22 @@ NounArticles::NounArticles(const Dictionary& dictionary)
       const auto instance = nouns_.find(pointer.target_offset);
       if (instance == nouns_.end()) continue;
       const std::string& name = dictionary.synsets[instance->second].words[0];
-      // A plural name takes "the" by its form ("the Bahamas"), which tells nothing of the others.
-      if (!is_capitalised(name) || uses_.is_plural_form(ascii_lowered(last_word(name)))) continue;
+      // A plural name takes "the" by its form ("the Bahamas"), which tells nothing of the others;
+      // the uses of a name of several particular things may be another's ("Alabama" the state,
+      // not the river).
+      if (!is_capitalised(name) || uses_.is_plural_form(ascii_lowered(last_word(name))) ||
+          named_instances[ascii_lowered(name)] > 1) {
+        continue;
+      }
       if (const std::optional<bool> the = names_.takes_the(name)) {
         ++told;
         if (*the) ++definite;
       }
     }
-    if (told >= kTellingInstances) instances_take_the_.emplace(synset.offset, std::uint64_t{definite} * 2 > told);
+    if (told >= kTellingInstances) {
+      instances_take_the_.emplace(synset.offset,
+                                  std::uint64_t{definite} * kClassShareWhole > std::uint64_t{told} * kClassShareTaking);
+    }
   }
 }
 

@@ -279,6 +279,56 @@ TEST(NounArticles, NounsUsedBareAfterAPrepositionAreUncounted) {
   }
 }
 
+// A name never used takes "the" as a clear majority of its class's used names do. "Alabama" and
+// "Arkansas" and "Colorado" name rivers and states, and the glosses' bare uses are the states'
+// ("a river in Alabama"), so the rivers' vote is their other names' ("the Nile"); archipelagos, three with
+// "the" and two without, tell nothing of "Svalbard".
+TEST(NounArticles, ClassesTellOnlyByNamesOfOneThingAndAClearMajority) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 river 0 007 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n 0000 "
+      "~i 00000150 n 0000 ~i 00000160 n 0000 ~i 00000170 n 0000 | a large natural stream of water; \"boats on the Nile\"; \"a bridge "
+      "over the Danube\"; \"the mouth of the Rhine\"\n"
+      "00000110 17 n 01 Nile 0 001 @i 00000100 n 0000 | the world's longest river\n"
+      "00000120 17 n 01 Danube 0 001 @i 00000100 n 0000 | the second longest river in Europe\n"
+      "00000130 17 n 01 Rhine 0 001 @i 00000100 n 0000 | a major European river\n"
+      "00000140 17 n 01 Alabama 1 001 @i 00000100 n 0000 | a river in Alabama formed by the confluence of the "
+      "Coosa and Tallapoosa\n"
+      "00000150 17 n 01 Arkansas 1 001 @i 00000100 n 0000 | a river that rises in Colorado and flows through "
+      "Kansas and Oklahoma and Arkansas\n"
+      "00000160 17 n 01 Niger 1 001 @i 00000100 n 0000 | an African river; flows into the Gulf of Guinea\n"
+      "00000170 17 n 01 Colorado 1 001 @i 00000100 n 0000 | a North American river\n"
+      "00000200 15 n 01 American_state 0 003 ~i 00000210 n 0000 ~i 00000220 n 0000 ~i 00000230 n 0000 | one of "
+      "the 50 states\n"
+      "00000210 15 n 02 Alabama 0 Heart_of_Dixie 0 001 @i 00000200 n 0000 | a state in the southeastern United "
+      "States on the Gulf of Mexico\n"
+      "00000220 15 n 02 Arkansas 0 Land_of_Opportunity 0 001 @i 00000200 n 0000 | a south central state\n"
+      "00000230 15 n 02 Colorado 0 Centennial_State 0 001 @i 00000200 n 0000 | a state in the Rocky Mountains\n"
+      "00000300 17 n 01 archipelago 0 006 ~i 00000310 n 0000 ~i 00000320 n 0000 ~i 00000330 n 0000 ~i 00000340 n "
+      "0000 ~i 00000350 n 0000 ~i 00000360 n 0000 | a group of many islands in a large body of water\n"
+      "00000310 15 n 01 Malay_Archipelago 0 001 @i 00000300 n 0000 | a group of islands between Australia and Asia\n"
+      "00000320 15 n 01 Bismarck_Archipelago 0 001 @i 00000300 n 0000 | a group of islands northeast of New "
+      "Guinea; \"north of the Malay Archipelago and east of the Arctic Archipelago lies the Bismarck "
+      "Archipelago\"\n"
+      "00000330 15 n 01 Arctic_Archipelago 0 001 @i 00000300 n 0000 | all the islands north of mainland Canada\n"
+      "00000340 15 n 01 Melanesia 0 001 @i 00000300 n 0000 | the islands in the South Pacific; \"settlers in "
+      "Melanesia came from Polynesia\"\n"
+      "00000350 15 n 01 Polynesia 0 001 @i 00000300 n 0000 | the islands in the central Pacific\n"
+      "00000360 15 n 01 Svalbard 0 001 @i 00000300 n 0000 | a Norwegian archipelago in the Arctic Ocean\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The Niger is an instance of a river.",
+           "Svalbard is an instance of an archipelago.",
+           "The Bismarck Archipelago is an instance of an archipelago.",  // its own uses
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
