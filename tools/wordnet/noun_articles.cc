@@ -13,6 +13,7 @@ namespace {
 // WordNet's lexicographer file numbers (the names of its lexnames file).
 constexpr std::uint32_t kNounAct = 4;
 constexpr std::uint32_t kNounAnimal = 5;
+constexpr std::uint32_t kNounArtifact = 6;
 constexpr std::uint32_t kNounAttribute = 7;
 constexpr std::uint32_t kNounCognition = 9;
 constexpr std::uint32_t kNounCommunication = 10;
@@ -32,6 +33,8 @@ constexpr std::uint32_t kNounSubstance = 27;
 constexpr std::uint32_t kTellingUses = 10;
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
+// Uses after "the" that tell a noun of several words, used seldom, names one thing.
+constexpr std::uint32_t kTellingPhraseUses = 2;
 // Instances of a class whose names the glosses use, enough to tell how its other names are read.
 constexpr std::uint32_t kTellingInstances = 3;
 // Names of a class take "the" when more than three in five of its used names do: a class of
@@ -279,6 +282,17 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
                                             seldom_counted(word, uses) &&
                                             std::uint64_t{uses.definite} * 2 >= uses.all) {
     return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
+  }
+  // A noun of several words that the glosses use mostly after "the" and never count: "the summer
+  // solstice", "the circulatory system". Not an artifact, a plant or an attribute, of which the
+  // glosses speak of the one at hand ("the front door" of a house, "the water level").
+  const bool of_the_one_at_hand =
+      sense.lex_file == kNounArtifact || sense.lex_file == kNounPlant || sense.lex_file == kNounAttribute;
+  if (const NounUses own = uses_.own(word);
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
+      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 &&
+      own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
+    return Article::kDefinite;
   }
   return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
 }

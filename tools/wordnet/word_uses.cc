@@ -108,16 +108,17 @@ std::string regular_plural(std::string_view noun) {
 bool ends_noun_phrase(std::string_view word) { return listed(kPhraseEnds, word); }
 
 WordUses::WordUses(const Dictionary& dictionary) {
-  std::size_t longest_phrase = 1;
   for (const IndexEntry& entry : dictionary.index) {
-    const std::string lemma = ascii_lowered(entry.lemma);
-    if (entry.pos == 'v') verbs_.insert(lemma);
-    if (entry.pos != 'n') continue;
-    if (lemma.find(' ') == std::string::npos) {
-      nouns_.insert(lemma);
-    } else {
-      phrases_.try_emplace(lemma);
-      longest_phrase = std::max<std::size_t>(longest_phrase, std::count(lemma.begin(), lemma.end(), ' ') + 1);
+    if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns_.insert(ascii_lowered(entry.lemma));
+    if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
+  }
+  std::size_t longest_phrase = 1;
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n') continue;
+    for (const std::string& word : synset.words) {
+      if (word.find(' ') == std::string::npos) continue;
+      phrases_.try_emplace(ascii_lowered(word));
+      longest_phrase = std::max<std::size_t>(longest_phrase, std::count(word.begin(), word.end(), ' ') + 1);
     }
   }
   for (const ExceptionEntry& entry : dictionary.exceptions) {

@@ -329,6 +329,42 @@ TEST(NounArticles, ClassesTellOnlyByNamesOfOneThingAndAClearMajority) {
   }
 }
 
+// A noun of several words that the glosses use mostly after "the" and never count names one
+// thing ("the summer solstice"); not an artifact, of which they speak of the one at hand ("the
+// front door" of a building), nor a noun they also count ("a big toe").
+TEST(NounArticles, NounsOfSeveralWordsUsedAfterTheNameOneThing) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 28 n 03 summer_solstice 0 June_21 0 midsummer 0 001 @ 00000110 n 0000 | June 21, when the sun "
+      "is at its northernmost point\n"
+      "00000110 28 n 01 solstice 0 000 | either of the two times of the year when the sun is at its greatest "
+      "distance from the celestial equator\n"
+      "00000120 04 n 01 sun_dance 0 000 | a ceremonial dance performed by Amerindians at the summer solstice\n"
+      "00000130 28 n 02 summer 0 summertime 0 000 | the warmest season of the year; in the northern hemisphere it "
+      "extends from the summer solstice to the autumnal equinox\n"
+      "00000200 06 n 02 front_door 0 front_entrance 0 001 @ 00000210 n 0000 | exterior door (at the entrance) at "
+      "the front of a building\n"
+      "00000210 06 n 01 exterior_door 0 000 | a door used to enter or exit a building\n"
+      "00000220 06 n 01 front_porch 0 000 | a porch for the front door\n"
+      "00000230 06 n 01 door_knocker 0 000 | a device attached to the front door\n"
+      "00000300 08 n 02 big_toe 0 hallux 0 001 @ 00000310 n 0000 | the first largest innermost toe\n"
+      "00000310 08 n 01 toe 0 000 | one of the digits of the foot\n"
+      "00000320 08 n 01 bunion 0 000 | a painful swelling of the big toe; \"the big toe of a dancer\"; \"she "
+      "stubbed a big toe\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The summer solstice is a kind of solstice.",
+           "A front door is a kind of exterior door.",
+           "A big toe is a kind of toe.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
