@@ -206,6 +206,19 @@ NounArticles::NounArticles(const Dictionary& dictionary)
   }
 }
 
+bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const {
+  if (!starts_counted(definition)) return false;
+  // The head of the counted phrase: its last word before one that ends it ("degree" of "a master's
+  // degree in"), within the definition's first words.
+  std::string head;
+  for (std::size_t i = 1; i < definition.size() && !ends_noun_phrase(definition[i]); ++i) head = definition[i];
+  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
+    if (pointer.symbol != "@" || pointer.target_pos != 'n') return false;
+    const auto broader = nouns_.find(pointer.target_offset);
+    return broader != nouns_.end() && ascii_lowered(last_word(dictionary_.synsets[broader->second].words[0])) == head;
+  });
+}
+
 bool NounArticles::is_gerund(std::string_view lower) const {
   if (!lower.ends_with(kGerundEnding)) return false;
   const std::string_view stem = lower.substr(0, lower.size() - kGerundEnding.size());
@@ -259,11 +272,19 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     if (one_of_its_kind) {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
+      // The head of "X of Y" is X's last word ("Wonders").
       std::optional<bool> the = names_.takes_the(word);
+      const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
-                               uses_.is_plural_form(ascii_lowered(last_word(word)));
+                               uses_.is_plural_form(head);
       if (!the && !plural_head) the = class_takes_the(sense);
-      if (the.value_or(plural_head)) return Article::kDefinite;
+      // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
+      // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
+      // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
+      // Arts", "a master's degree in arts and sciences").
+      const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
+                            uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
+      if (the.value_or(plural_head || one_of_y)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;
     // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian

@@ -365,6 +365,44 @@ TEST(NounArticles, NounsOfSeveralWordsUsedAfterTheNameOneThing) {
   }
 }
 
+// A name "X of Y" the glosses never use, whose head X is a common noun, names the one X of Y
+// ("the Star of David", "the Seven Wonders of the Ancient World", whose head is plural); not a
+// person, nor one defined as one of its broader kind ("a master's degree in arts").
+TEST(NounArticles, NamesOfOneXOfYTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 02 Star_of_David 0 Shield_of_David 0 001 @ 00000110 n 0000 | a six-pointed star formed "
+      "from two equilateral triangles; an emblem symbolizing Judaism\n"
+      "00000110 25 n 01 hexagram 0 000 | a regular polygon formed by extending each of the sides of a regular "
+      "hexagon\n"
+      "00000200 06 n 01 Seven_Wonders_of_the_Ancient_World 0 001 @ 00000210 n 0000 | impressive monuments "
+      "created in the ancient world that were regarded with awe\n"
+      "00000210 06 n 01 memorial 0 000 | a structure erected to commemorate persons or events\n"
+      "00000300 18 n 02 Joan_of_Arc 0 Jeanne_d'Arc 0 001 @i 00000310 n 0000 | French heroine and military "
+      "leader\n"
+      "00000310 18 n 01 martyr 0 000 | one who suffers for the sake of principle\n"
+      "00000400 10 n 02 Master_of_Arts 0 MA 0 001 @ 00000410 n 0000 | a master's degree in arts and sciences\n"
+      "00000410 10 n 01 master's_degree 0 000 | an academic degree higher than a bachelor's degree\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("degree n 1 0 1 0 00000410\n"
+                               "master n 1 0 1 0 00000410\n"
+                               "star n 1 0 1 0 00000110\n"
+                               "wonder n 1 0 1 0 00000200\n",
+                               "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The Star of David is a kind of hexagram.",
+           "The Seven Wonders of the Ancient World is a kind of memorial.",
+           "Joan of Arc is an instance of a martyr.",
+           "Master of Arts is a kind of master's degree.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
