@@ -170,6 +170,13 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
+  for (const Synset& synset : dictionary.synsets) {
+    // A people ("an Esselen", "a Mohawk"): a kind of person, not one person ("West").
+    if (synset.pos != 'n' || synset.lex_file != kNounPerson || has_pointer(synset, "@i")) continue;
+    for (const std::string& word : synset.words) {
+      if (is_capitalised(word)) peoples_.insert(word);
+    }
+  }
   // How many particular things (instances) each name names: "Alabama" the state and the river.
   std::unordered_map<std::string, std::uint32_t> named_instances;
   for (const Synset& synset : dictionary.synsets) {
@@ -273,7 +280,9 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
       // The head of "X of Y" is X's last word ("Wonders").
-      std::optional<bool> the = names_.takes_the(word);
+      // The uses of a people's name are the people's ("the Esselen"), not its language's.
+      const bool peoples_name = sense.lex_file != kNounPerson && peoples_.contains(std::string(word));
+      std::optional<bool> the = peoples_name ? std::nullopt : names_.takes_the(word);
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
                                uses_.is_plural_form(head);

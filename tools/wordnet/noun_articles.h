@@ -74,6 +74,7 @@ class NounArticles {
   std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
+  std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

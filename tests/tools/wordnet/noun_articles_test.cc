@@ -403,6 +403,25 @@ TEST(NounArticles, NamesOfOneXOfYTakeThe) {
   }
 }
 
+// A people's name used after "the" tells of the people ("lived with the Esselen"), not of the
+// language that shares it, which is read as if never used.
+TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 Esselen 0 001 @ 00000110 n 0000 | the Hokan language spoken by the Esselen\n"
+      "00000110 10 n 01 Hokan 0 000 | a family of Amerindian languages spoken in California\n"
+      "00000200 18 n 01 Esselen 1 001 @ 00000210 n 0000 | a member of a North American Indian people living "
+      "on the California coast; \"missions gathered the Esselen\"\n"
+      "00000210 18 n 01 North_American_Indian 0 000 | a member of one of the peoples of North America\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("Esselen is a kind of Hokan."));
+  EXPECT_THAT(statements, Contains("An Esselen is a kind of North American Indian."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
