@@ -201,7 +201,8 @@ NounArticles::NounArticles(const Dictionary& dictionary)
           named_instances[ascii_lowered(name)] > 1) {
         continue;
       }
-      if (const std::optional<bool> the = names_.takes_the(name)) {
+      const bool person = dictionary.synsets[instance->second].lex_file == kNounPerson;
+      if (const std::optional<bool> the = names_.takes_the(name, person)) {
         ++told;
         if (*the) ++definite;
       }
@@ -282,7 +283,8 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       // The head of "X of Y" is X's last word ("Wonders").
       // The uses of a people's name are the people's ("the Esselen"), not its language's.
       const bool peoples_name = sense.lex_file != kNounPerson && peoples_.contains(std::string(word));
-      std::optional<bool> the = peoples_name ? std::nullopt : names_.takes_the(word);
+      std::optional<bool> the =
+          peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
                                uses_.is_plural_form(head);

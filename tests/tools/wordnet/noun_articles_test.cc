@@ -422,6 +422,29 @@ TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
   EXPECT_THAT(statements, Contains("An Esselen is a kind of North American Indian."));
 }
 
+// A name's use right after another capitalised word belongs to a longer name ("the Army
+// National Guard"), except a person's, whose first name stands there ("Sinclair Lewis").
+TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 14 n 02 National_Guard 0 home_reserve 0 001 @ 00000110 n 0000 | United States military reserves "
+      "recruited by the states; \"he served in the National Guard\"\n"
+      "00000110 14 n 01 militia 0 000 | civilians trained as soldiers but not part of the regular army\n"
+      "00000120 14 n 01 Army_National_Guard 0 000 | a reserve of the United States Army; \"the Army National "
+      "Guard and the Air National Guard\"\n"
+      "00000200 18 n 01 Lewis 0 001 @i 00000210 n 0000 | United States novelist; \"Main Street by Sinclair "
+      "Lewis\"\n"
+      "00000210 18 n 01 writer 0 000 | writes books or stories or articles; \"the Lewis and Clark Expedition "
+      "had a writer\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("The National Guard is a kind of militia."));
+  EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
