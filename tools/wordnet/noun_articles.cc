@@ -373,6 +373,13 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   const Synset& sense = dictionary_.synsets[synset];
   if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
+  // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
+  // whose counted uses count its kinds ("a vegetable oil such as palm oil").
+  const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
+  if (const NounUses own = uses_.own(word); word.find(' ') != std::string_view::npos && !stuff && own.counted > 0 &&
+                                            std::uint64_t{own.counted} * kCountedShare >= own.all) {
+    return true;
+  }
   const NounUses uses = uses_.of(word);
   if (seldom_counted(word, uses)) return false;
   // Used bare after a preposition and never counted: "after menopause", "in duodecimal notation";

@@ -445,6 +445,26 @@ TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
   EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
 }
 
+// A noun of several words that the glosses count as a whole is counted, whatever its head
+// and its definition ("the lines of force") make of it.
+TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 19 n 02 magnetic_field 0 magnetic_flux 0 001 @ 00000110 n 0000 | the lines of force surrounding "
+      "a permanent magnet or a moving charged particle\n"
+      "00000110 19 n 01 field 0 000 | the space around a radiating body within which its electromagnetic "
+      "oscillations can exert force on another similar body\n"
+      "00000120 19 n 01 magnetic_induction 0 000 | the force exerted by a magnetic field; \"the charge moving "
+      "in a magnetic field\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("line n 1 0 1 0 00000300\n", "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("A magnetic field is a kind of field."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
