@@ -19,6 +19,7 @@ constexpr std::uint32_t kNounCognition = 9;
 constexpr std::uint32_t kNounCommunication = 10;
 constexpr std::uint32_t kNounFeeling = 12;
 constexpr std::uint32_t kNounFood = 13;
+constexpr std::uint32_t kNounGroup = 14;
 constexpr std::uint32_t kNounPerson = 18;
 constexpr std::uint32_t kNounPhenomenon = 19;
 constexpr std::uint32_t kNounPlant = 20;
@@ -281,8 +282,10 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
       // The head of "X of Y" is X's last word ("Wonders").
-      // The uses of a people's name are the people's ("the Esselen"), not its language's.
-      const bool peoples_name = sense.lex_file != kNounPerson && peoples_.contains(std::string(word));
+      // The uses of a people's name are the people's ("the Esselen", "the Tajik" as an ethnic
+      // group), not its language's.
+      const bool peoples_name =
+          sense.lex_file != kNounPerson && sense.lex_file != kNounGroup && peoples_.contains(std::string(word));
       std::optional<bool> the =
           peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));

@@ -403,8 +403,9 @@ TEST(NounArticles, NamesOfOneXOfYTakeThe) {
   }
 }
 
-// A people's name used after "the" tells of the people ("lived with the Esselen"), not of the
-// language that shares it, which is read as if never used.
+// A people's name used after "the" tells of the people ("missions gathered the Esselen") and of
+// the people as a group ("the Tajik"), not of the language that shares it, which is read as if
+// never used.
 TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -412,7 +413,12 @@ TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
       "00000110 10 n 01 Hokan 0 000 | a family of Amerindian languages spoken in California\n"
       "00000200 18 n 01 Esselen 1 001 @ 00000210 n 0000 | a member of a North American Indian people living "
       "on the California coast; \"missions gathered the Esselen\"\n"
-      "00000210 18 n 01 North_American_Indian 0 000 | a member of one of the peoples of North America\n",
+      "00000210 18 n 01 North_American_Indian 0 000 | a member of one of the peoples of North America\n"
+      "00000300 14 n 01 Tajik 0 001 @ 00000310 n 0000 | an ethnic group (mostly Moslem) living in Tajikistan; \"the Tajik live in "
+      "Tajikistan\"\n"
+      "00000310 14 n 01 ethnic_group 0 000 | people of the same race or nationality; \"the Tajik are Persian "
+      "speakers\"\n"
+      "00000320 18 n 01 Tajik 1 000 | a native or inhabitant of Tajikistan\n",
       "data.noun", 'n', dictionary.synsets));
   const auto made = make_module_description(dictionary, {});
   ASSERT_TRUE(made) << made.error().message;
@@ -420,6 +426,7 @@ TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_THAT(statements, Contains("Esselen is a kind of Hokan."));
   EXPECT_THAT(statements, Contains("An Esselen is a kind of North American Indian."));
+  EXPECT_THAT(statements, Contains("The Tajik is a kind of ethnic group."));  // the people as a group
 }
 
 // A name's use right after another capitalised word belongs to a longer name ("the Army
