@@ -38,7 +38,8 @@ constexpr auto kClassWords = std::to_array<std::string_view>(
      "model",    "make",     "brand",    "shape",   "size",     "grade"});
 
 // Words before "to" that liken one kind to another, naming it bare: "similar to litchi".
-constexpr auto kLikenings = std::to_array<std::string_view>({"similar", "related", "akin", "compared", "allied", "resembling"});
+constexpr auto kLikenings =
+    std::to_array<std::string_view>({"similar", "related", "akin", "compared", "allied", "resembling"});
 
 bool is_word_char(char c) { return (c >= 'a' && c <= 'z') || c == '\'' || c == '-'; }
 

@@ -414,8 +414,8 @@ TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
       "00000200 18 n 01 Esselen 1 001 @ 00000210 n 0000 | a member of a North American Indian people living "
       "on the California coast; \"missions gathered the Esselen\"\n"
       "00000210 18 n 01 North_American_Indian 0 000 | a member of one of the peoples of North America\n"
-      "00000300 14 n 01 Tajik 0 001 @ 00000310 n 0000 | an ethnic group (mostly Moslem) living in Tajikistan; \"the Tajik live in "
-      "Tajikistan\"\n"
+      "00000300 14 n 01 Tajik 0 001 @ 00000310 n 0000 | an ethnic group (mostly Moslem) living in Tajikistan; "
+      "\"the Tajik live in Tajikistan\"\n"
       "00000310 14 n 01 ethnic_group 0 000 | people of the same race or nationality; \"the Tajik are Persian "
       "speakers\"\n"
       "00000320 18 n 01 Tajik 1 000 | a native or inhabitant of Tajikistan\n",
