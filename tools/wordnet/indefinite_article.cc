@@ -14,6 +14,9 @@ namespace {
 constexpr auto kVowelLettersSpokenAsConsonant = std::to_array<std::string_view>(
     {"unic", "unif", "unio", "uniq", "unis", "unit", "univ", "unil", "use", "usu", "uti", "ute", "ura", "ure", "uri",
      "uro", "ubiq", "eu", "ewe", "one", "once"});
+// Letters whose names start with a vowel sound ("ef", "aitch", "ex"): a letter standing alone
+// at the start ("an X ray", "an H-bomb", but "a U-boat") is read by its name.
+constexpr std::string_view kLettersNamedWithAVowel = "aefhilmnorsx";
 // Starts with a silent "h".
 constexpr auto kSilentH = std::to_array<std::string_view>({"hour", "honest", "honor", "honour", "heir"});
 
@@ -26,6 +29,9 @@ bool starts_with_any(std::string_view word, std::span<const std::string_view> st
 std::string_view indefinite_article(std::string_view word) {
   std::string lower;
   for (const char c : word.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.size() == 1 || (lower.size() > 1 && (lower[1] == ' ' || lower[1] == '-'))) {
+    return kLettersNamedWithAVowel.find(lower[0]) == std::string_view::npos ? "a" : "an";
+  }
   if (starts_with_any(lower, kSilentH)) return "an";
   if (lower.empty() || std::string_view("aeiou").find(lower[0]) == std::string_view::npos) return "a";
   return starts_with_any(lower, kVowelLettersSpokenAsConsonant) ? "a" : "an";

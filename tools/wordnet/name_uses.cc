@@ -83,6 +83,9 @@ NameUses::NameUses(const Dictionary& dictionary) {
       const bool after_the = i > 0 && !tokens[i - 1].phrase_break_after &&
                              equals_ignoring_ascii_case(tokens[i - 1].text, "the") &&
                              (i == 1 || tokens[i - 2].phrase_break_after || !starts_capitalised(tokens[i - 2].text));
+      // "the Army National Guard", "Sinclair Lewis": a capitalised word right before.
+      const bool after_a_name = i > 0 && !tokens[i - 1].phrase_break_after && starts_capitalised(tokens[i - 1].text) &&
+                                !equals_ignoring_ascii_case(tokens[i - 1].text, "the");
       name.clear();
       for (std::size_t end = i; end < tokens.size() && end - i < longest_; ++end) {
         if (end > i) name += ' ';
@@ -99,6 +102,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
         if (!followed_by_noun) {
           ++found->second.all;
           if (after_the) ++found->second.definite;
+          if (after_a_name) ++found->second.after_a_name;
         }
         if (tokens[end].phrase_break_after) break;
       }
@@ -110,17 +114,21 @@ NameUses::NameUses(const Dictionary& dictionary) {
     Uses& sum = heads_[std::string(head)];
     sum.all += uses.all;
     sum.definite += uses.definite;
+    sum.after_a_name += uses.after_a_name;
   }
 }
 
-std::optional<bool> NameUses::takes_the(std::string_view name) const {
-  const auto mostly_the = [](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > uses.all; };
-  if (const auto found = uses_.find(std::string(name)); found != uses_.end() && found->second.all > 0) {
-    return mostly_the(found->second);
+std::optional<bool> NameUses::takes_the(std::string_view name, bool person) const {
+  // A person's name after another is the person's own ("Sinclair Lewis"); any other name after
+  // one is part of a longer name ("the Army National Guard").
+  const auto own = [person](const Uses& uses) { return person ? uses.all : uses.all - uses.after_a_name; };
+  const auto mostly_the_of = [&](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > own(uses); };
+  if (const auto found = uses_.find(std::string(name)); found != uses_.end() && own(found->second) > 0) {
+    return mostly_the_of(found->second);
   }
   if (const auto head = heads_.find(std::string(name_head(name)));
-      head != heads_.end() && head->second.all >= kFewestHeadUses) {
-    return mostly_the(head->second);
+      head != heads_.end() && own(head->second) >= kFewestHeadUses) {
+    return mostly_the_of(head->second);
   }
   return std::nullopt;
 }

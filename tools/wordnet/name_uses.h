@@ -23,12 +23,15 @@ class NameUses {
   // Whether the glosses use the capitalised noun `name` (as written) after "the" in more than
   // half of its uses, or, when they never use it, in more than half of the uses of the names
   // with its head; none when neither is used.
-  std::optional<bool> takes_the(std::string_view name) const;
+  // A use right after another capitalised word ("the Army National Guard") belongs to a longer
+  // name, but to a person's own name ("Sinclair Lewis") when `person`.
+  std::optional<bool> takes_the(std::string_view name, bool person = false) const;
 
  private:
   struct Uses {
     std::uint32_t all = 0;
     std::uint32_t definite = 0;
+    std::uint32_t after_a_name = 0;  // right after another capitalised word
   };
   std::unordered_map<std::string, Uses> uses_;  // every capitalised noun of the database
   std::unordered_map<std::string, Uses> heads_;  // the uses of the names of several words, by head

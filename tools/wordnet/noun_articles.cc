@@ -13,11 +13,13 @@ namespace {
 // WordNet's lexicographer file numbers (the names of its lexnames file).
 constexpr std::uint32_t kNounAct = 4;
 constexpr std::uint32_t kNounAnimal = 5;
+constexpr std::uint32_t kNounArtifact = 6;
 constexpr std::uint32_t kNounAttribute = 7;
 constexpr std::uint32_t kNounCognition = 9;
 constexpr std::uint32_t kNounCommunication = 10;
 constexpr std::uint32_t kNounFeeling = 12;
 constexpr std::uint32_t kNounFood = 13;
+constexpr std::uint32_t kNounGroup = 14;
 constexpr std::uint32_t kNounPerson = 18;
 constexpr std::uint32_t kNounPhenomenon = 19;
 constexpr std::uint32_t kNounPlant = 20;
@@ -32,8 +34,15 @@ constexpr std::uint32_t kNounSubstance = 27;
 constexpr std::uint32_t kTellingUses = 10;
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
+// Uses after "the" that tell a noun of several words, used seldom, names one thing.
+constexpr std::uint32_t kTellingPhraseUses = 2;
 // Instances of a class whose names the glosses use, enough to tell how its other names are read.
 constexpr std::uint32_t kTellingInstances = 3;
+// Names of a class take "the" when more than three in five of its used names do: a class of
+// names half with "the" and half without (archipelagos: "the Malay Archipelago", "Melanesia")
+// tells nothing of the next one ("Svalbard").
+constexpr std::uint32_t kClassShareTaking = 3;
+constexpr std::uint32_t kClassShareWhole = 5;
 // A stuff noun is countable when at least one use in kCountedShare counts it ("clove" 9 of 4,
 // "apple" 65 of 74; "tomato paste" 9 of 40 is not).
 constexpr std::uint32_t kCountedShare = 4;
@@ -162,6 +171,19 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
+  for (const Synset& synset : dictionary.synsets) {
+    // A people ("an Esselen", "a Mohawk"): a kind of person, not one person ("West").
+    if (synset.pos != 'n' || synset.lex_file != kNounPerson || has_pointer(synset, "@i")) continue;
+    for (const std::string& word : synset.words) {
+      if (is_capitalised(word)) peoples_.insert(word);
+    }
+  }
+  // How many particular things (instances) each name names: "Alabama" the state and the river.
+  std::unordered_map<std::string, std::uint32_t> named_instances;
+  for (const Synset& synset : dictionary.synsets) {
+    if (synset.pos != 'n' || !has_pointer(synset, "@i")) continue;
+    for (const std::string& word : synset.words) ++named_instances[ascii_lowered(word)];
+  }
   // The singular names of a class's instances that the glosses use tell how a name of that class
   // that they never use is read: rivers, seas and deserts take "the", cities and people none.
   for (const Synset& synset : dictionary.synsets) {
@@ -173,15 +195,37 @@ NounArticles::NounArticles(const Dictionary& dictionary)
       const auto instance = nouns_.find(pointer.target_offset);
       if (instance == nouns_.end()) continue;
       const std::string& name = dictionary.synsets[instance->second].words[0];
-      // A plural name takes "the" by its form ("the Bahamas"), which tells nothing of the others.
-      if (!is_capitalised(name) || uses_.is_plural_form(ascii_lowered(last_word(name)))) continue;
-      if (const std::optional<bool> the = names_.takes_the(name)) {
+      // A plural name takes "the" by its form ("the Bahamas"), which tells nothing of the others;
+      // the uses of a name of several particular things may be another's ("Alabama" the state,
+      // not the river).
+      if (!is_capitalised(name) || uses_.is_plural_form(ascii_lowered(last_word(name))) ||
+          named_instances[ascii_lowered(name)] > 1) {
+        continue;
+      }
+      const bool person = dictionary.synsets[instance->second].lex_file == kNounPerson;
+      if (const std::optional<bool> the = names_.takes_the(name, person)) {
         ++told;
         if (*the) ++definite;
       }
     }
-    if (told >= kTellingInstances) instances_take_the_.emplace(synset.offset, std::uint64_t{definite} * 2 > told);
+    if (told >= kTellingInstances) {
+      instances_take_the_.emplace(synset.offset,
+                                  std::uint64_t{definite} * kClassShareWhole > std::uint64_t{told} * kClassShareTaking);
+    }
   }
+}
+
+bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const {
+  if (!starts_counted(definition)) return false;
+  // The head of the counted phrase: its last word before one that ends it ("degree" of "a master's
+  // degree in"), within the definition's first words.
+  std::string head;
+  for (std::size_t i = 1; i < definition.size() && !ends_noun_phrase(definition[i]); ++i) head = definition[i];
+  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
+    if (pointer.symbol != "@" || pointer.target_pos != 'n') return false;
+    const auto broader = nouns_.find(pointer.target_offset);
+    return broader != nouns_.end() && ascii_lowered(last_word(dictionary_.synsets[broader->second].words[0])) == head;
+  });
 }
 
 bool NounArticles::is_gerund(std::string_view lower) const {
@@ -237,11 +281,24 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     if (one_of_its_kind) {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
-      std::optional<bool> the = names_.takes_the(word);
+      // The head of "X of Y" is X's last word ("Wonders").
+      // The uses of a people's name are the people's ("the Esselen", "the Tajik" as an ethnic
+      // group), not its language's.
+      const bool peoples_name =
+          sense.lex_file != kNounPerson && sense.lex_file != kNounGroup && peoples_.contains(std::string(word));
+      std::optional<bool> the =
+          peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
+      const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
-                               uses_.is_plural_form(ascii_lowered(last_word(word)));
+                               uses_.is_plural_form(head);
       if (!the && !plural_head) the = class_takes_the(sense);
-      if (the.value_or(plural_head)) return Article::kDefinite;
+      // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
+      // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
+      // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
+      // Arts", "a master's degree in arts and sciences").
+      const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
+                            uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
+      if (the.value_or(plural_head || one_of_y)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;
     // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian
@@ -260,6 +317,17 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
                                             seldom_counted(word, uses) &&
                                             std::uint64_t{uses.definite} * 2 >= uses.all) {
     return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
+  }
+  // A noun of several words that the glosses use mostly after "the" and never count: "the summer
+  // solstice", "the circulatory system". Not an artifact, a plant or an attribute, of which the
+  // glosses speak of the one at hand ("the front door" of a house, "the water level").
+  const bool of_the_one_at_hand =
+      sense.lex_file == kNounArtifact || sense.lex_file == kNounPlant || sense.lex_file == kNounAttribute;
+  if (const NounUses own = uses_.own(word);
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
+      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 &&
+      own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
+    return Article::kDefinite;
   }
   return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
 }
@@ -289,6 +357,8 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 // A noun sense is countable when its own examples count it ("they had a fierce wrestle").
 // Otherwise it is a mass noun when
 //  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
+//  - the glosses use it (a noun of several words: all its words together) bare after a
+//    preposition, never count it, and use it after "the" no more often,
 //  - its definition names an activity, a field or a condition (kUncountedHeads), or its one word
 //    ends as such nouns do and is never counted (kUncountedEndings),
 //  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
@@ -306,8 +376,21 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   const Synset& sense = dictionary_.synsets[synset];
   if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
+  // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
+  // whose counted uses count its kinds ("a vegetable oil such as palm oil").
+  const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
+  if (const NounUses own = uses_.own(word); word.find(' ') != std::string_view::npos && !stuff && own.counted > 0 &&
+                                            std::uint64_t{own.counted} * kCountedShare >= own.all) {
+    return true;
+  }
   const NounUses uses = uses_.of(word);
   if (seldom_counted(word, uses)) return false;
+  // Used bare after a preposition and never counted: "after menopause", "in duodecimal notation";
+  // not a plant, whose name stands bare for its leaves or wood ("tea made from verbena").
+  if (const NounUses own = uses_.own(word); own.bare > 0 && own.counted == 0 && own.bare >= own.definite &&
+                                            sense.lex_file != kNounPlant && !is_capitalised(word)) {
+    return false;
+  }
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
   const std::string lower = ascii_lowered(word);

@@ -6,7 +6,8 @@
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
 //    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
 //    System", "the Beaufort scale": NameUses), or, never used, one whose class's names take it
-//    ("the Zambezi", as "the Nile", a river); a capitalised word before a common noun keeps the
+//    ("the Zambezi", as "the Nile", a river) or one "X of Y" whose head is a common noun ("the
+//    Star of David"); a capitalised word before a common noun keeps the
 //    article ("an African crocodile", "a May apple");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
@@ -48,6 +49,9 @@ class NounArticles {
  private:
   bool countable(std::size_t synset, std::string_view word, int depth) const;
   bool is_scientific_name(std::string_view word) const;
+  // Whether a definition opens by counting the sense as one of its broader term's kind: "a
+  // master's degree in arts and sciences" of "Master of Arts", a master's degree.
+  bool defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const;
   // Whether a lower-cased word ending in "-ing" is a form of a verb of the database.
   bool is_gerund(std::string_view lower) const;
   // Whether the names of the instances of the sense's class take "the"; none where too few of
@@ -70,6 +74,7 @@ class NounArticles {
   std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
+  std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

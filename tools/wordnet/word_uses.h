@@ -5,6 +5,9 @@
 // plural form ("crocodiles", "mice"). A word used often and never counted ("information",
 // "advice", "rice") is a mass noun by the dictionary's own usage; one used mostly after "the"
 // ("the sun", "the uterine cervix") names a thing of which there is one where it is spoken of.
+// A singular noun right after a preposition ("after menopause", "in duodecimal notation") is
+// used bare, as only a mass noun can be. A noun of several words has uses of its own beside
+// those of its head.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +23,7 @@ struct NounUses {
   std::uint32_t all = 0;
   std::uint32_t counted = 0;
   std::uint32_t definite = 0;  // after "the", or after "the" and a word that is no noun
+  std::uint32_t bare = 0;      // singular, right after a preposition ("at menopause")
 };
 
 class WordUses {
@@ -29,6 +33,11 @@ class WordUses {
   // The uses of the last word of `noun` (compared lower-cased): a compound is counted as its head
   // is ("garlic chive" as "chive").
   NounUses of(std::string_view noun) const;
+
+  // The uses of `noun` itself: of a noun of several words, the uses of all its words together
+  // ("of hydrogen cyanide"), which tell of it more than its head's ("a cyanide"); of a noun of
+  // one word, of().
+  NounUses own(std::string_view noun) const;
 
   // Whether `text` counts the last word of `noun`: in a plural form, or after a counting word
   // and at most two words that are no nouns ("they had a fierce wrestle").
@@ -43,11 +52,22 @@ class WordUses {
 
  private:
   std::vector<std::string> plurals_of(const std::string& word) const;
+  // Whether the noun phrase words[first..last] of a gloss is definite ("the sun") or bare
+  // ("after menopause").
+  bool definite_at(const std::vector<std::string>& words, std::size_t first, std::size_t last) const;
+  bool bare_at(const std::vector<std::string>& words, std::size_t first) const;
+  // Whether a counting word stands before words[first] ("a composite sensory nerve"), and whether
+  // a plural follows words[last], so that the phrase goes on ("dolman sleeves").
+  bool counted_before(const std::vector<std::string>& words, std::size_t first) const;
+  bool plural_follows(const std::vector<std::string>& words, std::size_t last) const;
 
   std::unordered_set<std::string> nouns_;  // one-word noun lemmas, lower-cased
+  std::unordered_set<std::string> verbs_;  // verb lemmas, lower-cased
   std::unordered_map<std::string, std::uint32_t> uses_;
   std::unordered_map<std::string, std::uint32_t> counted_;
   std::unordered_map<std::string, std::uint32_t> definite_;
+  std::unordered_map<std::string, std::uint32_t> bare_;
+  std::unordered_map<std::string, NounUses> phrases_;  // every noun of several words, lower-cased
   std::unordered_set<std::string> irregular_forms_;
   std::unordered_map<std::string, std::vector<std::string>> irregular_plurals_;  // lemma -> forms
 };

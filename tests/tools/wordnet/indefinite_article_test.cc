@@ -16,6 +16,8 @@ TEST(IndefiniteArticle, FollowsTheSoundTheWordStartsWith) {
       {"uninsured", "an"}, {"unimportance", "an"}, {"usher", "an"},      {"urn", "an"},
       {"hour", "an"},      {"honesty", "an"},     {"heir", "an"},        {"house", "a"},
       {"Unicorn", "a"},    {"", "a"},
+      {"X ray", "an"},     {"H-bomb", "an"},      {"U-boat", "a"},       {"T-shirt", "a"},
+      {"A-line", "an"},    {"x", "an"},
   };
   for (const auto& c : cases) EXPECT_EQ(indefinite_article(c.word), c.article) << c.word;
 }

@@ -214,6 +214,264 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
   }
 }
 
+// A singular noun right after a preposition is used as a mass noun ("after menopause", "in
+// duodecimal notation", whose head "notation" is counted elsewhere). No evidence: a name written
+// with a capital ("with Whitehead"), a use after a number ("to 100 fils"), a class ("a kind of
+// chair"), a likening ("similar to kimono"), a plant ("flavored with verbena"), and a noun the
+// glosses also count ("a composite sensory nerve").
+TEST(NounArticles, NounsUsedBareAfterAPrepositionAreUncounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 duodecimal_notation 0 001 @ 00000110 n 0000 | any notation that uses 12 different characters\n"
+      "00000110 10 n 01 mathematical_notation 0 000 | a notation for representing numbers\n"
+      "00000120 23 n 01 duodecimal_digit 0 000 | a digit from 0 to 11 in duodecimal notation\n"
+      "00000200 28 n 03 menopause 0 climacteric 1 change_of_life 0 001 @ 00000210 n 0000 | the time in a "
+      "woman's life in which the menstrual cycle ends\n"
+      "00000210 28 n 01 biological_time 0 000 | the time of an organism's life\n"
+      "00000220 06 n 02 alendronate 0 Fosamax 0 000 | a tablet prescribed to prevent or treat osteoporosis in "
+      "women after menopause\n"
+      "00000300 08 n 02 whitehead 0 milium 0 001 @ 00000310 n 0000 | a small whitish lump in the skin due to a "
+      "clogged sebaceous gland\n"
+      "00000310 08 n 01 blemish 0 000 | a mark that spoils the appearance\n"
+      "00000320 18 n 02 Russell 0 Bertrand_Russell 0 000 | English philosopher and mathematician who "
+      "collaborated with Whitehead (1872-1970)\n"
+      "00000400 23 n 01 fils 0 001 @ 00000410 n 0000 | a fractional monetary unit in Bahrain and Iraq\n"
+      "00000410 23 n 01 fractional_monetary_unit 0 000 | a monetary unit that is valued at a fraction of the "
+      "basic unit\n"
+      "00000420 23 n 02 Yemeni_rial 0 rial 0 000 | the basic unit of money in Yemen; equal to 100 fils\n"
+      "00000500 06 n 01 chair 0 001 @ 00000510 n 0000 | a seat for one person, with a support for the back\n"
+      "00000510 06 n 01 seat 0 000 | furniture that is designed for sitting on\n"
+      "00000520 06 n 01 rocker 0 000 | a kind of chair that rocks back and forth\n"
+      "00000600 06 n 01 kimono 0 001 @ 00000610 n 0000 | a loose robe; imitated from robes originally worn "
+      "by Japanese\n"
+      "00000610 06 n 01 robe 0 000 | any loose flowing garment\n"
+      "00000620 06 n 01 happi_coat 0 000 | a loose coat similar to kimono\n"
+      "00000700 20 n 01 verbena 0 001 @ 00000710 n 0000 | any of numerous tropical or subtropical American "
+      "plants\n"
+      "00000710 20 n 01 herb 0 000 | a plant lacking a permanent woody stem\n"
+      "00000720 13 n 01 verbena_tea 0 000 | an infusion flavored with verbena\n"
+      "00000800 08 n 03 sensory_nerve 0 afferent_nerve 0 afferent 0 001 @ 00000810 n 0000 | a nerve that "
+      "passes impulses from receptors toward or to the central nervous system\n"
+      "00000810 08 n 01 nerve 0 000 | any bundle of nerve fibers running to various organs and tissues\n"
+      "00000820 08 n 01 acoustic_nerve 0 000 | a composite sensory nerve supplying the hair cells\n"
+      "00000830 08 n 01 glossopharyngeal_nerve 0 000 | sensory nerve to the pharynx and back of the tongue\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("duodecimal_notation n 1 0 1 0 00000100\n"
+                               "menopause n 1 0 1 0 00000200\n"
+                               "notation n 1 0 1 0 00000110\n"
+                               "sensory_nerve n 1 0 1 0 00000800\n",
+                               "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "Duodecimal notation is a kind of mathematical notation.",
+           "Menopause is a kind of biological time.",
+           "A whitehead is a kind of blemish.",
+           "A fils is a kind of fractional monetary unit.",
+           "A chair is a kind of seat.",
+           "A kimono is a kind of robe.",
+           "A verbena is a kind of herb.",
+           "A sensory nerve is a kind of nerve.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A name never used takes "the" as a clear majority of its class's used names do. "Alabama" and
+// "Arkansas" and "Colorado" name rivers and states, and the glosses' bare uses are the states'
+// ("a river in Alabama"), so the rivers' vote is their other names' ("the Nile"); archipelagos, three with
+// "the" and two without, tell nothing of "Svalbard".
+TEST(NounArticles, ClassesTellOnlyByNamesOfOneThingAndAClearMajority) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 river 0 007 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n 0000 "
+      "~i 00000150 n 0000 ~i 00000160 n 0000 ~i 00000170 n 0000 | a large natural stream of water; \"boats on the Nile\"; \"a bridge "
+      "over the Danube\"; \"the mouth of the Rhine\"\n"
+      "00000110 17 n 01 Nile 0 001 @i 00000100 n 0000 | the world's longest river\n"
+      "00000120 17 n 01 Danube 0 001 @i 00000100 n 0000 | the second longest river in Europe\n"
+      "00000130 17 n 01 Rhine 0 001 @i 00000100 n 0000 | a major European river\n"
+      "00000140 17 n 01 Alabama 1 001 @i 00000100 n 0000 | a river in Alabama formed by the confluence of the "
+      "Coosa and Tallapoosa\n"
+      "00000150 17 n 01 Arkansas 1 001 @i 00000100 n 0000 | a river that rises in Colorado and flows through "
+      "Kansas and Oklahoma and Arkansas\n"
+      "00000160 17 n 01 Niger 1 001 @i 00000100 n 0000 | an African river; flows into the Gulf of Guinea\n"
+      "00000170 17 n 01 Colorado 1 001 @i 00000100 n 0000 | a North American river\n"
+      "00000200 15 n 01 American_state 0 003 ~i 00000210 n 0000 ~i 00000220 n 0000 ~i 00000230 n 0000 | one of "
+      "the 50 states\n"
+      "00000210 15 n 02 Alabama 0 Heart_of_Dixie 0 001 @i 00000200 n 0000 | a state in the southeastern United "
+      "States on the Gulf of Mexico\n"
+      "00000220 15 n 02 Arkansas 0 Land_of_Opportunity 0 001 @i 00000200 n 0000 | a south central state\n"
+      "00000230 15 n 02 Colorado 0 Centennial_State 0 001 @i 00000200 n 0000 | a state in the Rocky Mountains\n"
+      "00000300 17 n 01 archipelago 0 006 ~i 00000310 n 0000 ~i 00000320 n 0000 ~i 00000330 n 0000 ~i 00000340 n "
+      "0000 ~i 00000350 n 0000 ~i 00000360 n 0000 | a group of many islands in a large body of water\n"
+      "00000310 15 n 01 Malay_Archipelago 0 001 @i 00000300 n 0000 | a group of islands between Australia and Asia\n"
+      "00000320 15 n 01 Bismarck_Archipelago 0 001 @i 00000300 n 0000 | a group of islands northeast of New "
+      "Guinea; \"north of the Malay Archipelago and east of the Arctic Archipelago lies the Bismarck "
+      "Archipelago\"\n"
+      "00000330 15 n 01 Arctic_Archipelago 0 001 @i 00000300 n 0000 | all the islands north of mainland Canada\n"
+      "00000340 15 n 01 Melanesia 0 001 @i 00000300 n 0000 | the islands in the South Pacific; \"settlers in "
+      "Melanesia came from Polynesia\"\n"
+      "00000350 15 n 01 Polynesia 0 001 @i 00000300 n 0000 | the islands in the central Pacific\n"
+      "00000360 15 n 01 Svalbard 0 001 @i 00000300 n 0000 | a Norwegian archipelago in the Arctic Ocean\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The Niger is an instance of a river.",
+           "Svalbard is an instance of an archipelago.",
+           "The Bismarck Archipelago is an instance of an archipelago.",  // its own uses
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A noun of several words that the glosses use mostly after "the" and never count names one
+// thing ("the summer solstice"); not an artifact, of which they speak of the one at hand ("the
+// front door" of a building), nor a noun they also count ("a big toe").
+TEST(NounArticles, NounsOfSeveralWordsUsedAfterTheNameOneThing) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 28 n 03 summer_solstice 0 June_21 0 midsummer 0 001 @ 00000110 n 0000 | June 21, when the sun "
+      "is at its northernmost point\n"
+      "00000110 28 n 01 solstice 0 000 | either of the two times of the year when the sun is at its greatest "
+      "distance from the celestial equator\n"
+      "00000120 04 n 01 sun_dance 0 000 | a ceremonial dance performed by Amerindians at the summer solstice\n"
+      "00000130 28 n 02 summer 0 summertime 0 000 | the warmest season of the year; in the northern hemisphere it "
+      "extends from the summer solstice to the autumnal equinox\n"
+      "00000200 06 n 02 front_door 0 front_entrance 0 001 @ 00000210 n 0000 | exterior door (at the entrance) at "
+      "the front of a building\n"
+      "00000210 06 n 01 exterior_door 0 000 | a door used to enter or exit a building\n"
+      "00000220 06 n 01 front_porch 0 000 | a porch for the front door\n"
+      "00000230 06 n 01 door_knocker 0 000 | a device attached to the front door\n"
+      "00000300 08 n 02 big_toe 0 hallux 0 001 @ 00000310 n 0000 | the first largest innermost toe\n"
+      "00000310 08 n 01 toe 0 000 | one of the digits of the foot\n"
+      "00000320 08 n 01 bunion 0 000 | a painful swelling of the big toe; \"the big toe of a dancer\"; \"she "
+      "stubbed a big toe\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The summer solstice is a kind of solstice.",
+           "A front door is a kind of exterior door.",
+           "A big toe is a kind of toe.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A name "X of Y" the glosses never use, whose head X is a common noun, names the one X of Y
+// ("the Star of David", "the Seven Wonders of the Ancient World", whose head is plural); not a
+// person, nor one defined as one of its broader kind ("a master's degree in arts").
+TEST(NounArticles, NamesOfOneXOfYTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 02 Star_of_David 0 Shield_of_David 0 001 @ 00000110 n 0000 | a six-pointed star formed "
+      "from two equilateral triangles; an emblem symbolizing Judaism\n"
+      "00000110 25 n 01 hexagram 0 000 | a regular polygon formed by extending each of the sides of a regular "
+      "hexagon\n"
+      "00000200 06 n 01 Seven_Wonders_of_the_Ancient_World 0 001 @ 00000210 n 0000 | impressive monuments "
+      "created in the ancient world that were regarded with awe\n"
+      "00000210 06 n 01 memorial 0 000 | a structure erected to commemorate persons or events\n"
+      "00000300 18 n 02 Joan_of_Arc 0 Jeanne_d'Arc 0 001 @i 00000310 n 0000 | French heroine and military "
+      "leader\n"
+      "00000310 18 n 01 martyr 0 000 | one who suffers for the sake of principle\n"
+      "00000400 10 n 02 Master_of_Arts 0 MA 0 001 @ 00000410 n 0000 | a master's degree in arts and sciences\n"
+      "00000410 10 n 01 master's_degree 0 000 | an academic degree higher than a bachelor's degree\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("degree n 1 0 1 0 00000410\n"
+                               "master n 1 0 1 0 00000410\n"
+                               "star n 1 0 1 0 00000110\n"
+                               "wonder n 1 0 1 0 00000200\n",
+                               "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  for (const char* statement : {
+           "The Star of David is a kind of hexagram.",
+           "The Seven Wonders of the Ancient World is a kind of memorial.",
+           "Joan of Arc is an instance of a martyr.",
+           "Master of Arts is a kind of master's degree.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A people's name used after "the" tells of the people ("missions gathered the Esselen") and of
+// the people as a group ("the Tajik"), not of the language that shares it, which is read as if
+// never used.
+TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 Esselen 0 001 @ 00000110 n 0000 | the Hokan language spoken by the Esselen\n"
+      "00000110 10 n 01 Hokan 0 000 | a family of Amerindian languages spoken in California\n"
+      "00000200 18 n 01 Esselen 1 001 @ 00000210 n 0000 | a member of a North American Indian people living "
+      "on the California coast; \"missions gathered the Esselen\"\n"
+      "00000210 18 n 01 North_American_Indian 0 000 | a member of one of the peoples of North America\n"
+      "00000300 14 n 01 Tajik 0 001 @ 00000310 n 0000 | an ethnic group (mostly Moslem) living in Tajikistan; "
+      "\"the Tajik live in Tajikistan\"\n"
+      "00000310 14 n 01 ethnic_group 0 000 | people of the same race or nationality; \"the Tajik are Persian "
+      "speakers\"\n"
+      "00000320 18 n 01 Tajik 1 000 | a native or inhabitant of Tajikistan\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("Esselen is a kind of Hokan."));
+  EXPECT_THAT(statements, Contains("An Esselen is a kind of North American Indian."));
+  EXPECT_THAT(statements, Contains("The Tajik is a kind of ethnic group."));  // the people as a group
+}
+
+// A name's use right after another capitalised word belongs to a longer name ("the Army
+// National Guard"), except a person's, whose first name stands there ("Sinclair Lewis").
+TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 14 n 02 National_Guard 0 home_reserve 0 001 @ 00000110 n 0000 | United States military reserves "
+      "recruited by the states; \"he served in the National Guard\"\n"
+      "00000110 14 n 01 militia 0 000 | civilians trained as soldiers but not part of the regular army\n"
+      "00000120 14 n 01 Army_National_Guard 0 000 | a reserve of the United States Army; \"the Army National "
+      "Guard and the Air National Guard\"\n"
+      "00000200 18 n 01 Lewis 0 001 @i 00000210 n 0000 | United States novelist; \"Main Street by Sinclair "
+      "Lewis\"\n"
+      "00000210 18 n 01 writer 0 000 | writes books or stories or articles; \"the Lewis and Clark Expedition "
+      "had a writer\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("The National Guard is a kind of militia."));
+  EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
+}
+
+// A noun of several words that the glosses count as a whole is counted, whatever its head
+// and its definition ("the lines of force") make of it.
+TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 19 n 02 magnetic_field 0 magnetic_flux 0 001 @ 00000110 n 0000 | the lines of force surrounding "
+      "a permanent magnet or a moving charged particle\n"
+      "00000110 19 n 01 field 0 000 | the space around a radiating body within which its electromagnetic "
+      "oscillations can exert force on another similar body\n"
+      "00000120 19 n 01 magnetic_induction 0 000 | the force exerted by a magnetic field; \"the charge moving "
+      "in a magnetic field\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("line n 1 0 1 0 00000300\n", "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  EXPECT_THAT(statements, Contains("A magnetic field is a kind of field."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
