@@ -430,6 +430,12 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
     if (names_people(frame, matches[m])) roles[m] = MatchRole::Person;
+    // "feeling bloated": a verb that only frames the next word asks about nothing.
+    const TokenRange range = match_range(matches[m]);
+    bool framing = range.begin < range.end;
+    for (std::size_t i = range.begin; i < range.end; ++i)
+      framing = framing && i < frame.framing_verb_tokens.size() && frame.framing_verb_tokens[i];
+    if (framing) roles[m] = MatchRole::Verb;
   }
   for (std::size_t m = 0; m < matches.size(); ++m) {
     if (roles[m] != MatchRole::Subject) continue;
@@ -461,8 +467,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
 
   const QuestionFrame frame = read_frame(base, tokens, matches);
   std::vector<bool> covered = frame.person_tokens;
-  for (std::size_t i = 0; i < covered.size() && i < frame.aspect_tokens.size(); ++i)
-    covered[i] = covered[i] || frame.aspect_tokens[i];
+  for (std::size_t i = 0; i < covered.size() && i < frame.framing_verb_tokens.size(); ++i)
+    covered[i] = covered[i] || frame.framing_verb_tokens[i];
   std::vector<bool> verb_tokens(tokens.size(), false);
   const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
   std::vector<EntityMatch> subject_matches;

@@ -346,9 +346,10 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }
   read_people(tokens, names, names_person, frame);
-  frame.aspect_tokens.assign(tokens.size(), false);
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i)
-    frame.aspect_tokens[i] = at(tokens, i, kAspectVerbs) && tokens[i + 1].ends_with(kGerundEnding);
+  frame.framing_verb_tokens.assign(tokens.size(), false);
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    frame.framing_verb_tokens[i] = at(tokens, i, kAspectVerbs) && tokens[i + 1].ends_with(kGerundEnding);
+  }
   // A clause after a question word is that word's: "what can I take for x" asks what.
   for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)
     frame.yes_no = opens_yes_no_clause(tokens, frame, i);

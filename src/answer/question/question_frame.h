@@ -62,7 +62,7 @@ struct QuestionFrame {
   std::vector<bool> person_tokens;
   // Per token: a verb that only says that a doing goes on, starts or stops, before the doing
   // ("keeps throwing up", "cant stop coughing"): nothing asked about.
-  std::vector<bool> aspect_tokens;
+  std::vector<bool> framing_verb_tokens;
 
   bool is_person_token(std::size_t i) const { return i < person_tokens.size() && person_tokens[i]; }
 };

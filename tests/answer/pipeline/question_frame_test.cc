@@ -96,6 +96,9 @@ writer::ModuleDescription distracting_dictionary() {
       fact("munich", "PART_OF", "germany", "Munich is part of Germany."),
       kind_of("munich", "city"),
       kind_of("capital", "assets"),
+      // "feeling" the emotion, which "feeling bloated" does not ask about.
+      kind_of("temper", "feeling"),
+      kind_of("feeling", "state"),
       fact("ottawa (national capital)", "PART_OF", "ontario", "The Ottawa is part of Ontario."),
       fact("ottawa", "IS_A", "algonquian", "An Ottawa is a kind of Algonquian."),
   };
@@ -104,6 +107,7 @@ writer::ModuleDescription distracting_dictionary() {
 }
 
 constexpr const char* kPeppermintForIndigestion = "Peppermint oil can relieve indigestion.";
+constexpr const char* kTurmericForBloating = "Turmeric is traditionally used for indigestion and bloating.";
 
 class QuestionFrameTest : public QuestionsTest {
  protected:
@@ -114,6 +118,7 @@ class QuestionFrameTest : public QuestionsTest {
     writer::ModuleDescription herbs = herbs_module();
     herbs.aliases.emplace_back("upset stomach", "indigestion");
     herbs.facts.push_back(fact("peppermint", "TREATS_CONDITION", "indigestion", kPeppermintForIndigestion, 1));
+    herbs.facts.push_back(fact("turmeric", "TREATS_CONDITION", "indigestion", kTurmericForBloating, 1));
     base_ = load_with_indexes({std::move(herbs), distracting_dictionary()});
   }
 
@@ -290,6 +295,8 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       {"germany's capital", {"berlin"}, "Berlin is part of Germany."},
       {"what is the capital city of germany", {"berlin"}, "Berlin is part of Germany."},
       {"what is the capital of canada", {"ottawa"}, "The Ottawa is part of Ontario."},
+      // A verb that links a state as "be" does asks nothing.
+      {"remedies for feeling bloated", {"bloated"}, kTurmericForBloating},
       // How much of a thing was done is no second thing the help is for.
       {"what helps an upset stomach after eating too much", {"upset stomach"},
        "Ginger can help with indigestion by speeding up the emptying of the stomach."},
