@@ -151,7 +151,12 @@ bool has_pointer(const Synset& synset, std::string_view symbol) {
 }  // namespace
 
 NounArticles::NounArticles(const Dictionary& dictionary)
-    : dictionary_(dictionary), plurals_(dictionary), uses_(dictionary), names_(dictionary), drugs_(dictionary) {
+    : dictionary_(dictionary),
+      plurals_(dictionary),
+      uses_(dictionary),
+      names_(dictionary),
+      mass_files_(dictionary, uses_, [](const Synset& synset) { return starts_counted(definition_words(synset)); }),
+      drugs_(dictionary) {
   for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
     const Synset& synset = dictionary.synsets[i];
     if (synset.pos != 'n') continue;
@@ -371,6 +376,8 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    it often,
 //  - it names an act or a message too little used to tell, defined by a plural
 //    ("demagoguery", "impassioned appeals").
+//  - it is never used, and the used nouns of its lexicographer file are clearly mass nouns
+//    (MassNounFiles: "bhakti" of noun.act).
 // Persons and animals are always counted.
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
@@ -433,6 +440,13 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   if (told_thing && uses.all < kTellingUses && !starts_counted(definition)) {
     const std::string head = definition_head(sense);
     if (!head.empty() && uses_.is_plural_form(head)) return false;
+  }
+  // Never used, of a file whose nouns are clearly mass nouns: "bhakti", "thermogravimetry"; of
+  // several words, not where its head is often counted ("a plantar reflex").
+  const bool head_counted = uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all;
+  if (uses_.own(word).all == 0 && !is_capitalised(word) && !head_counted &&
+      mass_files_.mass(sense.lex_file, starts_counted(definition))) {
+    return false;
   }
   return true;
 }

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/wordnet/mass_noun_files.h"
 #include "tools/wordnet/name_uses.h"
 #include "tools/wordnet/particular_drugs.h"
 #include "tools/wordnet/plural_nouns.h"
@@ -68,6 +69,7 @@ class NounArticles {
   const PluralNouns plurals_;
   const WordUses uses_;
   const NameUses names_;
+  const MassNounFiles mass_files_;
   const ParticularDrugs drugs_;
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased

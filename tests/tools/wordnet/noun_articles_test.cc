@@ -1,5 +1,10 @@
 #include "tools/wordnet/noun_articles.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -470,6 +475,49 @@ TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
   std::vector<std::string> statements;
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_THAT(statements, Contains("A magnetic field is a kind of field."));
+}
+
+// A noun the glosses never use reads as the nouns of its lexicographer file that they do use,
+// where those are clearly mass nouns: the acts below are used bare ("charged with treason"),
+// the artifacts counted ("bought one anvil"). Not a noun defined counted ("a military action"),
+// nor one of several words whose head the glosses count ("a reflex").
+TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
+  std::string nouns =
+      "00000100 04 n 01 bhakti 0 001 @ 00000110 n 0000 | loving devotion to a deity leading to salvation\n"
+      "00000110 04 n 01 devotion 0 000 | religious zeal; \"lived in devotion\"\n"
+      "00000200 04 n 01 sortie 0 001 @ 00000210 n 0000 | a military action in which besieged troops burst "
+      "forth\n"
+      "00000210 04 n 01 military_action 0 000 | a military engagement\n"
+      "00000300 04 n 01 plantar_reflex 0 001 @ 00000310 n 0000 | flexion of the toes when the sole of the foot "
+      "is stroked\n"
+      "00000310 04 n 01 reflex 0 000 | an automatic reaction to a stimulus; \"a reflex of the knee\"\n"
+      "00000400 06 n 01 gimbal 0 001 @ 00000410 n 0000 | appliance that allows an object to remain horizontal\n"
+      "00000410 06 n 01 appliance 0 000 | durable goods for home or office use\n";
+  std::uint32_t offset = 1000;
+  for (const char* act :
+       {"aviation",  "banking", "bribery", "burglary",  "carpentry", "commerce", "cookery",   "dentistry",
+        "espionage", "farming", "forestry", "gardening", "hunting",  "journalism", "larceny", "masonry",
+        "mining",    "navigation", "nursing", "perjury", "piracy",   "plumbing", "robbery",   "sabotage",
+        "sculpture", "smuggling", "surgery", "taxidermy", "treason", "welding"}) {
+    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + act + " 0 000 | work of one kind; \"charged with " +
+             act + "\"\n";
+  }
+  for (const char* artifact :
+       {"anvil",  "barrel", "basket", "bench",  "bottle", "bucket", "cabinet", "candle", "chisel",  "compass",
+        "cradle", "drum",   "easel",  "funnel", "hammer", "kettle", "ladder",  "lantern", "mallet", "needle",
+        "oar",    "paddle", "pitcher", "plank", "rake",   "saddle", "shovel",  "spindle", "trowel", "wrench"}) {
+    nouns += "0000" + std::to_string(offset++) + " 06 n 01 " + artifact + " 0 000 | tool of one kind; \"bought one " +
+             artifact + "\"\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns);
+  for (const char* statement : {
+           "Bhakti is a kind of devotion.",
+           "A sortie is a kind of military action.",
+           "A plantar reflex is a kind of reflex.",
+           "A gimbal is a kind of appliance.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
 }
 
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,

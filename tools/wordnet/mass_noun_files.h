@@ -1,0 +1,36 @@
+#pragma once
+// Which lexicographer files' nouns read as mass nouns, by the glosses' evidence on the nouns of
+// the file that they do use: of one-sense nouns of noun.act whose definitions do not open
+// counted, about three in four that the glosses tell of are mass nouns ("barratry", "treason"),
+// of noun.artifact one in six. A noun that the glosses never use is read as its file's nouns
+// are where that share is clear.
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
+
+#include "tools/wordnet/word_uses.h"
+#include "tools/wordnet/wordnet_files.h"
+
+namespace tolvaran::wordnet {
+
+class MassNounFiles {
+ public:
+  // `defined_counted` tells whether a synset's definition opens by counting it ("a card game
+  // played with"): the nouns of a file so defined are told apart from the others.
+  MassNounFiles(const Dictionary& dictionary, const WordUses& uses,
+                const std::function<bool(const Synset&)>& defined_counted);
+
+  // Whether the nouns of `lex_file`, defined counted or not, are clearly mass nouns.
+  bool mass(std::uint32_t lex_file, bool defined_counted) const {
+    return mass_.contains(key(lex_file, defined_counted));
+  }
+
+ private:
+  static std::uint32_t key(std::uint32_t lex_file, bool defined_counted) {
+    return lex_file * 2 + (defined_counted ? 1 : 0);
+  }
+
+  std::unordered_set<std::uint32_t> mass_;
+};
+
+}  // namespace tolvaran::wordnet
