@@ -5,6 +5,7 @@
 
 #include "base/text/ascii.h"
 #include "tools/wordnet/gloss_text.h"
+#include "tools/wordnet/word_uses.h"
 
 namespace tolvaran::wordnet {
 namespace {
@@ -12,8 +13,6 @@ namespace {
 // A noun tells of its file when the glosses use it at least kTellingUses times and never count
 // it, or use it bare after a preposition and never count it (mass), or count it in at least one
 // use in kCountedShare (counted): the thresholds by which a noun's own uses decide it.
-constexpr std::uint32_t kTellingUses = 10;
-constexpr std::uint32_t kCountedShare = 4;
 // A file's nouns read as mass when at least kTellingNouns of them tell and more than three in
 // five of those are mass nouns. The files fall apart there: process, cognition, act, state and
 // attribute at 0.63 or more, the rest (phenomenon, time, relation, location, body ...) at 0.53 or less.

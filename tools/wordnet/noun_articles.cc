@@ -5,33 +5,16 @@
 
 #include "base/text/ascii.h"
 #include "tools/wordnet/gloss_text.h"
+#include "tools/wordnet/lexicographer_files.h"
 #include "tools/wordnet/word_uses.h"
 
 namespace tolvaran::wordnet {
 namespace {
 
-// WordNet's lexicographer file numbers (the names of its lexnames file).
-constexpr std::uint32_t kNounAct = 4;
-constexpr std::uint32_t kNounAnimal = 5;
-constexpr std::uint32_t kNounArtifact = 6;
-constexpr std::uint32_t kNounAttribute = 7;
-constexpr std::uint32_t kNounCognition = 9;
-constexpr std::uint32_t kNounCommunication = 10;
-constexpr std::uint32_t kNounFeeling = 12;
-constexpr std::uint32_t kNounFood = 13;
-constexpr std::uint32_t kNounGroup = 14;
-constexpr std::uint32_t kNounPerson = 18;
-constexpr std::uint32_t kNounPhenomenon = 19;
-constexpr std::uint32_t kNounPlant = 20;
-constexpr std::uint32_t kNounProcess = 22;
-constexpr std::uint32_t kNounState = 26;
-constexpr std::uint32_t kNounSubstance = 27;
-
-// How much use tells a word's countability: a word used at least kTellingUses times in the
-// glosses and never counted, or (a one-word noun that is no adjective) counted in fewer than one
-// use in kRareCountShare, is a mass noun ("information" 474 uses, none counted; "cotton" 3 of
-// 144); below kWeakUses uses a food is read as its broader term is.
-constexpr std::uint32_t kTellingUses = 10;
+// A word used at least kTellingUses times in the glosses and never counted, or (a one-word noun
+// that is no adjective) counted in fewer than one use in kRareCountShare, is a mass noun
+// ("information" 474 uses, none counted; "cotton" 3 of 144); below kWeakUses uses a food is read
+// as its broader term is.
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
 // Uses after "the" that tell a noun of several words, used seldom, names one thing.
@@ -43,9 +26,6 @@ constexpr std::uint32_t kTellingInstances = 3;
 // tells nothing of the next one ("Svalbard").
 constexpr std::uint32_t kClassShareTaking = 3;
 constexpr std::uint32_t kClassShareWhole = 5;
-// A stuff noun is countable when at least one use in kCountedShare counts it ("clove" 9 of 4,
-// "apple" 65 of 74; "tomato paste" 9 of 40 is not).
-constexpr std::uint32_t kCountedShare = 4;
 constexpr int kDeepestBroaderTerm = 20;
 
 // Definitions that name an activity, a field or a condition rather than a thing: "the act of

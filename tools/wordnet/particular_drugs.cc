@@ -9,11 +9,10 @@
 #include <utility>
 
 #include "base/text/ascii.h"
+#include "tools/wordnet/lexicographer_files.h"
 
 namespace tolvaran::wordnet {
 namespace {
-
-constexpr std::uint32_t kNounArtifact = 6;  // WordNet's lexicographer file noun.artifact
 
 bool is_drug(const Synset& synset) {
   return synset.lex_file == kNounArtifact && equals_ignoring_ascii_case(synset.words[0], "drug");

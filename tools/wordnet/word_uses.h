@@ -19,6 +19,12 @@
 
 namespace tolvaran::wordnet {
 
+// How much use tells a noun's countability by its own uses: a noun used at least kTellingUses
+// times in the glosses and never counted is a mass noun, and one counted in at least one use in
+// kCountedShare is counted ("clove" 9 of 4, "apple" 65 of 74; "tomato paste" 9 of 40 is not).
+inline constexpr std::uint32_t kTellingUses = 10;
+inline constexpr std::uint32_t kCountedShare = 4;
+
 struct NounUses {
   std::uint32_t all = 0;
   std::uint32_t counted = 0;

@@ -27,7 +27,7 @@ struct Pointer {
 struct Synset {
   char pos = 'n';  // n, v, a, s (adjective satellite) or r
   std::uint32_t offset = 0;
-  std::uint32_t lex_file = 0;  // the lexicographer file: 27 is noun.substance (noun_articles.cc)
+  std::uint32_t lex_file = 0;  // the lexicographer file: 27 is noun.substance (lexicographer_files.h)
   std::vector<std::string> words;  // underscores already turned into spaces, markers removed
   std::vector<std::uint32_t> lex_ids;  // one a word: tells the word's senses within one lexicographer file apart
   std::vector<Pointer> pointers;
