@@ -44,12 +44,13 @@ bool is_dictionary_phrase(const QuestionPhrase& phrase) {
 }
 
 // One subject phrase and nothing else but dictionary words, in a question that opens like
-// "what is" or "define".
+// "what is" or "define", or that holds a dictionary word wherever it stands ("meaning of effect").
 bool asks_definition(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
   const std::size_t subjects = count_subject_phrases(phrases);
   const auto dictionary_words = std::count_if(phrases.begin(), phrases.end(), is_dictionary_phrase);
+  const bool opens_definition = in_word_list(tokens.front(), kDefinitionOpeners) || dictionary_words > 0;
   return subjects == 1 && static_cast<std::size_t>(subjects + dictionary_words) == phrases.size() &&
-         tokens.size() > 1 && tokens.back() != kDo && in_word_list(tokens.front(), kDefinitionOpeners);
+         tokens.size() > 1 && tokens.back() != kDo && opens_definition;
 }
 
 }  // namespace

@@ -419,7 +419,8 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
   std::vector<bool> sides(matches.size(), false);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     sides[m] = names_compared_side(tokens, match_range(matches[m]));
-    if (is_aspect_match(base, matches[m]) && !sides[m]) {
+    const bool word_asked = names_word_asked(tokens, match_range(matches[m]));
+    if (is_aspect_match(base, matches[m]) && !sides[m] && !word_asked) {
       roles[m] = MatchRole::Aspect;
     } else if (gives_subject_phrase(tokens, match_range(matches[m]), relation)) {
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);

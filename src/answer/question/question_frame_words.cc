@@ -132,6 +132,14 @@ bool names_the_word_asked(std::span<const std::string> tokens, std::size_t i) {
 
 }  // namespace
 
+bool names_word_asked(std::span<const std::string> tokens, TokenRange range) {
+  if (range.begin >= range.end || range.end > tokens.size()) return false;
+  const auto dictionary_word = [](const std::string& token) { return in_word_list(token, kDictionaryWords); };
+  const auto first = tokens.begin() + static_cast<std::ptrdiff_t>(range.begin);
+  const auto last = tokens.begin() + static_cast<std::ptrdiff_t>(range.end);
+  return std::any_of(tokens.begin(), tokens.end(), dictionary_word) && std::none_of(first, last, dictionary_word);
+}
+
 bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i) {
   return i > 0 && word_at(tokens, i, kTimeWords) && in_word_list(tokens[i - 1], kTimeLeads);
 }

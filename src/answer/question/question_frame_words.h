@@ -25,6 +25,11 @@ namespace tolvaran {
 // as filler when left over.
 bool frames_question(std::span<const std::string> tokens, std::size_t i);
 
+// Whether the range names the word a dictionary question asks about: the question holds a
+// dictionary word ("what does effect mean", "meaning of side effect") and the range none. Such a
+// word is asked about whatever it names, an aspect word too.
+bool names_word_asked(std::span<const std::string> tokens, TokenRange range);
+
 // Token i is the time of a time frame ("night" of "at night"): no subject, but a word that
 // facts may name ("night time leg cramps"), so it weighs as a content word when left over.
 bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i);

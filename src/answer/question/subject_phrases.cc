@@ -82,8 +82,10 @@ TokenRange trim_range(std::span<const std::string> tokens, TokenRange range,
 
 TokenRange trim_subject_range(std::span<const std::string> tokens, TokenRange range,
                               const std::optional<RelationPhrase>& relation) {
-  // A compared side keeps its words: "effect" in "the difference between affect and effect".
-  if (names_compared_side(tokens, range)) return trim_range(tokens, range, relation, true);
+  // A compared side keeps its words: "effect" in "the difference between affect and effect"; so
+  // does the word a dictionary question asks about: "what does effect mean".
+  if (names_compared_side(tokens, range) || names_word_asked(tokens, range))
+    return trim_range(tokens, range, relation, true);
   const TokenRange trimmed = trim_range(tokens, range, relation, false);
   // A name of several words keeps its weak words when something else of it is left: "food
   // poisoning", "high blood pressure" and "natural gas" are not "poisoning", "blood pressure"

@@ -219,6 +219,9 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       {"what is the opposite of dangerous", {"dangerous@5=1S", "opposite@3=0.6", "side@6=0.3+40"}, Risk},
       {"words that mean happy", {"happy@3=1S", "words@0=0.1", "mean@2=0.1"}, General},
       {"what does the word ephemeral mean", {"ephemeral@4=1S", "word@3=0.1", "mean@5=0.1"}, General},
+      // The word a dictionary question asks about is its subject, though it is an aspect word.
+      {"what does effect mean", {"effect@2=1S", "mean@3=0.1"}, Definition},
+      {"meaning of effect", {"effect@2=1S", "meaning@0=0.1"}, Definition},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);
