@@ -551,6 +551,12 @@ std::vector<std::reference_wrapper<const QuestionPhrase>> select_subject_phrases
   return subjects;
 }
 
+std::vector<std::reference_wrapper<const QuestionPhrase>> select_asked_subjects(std::span<const QuestionPhrase> phrases) {
+  auto subjects = select_subject_phrases(phrases);
+  std::erase_if(subjects, [](const QuestionPhrase& phrase) { return phrase.answer_kind; });
+  return subjects;
+}
+
 std::uint64_t first_subject_phrase_position(const QuestionProfile& profile) {
   std::optional<std::uint64_t> first;
   std::optional<std::uint64_t> first_circumstance;

@@ -54,6 +54,11 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
 std::vector<std::reference_wrapper<const QuestionPhrase>> select_subject_phrases(
     std::span<const QuestionPhrase> phrases);
 
+// The subject phrases that name what is asked about, by position: those of
+// select_subject_phrases but one that only names the kind of the answer ("what city is the
+// capital of egypt", QuestionPhrase::answer_kind).
+std::vector<std::reference_wrapper<const QuestionPhrase>> select_asked_subjects(std::span<const QuestionPhrase> phrases);
+
 // The smallest position among subject phrases; 0 when there is none. A question about risks
 // asks about what is taken, not the state it is taken in or the medicines it is taken with ("can
 // pregnant women drink chamomile tea", "what medicines does x interact with"): such a subject

@@ -214,8 +214,7 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
 // the kind of the answer ("what city") is none.
 std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
                                          const std::vector<ModuleRow>& known) {
-  auto subjects = select_subject_phrases(profile.phrases);
-  std::erase_if(subjects, [](const QuestionPhrase& phrase) { return phrase.answer_kind; });
+  const auto subjects = select_asked_subjects(profile.phrases);
   if (subjects.size() != 1 || profile.two_sided) return {};
   const QuestionPhrase& phrase = subjects.front();
   const std::string word = join_tokens(phrase.words);

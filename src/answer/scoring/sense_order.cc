@@ -48,9 +48,8 @@ float penalty_of(const ModuleSenses& senses, const SpokenSense& spoken, std::uin
 }  // namespace
 
 AskedWordSenses::AskedWordSenses(const QuestionProfile& profile) {
-  if (count_subject_phrases(profile.phrases) != 1 || profile.two_sided || profile.about_risks) return;
-  const auto subjects = select_subject_phrases(profile.phrases);
-  if (subjects.size() != 1) return;
+  const auto subjects = select_asked_subjects(profile.phrases);
+  if (subjects.size() != 1 || profile.two_sided || profile.about_risks) return;
   const QuestionPhrase& phrase = subjects.front();
   std::string word = to_lower(join_tokens(phrase.words));
   if (word.empty()) return;
@@ -83,8 +82,9 @@ SpokenSense AskedWordSenses::judge(const FactSides& fact) const {
 }
 
 void order_by_sense_use(std::vector<ScoredFact>& scored, const QuestionProfile& profile) {
-  if (count_subject_phrases(profile.phrases) != 1 || profile.two_sided || profile.about_risks) return;
-  if (select_subject_phrases(profile.phrases).front().get().sense_fixed) {
+  const auto subjects = select_asked_subjects(profile.phrases);
+  if (subjects.size() != 1 || profile.two_sided || profile.about_risks) return;
+  if (subjects.front().get().sense_fixed) {
     std::erase_if(scored, [](const ScoredFact& fact) { return fact.spoken_sense.entity && !fact.spoken_sense.named; });
   }
   std::unordered_map<std::uint64_t, ModuleSenses> modules;

@@ -295,6 +295,8 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       {"germany's capital", {"berlin"}, "Berlin is part of Germany."},
       {"what is the capital city of germany", {"berlin"}, "Berlin is part of Germany."},
       {"what is the capital of canada", {"ottawa"}, "The Ottawa is part of Ontario."},
+      // A word that only names the kind of the answer leaves the sense to the other subject.
+      {"what city is the capital of canada", {"city", "ottawa"}, "The Ottawa is part of Ontario."},
       // A verb that links a state as "be" does asks nothing.
       {"remedies for feeling bloated", {"bloated"}, kTurmericForBloating},
       // How much of a thing was done is no second thing the help is for.
