@@ -361,7 +361,10 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.refuses_taking = refuses(tokens);
   frame.asks_upper_amount = asks_upper(tokens);
   frame.asks_limit = asks_limit(tokens);
-  for (std::size_t i = 0; i < tokens.size() && !frame.names_risk; ++i) frame.names_risk = is_risk_word_at(tokens, i);
+  // A dictionary question asks about the word, not the risk it may name: "meaning of risk".
+  const bool asks_about_a_word = has_word_from(tokens, kDictionaryWords);
+  for (std::size_t i = 0; i < tokens.size() && !frame.names_risk && !asks_about_a_word; ++i)
+    frame.names_risk = is_risk_word_at(tokens, i);
   return frame;
 }
 

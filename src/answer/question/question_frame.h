@@ -55,7 +55,8 @@ struct QuestionFrame {
   // Of those, it asks what the limit is ("the most x you can take", "max dose"), not what too
   // much does.
   bool asks_limit = false;
-  // A word of risk stands in the question ("safe", "side effects", "interact", "avoid x").
+  // A word of risk stands in the question ("safe", "side effects", "interact", "avoid x"), which
+  // is no dictionary question ("what does contraindicated mean").
   bool names_risk = false;
   std::vector<FrameComplement> complements;
   // Per token: part of a person phrase or a personal pronoun.

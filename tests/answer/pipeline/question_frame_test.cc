@@ -189,6 +189,9 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       // something to take after a question word asks what, not whether.
       {"my son keeps throwing up what should i give him", {"him", "my son"}, false},
       {"is chamomile safe for my daughter", {"my daughter"}, true},
+      // A dictionary question asks about the word, not the risk it names.
+      {"meaning of risk", {}, false},
+      {"define side effects", {}, false},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base_, c.question);
