@@ -48,9 +48,10 @@ bool is_dictionary_phrase(const QuestionPhrase& phrase) {
 bool asks_definition(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
   const std::size_t subjects = count_subject_phrases(phrases);
   const auto dictionary_words = std::count_if(phrases.begin(), phrases.end(), is_dictionary_phrase);
+  if (tokens.size() < 2) return false;
   const bool opens_definition = in_word_list(tokens.front(), kDefinitionOpeners) || dictionary_words > 0;
   return subjects == 1 && static_cast<std::size_t>(subjects + dictionary_words) == phrases.size() &&
-         tokens.size() > 1 && tokens.back() != kDo && opens_definition;
+         tokens.back() != kDo && opens_definition;
 }
 
 }  // namespace
