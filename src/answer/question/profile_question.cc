@@ -331,19 +331,18 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
 void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                         QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
-  const auto in_state = [&frame](const QuestionPhrase& phrase) { return in_state_complement(frame, phrase); };
   std::vector<bool> taken(profile.phrases.size(), false);
   bool some_taken = false;
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
-    if (!phrase.is_subject || in_state(phrase)) continue;
+    if (!phrase.is_subject || in_state_complement(frame, phrase)) continue;
     taken[p] = kinds_of.of(phrase.words) == PhraseKind::Taken;
     some_taken = some_taken || taken[p];
   }
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     QuestionPhrase& phrase = profile.phrases[p];
     if (!phrase.is_subject) continue;
-    phrase.circumstance = in_state(phrase) || (some_taken && !taken[p]);
+    phrase.circumstance = in_state_complement(frame, phrase) || (some_taken && !taken[p]);
     phrase.medicines_in_general = phrase.circumstance && names_medicines_in_general(base, phrase.words);
   }
 }
@@ -431,11 +430,10 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
     if (names_people(frame, matches[m])) roles[m] = MatchRole::Person;
-    // "feeling bloated": a verb that only frames the next word asks about nothing.
+    // "keeps throwing up": a verb that only frames the next word asks about nothing.
     const TokenRange range = match_range(matches[m]);
     bool framing = range.begin < range.end;
-    for (std::size_t i = range.begin; i < range.end; ++i)
-      framing = framing && i < frame.framing_verb_tokens.size() && frame.framing_verb_tokens[i];
+    for (std::size_t i = range.begin; i < range.end && framing; ++i) framing = frame.is_framing_verb_token(i);
     if (framing) roles[m] = MatchRole::Verb;
   }
   for (std::size_t m = 0; m < matches.size(); ++m) {
@@ -468,8 +466,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
 
   const QuestionFrame frame = read_frame(base, tokens, matches);
   std::vector<bool> covered = frame.person_tokens;
-  for (std::size_t i = 0; i < covered.size() && i < frame.framing_verb_tokens.size(); ++i)
-    covered[i] = covered[i] || frame.framing_verb_tokens[i];
+  for (std::size_t i = 0; i < covered.size(); ++i) covered[i] = covered[i] || frame.is_framing_verb_token(i);
   std::vector<bool> verb_tokens(tokens.size(), false);
   const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
   std::vector<EntityMatch> subject_matches;

@@ -32,14 +32,13 @@ constexpr auto kTogetherVerbs = std::to_array<std::string_view>(
     {"interact", "interacts", "interacting", "interfere", "interferes", "interfering", "mix", "mixes", "mixing",
      "mixed", "combine", "combines", "combining", "combined", "mess", "messes", "messing", "react", "reacts"});
 // Stopping, starting or keeping on taking: "should my dad stop taking x".
-constexpr auto kTakingAspects = std::to_array<std::string_view>(
-    {"stop", "stops", "stopping", "quit", "keep", "start", "continue", "still"});
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
-// Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up".
+// Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up", "stop
+// taking x", "can she keep taking x".
 constexpr auto kAspectVerbs = std::to_array<std::string_view>(
     {"keep", "keeps", "kept", "keeping", "stop", "stops", "stopped", "stopping", "start", "starts", "started",
      "starting", "continue", "continues", "continued", "quit", "began", "begin", "begins"});
-constexpr std::string_view kGerundEnding = "ing";
+using function_words::kGerundEnding;
 constexpr auto kAvoidingVerbs = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
@@ -129,7 +128,7 @@ std::size_t skip_adverbs(std::span<const std::string> tokens, std::size_t i) {
 bool takes_at(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
   if (is_taking_verb(tokens[i])) return true;
-  return at(tokens, i, kTakingAspects) && i + 1 < tokens.size() && is_taking_verb(tokens[i + 1]);
+  return at(tokens, i, kAspectVerbs) && i + 1 < tokens.size() && is_taking_verb(tokens[i + 1]);
 }
 
 void mark_person(QuestionFrame& frame, TokenRange range) {
@@ -315,7 +314,7 @@ bool asks_permission(std::span<const std::string> tokens, const QuestionFrame& f
     opened = opened || opens_yes_no_clause(tokens, frame, i);
     if (!opened || i == 0 || !is_taking_verb(tokens[i])) continue;
     std::size_t before = i - 1;
-    while (before > 0 && (at(tokens, before, kVerbAdverbs) || at(tokens, before, kTakingAspects))) --before;
+    while (before > 0 && (at(tokens, before, kVerbAdverbs) || at(tokens, before, kAspectVerbs))) --before;
     if (frame.is_person_token(before) || tokens[before] == kTo || tokens[before] == "be") return true;
   }
   return false;

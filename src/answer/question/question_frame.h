@@ -66,6 +66,7 @@ struct QuestionFrame {
   std::vector<bool> framing_verb_tokens;
 
   bool is_person_token(std::size_t i) const { return i < person_tokens.size() && person_tokens[i]; }
+  bool is_framing_verb_token(std::size_t i) const { return i < framing_verb_tokens.size() && framing_verb_tokens[i]; }
 };
 
 // Whether the words of a token range name a person, as the modules file them ("son", "daughter").

@@ -107,7 +107,7 @@ bool is_content_word(std::span<const std::string> tokens, std::size_t i) {
 bool links_asker(std::span<const std::string> tokens, std::size_t i) {
   if (!in_word_list(tokens[i], kLinkingVerbs)) return false;
   if (tokens[i] == kAm) return true;
-  if (tokens[i].ends_with("ing") && i + 1 < tokens.size() && !is_stopword(tokens[i + 1])) return true;
+  if (tokens[i].ends_with(function_words::kGerundEnding) && i + 1 < tokens.size() && !is_stopword(tokens[i + 1])) return true;
   return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i),
                      [](const std::string& token) { return in_word_list(token, kPersons); });
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
@@ -28,7 +29,7 @@ constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
 // "warning signs of anemia" asks for symptoms.
 constexpr std::string_view kWarning = "warning";
 constexpr auto kSignWords = std::to_array<std::string_view>({"sign", "signs"});
-constexpr std::string_view kGerundEnding = "ing";
+using function_words::kGerundEnding;
 constexpr std::string_view kWhile = "while";
 
 bool followed_by(std::span<const std::string> tokens, std::size_t i, WordList followers) {

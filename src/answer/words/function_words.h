@@ -13,5 +13,7 @@ inline constexpr std::string_view kOr = "or";
 inline constexpr std::string_view kThe = "the";
 inline constexpr std::string_view kTo = "to";
 inline constexpr std::string_view kWhat = "what";
+// The ending of a verb's "-ing" form: "throwing", "feeling".
+inline constexpr std::string_view kGerundEnding = "ing";
 
 }  // namespace tolvaran::function_words

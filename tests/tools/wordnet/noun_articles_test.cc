@@ -61,11 +61,8 @@ constexpr std::string_view kNouns =
 constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
 constexpr std::string_view kNounIndex = "crocodile n 1 0 1 0 00000200\n";
 
-std::vector<std::string> statements_of(std::string_view nouns) {
-  Dictionary dictionary;
-  EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
-  EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
-  EXPECT_TRUE(parse_index_file(kNounIndex, "index.noun", 'n', dictionary.index));
+// The statements of the module made from the dictionary; none, with a failure, when it cannot be made.
+std::vector<std::string> module_statements(const Dictionary& dictionary) {
   const auto made = make_module_description(dictionary, {});
   EXPECT_TRUE(made) << made.error().message;
   std::vector<std::string> statements;
@@ -73,6 +70,14 @@ std::vector<std::string> statements_of(std::string_view nouns) {
     for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   }
   return statements;
+}
+
+std::vector<std::string> statements_of(std::string_view nouns) {
+  Dictionary dictionary;
+  EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  EXPECT_TRUE(parse_index_file(kAdjectiveIndex, "index.adj", 'a', dictionary.index));
+  EXPECT_TRUE(parse_index_file(kNounIndex, "index.noun", 'n', dictionary.index));
+  return module_statements(dictionary);
 }
 
 TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
@@ -144,10 +149,7 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(kEvidenceNouns, "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file(kEvidenceNounIndex, "index.noun", 'n', dictionary.index));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "A moderate breeze is part of the Beaufort scale.",      // used after "the"
            "Bruce is an instance of a king.",                       // "Robert the Bruce": part of a name
@@ -200,10 +202,7 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
       "00000910 14 n 01 lame 0 000 | people who are lame\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("fight v 1 0 1 0 00000900\n", "index.verb", 'v', dictionary.index));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "Phosgene is a kind of gas.",
            "A quandong is a kind of edible fruit.",
@@ -266,10 +265,7 @@ TEST(NounArticles, NounsUsedBareAfterAPrepositionAreUncounted) {
                                "notation n 1 0 1 0 00000110\n"
                                "sensory_nerve n 1 0 1 0 00000800\n",
                                "index.noun", 'n', dictionary.index));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "Duodecimal notation is a kind of mathematical notation.",
            "Menopause is a kind of biological time.",
@@ -321,10 +317,7 @@ TEST(NounArticles, ClassesTellOnlyByNamesOfOneThingAndAClearMajority) {
       "00000350 15 n 01 Polynesia 0 001 @i 00000300 n 0000 | the islands in the central Pacific\n"
       "00000360 15 n 01 Svalbard 0 001 @i 00000300 n 0000 | a Norwegian archipelago in the Arctic Ocean\n",
       "data.noun", 'n', dictionary.synsets));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "The Niger is an instance of a river.",
            "Svalbard is an instance of an archipelago.",
@@ -357,10 +350,7 @@ TEST(NounArticles, NounsOfSeveralWordsUsedAfterTheNameOneThing) {
       "00000320 08 n 01 bunion 0 000 | a painful swelling of the big toe; \"the big toe of a dancer\"; \"she "
       "stubbed a big toe\"\n",
       "data.noun", 'n', dictionary.synsets));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "The summer solstice is a kind of solstice.",
            "A front door is a kind of exterior door.",
@@ -394,10 +384,7 @@ TEST(NounArticles, NamesOfOneXOfYTakeThe) {
                                "star n 1 0 1 0 00000110\n"
                                "wonder n 1 0 1 0 00000200\n",
                                "index.noun", 'n', dictionary.index));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "The Star of David is a kind of hexagram.",
            "The Seven Wonders of the Ancient World is a kind of memorial.",
@@ -425,10 +412,7 @@ TEST(NounArticles, ThePeoplesUsesAreNotTheirLanguages) {
       "speakers\"\n"
       "00000320 18 n 01 Tajik 1 000 | a native or inhabitant of Tajikistan\n",
       "data.noun", 'n', dictionary.synsets));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("Esselen is a kind of Hokan."));
   EXPECT_THAT(statements, Contains("An Esselen is a kind of North American Indian."));
   EXPECT_THAT(statements, Contains("The Tajik is a kind of ethnic group."));  // the people as a group
@@ -449,10 +433,7 @@ TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
       "00000210 18 n 01 writer 0 000 | writes books or stories or articles; \"the Lewis and Clark Expedition "
       "had a writer\"\n",
       "data.noun", 'n', dictionary.synsets));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("The National Guard is a kind of militia."));
   EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
 }
@@ -470,10 +451,7 @@ TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
       "in a magnetic field\"\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("line n 1 0 1 0 00000300\n", "index.noun", 'n', dictionary.index));
-  const auto made = make_module_description(dictionary, {});
-  ASSERT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("A magnetic field is a kind of field."));
 }
 
