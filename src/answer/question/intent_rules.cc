@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/facts/relation_families.h"
 
@@ -24,7 +25,7 @@ constexpr auto kSourceRelations = std::to_array<std::string_view>({"CONTAINED_IN
 constexpr auto kInList = std::to_array<std::string_view>({"in"});
 constexpr auto kOfOrFrom = std::to_array<std::string_view>({"of", "from"});
 constexpr auto kIngredientList = std::to_array<std::string_view>({"ingredient", "ingredients"});
-constexpr auto kOf = std::to_array<std::string_view>({"of"});
+constexpr auto kOfList = std::to_array<std::string_view>({function_words::kOf});
 constexpr auto kCauseRelations = std::to_array<std::string_view>({"CAUSES", "TRIGGERS", "CAUSED_BY", "TRIGGERED_BY"});
 constexpr auto kCauseWords = std::to_array<std::string_view>({"why", "cause", "causes", "caused"});
 constexpr auto kDefinitionOpeners = std::to_array<std::string_view>({"who", "define", "what"});
@@ -66,8 +67,8 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (has_word_pair(tokens, "found", kInList)) return Source;
   if (has_word_pair(tokens, "made", kOfOrFrom)) return Source;
   if (has_word_from(tokens, kIngredientList)) return Source;
-  if (has_word_pair(tokens, "sources", kOf)) return Source;
-  if (has_word_pair(tokens, "source", kOf)) return Source;
+  if (has_word_pair(tokens, "sources", kOfList)) return Source;
+  if (has_word_pair(tokens, "source", kOfList)) return Source;
   if (hint_is(relation_hint, kCauseRelations)) return Cause;
   if (has_word_from(tokens, kCauseWords)) return Cause;
   if (asks_definition(tokens, phrases)) return Definition;

@@ -30,6 +30,7 @@
 #include "src/answer/question/remedy_flag.h"
 #include "src/answer/question/risk_frame.h"
 #include "src/answer/question/risk_wording.h"
+#include "src/answer/question/searched_words.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/facts/other_word_relations.h"
@@ -43,7 +44,7 @@ constexpr std::string_view kPluralCopula = "are";
 constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
-constexpr std::string_view kOf = "of";
+using function_words::kOf;
 using function_words::kOr;
 constexpr auto kComparingWords = std::to_array<std::string_view>(
     {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared",
@@ -530,6 +531,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     if (phrase.is_subject && phrase.entities.empty())
       phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
   }
+  read_searched_words(base, profile.phrases);
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }

@@ -14,8 +14,8 @@ namespace tolvaran {
 
 struct QuestionPhrase {
   std::vector<std::string> words;
-  // Per word position, other words accepted in its place. Empty except for the aspect phrase
-  // (one set) and for phrases that retrieval has widened with variant terms.
+  // Per word position, the words accepted in its place: the aspect phrase's one set, or each
+  // word's variant terms (searched_words.h).
   std::vector<WordSet> alternatives;
   // Token index where the phrase starts; the aspect phrase carries the token count.
   std::uint64_t position = 0;
@@ -41,6 +41,11 @@ struct QuestionPhrase {
   // canada" asked as "ottawa"): its entities are the sense asked, and the name's other senses
   // (the Ottawa people) are not.
   bool sense_fixed = false;
+  // Of a subject that names its entities only by another of their names ("mount everest" for
+  // "Everest"), the words of the entity's own name and their variants (searched_words.h), which
+  // retrieval searches when the question's words find nothing; empty otherwise.
+  std::vector<std::string> entity_name = {};
+  std::vector<WordSet> entity_name_alternatives = {};
 };
 
 inline std::size_t count_subject_phrases(std::span<const QuestionPhrase> phrases) {

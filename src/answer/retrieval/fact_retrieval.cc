@@ -11,11 +11,11 @@
 #include "base/platform/console_lines.h"
 #include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
-#include "src/answer/question/derived_forms.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
+#include "src/answer/question/searched_words.h"
 #include "src/answer/facts/module_row.h"
 #include "src/answer/facts/supporting_facts.h"
 #include "src/answer/scoring/candidate_scoring.h"
@@ -31,9 +31,7 @@
 #include "src/answer/selection/fact_selection.h"
 #include "src/answer/selection/mirrored_links.h"
 #include "src/modules/row_lookups.h"
-#include "src/modules/tokenizer.h"
 #include "src/search/module_search.h"
-#include "src/search/query_terms.h"
 
 namespace tolvaran {
 namespace {
@@ -232,26 +230,14 @@ std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const Question
 }
 
 // Searches the module indexes for the profile's phrases and ranks the hits, with the facts of
-// the named entities of modules that no usable index answers for. Phrases without variant terms
-// are widened first. None when no index is searched any more (the last one failed during this
-// search): the question then takes the entity road, as a knowledge base without indexes does.
+// the named entities of modules that no usable index answers for. None when no index is searched
+// any more (the last one failed during this search): the question then takes the entity road,
+// as a knowledge base without indexes does.
 std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& kb, std::string_view question,
-                                                           QuestionProfile& profile, std::size_t limit,
+                                                           const QuestionProfile& profile, std::size_t limit,
                                                            const std::optional<std::string>& hint,
                                                            std::span<const EntityRef> entity_refs,
                                                            Clock::time_point plan_start) {
-  const auto expand_start = Clock::now();
-  for (QuestionPhrase& phrase : profile.phrases) {
-    if (!phrase.alternatives.empty()) continue;
-    for (const std::string& word : phrase.words) {
-      WordSet& terms = phrase.alternatives.emplace_back();
-      for (std::string& term : expand_query_terms(*kb.search_indexes, word)) terms.insert(std::move(term));
-      for (const std::string_view form : derived_forms(word)) terms.emplace(form);
-    }
-  }
-
-  const Clock::duration expanding = Clock::now() - expand_start;
-
   SearchRequest request;
   const std::uint8_t role = subject_role(profile);
   for (const QuestionPhrase& phrase : profile.phrases) request.entries.push_back(query_phrase(phrase, role));
@@ -268,7 +254,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   std::vector<SearchHit> hits = search_all_modules(*kb.search_indexes, request);
   if (!kb.search_indexes->any_usable()) return std::nullopt;
   const auto rank_start = Clock::now();
-  count_keyword_search(expanding + (rank_start - fetch_start));
+  count_keyword_search(rank_start - fetch_start);
 
   float max_hit_score = 0.0f;
   for (const SearchHit& hit : hits)
@@ -316,31 +302,6 @@ std::vector<EntityRef> subject_entities(const QuestionProfile& profile) {
   return refs;
 }
 
-// Gives each subject phrase that names its entity only by another of its names ("mount
-// everest" for "Everest", "capital of france" for "Paris") the words of the entity's own name,
-// which its facts carry. The first module's entity names the phrase unless some module's
-// entity is named by the phrase's own words. Returns whether a phrase changed.
-bool name_subjects_by_their_entities(const KnowledgeBase& kb, QuestionProfile& profile) {
-  bool changed = false;
-  for (QuestionPhrase& phrase : profile.phrases) {
-    if (!phrase.is_subject) continue;
-    std::vector<std::string> own_name;
-    bool named_by_its_words = false;
-    for (const EntityRef& ref : phrase.entities) {
-      const ModuleFile* module = kb.module_at(ref.module_index);
-      if (module == nullptr) continue;
-      std::vector<std::string> name = tokenize(read_entity_name(*module, ref.entity_id));
-      if (name == phrase.words) named_by_its_words = true;
-      if (own_name.empty()) own_name = std::move(name);
-    }
-    if (named_by_its_words || own_name.empty()) continue;
-    phrase.words = std::move(own_name);
-    phrase.alternatives.clear();  // widened again for the new words
-    changed = true;
-  }
-  return changed;
-}
-
 bool sides_differ(const QuestionProfile& profile) {
   const auto sides = select_subject_phrases(profile.phrases);
   return sides.size() == 2 && sides[0].get().words != sides[1].get().words;
@@ -353,15 +314,14 @@ std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb,
                                                         std::size_t limit, std::span<const EntityRef> entity_refs,
                                                         const QuestionProfile* given) {
   const auto plan_start = Clock::now();
-  QuestionProfile profile = given ? *given : profile_question(kb, question);
+  const QuestionProfile asked = given ? *given : profile_question(kb, question);
   // Each side of a two-sided question brings its own facts: "flu" in "cold vs flu" names
   // "influenza", whose facts never say "flu", while the other side's facts would fill the
   // answer. Not where both sides would then name one entity ("frog vs toad", "toad" being
   // another word of the frog's): their words tell them apart.
-  if (profile.two_sided) {
-    QuestionProfile named = profile;
-    if (name_subjects_by_their_entities(kb, named) && sides_differ(named)) profile = std::move(named);
-  }
+  std::optional<QuestionProfile> named = asked_by_entity_names(asked);
+  const bool sides_named = asked.two_sided && named && sides_differ(*named);
+  const QuestionProfile& profile = sides_named ? *named : asked;
   const std::optional<std::string> hint = profile.relation_hint;
   std::optional<std::vector<SupportingFact>> facts =
       search_keywords(kb, question, profile, limit, hint, entity_refs, plan_start);
@@ -369,8 +329,8 @@ std::optional<std::vector<SupportingFact>> keyword_road(const KnowledgeBase& kb,
 
   const std::vector<EntityRef> subjects = subject_entities(profile);
   if (subjects.empty()) return facts;
-  if (name_subjects_by_their_entities(kb, profile)) {
-    facts = search_keywords(kb, question, profile, limit, hint, entity_refs, Clock::now());
+  if (!sides_named && named) {
+    facts = search_keywords(kb, question, *named, limit, hint, entity_refs, Clock::now());
     if (!facts || !facts->empty()) return facts;
   }
   facts = entity_road(kb, limit, subjects, hint);

@@ -8,6 +8,7 @@ namespace tolvaran::function_words {
 inline constexpr std::string_view kAnd = "and";
 inline constexpr std::string_view kFor = "for";
 inline constexpr std::string_view kNot = "not";
+inline constexpr std::string_view kOf = "of";
 inline constexpr std::string_view kOn = "on";
 inline constexpr std::string_view kOr = "or";
 inline constexpr std::string_view kThe = "the";

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <tuple>
 
 #include "src/answer/answer_question.h"
+#include "src/answer/question/profile_question.h"
 #include "src/answer/retrieval/fact_retrieval.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/tools/qem_writer/small_module.h"
@@ -130,6 +132,23 @@ TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->matched);
   EXPECT_EQ(answer->concept_map.center, "Everest");
+
+  // The profile holds the words asked beside the name the facts carry; retrieval reads both
+  // from it and rewrites neither.
+  for (const auto& [question, asked, entity_name] :
+       std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>>{
+           {"What is Mount Everest?", {"mount", "everest"}, {"everest"}},
+           {"What is Everest?", {"everest"}, {}},
+       }) {
+    const QuestionProfile profile = profile_question(base, question);
+    const auto subjects = select_subject_phrases(profile.phrases);
+    ASSERT_EQ(subjects.size(), 1u) << question;
+    const QuestionPhrase& subject = subjects.front();
+    EXPECT_EQ(subject.words, asked) << question;
+    EXPECT_EQ(subject.alternatives.size(), asked.size()) << question;
+    EXPECT_EQ(subject.entity_name, entity_name) << question;
+    EXPECT_EQ(subject.entity_name_alternatives.size(), entity_name.size()) << question;
+  }
 }
 
 // A module without a usable index answers by the entities a question names, beside the modules
