@@ -280,6 +280,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   lead_with_both_sides(scored, profile);
   lead_with_contents(scored, profile);
   lead_with_most_named(scored, profile);
+  lead_with_entity_name(scored, profile);
   lead_with_cautions(scored, profile);
   const auto rank_end = Clock::now();
 

@@ -7,6 +7,8 @@
 #include "src/answer/question/profile_question.h"
 #include "src/answer/scoring/fact_leads.h"
 #include "src/answer/facts/relation_families.h"
+#include "src/answer/scoring/candidate_word_tests.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -37,6 +39,19 @@ void lead_with_cautions(std::vector<ScoredFact>& scored, const QuestionProfile& 
   // ease nausea and vomiting in early pregnancy" for "I'm pregnant, is ginger ok", before a
   // caution about ginger and warfarin, which the question does not name.
   if (several) lead_with(scored, [](const ScoredFact& fact) { return fact.names_first_subject && fact.names_circumstance; });
+}
+
+void lead_with_entity_name(std::vector<ScoredFact>& scored, const QuestionProfile& profile) {
+  if (profile.two_sided || profile.about_risks) return;
+  if (profile.intent != QuestionIntent::Definition && profile.intent != QuestionIntent::General) return;
+  const auto subjects = select_asked_subjects(profile.phrases);
+  if (subjects.size() != 1 || subjects.front().get().entity_name.empty()) return;
+  const QuestionPhrase& asked = subjects.front();
+  lead_with(scored, [&asked](const ScoredFact& fact) {
+    const SupportingFact& f = fact.fact;
+    return is_sameness_relation(f.relation) && f.subject == f.object && tokenize(f.subject) == asked.entity_name &&
+           phrase_in_tokens(asked, tokenize(f.statement));
+  });
 }
 
 }  // namespace tolvaran

@@ -51,6 +51,23 @@ writer::ModuleDescription keyword_dictionary_module() {
   return description;
 }
 
+// A dictionary that files "ubiquitous" under its sense's first word, "omnipresent", by which
+// the sense's facts speak of it.
+writer::ModuleDescription filed_word_module() {
+  writer::ModuleDescription description = module_description(
+      "dictionary", {}, {{"omnipresent", "omnipresent"}, {"ubiquitous", "omnipresent"}, {"present", "present"}},
+      {{"SIMILAR_TO", {"is similar to"}}, {"EQUIVALENT_TO", {"is another word for"}}, {"RELATED_IN_FORM", {}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      dictionary_fact("omnipresent", "SIMILAR_TO", "present", "Omnipresent is similar to present."),
+      dictionary_fact("omnipresent", "RELATED_IN_FORM", "omnipresent",
+                      "The adjective ubiquitous is related in form to the noun ubiquity."),
+      dictionary_fact("omnipresent", "EQUIVALENT_TO", "omnipresent", "Omnipresent is another word for ubiquitous."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
 class KeywordRoad : public KnowledgeBaseTest {
  protected:
   KnowledgeBase load_indexed() {
@@ -149,6 +166,22 @@ TEST_F(KeywordRoad, OtherNamesOfAnEntityFindItsFacts) {
     EXPECT_EQ(subject.entity_name, entity_name) << question;
     EXPECT_EQ(subject.entity_name_alternatives.size(), entity_name.size()) << question;
   }
+}
+
+// Asked what a word means that its sense's facts name by another word, the fact that joins the
+// two words comes first: the facts after it read as about the word asked.
+TEST_F(KeywordRoad, AWordFiledUnderAnotherLeadsWithTheFactThatJoinsThem) {
+  KnowledgeBase base = load_with_indexes({filed_word_module()});
+  ASSERT_TRUE(base.search_indexes);
+  for (const char* question : {"What does ubiquitous mean?", "define ubiquitous", "What is ubiquitous?"}) {
+    const auto facts = statements(retrieve_question_facts(base, question, 10));
+    ASSERT_EQ(facts.size(), 3u) << question;
+    EXPECT_EQ(facts.front(), "Omnipresent is another word for ubiquitous.") << question;
+  }
+  // The word asked by its own name needs no such lead.
+  const auto own = statements(retrieve_question_facts(base, "What does omnipresent mean?", 10));
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own.front(), "Omnipresent is another word for ubiquitous.");
 }
 
 // A module without a usable index answers by the entities a question names, beside the modules
