@@ -48,6 +48,8 @@ constexpr auto kVerbAdverbs = std::to_array<std::string_view>(
 constexpr auto kPossessives = std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
 // Pronouns of other people (never a subject) and of the asker.
 constexpr auto kOtherPronouns = std::to_array<std::string_view>({"he", "she", "they", "him", "them", "her"});
+// Both a possessive and a pronoun.
+constexpr std::string_view kHer = "her";
 constexpr auto kAskerPronouns = std::to_array<std::string_view>({"i", "me", "we", "us", "you", "im", "ive", "one"});
 // "my 6 year old", "his 2 month old".
 constexpr auto kAgeUnits =
@@ -140,7 +142,7 @@ void mark_person(QuestionFrame& frame, TokenRange range) {
 // "her" is a possessive before a word that may be a noun, else a pronoun.
 bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
   if (!at(tokens, i, kPossessives)) return false;
-  if (tokens[i] != "her") return true;
+  if (tokens[i] != kHer) return true;
   return i + 1 < tokens.size() && !ends_phrase(tokens, i + 1);
 }
 
@@ -150,12 +152,20 @@ bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
 // take", "grandma is on").
 void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names,
                  const NamesPerson& names_person, QuestionFrame& frame) {
+  // After a verb of giving, "her" is whom something is given to ("give her echinacea") unless a
+  // person follows ("give her son zinc").
+  const auto possessive_at = [&](std::size_t i) {
+    if (!is_possessive_at(tokens, i)) return false;
+    if (tokens[i] != kHer || i == 0 || !at(tokens, i - 1, kGivingVerbs)) return true;
+    const TokenRange owned = phrase_at(tokens, names, i + 1);
+    return owned.begin < owned.end && names_person && names_person(owned);
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kAskerPronouns)) frame.person_tokens[i] = true;
-    if (at(tokens, i, kOtherPronouns) && !is_possessive_at(tokens, i)) mark_person(frame, {i, i + 1});
+    if (at(tokens, i, kOtherPronouns) && !possessive_at(i)) mark_person(frame, {i, i + 1});
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const bool possessive = is_possessive_at(tokens, i);
+    const bool possessive = possessive_at(i);
     const std::size_t start = possessive ? i + 1 : i;
     if (start >= tokens.size() || ends_phrase(tokens, start) || at(tokens, start, kDeterminers)) continue;
     if (!possessive && frame.is_person_token(start)) continue;

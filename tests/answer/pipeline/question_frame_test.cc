@@ -189,6 +189,9 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       // something to take after a question word asks what, not whether.
       {"my son keeps throwing up what should i give him", {"him", "my son"}, false},
       {"is chamomile safe for my daughter", {"my daughter"}, true},
+      // After a verb of giving, "her" is whom it is given to unless a person follows.
+      {"my daughter has a fever can i give her ginger", {"her", "my daughter"}, true},
+      {"can i give her daughter ginger", {"her daughter"}, true},
       // A dictionary question asks about the word, not the risk it names.
       {"meaning of risk", {}, false},
       {"define side effects", {}, false},
@@ -205,6 +208,7 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
     }
   }
   EXPECT_EQ(profile_question(base_, "whats the most vitamin c you can take in a day").intent, QuestionIntent::Amount);
+  EXPECT_EQ(subjects(profile_question(base_, "can i give her ginger")), std::vector<std::string>{"ginger"});
 }
 
 // Whatever the order of its words, a question about taking two things leads with the caution
