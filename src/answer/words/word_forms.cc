@@ -101,4 +101,30 @@ std::vector<std::string> add_word_forms(std::string_view phrase) {
   return forms;
 }
 
+std::vector<std::string> add_possessive_forms(std::string_view phrase) {
+  std::vector<std::string_view> words;
+  for (std::size_t start = 0; start <= phrase.size();) {
+    const std::size_t space = std::min(phrase.find(' ', start), phrase.size());
+    words.push_back(phrase.substr(start, space - start));
+    start = space + 1;
+  }
+  std::vector<std::string> forms;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word.size() < 2 || !is_ascii(word) || word.find('\'') != std::string_view::npos) continue;
+    std::string form;
+    for (std::size_t j = 0; j < words.size(); ++j) {
+      if (j > 0) form += ' ';
+      if (j != i) {
+        form += words[j];
+        continue;
+      }
+      form += word.ends_with('s') ? word.substr(0, word.size() - 1) : word;
+      form += "'s";
+    }
+    forms.push_back(std::move(form));
+  }
+  return forms;
+}
+
 }  // namespace tolvaran

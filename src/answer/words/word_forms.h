@@ -23,4 +23,10 @@ std::vector<std::string> add_word_forms(std::string_view phrase);
 // own ("running", "dressing"), and for a first word shorter than 4 bytes or not ASCII.
 std::vector<std::string> add_verb_forms(std::string_view phrase);
 
+// Forms of a phrase of two or more words with one word before the last made possessive, as
+// names hold it: questions leave out the apostrophe ("st johns wort", "brewers yeast"), and a
+// possessive's "'s" is dropped when they are read ("st john wort"). Both give st john's wort.
+// None for a single word, nor for a word that is not ASCII or already holds an apostrophe.
+std::vector<std::string> add_possessive_forms(std::string_view phrase);
+
 }  // namespace tolvaran

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
@@ -83,11 +84,13 @@ TEST_F(EntityMatchingTest, MatchesLongestWindowsFirstThenSingularForms) {
 
 // A dictionary that holds a capital by another of its names ("capital of japan"), a kind that
 // the capital is and one that it is not, and a verb of two words ("throw up") among the words
-// that would otherwise match alone ("up", "japan").
+// that would otherwise match alone ("up", "japan"), and names that hold a possessive.
 writer::ModuleDescription dictionary_of_other_names() {
   writer::ModuleDescription description =
-      module_description("words", {"Tokyo", "japan", "national capital", "city", "seat", "vomit", "up", "nauru"},
-                         {{"capital of japan", "Tokyo"}, {"throw up", "vomit"}, {"capital of nauru", "nauru"}},
+      module_description("words", {"Tokyo", "japan", "national capital", "city", "seat", "vomit", "up", "nauru",
+                                   "St John's wort", "brewer's yeast", "yeast"},
+                         {{"capital of japan", "Tokyo"}, {"throw up", "vomit"}, {"capital of nauru", "nauru"},
+                          {"st john's wort", "St John's wort"}},
                          {{"INSTANCE_OF", {}}, {"IS_A", {}}});
   description.facts = {
       stated_fact("Tokyo", "INSTANCE_OF", "national capital", "Tokyo is an instance of a national capital."),
@@ -114,6 +117,9 @@ TEST_F(EntityMatchingTest, OtherWordingsNameWhatTheModulesHold) {
       // A verb of two words, inflected on its first.
       {"i keep throwing up", {"2+2 0:vomit"}},
       {"i threw up", {"2+1 0:up"}},
+      // A name held with a possessive, typed without its apostrophe.
+      {"is st johns wort safe", {"1+3 0:St John's wort"}},
+      {"brewers yeast", {"0+2 0:brewer's yeast"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(describe(match_entities(base_, tokenize(c.question))), c.matches) << c.question;
@@ -123,6 +129,9 @@ TEST_F(EntityMatchingTest, OtherWordingsNameWhatTheModulesHold) {
   EXPECT_TRUE(reading.reworded);
   EXPECT_TRUE(read_phrase_entities(base_, "throwing up").reworded);
   EXPECT_FALSE(read_phrase_entities(base_, "throw up").reworded);
+  // Read as a question, the possessive's "'s" is dropped.
+  EXPECT_EQ(describe(match_entities(base_, question_tokens("St John's wort?"))),
+            std::vector<std::string>{"0+3 0:St John's wort"});
 }
 
 TEST_F(EntityMatchingTest, QuestionEntitiesAreDistinctInFirstSeenOrder) {

@@ -69,6 +69,25 @@ TEST(WordForms, PlainVerbCandidatesOfTheFirstWord) {
   for (const auto& c : cases) EXPECT_EQ(add_verb_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
 }
 
+TEST(WordForms, PossessiveCandidatesOfTheWordsBeforeTheLast) {
+  const struct {
+    std::string_view phrase;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {"brewers yeast", {"brewer's yeast"}},
+      {"st johns wort", {"st's johns wort", "st john's wort"}},
+      {"st john wort", {"st's john wort", "st john's wort"}},
+      {"devils claw root", {"devil's claw root", "devils claw's root"}},
+      // A single word, one that holds an apostrophe already, and words too short or not ASCII.
+      {"yeast", {}},
+      {"brewer's yeast", {}},
+      {"a b", {}},
+      {"caf\xC3\xA9s menu", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(add_possessive_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+}
+
 TEST(AspectWords, EveryTokenMustBeAnAspectWordOrStopword) {
   for (std::string_view word : kAspectWords) EXPECT_TRUE(is_aspect_word(word)) << word;
   const struct {
