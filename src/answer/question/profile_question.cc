@@ -300,6 +300,16 @@ std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, cons
   return outside;
 }
 
+// "how do i get rid of a headache", "how to stop a cough": asked how to act on the one condition
+// it names, the question asks what helps it, whatever its verb.
+bool asks_how_to_treat(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
+                       std::span<const QuestionPhrase> phrases) {
+  if (!opens_with_how_frame(tokens) || count_subject_phrases(phrases) != 1) return false;
+  const auto subject =
+      std::find_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
+  return kinds_of.of(subject->words) == PhraseKind::Condition;
+}
+
 // Whether the phrase stands in a complement other than one of state: what something is for, is
 // taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
 bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
@@ -386,10 +396,13 @@ QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string>
   std::vector<TokenRange> names;
   names.reserve(matches.size());
   for (const EntityMatch& match : matches) names.push_back(match_range(match));
-  const auto names_person = [&](TokenRange range) {
-    return find_phrase_kind(base, tokens.subspan(range.begin, range.end - range.begin)) == PhraseKind::Person;
+  const auto names_kind = [&](PhraseKind kind) {
+    return [&base, tokens, kind](TokenRange range) {
+      return find_phrase_kind(base, tokens.subspan(range.begin, range.end - range.begin)) == kind;
+    };
   };
-  QuestionFrame frame = read_question_frame(tokens, names, names_person);
+  QuestionFrame frame =
+      read_question_frame(tokens, names, names_kind(PhraseKind::Person), names_kind(PhraseKind::Condition));
   std::erase_if(frame.people, [&](const TokenRange& person) {
     std::size_t begin = person.begin;
     while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
@@ -415,9 +428,11 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
                                         std::span<const EntityMatch> matches,
                                         const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
   std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
+  std::vector<TokenRange> matched(matches.size());
   std::vector<TokenRange> ranges(matches.size());
   std::vector<bool> sides(matches.size(), false);
   for (std::size_t m = 0; m < matches.size(); ++m) {
+    matched[m] = match_range(matches[m]);
     sides[m] = names_compared_side(tokens, match_range(matches[m]));
     const bool word_asked = names_word_asked(tokens, match_range(matches[m]));
     if (is_aspect_match(base, matches[m]) && !sides[m] && !word_asked) {
@@ -426,7 +441,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
     }
   }
-  const std::vector<bool> verbs = find_question_verbs(tokens, ranges, relation, frame);
+  const std::vector<bool> verbs = find_question_verbs(tokens, matched, ranges, relation, frame);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
@@ -490,7 +505,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
-  profile.seeks_remedy = seeks_remedy(tokens, outside_states(kinds_of, frame, profile.phrases));
+  const std::vector<QuestionPhrase> asked = outside_states(kinds_of, frame, profile.phrases);
+  profile.seeks_remedy = seeks_remedy(tokens, asked) || asks_how_to_treat(kinds_of, tokens, asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

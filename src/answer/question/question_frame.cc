@@ -241,10 +241,23 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
   }
 }
 
-bool refuses(std::span<const std::string> tokens) {
+// What a word of stopping at token i stops directly, past its determiners: "my garlic
+// supplements" in "stop my garlic supplements".
+TokenRange stopped_thing(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i) {
+  std::size_t start = i + 1;
+  while (at(tokens, start, kDeterminers)) ++start;
+  if (start >= tokens.size() || ends_phrase(tokens, start)) return {};
+  return phrase_at(tokens, names, start);
+}
+
+bool refuses(std::span<const std::string> tokens, std::span<const TokenRange> names, const NamesKind& names_condition) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    // "stop taking x", "stop my garlic supplements".
-    if (at(tokens, i, kStoppingWords) && (is_taking_verb(tokens[i + 1]) || at(tokens, i + 1, kDeterminers))) return true;
+    // "stop taking x", "stop my garlic supplements"; not "stop a cough".
+    if (at(tokens, i, kStoppingWords) && is_taking_verb(tokens[i + 1])) return true;
+    if (at(tokens, i, kStoppingWords) && at(tokens, i + 1, kDeterminers)) {
+      const TokenRange stopped = stopped_thing(tokens, names, i);
+      if (!names_condition || stopped.begin >= stopped.end || !names_condition(stopped)) return true;
+    }
     if (!at(tokens, i, kRefusals)) continue;
     const std::size_t verb = at(tokens, i + 1, kRefusalLinks) ? i + 2 : i + 1;
     if (verb < tokens.size() && is_taking_verb(tokens[verb])) return true;
@@ -347,7 +360,7 @@ bool is_verb_about_taking(std::string_view token) {
 }
 
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesPerson& names_person) {
+                                  const NamesPerson& names_person, const NamesKind& names_condition) {
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
   frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);
@@ -367,7 +380,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   read_taken_objects(tokens, names, frame);
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);
-  frame.refuses_taking = refuses(tokens);
+  frame.refuses_taking = refuses(tokens, names, names_condition);
   frame.asks_upper_amount = asks_upper(tokens);
   frame.asks_limit = asks_limit(tokens);
   // A dictionary question asks about the word, not the risk it may name: "meaning of risk".

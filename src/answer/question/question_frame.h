@@ -48,7 +48,8 @@ struct QuestionFrame {
   bool asks_permission = false;
   // "is it ok to take x", "is x fine to take": leave to take asked in so many words.
   bool asks_leave = false;
-  // Taking refused or stopped: "who should not take x", "stop taking x before surgery".
+  // Taking refused or stopped: "who should not take x", "stop taking x before surgery", "stop my
+  // garlic supplements".
   bool refuses_taking = false;
   // The question asks about an upper amount: "too much", "the most x you can take", "max dose".
   bool asks_upper_amount = false;
@@ -69,15 +70,19 @@ struct QuestionFrame {
   bool is_framing_verb_token(std::size_t i) const { return i < framing_verb_tokens.size() && framing_verb_tokens[i]; }
 };
 
-// Whether the words of a token range name a person, as the modules file them ("son", "daughter").
-using NamesPerson = std::function<bool(TokenRange)>;
+// Whether the words of a token range name a kind of thing, as the modules file them: a person
+// ("son", "daughter"), a condition ("cough").
+using NamesKind = std::function<bool(TokenRange)>;
+using NamesPerson = NamesKind;
 
 // `names` are the token ranges of the names that modules hold (entity matches): a phrase that
 // starts at one of them runs to its end ("blood thinner", "morning sickness"). `names_person`,
 // when given, says whether a possessive phrase in no taker's place names someone ("my son keeps
-// throwing up", "safe for my daughter"), which "my stomach" does not.
+// throwing up", "safe for my daughter"), which "my stomach" does not. `names_condition`, when
+// given, says whether what a word of stopping stops is a condition ("how to stop a cough"),
+// which is no taking stopped ("stop my garlic supplements").
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesPerson& names_person = {});
+                                  const NamesPerson& names_person = {}, const NamesKind& names_condition = {});
 
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);

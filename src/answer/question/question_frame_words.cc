@@ -177,7 +177,8 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
   return other_word_for(i) || (i > 0 && other_word_for(i - 1));
 }
 
-std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
+std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
+                                      std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
   std::vector<bool> verbs(ranges.size(), false);
   // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
@@ -190,10 +191,14 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {
     const TokenRange range = ranges[r];
-    if (verbs[r] || range.end != range.begin + 1 || range.begin >= tokens.size()) continue;
+    if (verbs[r] || range.end <= range.begin || range.begin >= tokens.size()) continue;
     const std::size_t i = range.begin;
-    verbs[r] = in_word_list(tokens[i], kActionVerbs) || follows_how_frame(tokens, i) ||
-               (i == 1 && tokens[0] == kWho) || stands_between_subjects(subject_ranges, r, i);
+    // The verb after "how do I" may be of several words ("get rid of", whose weak "get" the
+    // trimmed range leaves out); elsewhere one word.
+    const bool one_word = range.end == range.begin + 1;
+    verbs[r] = (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
+               (one_word && (in_word_list(tokens[i], kActionVerbs) || (i == 1 && tokens[0] == kWho) ||
+                             stands_between_subjects(subject_ranges, r, i)));
   }
   // Something else must be left to ask about: another subject, or a content word that no match
   // covers (it becomes a subject when no match gives one).
@@ -209,6 +214,11 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
   }
   if (!subject_left) std::fill(verbs.begin(), verbs.end(), false);
   return verbs;
+}
+
+bool opens_with_how_frame(std::span<const std::string> tokens) {
+  // The verb must follow the frame: "how do i" alone asks nothing.
+  return (tokens.size() > 2 && follows_how_frame(tokens, 2)) || (tokens.size() > 3 && follows_how_frame(tokens, 3));
 }
 
 }  // namespace tolvaran

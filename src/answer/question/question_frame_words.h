@@ -38,14 +38,18 @@ bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i);
 // the question asks for another word for what follows.
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
 
-// Given the trimmed range of each entity match (empty when it gives no subject phrase), flags
-// the one-token ranges that stand where the question's verb stands: an action verb ("what
-// prevents x"), the word after "how do I" or "how to", the word after an opening "who", or a
-// word between two other subjects ("does x lower y"), or a verb of taking after its taker (one
-// of the frame's people: "my dad drinks ginger tea"). Nothing is flagged unless something else
-// is left to ask about: another range, or a content word outside the relation phrase that no
-// flagged range holds.
-std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> ranges,
+// The question opens by asking how to do something: "how to x", "how do i x", "how can you x".
+bool opens_with_how_frame(std::span<const std::string> tokens);
+
+// Given each entity match's range as matched and as trimmed (empty when it gives no subject
+// phrase), flags the matches that stand where the question's verb stands: the words after "how
+// do I" or "how to" ("get rid of"), and of one token, an action verb ("what prevents x"), the
+// word after an opening "who", a word between two other subjects ("does x lower y"), or a verb
+// of taking after its taker (one of the frame's people: "my dad drinks ginger tea"). Nothing is
+// flagged unless something else is left to ask about: another range, or a content word outside
+// the relation phrase that no flagged range holds.
+std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
+                                      std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame);
 
 }  // namespace tolvaran

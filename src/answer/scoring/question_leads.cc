@@ -47,11 +47,18 @@ void lead_with_entity_name(std::vector<ScoredFact>& scored, const QuestionProfil
   const auto subjects = select_asked_subjects(profile.phrases);
   if (subjects.size() != 1 || subjects.front().get().entity_name.empty()) return;
   const QuestionPhrase& asked = subjects.front();
-  lead_with(scored, [&asked](const ScoredFact& fact) {
+  const auto names_asked = [&asked](const ScoredFact& fact) {
+    return phrase_in_tokens(asked, tokenize(fact.fact.statement));
+  };
+  const auto joins = [&](const ScoredFact& fact) {
     const SupportingFact& f = fact.fact;
     return is_sameness_relation(f.relation) && f.subject == f.object && tokenize(f.subject) == asked.entity_name &&
-           phrase_in_tokens(asked, tokenize(f.statement));
-  });
+           names_asked(fact);
+  };
+  // Only where a fact before it speaks of the sense by the other name alone.
+  const auto join = std::find_if(scored.begin(), scored.end(), joins);
+  if (std::all_of(scored.begin(), join, names_asked)) return;
+  lead_with(scored, joins);
 }
 
 }  // namespace tolvaran

@@ -27,8 +27,8 @@ void lead_with_cautions(std::vector<ScoredFact>& scored, const QuestionProfile& 
 // "What does ubiquitous mean": the sense asked is filed under another of its words
 // ("omnipresent"), by which its facts speak of it. In a question of what one word is, the fact
 // that the asked word is another word for that name ("Omnipresent is another word for
-// ubiquitous") leads, so that the facts after it read as about the word asked. `scored` is in
-// score order.
+// ubiquitous") leads when a fact before it speaks of the sense by that name alone, so that the
+// facts after it read as about the word asked. `scored` is in score order.
 void lead_with_entity_name(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
 
 }  // namespace tolvaran

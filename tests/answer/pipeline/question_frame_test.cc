@@ -67,6 +67,7 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("stomach", "organ"),
       kind_of("morning sickness", "nausea"),
       kind_of("nausea", "symptom"),
+      kind_of("cough", "symptom"),
       // "drinks" and "tea" are names too: "ginger" stands between them in "my dad drinks ginger tea".
       kind_of("drink", "liquid"),
       kind_of("tea", "beverage"),
@@ -172,6 +173,7 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"what are the warning signs of anemia", {}, false},
       {"how do i avoid catching a cold", {}, false},
       {"Is honey fine for a cough?", {}, false},
+      {"how to stop a cough", {}, false},
       {"Why does my stomach hurt?", {}, false},
       {"can i take ginger for nausea", {}, false},
       {"should i eat garlic", {}, false},
@@ -260,7 +262,9 @@ TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
 // A remedy asked for a condition that no fact treats is answered by the facts about the nearest
 // broader condition that one does; the yes/no sentence then sees the two subjects joined.
 TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm) {
-  for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness"}) {
+  // Asked how to act on a condition, whatever the verb, the question asks what helps it.
+  for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness",
+                               "how do i get rid of morning sickness", "how to stop morning sickness"}) {
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
     ASSERT_FALSE(reply->supporting_facts.empty()) << question;

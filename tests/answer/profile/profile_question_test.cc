@@ -166,7 +166,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
                 "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
-                "harmful", "happy", "words", "cramps", "magnesium", "happens", "word"})});
+                "harmful", "happy", "words", "cramps", "magnesium", "happens", "word", "get rid of", "headache"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -188,6 +188,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // With no other entity, the words left over are asked about instead of the verb.
       {"how do i build a solar dehydrator", {"build@3=0.5", "solar@5=1S", "dehydrator@6=1S"}, General},
       {"how do i build", {"build@3=1S"}, General},
+      // A verb of several words there too, its weak first word aside.
+      {"how do i get rid of a headache", {"headache@7=1S", "get@3=0.5", "rid@4=0.5"}, General},
       {"what is a cure", {"cure@3=1S"}, Definition},
       // A measure after "how" is what the question asks of its subject.
       {"how tall is everest", {"everest@3=1S", "tall@1=0.1"}, General},
