@@ -188,7 +188,9 @@ NounArticles::NounArticles(const Dictionary& dictionary)
         continue;
       }
       const bool person = dictionary.synsets[instance->second].lex_file == kNounPerson;
-      if (const std::optional<bool> the = names_.takes_the(name, person)) {
+      // A name's own uses only: the longer names it heads tell of it, not of its class ("the
+      // Hebrides" of "the Inner Hebrides", but "Svalbard").
+      if (const std::optional<bool> the = names_.takes_the(name, person, false)) {
         ++told;
         if (*the) ++definite;
       }
