@@ -396,7 +396,13 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
     // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
     const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
-    if (often_counted && (uses.counted >= 2 || defined_as_one)) return true;
+    // A substance of several words never used, whose head the glosses use bare after a preposition
+    // in at least one use in kRareCountShare ("rich in salt", "filled with gas"), is stuff as its
+    // head is there; the head's counted uses count kinds ("a salt"): "Glauber's salt", "town gas".
+    const bool head_names_stuff = sense.lex_file == kNounSubstance && word.find(' ') != std::string_view::npos &&
+                                  uses_.own(word).all == 0 && uses.bare > 0 &&
+                                  std::uint64_t{uses.bare} * kRareCountShare >= uses.all;
+    if (often_counted && (uses.counted >= 2 || defined_as_one) && !head_names_stuff) return true;
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
     // is read as its broader term ("a quandong", an edible fruit).
     if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;

@@ -498,6 +498,26 @@ TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
   }
 }
 
+// A substance of several words that the glosses never use is stuff when they use its head bare
+// ("a diet low in salt") as well as counted ("a salt of sodium", kinds of salt); not when they
+// never use the head bare ("a group of atoms").
+TEST(NounArticles, UnusedSubstancesWhoseHeadIsAlsoStuffAreStuff) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 27 n 01 salt 0 000 | a compound formed by replacing hydrogen in an acid by a metal; \"a salt of "
+      "sodium\"; \"salts of the sea\"; \"one salt\"; \"a diet low in salt\"\n"
+      "00000110 27 n 02 Glauber's_salt 0 sal_mirabilis 0 001 @ 00000100 n 0000 | (Na2SO4.10H2O) a colorless salt "
+      "used as a cathartic\n"
+      "00000200 27 n 01 group 0 000 | a set of atoms; \"a group of atoms\"; \"groups\"; \"one group\"\n"
+      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nsalt n 1 0 1 0 00000100\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Glauber's salt is a kind of salt."));
+  EXPECT_THAT(statements, Contains("A hydrazo group is a kind of group."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
