@@ -136,6 +136,7 @@ NounArticles::NounArticles(const Dictionary& dictionary)
       uses_(dictionary),
       names_(dictionary),
       mass_files_(dictionary, uses_, [](const Synset& synset) { return starts_counted(definition_words(synset)); }),
+      mass_kinds_(dictionary, uses_),
       drugs_(dictionary) {
   for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
     const Synset& synset = dictionary.synsets[i];
@@ -358,8 +359,9 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    it often,
 //  - it names an act or a message too little used to tell, defined by a plural
 //    ("demagoguery", "impassioned appeals").
-//  - it is never used, and the used nouns of its lexicographer file are clearly mass nouns
-//    (MassNounFiles: "bhakti" of noun.act).
+//  - it is never used, and the used kinds of its broader term are clearly mass nouns (MassKinds:
+//    "georgette", a fabric), or the used nouns of its lexicographer file are (MassNounFiles:
+//    "bhakti" of noun.act).
 // Persons and animals are always counted.
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
@@ -429,6 +431,9 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     const std::string head = definition_head(sense);
     if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
+  // Never used, a kind of a broader term whose used kinds are clearly mass nouns: "georgette", a
+  // fabric, as "silk" and "linen".
+  if (uses_.own(word).all == 0 && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
   // Never used, of a file whose nouns are clearly mass nouns: "bhakti", "thermogravimetry"; of
   // several words, not where its head is often counted ("a plantar reflex").
   const bool head_counted = uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all;

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/wordnet/mass_kinds.h"
 #include "tools/wordnet/mass_noun_files.h"
 #include "tools/wordnet/name_uses.h"
 #include "tools/wordnet/particular_drugs.h"
@@ -70,6 +71,7 @@ class NounArticles {
   const WordUses uses_;
   const NameUses names_;
   const MassNounFiles mass_files_;
+  const MassKinds mass_kinds_;
   const ParticularDrugs drugs_;
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased

@@ -498,6 +498,39 @@ TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
   }
 }
 
+// A noun the glosses never use reads as the other kinds of its broader term that they use, where
+// those are clearly mass nouns: fabrics are used bare ("made of silk"), so georgette is stuff;
+// appliances are counted ("bought a toaster"), so a gimbal is counted, as is a kind whose kin
+// are too few to tell.
+TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 06 n 01 fabric 0 000 | artifact made by weaving or felting or knitting or crocheting natural or "
+      "synthetic fibers\n"
+      "00000110 06 n 01 silk 0 001 @ 00000100 n 0000 | a fabric made from the fine threads produced by certain "
+      "insect larvae; \"a scarf made of silk\"\n"
+      "00000120 06 n 01 linen 0 001 @ 00000100 n 0000 | a fabric woven with fibers from the flax plant; \"sheets "
+      "of linen\"\n"
+      "00000130 06 n 01 tweed 0 001 @ 00000100 n 0000 | thick woolen fabric used for clothing; \"a jacket of "
+      "tweed\"\n"
+      "00000140 06 n 01 georgette 0 001 @ 00000100 n 0000 | a thin silk dress material\n"
+      "00000200 06 n 01 appliance 0 000 | durable goods for home or office use\n"
+      "00000210 06 n 01 toaster 0 001 @ 00000200 n 0000 | a kitchen appliance; \"bought a toaster\"\n"
+      "00000220 06 n 01 kettle 0 001 @ 00000200 n 0000 | a metal pot for boiling water; \"put on a kettle\"\n"
+      "00000230 06 n 01 blender 0 001 @ 00000200 n 0000 | an electrically powered mixer; \"two blenders\"\n"
+      "00000240 06 n 01 gimbal 0 001 @ 00000200 n 0000 | appliance that allows an object to remain horizontal\n"
+      "00000300 06 n 01 drapery 0 000 | hangings of heavy fabric\n"
+      "00000310 06 n 01 chintz 0 001 @ 00000300 n 0000 | a brightly printed cloth; \"curtains of chintz\"\n"
+      "00000320 06 n 01 portiere 0 001 @ 00000300 n 0000 | a heavy curtain hung across a doorway\n");
+  for (const char* statement : {
+           "Georgette is a kind of fabric.",
+           "Silk is a kind of fabric.",
+           "A gimbal is a kind of appliance.",
+           "A portiere is a kind of drapery.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // A substance of several words that the glosses never use is stuff when they use its head bare
 // ("a diet low in salt") as well as counted ("a salt of sodium", kinds of salt); not when they
 // never use the head bare ("a group of atoms").
