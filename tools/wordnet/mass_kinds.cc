@@ -15,7 +15,14 @@ constexpr std::uint32_t kTellingKinds = 3;
 constexpr std::uint32_t kKindMassShare = 3;
 constexpr std::uint32_t kKindMassWhole = 5;
 
-bool kind_word_capitalised(const std::string& word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
+// A word with a capitalised word in it is a name ("Chinese silk") or a rank and a name ("genus
+// Sedum", used bare as names are): it tells nothing of mass nouns.
+bool has_capitalised_word(const std::string& word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((i == 0 || word[i - 1] == ' ') && word[i] >= 'A' && word[i] <= 'Z') return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -35,7 +42,7 @@ MassKinds::MassKinds(const Dictionary& dictionary, const WordUses& uses) : dicti
     // A kind tells by the first of its words that tells.
     NounTells tells = NounTells::kNothing;
     for (const std::string& word : synset.words) {
-      if (kind_word_capitalised(word) || senses[ascii_lowered(word)] != 1) continue;
+      if (has_capitalised_word(word) || senses[ascii_lowered(word)] != 1) continue;
       tells = noun_tells(synset, word, uses);
       if (tells != NounTells::kNothing) break;
     }

@@ -501,7 +501,7 @@ TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
 // A noun the glosses never use reads as the other kinds of its broader term that they use, where
 // those are clearly mass nouns: fabrics are used bare ("made of silk"), so georgette is stuff;
 // appliances are counted ("bought a toaster"), so a gimbal is counted, as is a kind whose kin
-// are too few to tell.
+// are too few to tell or are names ("of genus Sedum").
 TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
   const std::vector<std::string> statements = statements_of(
       "00000100 06 n 01 fabric 0 000 | artifact made by weaving or felting or knitting or crocheting natural or "
@@ -520,12 +520,21 @@ TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
       "00000240 06 n 01 gimbal 0 001 @ 00000200 n 0000 | appliance that allows an object to remain horizontal\n"
       "00000300 06 n 01 drapery 0 000 | hangings of heavy fabric\n"
       "00000310 06 n 01 chintz 0 001 @ 00000300 n 0000 | a brightly printed cloth; \"curtains of chintz\"\n"
-      "00000320 06 n 01 portiere 0 001 @ 00000300 n 0000 | a heavy curtain hung across a doorway\n");
+      "00000320 06 n 01 portiere 0 001 @ 00000300 n 0000 | a heavy curtain hung across a doorway\n"
+      "00000400 20 n 01 dicot_genus 0 000 | genus of flowering plants having two cotyledons\n"
+      "00000410 20 n 02 Sedum 0 genus_Sedum 0 001 @ 00000400 n 0000 | large genus of succulents; \"plants of "
+      "genus Sedum\"\n"
+      "00000420 20 n 02 Aster 0 genus_Aster 0 001 @ 00000400 n 0000 | large genus of perennials; \"plants of "
+      "genus Aster\"\n"
+      "00000430 20 n 02 Rosa 0 genus_Rosa 0 001 @ 00000400 n 0000 | large genus of shrubs; \"plants of genus "
+      "Rosa\"\n"
+      "00000440 20 n 01 dilleniid_dicot_genus 0 001 @ 00000400 n 0000 | genus of dicotyledonous plants\n");
   for (const char* statement : {
            "Georgette is a kind of fabric.",
            "Silk is a kind of fabric.",
            "A gimbal is a kind of appliance.",
            "A portiere is a kind of drapery.",
+           "A dilleniid dicot genus is a kind of dicot genus.",  // names used bare tell nothing
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
