@@ -333,6 +333,11 @@ bool NounArticles::seldom_counted(std::string_view word, const NounUses& uses) c
   return uses.all >= kTellingUses && (uses.counted == 0 || rarely_counted);
 }
 
+bool NounArticles::head_used_bare(std::string_view word, const NounUses& head) const {
+  return word.find(' ') != std::string_view::npos && word.find(" of ") == std::string_view::npos &&
+         uses_.own(word).all == 0 && head.bare > 0 && std::uint64_t{head.bare} * kRareCountShare >= head.all;
+}
+
 bool NounArticles::defined_as_uncounted(const Synset& sense) const {
   const std::string head = definition_head(sense);
   if (head.empty()) return false;
@@ -351,7 +356,10 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    ends as such nouns do and is never counted (kUncountedEndings),
 //  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
 //    plural or a mass noun, or the glosses count it seldom (kCountedShare), a food used too little
-//    to tell being read as its broader term,
+//    to tell being read as its broader term, or, a substance of several words never used, its
+//    head is used bare (head_used_bare: "Glauber's salt"),
+//  - it names a time, is of several words never used and its head is used bare ("breakfast
+//    time", as "in time"),
 //  - it names a quality, feeling, process, state, phenomenon or thought and its definition's
 //    head is plural or a mass noun ("light", "electromagnetic radiation", though "a light" counts
 //    the lamp; "craft", "shrewdness as demonstrated by ..."), or (noun.attribute, noun.feeling, noun.process, noun.state) unless its definition is
@@ -398,13 +406,10 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
     // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
     const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
-    // A substance of several words never used, whose head the glosses use bare after a preposition
-    // in at least one use in kRareCountShare ("rich in salt", "filled with gas"), is stuff as its
-    // head is there; the head's counted uses count kinds ("a salt"): "Glauber's salt", "town gas".
-    const bool head_names_stuff = sense.lex_file == kNounSubstance && word.find(' ') != std::string_view::npos &&
-                                  uses_.own(word).all == 0 && uses.bare > 0 &&
-                                  std::uint64_t{uses.bare} * kRareCountShare >= uses.all;
-    if (often_counted && (uses.counted >= 2 || defined_as_one) && !head_names_stuff) return true;
+    if (often_counted && (uses.counted >= 2 || defined_as_one) &&
+        !(sense.lex_file == kNounSubstance && head_used_bare(word, uses))) {
+      return true;
+    }
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
     // is read as its broader term ("a quandong", an edible fruit).
     if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;
@@ -431,6 +436,7 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     const std::string head = definition_head(sense);
     if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
+  if (sense.lex_file == kNounTime && head_used_bare(word, uses)) return false;
   // Never used, a kind of a broader term whose used kinds are clearly mass nouns: "georgette", a
   // fabric, as "silk" and "linen".
   if (uses_.own(word).all == 0 && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;

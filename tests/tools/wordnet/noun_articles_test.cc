@@ -560,6 +560,22 @@ TEST(NounArticles, UnusedSubstancesWhoseHeadIsAlsoStuffAreStuff) {
   EXPECT_THAT(statements, Contains("A hydrazo group is a kind of group."));
 }
 
+// So is a stretch of time: "arrived in time" beside "a time of crisis"; "X of Y" is not read by
+// its last word ("fell from grace").
+TEST(NounArticles, UnusedTimesWhoseHeadIsAlsoUsedBareAreUncounted) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 28 n 01 time 0 000 | an instance or single occasion for some event; \"he called four times\"; "
+      "\"a time of crisis\"; \"arrived in time\"; \"healed with time\"\n"
+      "00000110 28 n 01 breakfast_time 0 001 @ 00000100 n 0000 | the morning meal's hour\n"
+      "00000200 28 n 01 year 0 000 | the period of time that it takes for a planet to make a revolution; \"a "
+      "year of plenty\"; \"two years\"\n"
+      "00000210 28 n 01 year_of_grace 0 001 @ 00000200 n 0000 | a year of the Christian era\n"
+      "00000300 07 n 01 grace 0 000 | elegance and beauty of movement; \"fell from grace\"; \"moved with "
+      "grace\"\n");
+  EXPECT_THAT(statements, Contains("Breakfast time is a kind of time."));
+  EXPECT_THAT(statements, Contains("A year of grace is a kind of year."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
