@@ -373,8 +373,17 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 // Persons and animals are always counted.
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
-  if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
+  if (sense.lex_file == kNounPerson) return true;
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
+  if (sense.lex_file == kNounAnimal) {
+    // Animals are counted, but for those the glosses use often, bare after a preposition and
+    // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective
+    // ("placental", "thoroughbred"), whose uses are the adjective's, nor a name of several words,
+    // whose uses are mostly another phrase's ("with small white flowers").
+    const NounUses own = uses_.own(word);
+    return !(word.find(' ') == std::string_view::npos && own.all >= kTellingUses && own.counted == 0 &&
+             own.bare > 0 && !adjectives_.contains(ascii_lowered(word)));
+  }
   // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
   // whose counted uses count its kinds ("a vegetable oil such as palm oil").
   const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);

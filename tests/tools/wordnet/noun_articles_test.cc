@@ -540,6 +540,27 @@ TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
   }
 }
 
+// Animals are counted, but for one the glosses use often, bare after a preposition and never
+// count ("herds of cattle"); an adjective's uses ("royal blood") tell nothing of its noun.
+TEST(NounArticles, AnimalsUsedOftenBareAndNeverCountedAreUncounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 05 n 01 bovine 0 000 | any of various members of the genus Bos\n"
+      "00000110 05 n 02 cattle 0 cows 0 001 @ 00000100 n 0000 | domesticated bovine animals as a group regardless "
+      "of sex or age; \"herds of cattle\"; \"cattle grazed\"; \"they bred cattle\"; \"fed the cattle\"; "
+      "\"raising cattle\"; \"cattle ranch\"; \"milk from cattle\"; \"cattle feed\"; \"sold cattle\"; \"cattle "
+      "thieves\"\n"
+      "00000200 05 n 01 deer 0 000 | distinguished from bovines by having antlers\n"
+      "00000210 05 n 01 royal 0 001 @ 00000200 n 0000 | stag with antlers of 12 or more branches; \"royal "
+      "family\"; \"royal blood\"; \"royal palace\"; \"royal decree\"; \"royal guard\"; \"royal court\"; "
+      "\"royal charter\"; \"royal navy\"; \"royal assent\"; \"cheered by royal and commoner alike\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("royal a 1 0 1 0 00000300\n", "index.adj", 'a', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Cattle is a kind of bovine."));
+  EXPECT_THAT(statements, Contains("A royal is a kind of deer."));
+}
+
 // A substance of several words that the glosses never use is stuff when they use its head bare
 // ("a diet low in salt") as well as counted ("a salt of sodium", kinds of salt); not when they
 // never use the head bare ("a group of atoms").
