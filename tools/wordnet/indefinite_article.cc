@@ -9,11 +9,21 @@
 namespace tolvaran::wordnet {
 namespace {
 
-// Starts spoken with a consonant sound though written with a vowel: "you" ("unicorn", "usual",
-// "euro") and "wun" ("one").
-constexpr auto kVowelLettersSpokenAsConsonant = std::to_array<std::string_view>(
-    {"unic", "unif", "unio", "uniq", "unis", "unit", "univ", "unil", "use", "usu", "uti", "ute", "ura", "ure", "uri",
-     "uro", "ubiq", "eu", "ewe", "one", "once"});
+// Starts spoken with a consonant sound though written with a vowel: "you" ("unicorn", "euro")
+// and "wun" ("one").
+constexpr auto kVowelLettersSpokenAsConsonant =
+    std::to_array<std::string_view>({"unic", "unif", "unio", "uniq", "unis", "unit", "univ", "unil", "eu", "ewe",
+                                     "one", "once"});
+// A "u" before one consonant and a vowel is spoken "you" ("usual", "utopia", "uvea", "a Ugandan"),
+// before two it is not ("an usher", "an umbrella", "an Uzbek", "an uxor": "x" is two); "un-" is
+// the negating prefix ("an unable", "an unusual") unless listed above.
+constexpr std::string_view kVowels = "aeiou";
+constexpr std::string_view kNotOneConsonant = "aeiounxy";
+
+bool spoken_you(std::string_view lower) {
+  return lower.size() >= 3 && lower[0] == 'u' && kNotOneConsonant.find(lower[1]) == std::string_view::npos &&
+         kVowels.find(lower[2]) != std::string_view::npos;
+}
 // Letters whose names start with a vowel sound ("ef", "aitch", "ex"): a letter standing alone
 // at the start ("an X ray", "an H-bomb", but "a U-boat") is read by its name.
 constexpr std::string_view kLettersNamedWithAVowel = "aefhilmnorsx";
@@ -33,8 +43,8 @@ std::string_view indefinite_article(std::string_view word) {
     return kLettersNamedWithAVowel.find(lower[0]) == std::string_view::npos ? "a" : "an";
   }
   if (starts_with_any(lower, kSilentH)) return "an";
-  if (lower.empty() || std::string_view("aeiou").find(lower[0]) == std::string_view::npos) return "a";
-  return starts_with_any(lower, kVowelLettersSpokenAsConsonant) ? "a" : "an";
+  if (lower.empty() || kVowels.find(lower[0]) == std::string_view::npos) return "a";
+  return starts_with_any(lower, kVowelLettersSpokenAsConsonant) || spoken_you(lower) ? "a" : "an";
 }
 
 }  // namespace tolvaran::wordnet

@@ -20,5 +20,6 @@ inline constexpr std::uint32_t kNounPlant = 20;
 inline constexpr std::uint32_t kNounProcess = 22;
 inline constexpr std::uint32_t kNounState = 26;
 inline constexpr std::uint32_t kNounSubstance = 27;
+inline constexpr std::uint32_t kNounTime = 28;
 
 }  // namespace tolvaran::wordnet

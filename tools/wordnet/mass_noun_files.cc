@@ -29,6 +29,16 @@ bool is_capitalised(const std::string& word) { return !word.empty() && word[0] >
 
 }  // namespace
 
+NounTells noun_tells(const Synset& synset, const std::string& word, const WordUses& uses) {
+  const NounUses own = uses.own(word);
+  if (uses.counted_in(gloss_examples(synset.gloss), word) ||
+      (own.counted > 0 && std::uint64_t{own.counted} * kCountedShare >= own.all)) {
+    return NounTells::kCounted;
+  }
+  const bool mass = own.counted == 0 && (own.all >= kTellingUses || (own.bare > 0 && own.bare >= own.definite));
+  return mass ? NounTells::kMass : NounTells::kNothing;
+}
+
 MassNounFiles::MassNounFiles(const Dictionary& dictionary, const WordUses& uses,
                              const std::function<bool(const Synset&)>& defined_counted) {
   // A word's uses are its senses' together: only a word of one noun sense tells of its file.
@@ -43,12 +53,9 @@ MassNounFiles::MassNounFiles(const Dictionary& dictionary, const WordUses& uses,
     const bool counted_definition = defined_counted(synset);
     for (const std::string& word : synset.words) {
       if (is_capitalised(word) || senses[ascii_lowered(word)] != 1) continue;
-      const NounUses own = uses.own(word);
-      const bool counted = uses.counted_in(gloss_examples(synset.gloss), word) ||
-                           (own.counted > 0 && own.counted * kCountedShare >= own.all);
-      const bool mass = own.counted == 0 && (own.all >= kTellingUses || (own.bare > 0 && own.bare >= own.definite));
-      if (counted) ++told[key(synset.lex_file, counted_definition)].counted;
-      if (mass && !counted) ++told[key(synset.lex_file, counted_definition)].mass;
+      const NounTells tells = noun_tells(synset, word, uses);
+      if (tells == NounTells::kCounted) ++told[key(synset.lex_file, counted_definition)].counted;
+      if (tells == NounTells::kMass) ++told[key(synset.lex_file, counted_definition)].mass;
     }
   }
   for (const auto& [file, nouns] : told) {

@@ -6,12 +6,21 @@
 // are where that share is clear.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <unordered_set>
 
 #include "tools/wordnet/word_uses.h"
 #include "tools/wordnet/wordnet_files.h"
 
 namespace tolvaran::wordnet {
+
+// What a noun word tells of itself by its own uses: a mass noun when the glosses use it at least
+// kTellingUses times and never count it, or use it bare after a preposition and never count it;
+// counted when its examples count it or the glosses count it in at least one use in
+// kCountedShare; else nothing. Only a word of one noun sense tells: a word's uses are its
+// senses' together.
+enum class NounTells : std::uint8_t { kNothing, kMass, kCounted };
+NounTells noun_tells(const Synset& synset, const std::string& word, const WordUses& uses);
 
 class MassNounFiles {
  public:

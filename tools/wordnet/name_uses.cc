@@ -63,8 +63,20 @@ std::size_t word_count(std::string_view name) { return std::count(name.begin(), 
 
 NameUses::NameUses(const Dictionary& dictionary) {
   std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas, to tell a following noun
+  std::unordered_set<std::string> verbs;
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns.insert(entry.lemma);
+    if (entry.pos == 'v') verbs.insert(entry.lemma);
+  }
+  // A following plural makes the name a modifier as a singular does ("the Rhone and Saone and
+  // Isere rivers"); not the plural of a noun that is a verb too, which may be the verb's form
+  // ("where the Nile flows").
+  std::unordered_set<std::string> plural_nouns;
+  for (const std::string& noun : nouns) {
+    if (!verbs.contains(noun)) plural_nouns.insert(regular_plural(noun));
+  }
+  for (const ExceptionEntry& entry : dictionary.exceptions) {
+    if (entry.pos == 'n') plural_nouns.insert(ascii_lowered(entry.form));
   }
   for (const Synset& synset : dictionary.synsets) {
     if (synset.pos != 'n') continue;
@@ -98,7 +110,8 @@ NameUses::NameUses(const Dictionary& dictionary) {
         const bool followed_by_noun =
             !tokens[end].phrase_break_after && end + 1 < tokens.size() &&
             (starts_capitalised(tokens[end + 1].text) ||
-             (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
+             (!ends_noun_phrase(tokens[end + 1].text) && (nouns.contains(std::string(tokens[end + 1].text)) ||
+                                                          plural_nouns.contains(std::string(tokens[end + 1].text)))));
         if (!followed_by_noun) {
           ++found->second.all;
           if (after_the) ++found->second.definite;
@@ -118,12 +131,21 @@ NameUses::NameUses(const Dictionary& dictionary) {
   }
 }
 
-std::optional<bool> NameUses::takes_the(std::string_view name, bool person) const {
+std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool with_longer_names) const {
   // A person's name after another is the person's own ("Sinclair Lewis"); any other name after
   // one is part of a longer name ("the Army National Guard").
   const auto own = [person](const Uses& uses) { return person ? uses.all : uses.all - uses.after_a_name; };
   const auto mostly_the_of = [&](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > own(uses); };
   if (const auto found = uses_.find(std::string(name)); found != uses_.end() && own(found->second) > 0) {
+    // Used too little to tell, beside the longer names it heads ("Ireland and Hebrides", but "the
+    // Inner Hebrides", "the Outer Hebrides"): they tell together.
+    if (const auto longer = heads_.find(std::string(name));
+        with_longer_names && own(found->second) < kFewestHeadUses && longer != heads_.end() &&
+        own(longer->second) >= kFewestHeadUses) {
+      return mostly_the_of(Uses{found->second.all + longer->second.all,
+                                found->second.definite + longer->second.definite,
+                                found->second.after_a_name + longer->second.after_a_name});
+    }
     return mostly_the_of(found->second);
   }
   if (const auto head = heads_.find(std::string(name_head(name)));

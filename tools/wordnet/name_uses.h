@@ -25,7 +25,10 @@ class NameUses {
   // with its head; none when neither is used.
   // A use right after another capitalised word ("the Army National Guard") belongs to a longer
   // name, but to a person's own name ("Sinclair Lewis") when `person`.
-  std::optional<bool> takes_the(std::string_view name, bool person = false) const;
+  // A name used fewer than three times is read together with the longer names it heads, when
+  // `with_longer_names` ("Ireland and Hebrides" beside "the Inner Hebrides", "the Outer
+  // Hebrides").
+  std::optional<bool> takes_the(std::string_view name, bool person = false, bool with_longer_names = true) const;
 
  private:
   struct Uses {

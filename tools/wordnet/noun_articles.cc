@@ -136,6 +136,7 @@ NounArticles::NounArticles(const Dictionary& dictionary)
       uses_(dictionary),
       names_(dictionary),
       mass_files_(dictionary, uses_, [](const Synset& synset) { return starts_counted(definition_words(synset)); }),
+      mass_kinds_(dictionary, uses_),
       drugs_(dictionary) {
   for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
     const Synset& synset = dictionary.synsets[i];
@@ -188,7 +189,9 @@ NounArticles::NounArticles(const Dictionary& dictionary)
         continue;
       }
       const bool person = dictionary.synsets[instance->second].lex_file == kNounPerson;
-      if (const std::optional<bool> the = names_.takes_the(name, person)) {
+      // A name's own uses only: the longer names it heads tell of it, not of its class ("the
+      // Hebrides" of "the Inner Hebrides", but "Svalbard").
+      if (const std::optional<bool> the = names_.takes_the(name, person, false)) {
         ++told;
         if (*the) ++definite;
       }
@@ -330,6 +333,11 @@ bool NounArticles::seldom_counted(std::string_view word, const NounUses& uses) c
   return uses.all >= kTellingUses && (uses.counted == 0 || rarely_counted);
 }
 
+bool NounArticles::head_used_bare(std::string_view word, const NounUses& head) const {
+  return word.find(' ') != std::string_view::npos && word.find(" of ") == std::string_view::npos &&
+         uses_.own(word).all == 0 && head.bare > 0 && std::uint64_t{head.bare} * kRareCountShare >= head.all;
+}
+
 bool NounArticles::defined_as_uncounted(const Synset& sense) const {
   const std::string head = definition_head(sense);
   if (head.empty()) return false;
@@ -348,7 +356,10 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    ends as such nouns do and is never counted (kUncountedEndings),
 //  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
 //    plural or a mass noun, or the glosses count it seldom (kCountedShare), a food used too little
-//    to tell being read as its broader term,
+//    to tell being read as its broader term, or, a substance of several words never used, its
+//    head is used bare (head_used_bare: "Glauber's salt"),
+//  - it names a time, is of several words never used and its head is used bare ("breakfast
+//    time", as "in time"),
 //  - it names a quality, feeling, process, state, phenomenon or thought and its definition's
 //    head is plural or a mass noun ("light", "electromagnetic radiation", though "a light" counts
 //    the lamp; "craft", "shrewdness as demonstrated by ..."), or (noun.attribute, noun.feeling, noun.process, noun.state) unless its definition is
@@ -356,13 +367,23 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    it often,
 //  - it names an act or a message too little used to tell, defined by a plural
 //    ("demagoguery", "impassioned appeals").
-//  - it is never used, and the used nouns of its lexicographer file are clearly mass nouns
-//    (MassNounFiles: "bhakti" of noun.act).
+//  - it is never used, and the used kinds of its broader term are clearly mass nouns (MassKinds:
+//    "georgette", a fabric), or the used nouns of its lexicographer file are (MassNounFiles:
+//    "bhakti" of noun.act).
 // Persons and animals are always counted.
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
-  if (sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal) return true;
+  if (sense.lex_file == kNounPerson) return true;
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
+  if (sense.lex_file == kNounAnimal) {
+    // Animals are counted, but for those the glosses use often, bare after a preposition and
+    // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective
+    // ("placental", "thoroughbred"), whose uses are the adjective's, nor a name of several words,
+    // whose uses are mostly another phrase's ("with small white flowers").
+    const NounUses own = uses_.own(word);
+    return !(word.find(' ') == std::string_view::npos && own.all >= kTellingUses && own.counted == 0 &&
+             own.bare > 0 && !adjectives_.contains(ascii_lowered(word)));
+  }
   // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
   // whose counted uses count its kinds ("a vegetable oil such as palm oil").
   const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
@@ -394,7 +415,10 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
     // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
     const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
-    if (often_counted && (uses.counted >= 2 || defined_as_one)) return true;
+    if (often_counted && (uses.counted >= 2 || defined_as_one) &&
+        !(sense.lex_file == kNounSubstance && head_used_bare(word, uses))) {
+      return true;
+    }
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
     // is read as its broader term ("a quandong", an edible fruit).
     if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;
@@ -421,6 +445,10 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     const std::string head = definition_head(sense);
     if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
+  if (sense.lex_file == kNounTime && head_used_bare(word, uses)) return false;
+  // Never used, a kind of a broader term whose used kinds are clearly mass nouns: "georgette", a
+  // fabric, as "silk" and "linen".
+  if (uses_.own(word).all == 0 && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
   // Never used, of a file whose nouns are clearly mass nouns: "bhakti", "thermogravimetry"; of
   // several words, not where its head is often counted ("a plantar reflex").
   const bool head_counted = uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all;

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/wordnet/mass_kinds.h"
 #include "tools/wordnet/mass_noun_files.h"
 #include "tools/wordnet/name_uses.h"
 #include "tools/wordnet/particular_drugs.h"
@@ -64,12 +65,18 @@ class NounArticles {
   // seeds") or a mass noun ("electromagnetic radiation"): the sense is then stuff, whatever
   // the word's other senses make of it.
   bool defined_as_uncounted(const Synset& sense) const;
+  // Whether `word`, of several words and never used itself (nor "X of Y", whose uses are not its
+  // last word's), has a head that the glosses use bare after a preposition in at least one use in
+  // kRareCountShare ("rich in salt", "in time"): the noun is then stuff or a stretch of time as
+  // its head is there, the head's counted uses counting its kinds ("a salt", "a time").
+  bool head_used_bare(std::string_view word, const NounUses& head) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
   const WordUses uses_;
   const NameUses names_;
   const MassNounFiles mass_files_;
+  const MassKinds mass_kinds_;
   const ParticularDrugs drugs_;
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased

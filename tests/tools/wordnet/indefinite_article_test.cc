@@ -18,6 +18,8 @@ TEST(IndefiniteArticle, FollowsTheSoundTheWordStartsWith) {
       {"Unicorn", "a"},    {"", "a"},
       {"X ray", "an"},     {"H-bomb", "an"},      {"U-boat", "a"},       {"T-shirt", "a"},
       {"A-line", "an"},    {"x", "an"},
+      {"uvea", "a"},       {"usage", "a"},        {"Ugandan", "a"},      {"utopia", "a"},
+      {"uxor", "an"},      {"Uzbek", "an"},       {"unusual", "an"},     {"udder", "an"},
   };
   for (const auto& c : cases) EXPECT_EQ(indefinite_article(c.word), c.article) << c.word;
 }

@@ -498,6 +498,105 @@ TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
   }
 }
 
+// A noun the glosses never use reads as the other kinds of its broader term that they use, where
+// those are clearly mass nouns: fabrics are used bare ("made of silk"), so georgette is stuff;
+// appliances are counted ("bought a toaster"), so a gimbal is counted, as is a kind whose kin
+// are too few to tell or are names ("of genus Sedum").
+TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 06 n 01 fabric 0 000 | artifact made by weaving or felting or knitting or crocheting natural or "
+      "synthetic fibers\n"
+      "00000110 06 n 01 silk 0 001 @ 00000100 n 0000 | a fabric made from the fine threads produced by certain "
+      "insect larvae; \"a scarf made of silk\"\n"
+      "00000120 06 n 01 linen 0 001 @ 00000100 n 0000 | a fabric woven with fibers from the flax plant; \"sheets "
+      "of linen\"\n"
+      "00000130 06 n 01 tweed 0 001 @ 00000100 n 0000 | thick woolen fabric used for clothing; \"a jacket of "
+      "tweed\"\n"
+      "00000140 06 n 01 georgette 0 001 @ 00000100 n 0000 | a thin silk dress material\n"
+      "00000200 06 n 01 appliance 0 000 | durable goods for home or office use\n"
+      "00000210 06 n 01 toaster 0 001 @ 00000200 n 0000 | a kitchen appliance; \"bought a toaster\"\n"
+      "00000220 06 n 01 kettle 0 001 @ 00000200 n 0000 | a metal pot for boiling water; \"put on a kettle\"\n"
+      "00000230 06 n 01 blender 0 001 @ 00000200 n 0000 | an electrically powered mixer; \"two blenders\"\n"
+      "00000240 06 n 01 gimbal 0 001 @ 00000200 n 0000 | appliance that allows an object to remain horizontal\n"
+      "00000300 06 n 01 drapery 0 000 | hangings of heavy fabric\n"
+      "00000310 06 n 01 chintz 0 001 @ 00000300 n 0000 | a brightly printed cloth; \"curtains of chintz\"\n"
+      "00000320 06 n 01 portiere 0 001 @ 00000300 n 0000 | a heavy curtain hung across a doorway\n"
+      "00000400 20 n 01 dicot_genus 0 000 | genus of flowering plants having two cotyledons\n"
+      "00000410 20 n 02 Sedum 0 genus_Sedum 0 001 @ 00000400 n 0000 | large genus of succulents; \"plants of "
+      "genus Sedum\"\n"
+      "00000420 20 n 02 Aster 0 genus_Aster 0 001 @ 00000400 n 0000 | large genus of perennials; \"plants of "
+      "genus Aster\"\n"
+      "00000430 20 n 02 Rosa 0 genus_Rosa 0 001 @ 00000400 n 0000 | large genus of shrubs; \"plants of genus "
+      "Rosa\"\n"
+      "00000440 20 n 01 dilleniid_dicot_genus 0 001 @ 00000400 n 0000 | genus of dicotyledonous plants\n");
+  for (const char* statement : {
+           "Georgette is a kind of fabric.",
+           "Silk is a kind of fabric.",
+           "A gimbal is a kind of appliance.",
+           "A portiere is a kind of drapery.",
+           "A dilleniid dicot genus is a kind of dicot genus.",  // names used bare tell nothing
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// Animals are counted, but for one the glosses use often, bare after a preposition and never
+// count ("herds of cattle"); an adjective's uses ("royal blood") tell nothing of its noun.
+TEST(NounArticles, AnimalsUsedOftenBareAndNeverCountedAreUncounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 05 n 01 bovine 0 000 | any of various members of the genus Bos\n"
+      "00000110 05 n 02 cattle 0 cows 0 001 @ 00000100 n 0000 | domesticated bovine animals as a group regardless "
+      "of sex or age; \"herds of cattle\"; \"cattle grazed\"; \"they bred cattle\"; \"fed the cattle\"; "
+      "\"raising cattle\"; \"cattle ranch\"; \"milk from cattle\"; \"cattle feed\"; \"sold cattle\"; \"cattle "
+      "thieves\"\n"
+      "00000200 05 n 01 deer 0 000 | distinguished from bovines by having antlers\n"
+      "00000210 05 n 01 royal 0 001 @ 00000200 n 0000 | stag with antlers of 12 or more branches; \"royal "
+      "family\"; \"royal blood\"; \"royal palace\"; \"royal decree\"; \"royal guard\"; \"royal court\"; "
+      "\"royal charter\"; \"royal navy\"; \"royal assent\"; \"cheered by royal and commoner alike\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("royal a 1 0 1 0 00000300\n", "index.adj", 'a', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Cattle is a kind of bovine."));
+  EXPECT_THAT(statements, Contains("A royal is a kind of deer."));
+}
+
+// A substance of several words that the glosses never use is stuff when they use its head bare
+// ("a diet low in salt") as well as counted ("a salt of sodium", kinds of salt); not when they
+// never use the head bare ("a group of atoms").
+TEST(NounArticles, UnusedSubstancesWhoseHeadIsAlsoStuffAreStuff) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 27 n 01 salt 0 000 | a compound formed by replacing hydrogen in an acid by a metal; \"a salt of "
+      "sodium\"; \"salts of the sea\"; \"one salt\"; \"a diet low in salt\"\n"
+      "00000110 27 n 02 Glauber's_salt 0 sal_mirabilis 0 001 @ 00000100 n 0000 | (Na2SO4.10H2O) a colorless salt "
+      "used as a cathartic\n"
+      "00000200 27 n 01 group 0 000 | a set of atoms; \"a group of atoms\"; \"groups\"; \"one group\"\n"
+      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nsalt n 1 0 1 0 00000100\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Glauber's salt is a kind of salt."));
+  EXPECT_THAT(statements, Contains("A hydrazo group is a kind of group."));
+}
+
+// So is a stretch of time: "arrived in time" beside "a time of crisis"; "X of Y" is not read by
+// its last word ("fell from grace").
+TEST(NounArticles, UnusedTimesWhoseHeadIsAlsoUsedBareAreUncounted) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 28 n 01 time 0 000 | an instance or single occasion for some event; \"he called four times\"; "
+      "\"a time of crisis\"; \"arrived in time\"; \"healed with time\"\n"
+      "00000110 28 n 01 breakfast_time 0 001 @ 00000100 n 0000 | the morning meal's hour\n"
+      "00000200 28 n 01 year 0 000 | the period of time that it takes for a planet to make a revolution; \"a "
+      "year of plenty\"; \"two years\"\n"
+      "00000210 28 n 01 year_of_grace 0 001 @ 00000200 n 0000 | a year of the Christian era\n"
+      "00000300 07 n 01 grace 0 000 | elegance and beauty of movement; \"fell from grace\"; \"moved with "
+      "grace\"\n");
+  EXPECT_THAT(statements, Contains("Breakfast time is a kind of time."));
+  EXPECT_THAT(statements, Contains("A year of grace is a kind of year."));
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {

@@ -1,0 +1,85 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/wordnet/wordnet_module.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+using ::testing::Contains;
+
+std::vector<std::string> statements_with_names(const Dictionary& dictionary) {
+  const auto made = make_module_description(dictionary, {});
+  EXPECT_TRUE(made) << made.error().message;
+  std::vector<std::string> statements;
+  if (made) {
+    for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
+  }
+  return statements;
+}
+
+// A name before a plural is a modifier, as before a singular: "the Rhone and Saone and Isere
+// rivers" uses none of the three names, so the Isere reads as the rivers the glosses do use.
+// "flows" is no such plural: "flow" is a verb too.
+TEST(NameArticles, NamesBeforeAPluralNounAreModifiers) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 river 0 005 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n 0000 "
+      "~i 00000150 n 0000 | a large natural stream of water; \"boats on the Nile\"; \"a bridge over the "
+      "Danube\"; \"the mouth of the Rhine\"\n"
+      "00000110 17 n 01 Nile 0 001 @i 00000100 n 0000 | the world's longest river\n"
+      "00000120 17 n 01 Danube 0 001 @i 00000100 n 0000 | the second longest river in Europe\n"
+      "00000130 17 n 01 Rhine 0 001 @i 00000100 n 0000 | a major European river\n"
+      "00000140 17 n 01 Isere 0 001 @i 00000100 n 0000 | a river in southeastern France\n"
+      "00000150 17 n 01 Neckar 0 001 @i 00000100 n 0000 | a river in southwestern Germany\n"
+      "00000200 15 n 01 Dauphine 0 000 | a mountainous region of eastern France drained by the Rhone and Saone "
+      "and Isere rivers; \"where the Rhine and Neckar flows meet\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("flow n 1 0 1 0 00000300\nriver n 1 0 1 0 00000100\n", "index.noun", 'n',
+                               dictionary.index));
+  ASSERT_TRUE(parse_index_file("flow v 1 0 1 0 00000400\n", "index.verb", 'v', dictionary.index));
+  const std::vector<std::string> statements = statements_with_names(dictionary);
+  EXPECT_THAT(statements, Contains("The Isere is an instance of a river."));
+  EXPECT_THAT(statements, Contains("Neckar is an instance of a river."));  // "and Neckar flows"
+}
+
+// A name used too little to tell is read with the longer names it heads: "Ireland and Hebrides"
+// once, "the Inner Hebrides" and "the Outer Hebrides" thrice. Only the name's own uses tell of
+// its class: the islands below are used bare, so Svalbard, never used, stays bare.
+TEST(NameArticles, NamesUsedLittleReadWithTheLongerNamesTheyHead) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 archipelago 0 004 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n "
+      "0000 | a group of many islands in a large body of water\n"
+      "00000110 15 n 01 Hebrides 0 001 @i 00000100 n 0000 | a group of more than 500 islands off the western "
+      "coast of Scotland\n"
+      "00000120 15 n 01 Antilles 0 001 @i 00000100 n 0000 | the islands of the West Indies\n"
+      "00000130 15 n 01 Melanesia 0 001 @i 00000100 n 0000 | the islands in the South Pacific; \"settlers in "
+      "Melanesia came from Polynesia\"\n"
+      "00000140 15 n 01 Svalbard 0 001 @i 00000100 n 0000 | a Norwegian archipelago in the Arctic Ocean\n"
+      "00000150 15 n 01 Inner_Hebrides 0 000 | the islands nearer the mainland; \"Skye is the largest of the "
+      "Inner Hebrides\"\n"
+      "00000160 15 n 01 Outer_Hebrides 0 000 | the islands farther out; \"ferries to the Outer Hebrides\"; \"the "
+      "Outer Hebrides and the Inner Hebrides\"\n"
+      "00000170 15 n 01 Greater_Antilles 0 000 | the larger islands; \"Cuba is in the Greater Antilles\"\n"
+      "00000180 15 n 01 Lesser_Antilles 0 000 | the smaller islands; \"the Lesser Antilles and the Greater "
+      "Antilles\"\n"
+      "00000190 20 n 01 bog_pimpernel 0 000 | perennial of Europe and Ireland and Hebrides; \"grows in Jamaica "
+      "and Antilles\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = statements_with_names(dictionary);
+  for (const char* statement : {
+           "The Hebrides is an instance of an archipelago.",
+           "The Antilles is an instance of an archipelago.",
+           "Melanesia is an instance of an archipelago.",
+           "Svalbard is an instance of an archipelago.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+}  // namespace
+}  // namespace tolvaran::wordnet
