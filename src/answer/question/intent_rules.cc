@@ -18,6 +18,8 @@ constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
 constexpr auto kDoseWords = std::to_array<std::string_view>({"rda", "dose", "doses", "dosage"});
 constexpr auto kFoodWords = std::to_array<std::string_view>(
     {"food", "foods", "fruit", "fruits", "plant", "plants", "source", "sources", "vegetable", "vegetables"});
+// Of those, the ones that name no kind of holder.
+constexpr auto kAnyHolderWords = std::to_array<std::string_view>({"source", "sources"});
 constexpr auto kRichnessWords =
     std::to_array<std::string_view>({"has", "high", "rich", "have", "most", "good", "best", "richest", "contain",
                                      "highest", "provide", "contains", "provides", "containing"});
@@ -82,6 +84,12 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
 
 bool asks_meaning(const QuestionProfile& profile) {
   return count_subject_phrases(profile.phrases) == 1 && std::any_of(profile.phrases.begin(), profile.phrases.end(), is_dictionary_phrase);
+}
+
+bool asks_for_taken_holders(std::span<const std::string> tokens) {
+  return std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) {
+    return in_word_list(token, kFoodWords) && !in_word_list(token, kAnyHolderWords);
+  });
 }
 
 }  // namespace tolvaran

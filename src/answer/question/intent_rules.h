@@ -20,4 +20,9 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
 // "the meaning of x"): one subject phrase and a dictionary word among the other phrases.
 bool asks_meaning(const QuestionProfile& profile);
 
+// Whether a question about sources asks for things taken as holders: foods, fruits, vegetables
+// or plants ("foods high in iron", "which fruits have vitamin c"), not any source ("sources of
+// magnesium").
+bool asks_for_taken_holders(std::span<const std::string> tokens);
+
 }  // namespace tolvaran

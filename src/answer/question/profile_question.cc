@@ -518,6 +518,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
   read_contents_question(tokens, profile);
+  profile.asks_taken_holders =
+      profile.intent == QuestionIntent::Source && !profile.asks_contents && asks_for_taken_holders(tokens);
   read_bare_copula(base, tokens, profile);
   read_kind_question(base, tokens, profile);
   read_synonym_question(base, tokens, profile);

@@ -24,6 +24,9 @@ struct QuestionProfile {
   // The question asks what a subject phrase holds ("what's in spinach", "what does spinach
   // contain"): that subject is the holder in the facts that answer it.
   bool asks_contents = false;
+  // Of a question that asks what holds its subject, it asks for things taken ("foods high in
+  // iron"): the holders that the modules know as taken answer first (spinach, not steel).
+  bool asks_taken_holders = false;
   QuestionIntent intent = QuestionIntent::General;
   // The question asks about risks, by its frame (frame_asks_about_risks) or by naming both ends of a
   // caution that a module states: its answer leads with cautions and suggests no products. Its

@@ -279,6 +279,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
   order_by_sense_use(scored, profile);
   lead_with_both_sides(scored, profile);
   lead_with_contents(scored, profile);
+  lead_with_taken_holders(scored, profile, kb);
   lead_with_most_named(scored, profile);
   lead_with_entity_name(scored, profile);
   lead_with_cautions(scored, profile);

@@ -5,6 +5,7 @@
 
 #include "src/answer/question/question_profile.h"
 #include "src/answer/scoring/scored_fact.h"
+#include "src/modules/knowledge_base.h"
 
 namespace tolvaran {
 
@@ -15,5 +16,11 @@ namespace tolvaran {
 // Does nothing unless the profile asks for contents and some fact gives them. `scored` is in
 // score order.
 void lead_with_contents(std::vector<ScoredFact>& scored, const QuestionProfile& profile);
+
+// "Foods high in iron": of the facts that say what holds something, those whose holder the
+// modules know as a thing taken (find_phrase_kind: spinach, not steel) lead. Does nothing unless
+// the profile asks for such holders. `scored` is in score order.
+void lead_with_taken_holders(std::vector<ScoredFact>& scored, const QuestionProfile& profile,
+                               const KnowledgeBase& kb);
 
 }  // namespace tolvaran

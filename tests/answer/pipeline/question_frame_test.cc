@@ -32,7 +32,8 @@ writer::ModuleDescription distracting_dictionary() {
                          {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"},
                          {"upset stomach", "indigestion"}, {"capital of canada", "ottawa (national capital)"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
-       {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}});
+       {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}, {"CONTAINS", {"contains"}},
+       {"CONTAINED_IN", {"is a substance in"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
@@ -102,6 +103,11 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("feeling", "state"),
       fact("ottawa (national capital)", "PART_OF", "ontario", "The Ottawa is part of Ontario."),
       fact("ottawa", "IS_A", "algonquian", "An Ottawa is a kind of Algonquian."),
+      // What holds iron: a plant that is eaten, and an alloy that more sources name.
+      kind_of("spinach", "plant"),
+      kind_of("steel", "alloy"),
+      {"iron", "CONTAINED_IN", "steel", 1.0, 6, 0, "Iron is a substance in steel."},
+      fact("spinach", "CONTAINS", "iron", "Spinach contains iron."),
   };
   description.index_facts = true;
   return description;
@@ -277,6 +283,18 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
   ASSERT_TRUE(yes_no.has_value());
   ASSERT_EQ(yes_no->subjects.size(), 2u);
   EXPECT_EQ(yes_no->subjects[1].words, "nausea");
+}
+
+// Asked which foods hold something, the holders that the modules know as taken lead: spinach,
+// not steel.
+TEST_F(QuestionFrameTest, FoodsThatHoldSomethingLeadBeforeOtherHolders) {
+  for (const char* question : {"foods high in iron", "what foods have iron in them"}) {
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << question;
+    EXPECT_EQ(reply->supporting_facts.front().statement, "Spinach contains iron.") << question;
+  }
+  EXPECT_FALSE(profile_question(base_, "sources of iron").asks_taken_holders);
 }
 
 // A phrase that the modules hold in another wording is asked by the name of what it names, its
