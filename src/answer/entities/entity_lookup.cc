@@ -122,8 +122,8 @@ PhraseReading read_phrase_entities(const KnowledgeBase& base, const std::string&
   if (base.modules.empty()) return {};
   std::vector<std::string> candidates{phrase};
   for (std::string& form : add_word_forms(phrase)) candidates.push_back(std::move(form));
-  for (std::string& form : add_possessive_forms(phrase)) candidates.push_back(std::move(form));
   const std::size_t plain_forms = candidates.size();
+  for (std::string& form : add_possessive_forms(phrase)) candidates.push_back(std::move(form));
   for (std::string& form : add_verb_forms(phrase)) candidates.push_back(std::move(form));
   PhraseReading reading = read_first_known(base, candidates, noun);
   if (reading.refs.empty()) return read_reworded(base, phrase, noun);

@@ -25,13 +25,14 @@ std::optional<std::uint32_t> find_entity_by_surface(const ModuleFile& module, st
 std::optional<std::uint32_t> find_noun_reading(const ModuleFile& module, std::string_view word);
 
 // The entities of the first candidate text that some module knows: the phrase itself, then
-// its singular forms, then its forms with a plain first verb ("throwing up": throw up); with
-// `noun`, each candidate's noun reading before the candidate. When none is known, a rewording
-// of the phrase (reword_phrase: "japans capital city" for "capital of japan") whose entities
-// are of the kind its left-out word names. One ref per module that knows the text, in module
-// order; `text` is the candidate or rewording that named them, empty when none did, and
-// `reworded` says whether it was a plain verb form or a rewording: words of a wording that the
-// module does not hold, which the question means as `text`.
+// its singular forms, then its possessive forms ("st johns wort": st john's wort), then its
+// forms with a plain first verb ("throwing up": throw up); with `noun`, each candidate's noun
+// reading before the candidate. When none is known, a rewording of the phrase (reword_phrase:
+// "japans capital city" for "capital of japan") whose entities are of the kind its left-out
+// word names. One ref per module that knows the text, in module order; `text` is the candidate
+// or rewording that named them, empty when none did, and `reworded` says whether it was a
+// possessive form, a plain verb form or a rewording: words of a wording that the module does
+// not hold, which the question means as `text`.
 struct PhraseReading {
   std::vector<EntityRef> refs;
   std::string text;

@@ -129,6 +129,7 @@ TEST_F(EntityMatchingTest, OtherWordingsNameWhatTheModulesHold) {
   EXPECT_TRUE(reading.reworded);
   EXPECT_TRUE(read_phrase_entities(base_, "throwing up").reworded);
   EXPECT_FALSE(read_phrase_entities(base_, "throw up").reworded);
+  EXPECT_TRUE(read_phrase_entities(base_, "brewers yeast").reworded);
   // Read as a question, the possessive's "'s" is dropped.
   EXPECT_EQ(describe(match_entities(base_, question_tokens("St John's wort?"))),
             std::vector<std::string>{"0+3 0:St John's wort"});
