@@ -62,7 +62,7 @@ std::size_t word_count(std::string_view name) { return std::count(name.begin(), 
 }  // namespace
 
 NameUses::NameUses(const Dictionary& dictionary) {
-  std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas, to tell a following noun
+  std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas and plurals, to tell a following noun
   std::unordered_set<std::string> verbs;
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns.insert(entry.lemma);
@@ -78,6 +78,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
   for (const ExceptionEntry& entry : dictionary.exceptions) {
     if (entry.pos == 'n') plural_nouns.insert(ascii_lowered(entry.form));
   }
+  nouns.merge(plural_nouns);
   for (const Synset& synset : dictionary.synsets) {
     if (synset.pos != 'n') continue;
     for (const std::string& word : synset.words) {
@@ -110,8 +111,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
         const bool followed_by_noun =
             !tokens[end].phrase_break_after && end + 1 < tokens.size() &&
             (starts_capitalised(tokens[end + 1].text) ||
-             (!ends_noun_phrase(tokens[end + 1].text) && (nouns.contains(std::string(tokens[end + 1].text)) ||
-                                                          plural_nouns.contains(std::string(tokens[end + 1].text)))));
+             (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
         if (!followed_by_noun) {
           ++found->second.all;
           if (after_the) ++found->second.definite;

@@ -151,7 +151,7 @@ bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
 // file as a person, and a bare phrase in the taker's place ("can kids have", "safe for seniors to
 // take", "grandma is on").
 void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                 const NamesPerson& names_person, QuestionFrame& frame) {
+                 const NamesKind& names_person, QuestionFrame& frame) {
   // After a verb of giving, "her" is whom something is given to ("give her echinacea") unless a
   // person follows ("give her son zinc").
   const auto possessive_at = [&](std::size_t i) {
@@ -241,22 +241,23 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
   }
 }
 
-// What a word of stopping at token i stops directly, past its determiners: "my garlic
-// supplements" in "stop my garlic supplements".
-TokenRange stopped_thing(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i) {
+// Whether what a word of stopping at token i stops, past its determiners, is a condition: "a
+// cough" in "how to stop a cough", not "my garlic supplements".
+bool stops_condition(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i,
+                     const NamesKind& names_condition) {
   std::size_t start = i + 1;
   while (at(tokens, start, kDeterminers)) ++start;
-  if (start >= tokens.size() || ends_phrase(tokens, start)) return {};
-  return phrase_at(tokens, names, start);
+  if (!names_condition || start >= tokens.size() || ends_phrase(tokens, start)) return false;
+  const TokenRange stopped = phrase_at(tokens, names, start);
+  return stopped.begin < stopped.end && names_condition(stopped);
 }
 
 bool refuses(std::span<const std::string> tokens, std::span<const TokenRange> names, const NamesKind& names_condition) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     // "stop taking x", "stop my garlic supplements"; not "stop a cough".
-    if (at(tokens, i, kStoppingWords) && is_taking_verb(tokens[i + 1])) return true;
-    if (at(tokens, i, kStoppingWords) && at(tokens, i + 1, kDeterminers)) {
-      const TokenRange stopped = stopped_thing(tokens, names, i);
-      if (!names_condition || stopped.begin >= stopped.end || !names_condition(stopped)) return true;
+    if (at(tokens, i, kStoppingWords)) {
+      if (is_taking_verb(tokens[i + 1])) return true;
+      if (at(tokens, i + 1, kDeterminers) && !stops_condition(tokens, names, i, names_condition)) return true;
     }
     if (!at(tokens, i, kRefusals)) continue;
     const std::size_t verb = at(tokens, i + 1, kRefusalLinks) ? i + 2 : i + 1;
@@ -360,7 +361,7 @@ bool is_verb_about_taking(std::string_view token) {
 }
 
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesPerson& names_person, const NamesKind& names_condition) {
+                                  const NamesKind& names_person, const NamesKind& names_condition) {
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
   frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);

@@ -73,7 +73,6 @@ struct QuestionFrame {
 // Whether the words of a token range name a kind of thing, as the modules file them: a person
 // ("son", "daughter"), a condition ("cough").
 using NamesKind = std::function<bool(TokenRange)>;
-using NamesPerson = NamesKind;
 
 // `names` are the token ranges of the names that modules hold (entity matches): a phrase that
 // starts at one of them runs to its end ("blood thinner", "morning sickness"). `names_person`,
@@ -82,7 +81,7 @@ using NamesPerson = NamesKind;
 // given, says whether what a word of stopping stops is a condition ("how to stop a cough"),
 // which is no taking stopped ("stop my garlic supplements").
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesPerson& names_person = {}, const NamesKind& names_condition = {});
+                                  const NamesKind& names_person = {}, const NamesKind& names_condition = {});
 
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);

@@ -4,22 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/tools/wordnet/module_statements.h"
 #include "tools/wordnet/wordnet_module.h"
 
 namespace tolvaran::wordnet {
 namespace {
 
 using ::testing::Contains;
-
-std::vector<std::string> statements_with_names(const Dictionary& dictionary) {
-  const auto made = make_module_description(dictionary, {});
-  EXPECT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  if (made) {
-    for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
-  }
-  return statements;
-}
 
 // A name before a plural is a modifier, as before a singular: "the Rhone and Saone and Isere
 // rivers" uses none of the three names, so the Isere reads as the rivers the glosses do use.
@@ -41,7 +32,7 @@ TEST(NameArticles, NamesBeforeAPluralNounAreModifiers) {
   ASSERT_TRUE(parse_index_file("flow n 1 0 1 0 00000300\nriver n 1 0 1 0 00000100\n", "index.noun", 'n',
                                dictionary.index));
   ASSERT_TRUE(parse_index_file("flow v 1 0 1 0 00000400\n", "index.verb", 'v', dictionary.index));
-  const std::vector<std::string> statements = statements_with_names(dictionary);
+  const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("The Isere is an instance of a river."));
   EXPECT_THAT(statements, Contains("Neckar is an instance of a river."));  // "and Neckar flows"
 }
@@ -70,7 +61,7 @@ TEST(NameArticles, NamesUsedLittleReadWithTheLongerNamesTheyHead) {
       "00000190 20 n 01 bog_pimpernel 0 000 | perennial of Europe and Ireland and Hebrides; \"grows in Jamaica "
       "and Antilles\"\n",
       "data.noun", 'n', dictionary.synsets));
-  const std::vector<std::string> statements = statements_with_names(dictionary);
+  const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "The Hebrides is an instance of an archipelago.",
            "The Antilles is an instance of an archipelago.",

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/tools/wordnet/module_statements.h"
 #include "tools/wordnet/word_uses.h"
 #include "tools/wordnet/wordnet_module.h"
 
@@ -62,16 +63,6 @@ constexpr std::string_view kAdjectiveIndex = "brave a 1 0 1 0 00000100\n";
 constexpr std::string_view kNounIndex = "crocodile n 1 0 1 0 00000200\n";
 
 // The statements of the module made from the dictionary; none, with a failure, when it cannot be made.
-std::vector<std::string> module_statements(const Dictionary& dictionary) {
-  const auto made = make_module_description(dictionary, {});
-  EXPECT_TRUE(made) << made.error().message;
-  std::vector<std::string> statements;
-  if (made) {
-    for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
-  }
-  return statements;
-}
-
 std::vector<std::string> statements_of(std::string_view nouns) {
   Dictionary dictionary;
   EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
