@@ -86,6 +86,10 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
   return PhraseKind::Unknown;
 }
 
+PhraseKind find_entity_kind(const ModuleFile& module, std::uint32_t entity_id) {
+  return kind_of_entity(module, entity_id).value_or(PhraseKind::Unknown);
+}
+
 bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words) {
   constexpr std::array<std::string_view, 1> kDrug = {"drug"};
   if (words.empty()) return false;

@@ -24,6 +24,11 @@ enum class PhraseKind : std::uint8_t {
 // facts; never fails.
 PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words);
 
+// The kind of one entity: by its broader terms, else by the part it plays in its module's facts.
+// Unknown for a sense that is no thing of these kinds ("ginger" the colour, "cold" the
+// temperature).
+PhraseKind find_entity_kind(const ModuleFile& module, std::uint32_t entity_id);
+
 // Whether the phrase names medicines in general ("any medicine", "medications", "drugs"): a
 // dictionary files it as "drug" itself or right below it, where particular medicines stand
 // further down ("warfarin", "aspirin").

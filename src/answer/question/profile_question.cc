@@ -22,6 +22,7 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_frame_words.h"
+#include "src/answer/words/word_forms.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/entities/reworded_phrases.h"
 #include "src/answer/words/sense_names.h"
@@ -78,6 +79,50 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
     phrase.noun = true;  // a plural names things: "are bears dangerous" asks about the animal
   }
 }
+
+// What the asker says they cannot do names the trouble they have, as the modules hold it: "i
+// can't sleep" asks about what they file as "trouble sleeping" (insomnia). The subject of those
+// words is then asked by that entity's own name; where no module holds the trouble, nothing
+// changes.
+constexpr std::string_view kTroubleWord = "trouble";
+
+bool in_token_range(TokenRange range, const QuestionPhrase& phrase) {
+  return phrase.is_subject && phrase.position >= range.begin && phrase.position < range.end;
+}
+
+// The subject phrases within `range` become one, asked by the name of the trouble's entity.
+void read_as_trouble(const KnowledgeBase& base, TokenRange range, std::vector<EntityRef> refs,
+                     std::vector<QuestionPhrase>& phrases) {
+  const ModuleFile* module = base.module_at(refs.front().module_index);
+  std::vector<std::string> name =
+      tokenize(without_qualifier(module != nullptr ? read_entity_name(*module, refs.front().entity_id) : ""));
+  const auto first = std::find_if(phrases.begin(), phrases.end(),
+                                  [range](const QuestionPhrase& p) { return in_token_range(range, p); });
+  if (name.empty() || first == phrases.end()) return;
+  QuestionPhrase trouble = std::move(*first);
+  trouble.words = std::move(name);
+  trouble.alternatives.clear();
+  trouble.position = range.begin;
+  trouble.entities = std::move(refs);
+  trouble.sense_fixed = true;
+  std::erase_if(phrases, [range](const QuestionPhrase& p) { return in_token_range(range, p); });
+  phrases.push_back(std::move(trouble));
+}
+
+void read_what_asker_cannot_do(const KnowledgeBase& base, std::span<const std::string> tokens,
+                               const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  const TokenRange range = frame.cannot_do;
+  if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
+    return;
+  // The longest doing the modules hold a trouble with: "sleep at night" is held as sleeping.
+  for (std::size_t end = range.end; end > range.begin; --end) {
+    for (const std::string& form : add_gerund_forms(join_tokens(tokens.subspan(range.begin, end - range.begin)))) {
+      std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
+      if (!refs.empty()) return read_as_trouble(base, range, std::move(refs), phrases);
+    }
+  }
+}
+
 
 // A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
 // "japans capital" for "capital of japan"), or that describes what it names ("capital of
@@ -318,6 +363,10 @@ bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phras
   });
 }
 
+bool in_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
+  return in_state_complement(frame, phrase) || in_other_complement(frame, phrase);
+}
+
 bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                       const QuestionFrame& frame, std::span<const QuestionPhrase> phrases) {
   std::vector<PhraseKind> kinds(frame.complements.size(), PhraseKind::Unknown);
@@ -500,6 +549,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
+  read_what_asker_cannot_do(base, tokens, frame, profile.phrases);
 
   PhraseKindsOfQuestion kinds_of(base);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
@@ -548,6 +598,29 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   for (QuestionPhrase& phrase : profile.phrases) {
     if (phrase.is_subject && phrase.entities.empty())
       phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+  }
+  // Where its place asks for a thing (after an article, in a complement, as what helps or is
+  // taken), a subject names a thing of the kind the modules give it: "ginger" the root, not the
+  // colour, in "ginger or peppermint for an upset stomach". Not a word asked about ("another word
+  // for smart"), nor a subject whose sense its name already fixed.
+  const bool things_asked = profile.seeks_remedy || profile.about_risks;
+  bool other_words_asked = false;
+  for (std::size_t i = 0; i < tokens.size() && !other_words_asked; ++i) other_words_asked = asks_for_synonym(tokens, i);
+  const auto kind_asked = [&](const QuestionPhrase& phrase) {
+    return phrase.is_subject && !phrase.sense_fixed && !other_words_asked &&
+           !names_word_asked(tokens, {phrase.position, phrase.position + phrase.words.size()});
+  };
+  bool condition_named = false;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!kind_asked(phrase) || !(things_asked || phrase.noun || in_complement(frame, phrase))) continue;
+    phrase.kind = kinds_of.of(phrase.words);
+    condition_named = condition_named || phrase.kind == PhraseKind::Condition;
+  }
+  // Beside a condition, the other subjects are things that act on it: "ginger or peppermint for
+  // an upset stomach", "does garlic help a cold".
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (condition_named && kind_asked(phrase) && phrase.kind == PhraseKind::Unknown)
+      phrase.kind = kinds_of.of(phrase.words);
   }
   read_searched_words(base, profile.phrases);
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {

@@ -90,6 +90,8 @@ constexpr std::string_view kMost = "most";
 // How far after "most" the verb of "the most x you can take" may stand.
 constexpr std::size_t kMostReach = 7;
 constexpr std::size_t kLongestComplement = 4;
+constexpr std::string_view kCan = "can";
+constexpr std::string_view kCannot = "cannot";
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -360,6 +362,31 @@ bool is_verb_about_taking(std::string_view token) {
          in_word_list(token, kAvoidingVerbs);
 }
 
+// The asker's "can not" or "cannot", before or after the asker ("i can't sleep", "why can't i
+// sleep"), and the words of the doing that follow it.
+TokenRange read_cannot_do(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::size_t after = i;
+    if (tokens[i] == kCannot) {
+      after = i + 1;
+    } else if (tokens[i] == kCan && i + 1 < tokens.size() && tokens[i + 1] == kNot) {
+      after = i + 2;
+    } else {
+      continue;
+    }
+    const bool asker_before = i > 0 && at(tokens, i - 1, kAskerPronouns);
+    const bool asker_after = at(tokens, after, kAskerPronouns);
+    if (!asker_before && !asker_after) continue;
+    const std::size_t begin = asker_after ? after + 1 : after;
+    std::size_t end = begin;
+    while (end < tokens.size() && end - begin < kLongestComplement && !ends_phrase(tokens, end) &&
+           !at(tokens, end, kDeterminers))
+      ++end;
+    if (end > begin) return {begin, end};
+  }
+  return {};
+}
+
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
                                   const NamesKind& names_person, const NamesKind& names_condition) {
   QuestionFrame frame;
@@ -384,6 +411,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.refuses_taking = refuses(tokens, names, names_condition);
   frame.asks_upper_amount = asks_upper(tokens);
   frame.asks_limit = asks_limit(tokens);
+  frame.cannot_do = read_cannot_do(tokens);
   // A dictionary question asks about the word, not the risk it may name: "meaning of risk".
   const bool asks_about_a_word = has_word_from(tokens, kDictionaryWords);
   for (std::size_t i = 0; i < tokens.size() && !frame.names_risk && !asks_about_a_word; ++i)

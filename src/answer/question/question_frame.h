@@ -60,6 +60,10 @@ struct QuestionFrame {
   // is no dictionary question ("what does contraindicated mean").
   bool names_risk = false;
   std::vector<FrameComplement> complements;
+  // What the asker says they cannot do ("i can't sleep", "why can't i sleep at night", "when you
+  // cannot fall asleep"): the verb and the words after it up to the next function word. Empty
+  // when the question says no such thing.
+  TokenRange cannot_do;
   // Per token: part of a person phrase or a personal pronoun.
   std::vector<bool> person_tokens;
   // Per token: a verb that only says that a doing goes on, starts or stops, before the doing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/answer/entities/phrase_kind.h"
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/words/word_set.h"
 
@@ -41,6 +42,10 @@ struct QuestionPhrase {
   // canada" asked as "ottawa"): its entities are the sense asked, and the name's other senses
   // (the Ottawa people) are not.
   bool sense_fixed = false;
+  // Of a subject, the kind of thing the modules say it names (find_phrase_kind), read once when
+  // the profile is made: its senses of that kind are the ones asked ("cold" the illness, not the
+  // temperature; "ginger" the root, not the colour).
+  PhraseKind kind = PhraseKind::Unknown;
   // Of a subject that names its entities only by another of their names ("mount everest" for
   // "Everest"), the words of the entity's own name and their variants (searched_words.h), which
   // retrieval searches when the question's words find nothing; empty otherwise.

@@ -1,5 +1,7 @@
 #include "src/answer/scoring/asked_senses.h"
 
+#include <algorithm>
+
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/facts/entity_ref.h"
@@ -67,6 +69,29 @@ AskedSenses AskedSenses::read_as_noun(const KnowledgeBase& kb, std::string_view 
   return senses;
 }
 
+AskedSenses AskedSenses::of_kind(const KnowledgeBase& kb, std::string_view word, std::span<const EntityRef> named,
+                                 PhraseKind kind, std::span<const ModuleRow> facts) {
+  AskedSenses senses;
+  if (word.empty() || kind == PhraseKind::Unknown) return senses;
+  const auto is_named = [named](ModuleRow entity) {
+    return std::any_of(named.begin(), named.end(), [entity](const EntityRef& ref) {
+      return ref.module_index == entity.module && ref.entity_id == entity.id;
+    });
+  };
+  for_each_fact_entity(kb, facts, [&](ModuleRow entity, const ModuleFile& module) {
+    if (!is_sense_of(module, entity.id, word) && !is_named(entity)) return;
+    const bool fits = find_entity_kind(module, entity.id) == kind;
+    senses.senses_.emplace(entity, fits);
+    if (fits) senses.modules_fitting_.insert(entity.module);
+  });
+  // A module that files no sense of the word under the kind says nothing of which is asked: its
+  // "iron" the metal is the iron taken that another module knows by its facts.
+  std::erase_if(senses.senses_, [&](const auto& sense) { return !senses.modules_fitting_.contains(sense.first.module); });
+  senses.any_fits_ = !senses.senses_.empty();
+  senses.excludes_others_ = true;
+  return senses;
+}
+
 AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& profile, const QuestionPhrase& phrase,
                                 std::span<const ModuleRow> facts) {
   if (!phrase.is_subject) return {};
@@ -75,6 +100,10 @@ AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& 
   // The kind a copular question names picks among its first subject's senses; an article picks
   // the noun among the senses of any subject the module files a noun reading for.
   if (profile.copular && !profile.kind_hint.empty() && first) return AskedSenses(kb, word, profile.kind_hint, facts);
+  if (phrase.kind != PhraseKind::Unknown) {
+    AskedSenses senses = AskedSenses::of_kind(kb, word, phrase.entities, phrase.kind, facts);
+    if (senses.judges()) return senses;
+  }
   if (!phrase.noun) return {};
   ModuleRowSet nouns;
   for (const EntityRef& ref : find_noun_readings(kb, word)) nouns.insert({ref.module_index, ref.entity_id});

@@ -8,7 +8,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 
+#include "src/answer/entities/phrase_kind.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/facts/module_row.h"
 #include "src/answer/question/question_profile.h"
 #include "src/modules/knowledge_base.h"
@@ -29,22 +32,36 @@ class AskedSenses {
   static AskedSenses read_as_noun(const KnowledgeBase& kb, std::string_view word, const ModuleRowSet& nouns,
                                   std::span<const ModuleRow> facts);
 
+  // Judges the senses of `word` (and the entities `named` that the question's words name, "cold"
+  // filed as "common cold") that are the subject or object of one of `facts` as asked about when
+  // they are things of `kind` (find_entity_kind), in the modules that file some sense of the
+  // word under it. The others are then not asked about at all (excludes_others).
+  static AskedSenses of_kind(const KnowledgeBase& kb, std::string_view word, std::span<const EntityRef> named,
+                             PhraseKind kind, std::span<const ModuleRow> facts);
+
   // For a sense of the word, whether the question asks about it; none when the entity is no
   // sense of the word, or when no sense reaches the kind and no module keeps a noun reading
   // among them (the question's words then decide).
   std::optional<bool> judge(ModuleRow entity) const;
   // Whether some sense is judged asked about: judge() says nothing otherwise.
   bool judges() const { return any_fits_; }
+  // Whether a sense judged not asked about is another thing than the one asked ("ginger" the
+  // colour beside a remedy), not merely a sense the question does not single out.
+  bool excludes_others() const { return excludes_others_; }
 
  private:
   ModuleRowMap<bool> senses_;
   bool any_fits_ = false;
+  bool excludes_others_ = false;
+  std::unordered_set<std::uint64_t> modules_fitting_;
 };
 
 // The senses of a subject phrase of the profile that the question asks about, judged over
 // `facts`: those of the first subject of a copular question by the kind it names, those of a
 // subject read as a noun by its noun readings. Scoring ranks by this judgement and the summary
-// defines the sense it picks; nothing is judged for other phrases.
+// defines the sense it picks. Any other subject whose kind the modules know is asked about in
+// its senses of that kind, else, when read as a noun, in its noun readings; nothing is judged
+// for other phrases.
 AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& profile, const QuestionPhrase& phrase,
                                 std::span<const ModuleRow> facts);
 

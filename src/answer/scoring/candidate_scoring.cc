@@ -53,6 +53,7 @@ constexpr float kOwnSenseBonus = 0.25f;        // another word for the very enti
 constexpr float kOtherWordFormPenalty = 0.6f;  // a word form of the sense's other words, not the asked one
 constexpr float kOtherSubjectShare = 0.5f;     // a copular question's other subject without the first
 constexpr float kAskedSenseBonus = 0.5f;       // the sense whose broader terms reach the kind asked
+constexpr float kOtherSensePenalty = 0.75f;    // a sense that is another thing than the kind asked
 
 // Relation direction.
 constexpr float kDirectionDisagrees = 0.19999999f;  // 1.0f - 0.8f, the float just below 0.2
@@ -83,6 +84,7 @@ struct SenseJudgment {
   std::size_t phrase = 0;
   std::optional<bool> subject;
   std::optional<bool> object;
+  bool excludes_others = false;  // AskedSenses::excludes_others
 };
 
 struct FactTokens {
@@ -221,6 +223,8 @@ struct PhraseFit {
   bool names_entity = false;
   // The entity is the sense that the question's kind picks among the phrase's senses.
   bool asked_sense = false;
+  // The phrase stands in the fact only as a sense that is another thing than the one asked.
+  bool other_sense = false;
 };
 
 // Whether the entity name is what a phrase of n words asks about, the question read whole:
@@ -273,6 +277,8 @@ PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index,
     fit.asked_sense = (fit.in_subject && judged->subject.value_or(false)) ||
                       (fit.in_object && judged->object.value_or(false));
     fit.names_entity = fit.asked_sense;
+    fit.other_sense = judged->excludes_others && !fit.asked_sense &&
+                      ((fit.in_subject && judged->subject == false) || (fit.in_object && judged->object == false));
   }
   return fit;
 }
@@ -330,6 +336,7 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     if (in_subject || in_object) out.cov = out.cov + kEntityPhraseBonus;
     if (fit.exact) out.cov = out.cov + kExactEntityBonus;
     if (fit.asked_sense) out.cov = out.cov + kAskedSenseBonus;
+    if (fit.other_sense) out.cov = out.cov - kOtherSensePenalty;
     if (subject_phrases == 1) {
       if (in_subject && in_object) {
         out.cov = out.cov - kBothSidesPenalty;
@@ -504,8 +511,9 @@ bool CandidateScores::reaches_kind(const ModuleFile& module, std::uint64_t posit
 
 void CandidateScores::judge_asked_senses() {
   const bool kind_asked = profile_.copular && !profile_.kind_hint.empty();
-  const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(),
-                                      [](const QuestionPhrase& p) { return p.is_subject && p.noun; });
+  const bool noun_asked = std::any_of(profile_.phrases.begin(), profile_.phrases.end(), [](const QuestionPhrase& p) {
+    return p.is_subject && (p.noun || p.kind != PhraseKind::Unknown);
+  });
   if (!kind_asked && !noun_asked) return;
   std::vector<ModuleRow> facts = unindexed_;
   for (const SearchHit& hit : hits_) {
@@ -575,7 +583,8 @@ std::optional<ScoredFact> CandidateScores::next() {
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
     std::vector<SenseJudgment> senses;
     for (const auto& [phrase, asked] : asked_senses_) {
-      senses.push_back({phrase, asked.judge({position, row->subject_id}), asked.judge({position, row->object_id})});
+      senses.push_back({phrase, asked.judge({position, row->subject_id}), asked.judge({position, row->object_id}),
+                        asked.excludes_others()});
     }
     const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
                             object.unqualified_words, senses};

@@ -62,6 +62,18 @@ std::string fixed(float value, int decimals, bool sign = false, int width = 0) {
   return text;
 }
 
+// The kind of thing a subject names, as the trace shows it beside the subject's words.
+std::string_view kind_suffix(PhraseKind kind) {
+  switch (kind) {
+    case PhraseKind::Person: return " person";
+    case PhraseKind::Condition: return " condition";
+    case PhraseKind::Medicine: return " medicine";
+    case PhraseKind::Taken: return " taken";
+    case PhraseKind::Unknown: break;
+  }
+  return "";
+}
+
 }  // namespace
 
 bool rank_trace_enabled() { return std::getenv("TOLVARAN_RANK_DEBUG") != nullptr; }
@@ -95,7 +107,8 @@ std::string format_rank_trace(std::string_view question, const QuestionProfile& 
   for (const QuestionPhrase& phrase : profile.phrases) {
     std::string words = "[";
     for (std::size_t i = 0; i < phrase.words.size(); ++i) words += (i ? ", " : "") + quoted_text(phrase.words[i]);
-    out += fmt::format("   {} {} {}]\n", phrase.is_subject ? "topic" : "word ", fixed(phrase.weight, 2), words);
+    out += fmt::format("   {} {} {}]{}\n", phrase.is_subject ? "topic" : "word ", fixed(phrase.weight, 2), words,
+                       kind_suffix(phrase.kind));
   }
   for (std::size_t i = 0; i < scored.size() && i < kTracedFacts; ++i) {
     const ScoredFact& s = scored[i];

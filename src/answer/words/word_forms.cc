@@ -23,6 +23,14 @@ constexpr std::size_t kShortestStem = 2;
 
 bool is_vowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
 
+// "stop", "run": a consonant that doubles before "-ing" ("w", "x", "y" never do) after a single vowel.
+bool ends_in_one_vowel_and_consonant(std::string_view word) {
+  const std::size_t n = word.size();
+  if (n < 2 || is_vowel(word[n - 1]) || std::string_view("wxy").find(word[n - 1]) != std::string_view::npos)
+    return false;
+  return is_vowel(word[n - 2]) && (n == 2 || !is_vowel(word[n - 3]));
+}
+
 }  // namespace
 
 std::vector<std::string> add_verb_forms(std::string_view phrase) {
@@ -123,6 +131,20 @@ std::vector<std::string> add_possessive_forms(std::string_view phrase) {
       form += "'s";
     }
     forms.push_back(std::move(form));
+  }
+  return forms;
+}
+
+std::vector<std::string> add_gerund_forms(std::string_view phrase) {
+  const std::size_t space = std::min(phrase.find(' '), phrase.size());
+  const std::string_view verb = phrase.substr(0, space);
+  const std::string_view rest = phrase.substr(space);
+  if (verb.size() < 2 || !is_ascii(verb)) return {};
+  std::vector<std::string> forms{std::string(verb) + "ing" + std::string(rest)};
+  if (verb.ends_with('e') && !verb.ends_with("ee")) {
+    forms.push_back(std::string(verb.substr(0, verb.size() - 1)) + "ing" + std::string(rest));
+  } else if (ends_in_one_vowel_and_consonant(verb)) {
+    forms.push_back(std::string(verb) + verb.back() + "ing" + std::string(rest));
   }
   return forms;
 }

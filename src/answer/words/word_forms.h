@@ -29,4 +29,9 @@ std::vector<std::string> add_verb_forms(std::string_view phrase);
 // None for a single word, nor for a word that is not ASCII or already holds an apostrophe.
 std::vector<std::string> add_possessive_forms(std::string_view phrase);
 
+// Forms of a phrase whose first word is a plain verb with that word made a gerund, in the order
+// to try them: "sleep" gives sleeping; "breathe" breatheing, breathing; "stop" stoping,
+// stopping; "fall asleep" falling asleep. None for a first word shorter than 2 bytes or not ASCII.
+std::vector<std::string> add_gerund_forms(std::string_view phrase);
+
 }  // namespace tolvaran

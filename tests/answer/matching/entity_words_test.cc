@@ -88,6 +88,25 @@ TEST(WordForms, PossessiveCandidatesOfTheWordsBeforeTheLast) {
   for (const auto& c : cases) EXPECT_EQ(add_possessive_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
 }
 
+TEST(WordForms, GerundCandidatesOfTheFirstWord) {
+  const struct {
+    std::string_view phrase;
+    std::vector<std::string> forms;
+  } cases[] = {
+      {"sleep", {"sleeping"}},
+      {"breathe", {"breatheing", "breathing"}},
+      {"stop", {"stoping", "stopping"}},
+      {"fall asleep", {"falling asleep"}},
+      {"see", {"seeing"}},
+      {"stay", {"staying"}},
+      // Too short or not ASCII.
+      {"a", {}},
+      {"caf\xC3\xA9", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(add_gerund_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+}
+
 TEST(AspectWords, EveryTokenMustBeAnAspectWordOrStopword) {
   for (std::string_view word : kAspectWords) EXPECT_TRUE(is_aspect_word(word)) << word;
   const struct {

@@ -33,7 +33,7 @@ writer::ModuleDescription distracting_dictionary() {
                          {"upset stomach", "indigestion"}, {"capital of canada", "ottawa (national capital)"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}, {"CONTAINS", {"contains"}},
-       {"CONTAINED_IN", {"is a substance in"}}});
+       {"CONTAINED_IN", {"is a substance in"}}, {"HAS_VALUE", {"can be"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
@@ -108,6 +108,12 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("steel", "alloy"),
       {"iron", "CONTAINED_IN", "steel", 1.0, 6, 0, "Iron is a substance in steel."},
       fact("spinach", "CONTAINS", "iron", "Spinach contains iron."),
+      // The senses of a remedy and of a condition that are other things: the colour, the
+      // temperature, stated by many sources; and the doing whose trouble the herbs name.
+      kind_of("ginger", "plant"),
+      {"colored", "SIMILAR_TO", "ginger (colored)", 1.0, 9, 0, "Colored is similar to ginger."},
+      {"temperature", "HAS_VALUE", "cold", 1.0, 9, 0, "Temperature can be cold."},
+      {"sleep", "OPPOSITE_OF", "wake", 1.0, 9, 0, "Sleep is the opposite of wake."},
   };
   description.index_facts = true;
   return description;
@@ -124,6 +130,7 @@ class QuestionFrameTest : public QuestionsTest {
     // carry.
     writer::ModuleDescription herbs = herbs_module();
     herbs.aliases.emplace_back("upset stomach", "indigestion");
+    herbs.aliases.emplace_back("trouble sleeping", "insomnia");
     herbs.facts.push_back(fact("peppermint", "TREATS_CONDITION", "indigestion", kPeppermintForIndigestion, 1));
     herbs.facts.push_back(fact("turmeric", "TREATS_CONDITION", "indigestion", kTurmericForBloating, 1));
     base_ = load_with_indexes({std::move(herbs), distracting_dictionary()});
@@ -355,6 +362,53 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
   ASSERT_TRUE(upset.has_value());
   EXPECT_TRUE(std::any_of(upset->supporting_facts.begin(), upset->supporting_facts.end(),
                           [](const SupportingFact& f) { return f.statement == kPeppermintForIndigestion; }));
+}
+
+// Where its place asks for a thing, a subject is asked in its senses of the kind the modules
+// give it: the remedy, not the colour; the illness, not the temperature. Elsewhere, and for a
+// word asked about, no kind is read.
+TEST_F(QuestionFrameTest, ASubjectIsAskedInTheSenseOfItsKind) {
+  const struct {
+    const char* question;
+    const char* other_sense;
+  } cases[] = {
+      {"ginger or peppermint for an upset stomach", "Colored is similar to ginger."},
+      {"is ginger tea good when you have a cold", "Temperature can be cold."},
+      {"does garlic help a cold", "Temperature can be cold."},
+  };
+  for (const auto& c : cases) {
+    const Result<Answer> reply = answer_question(base_, c.question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << c.question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
+    const std::size_t shown = std::min<std::size_t>(3, reply->supporting_facts.size());
+    for (std::size_t i = 0; i < shown; ++i)
+      EXPECT_NE(reply->supporting_facts[i].statement, c.other_sense) << c.question << " [" << i + 1 << "]";
+  }
+  const auto kind_of_subject = [this](const char* question, std::string_view words) {
+    for (const QuestionPhrase& phrase : profile_question(base_, question).phrases) {
+      if (phrase.is_subject && join_tokens(phrase.words) == words) return phrase.kind;
+    }
+    return PhraseKind::Unknown;
+  };
+  EXPECT_EQ(kind_of_subject("ginger or peppermint for an upset stomach", "ginger"), PhraseKind::Taken);
+  EXPECT_EQ(kind_of_subject("does garlic help a cold", "cold"), PhraseKind::Condition);
+  EXPECT_EQ(kind_of_subject("why are my hands so cold", "cold"), PhraseKind::Unknown);
+  EXPECT_EQ(kind_of_subject("whats another word for ginger", "ginger"), PhraseKind::Unknown);
+}
+
+// What the asker says they cannot do names the trouble that the modules hold for it.
+TEST_F(QuestionFrameTest, WhatTheAskerCannotDoNamesTheTrouble) {
+  for (const char* question : {"why can't i sleep at night", "i cant sleep what can i take", "i can't sleep well"}) {
+    EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
+    const Result<Answer> reply = answer_question(base_, question, 10, 0);
+    ASSERT_TRUE(reply.has_value()) << question;
+    ASSERT_FALSE(reply->supporting_facts.empty()) << question;
+    EXPECT_EQ(reply->supporting_facts.front().statement, "Chamomile tea before bed may improve sleep quality.")
+        << question;
+  }
+  // Sleep asked about, and a doing that no module holds a trouble with, stay as asked.
+  EXPECT_EQ(subjects(profile_question(base_, "how much sleep do i need")), (std::vector<std::string>{"sleep"}));
+  EXPECT_EQ(subjects(profile_question(base_, "i can't wake up in the morning")), (std::vector<std::string>{"wake", "up"}));
 }
 
 // The verdict under a yes/no question is read once from the frame: a yes/no clause anywhere opens
