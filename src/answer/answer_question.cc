@@ -9,6 +9,7 @@
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
+#include "src/answer/entities/kinds_among_ends.h"
 #include "src/answer/retrieval/topic_entities.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/words/question_tokens.h"
@@ -71,6 +72,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   // "is a penguin a bird": whether an entity that the first subject names reaches the kind asked
   // about up its broader terms (a penguin is a seabird, an aquatic bird, a bird).
   bool reaches_kind_asked = false;
+  std::vector<std::vector<EntityRef>> subject_entities;  // per subject, the entities its words name
   for (const QuestionPhrase& phrase : subject_phrases) {
     // "Does ginger interfere with any medicine?" asks about ginger: the cautions about particular
     // medicines answer it, and no statement need name "medicine" and ginger together. A particular
@@ -81,6 +83,8 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     previous_end = phrase.position + phrase.words.size();
     QuestionSubject& subject = joins_previous ? answer.subjects.back()
                                               : answer.subjects.emplace_back(QuestionSubject{{}, {}});
+    if (!joins_previous) subject_entities.emplace_back();
+    subject_entities.back().insert(subject_entities.back().end(), phrase.entities.begin(), phrase.entities.end());
     const std::string words = join_tokens(phrase.words);
     subject.words += (subject.words.empty() ? "" : " ") + words;
     const bool first = answer.subjects.size() == 1;
@@ -90,6 +94,15 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
       subject.entity_names.push_back(read_entity_name(module, ref.entity_id));
       if (first && profile.copular && !reaches_kind_asked)
         reaches_kind_asked = reaches_broader_term(module, ref.entity_id, profile.kind_hint);
+    }
+  }
+
+  // A question about risks asks about the kinds of what it names as well: a caution about
+  // warfarin answers "can I take turmeric with blood thinners".
+  if (profile.about_risks) {
+    for (std::size_t s = 0; s < answer.subjects.size(); ++s) {
+      for (std::string& name : find_kinds_among_ends(kb, subject_entities[s], answer.supporting_facts))
+        answer.subjects[s].entity_names.push_back(std::move(name));
     }
   }
 

@@ -420,6 +420,8 @@ TEST_F(QuestionFrameTest, TheVerdictIsReadFromTheQuestion) {
     VerdictKind verdict;
   } cases[] = {
       {"Can I take garlic with warfarin?", VerdictKind::kCautions},
+      // A caution about warfarin speaks of anticoagulants, a kind of which warfarin is.
+      {"can i take turmeric with anticoagulants", VerdictKind::kCautions},
       {"my kid has a cold, can he take zinc", VerdictKind::kCautions},
       {"is chamomile a herb or a medicine", VerdictKind::kNone},
       {"what helps with nausea", VerdictKind::kNone},
@@ -445,6 +447,13 @@ TEST_F(QuestionFrameTest, TheVerdictIsReadFromTheQuestion) {
   }
   EXPECT_EQ(asked, std::vector<std::string>{kGarlicCaution});
   EXPECT_TRUE(other_caution) << "the fixture shows no caution that was not asked about";
+  const Result<Answer> kind = answer_question(base_, "can i take turmeric with anticoagulants", 10, 0);
+  ASSERT_TRUE(kind.has_value());
+  asked.clear();
+  for (const SupportingFact& fact : kind->supporting_facts) {
+    if (fact.asked_caution) asked.push_back(fact.statement);
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{kTurmericCaution});
 }
 
 }  // namespace
