@@ -85,6 +85,7 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
 // words is then asked by that entity's own name; where no module holds the trouble, nothing
 // changes.
 constexpr std::string_view kTroubleWord = "trouble";
+constexpr std::string_view kAny = "any";
 
 bool in_token_range(TokenRange range, const QuestionPhrase& phrase) {
   return phrase.is_subject && phrase.position >= range.begin && phrase.position < range.end;
@@ -389,21 +390,30 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
 // about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
 // about x.
 void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
-                        QuestionProfile& profile) {
+                        std::span<const std::string> tokens, QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
   std::vector<bool> taken(profile.phrases.size(), false);
+  // "are any supplements unsafe with warfarin": what follows "any" is named in general, and the
+  // cautions about particular ones answer the question.
+  std::vector<bool> general(profile.phrases.size(), false);
   bool some_taken = false;
+  std::size_t particular = 0;
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
-    if (!phrase.is_subject || in_state_complement(frame, phrase)) continue;
+    if (!phrase.is_subject) continue;
+    general[p] = phrase.position > 0 && phrase.position <= tokens.size() && tokens[phrase.position - 1] == kAny;
+    if (!general[p]) ++particular;
+    if (in_state_complement(frame, phrase)) continue;
     taken[p] = kinds_of.of(phrase.words) == PhraseKind::Taken;
     some_taken = some_taken || taken[p];
   }
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     QuestionPhrase& phrase = profile.phrases[p];
     if (!phrase.is_subject) continue;
-    phrase.circumstance = in_state_complement(frame, phrase) || (some_taken && !taken[p]);
-    phrase.medicines_in_general = phrase.circumstance && names_medicines_in_general(base, phrase.words);
+    const bool in_general = general[p] && particular > 0;
+    phrase.circumstance = in_state_complement(frame, phrase) || (some_taken && !taken[p]) || in_general;
+    phrase.medicines_in_general =
+        phrase.circumstance && (in_general || names_medicines_in_general(base, phrase.words));
   }
 }
 
@@ -563,7 +573,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     profile.about_risks = true;
     if (profile.intent != QuestionIntent::Amount) profile.intent = QuestionIntent::Risk;
   }
-  mark_circumstances(base, kinds_of, frame, profile);
+  mark_circumstances(base, kinds_of, frame, tokens, profile);
   if (profile.intent == QuestionIntent::Effect || profile.seeks_remedy) reach_treated_conditions(base, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);

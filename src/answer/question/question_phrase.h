@@ -28,8 +28,9 @@ struct QuestionPhrase {
   // In a question about risks, a subject that is not what is taken but what it is taken with or
   // in (a medicine, a state): the answer asks about the other subject first.
   bool circumstance = false;
-  // Of those, one that names medicines in general ("any medicine"): the cautions about particular
-  // ones answer it, and no fact need name it beside what is taken.
+  // Of those, one that names medicines or other things in general ("any medicine", "any
+  // supplements" beside warfarin): the cautions about particular ones answer it, and no fact need
+  // name it beside what is taken.
   bool medicines_in_general = false;
   // A subject after "which" or "what" beside another subject ("canberra is the capital of which
   // country"): the answer is a thing of this kind, which a fact names by an entity whose broader

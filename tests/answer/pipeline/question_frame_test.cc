@@ -114,6 +114,7 @@ writer::ModuleDescription distracting_dictionary() {
       {"colored", "SIMILAR_TO", "ginger (colored)", 1.0, 9, 0, "Colored is similar to ginger."},
       {"temperature", "HAS_VALUE", "cold", 1.0, 9, 0, "Temperature can be cold."},
       {"sleep", "OPPOSITE_OF", "wake", 1.0, 9, 0, "Sleep is the opposite of wake."},
+      {"supplement", "IS_A", "increase", 1.0, 9, 0, "A supplement is a kind of increase."},
   };
   description.index_facts = true;
   return description;
@@ -267,6 +268,14 @@ TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
   EXPECT_EQ(subject_words("is turmeric safe during pregnancy"), (std::vector<std::string>{"turmeric", "pregnancy"}));
   EXPECT_EQ(subject_words("Does aspirin interact with ginger?"), (std::vector<std::string>{"aspirin", "ginger"}));
   EXPECT_EQ(subject_words("does chamomile mess with any medications"), (std::vector<std::string>{"chamomile"}));
+  // Anything named after "any" beside something particular is named in general: the cautions
+  // about particular ones answer.
+  EXPECT_EQ(subject_words("are any supplements unsafe with warfarin"), (std::vector<std::string>{"warfarin"}));
+  const Result<Answer> supplements = answer_question(base_, "are any supplements unsafe with warfarin", 10, 0);
+  ASSERT_TRUE(supplements.has_value());
+  ASSERT_FALSE(supplements->supporting_facts.empty());
+  EXPECT_EQ(supplements->supporting_facts.front().relation, "INTERACTS_WITH")
+      << supplements->supporting_facts.front().statement;
   // The verb of taking after one of the frame's people is the question's verb, and what it takes
   // stays a subject.
   EXPECT_EQ(subject_words("my dad drinks ginger tea every day"), (std::vector<std::string>{"ginger tea"}));
