@@ -347,13 +347,19 @@ std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, cons
 }
 
 // "how do i get rid of a headache", "how to stop a cough": asked how to act on the one condition
-// it names, the question asks what helps it, whatever its verb.
+// it names, the question asks what helps it, whatever its verb. Its other subjects may only say
+// how ("get rid of a cold fast", "avoid catching a cold"), not name something taken.
 bool asks_how_to_treat(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                        std::span<const QuestionPhrase> phrases) {
-  if (!opens_with_how_frame(tokens) || count_subject_phrases(phrases) != 1) return false;
-  const auto subject =
-      std::find_if(phrases.begin(), phrases.end(), [](const QuestionPhrase& p) { return p.is_subject; });
-  return kinds_of.of(subject->words) == PhraseKind::Condition;
+  if (!opens_with_how_frame(tokens)) return false;
+  std::size_t conditions = 0;
+  for (const QuestionPhrase& phrase : phrases) {
+    if (!phrase.is_subject) continue;
+    const PhraseKind kind = kinds_of.of(phrase.words);
+    if (kind == PhraseKind::Condition) ++conditions;
+    if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return false;
+  }
+  return conditions == 1;
 }
 
 // Whether the phrase stands in a complement other than one of state: what something is for, is

@@ -115,6 +115,7 @@ writer::ModuleDescription distracting_dictionary() {
       {"temperature", "HAS_VALUE", "cold", 1.0, 9, 0, "Temperature can be cold."},
       {"sleep", "OPPOSITE_OF", "wake", 1.0, 9, 0, "Sleep is the opposite of wake."},
       {"supplement", "IS_A", "increase", 1.0, 9, 0, "A supplement is a kind of increase."},
+      kind_of("fast", "abstinence"),
   };
   description.index_facts = true;
   return description;
@@ -286,7 +287,8 @@ TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
 TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm) {
   // Asked how to act on a condition, whatever the verb, the question asks what helps it.
   for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness",
-                               "how do i get rid of morning sickness", "how to stop morning sickness"}) {
+                               "how do i get rid of morning sickness", "how to stop morning sickness",
+                               "how do i get rid of morning sickness fast"}) {
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
     ASSERT_FALSE(reply->supporting_facts.empty()) << question;
