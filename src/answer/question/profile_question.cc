@@ -346,20 +346,33 @@ std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, cons
   return outside;
 }
 
+// The phrases with only the one condition among the subjects, when the others may only say how
+// or when ("what to take for a cold that keeps coming back"): none of them names something taken
+// or a medicine. The phrases as they are otherwise.
+std::vector<QuestionPhrase> the_condition_asked(PhraseKindsOfQuestion& kinds_of, std::span<const QuestionPhrase> phrases) {
+  std::vector<QuestionPhrase> narrowed;
+  std::size_t conditions = 0;
+  for (const QuestionPhrase& phrase : phrases) {
+    const PhraseKind kind = phrase.is_subject ? kinds_of.of(phrase.words) : PhraseKind::Unknown;
+    if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return {phrases.begin(), phrases.end()};
+    if (kind == PhraseKind::Condition) ++conditions;
+    if (!phrase.is_subject || kind == PhraseKind::Condition) narrowed.push_back(phrase);
+  }
+  if (conditions != 1) return {phrases.begin(), phrases.end()};
+  return narrowed;
+}
+
 // "how do i get rid of a headache", "how to stop a cough": asked how to act on the one condition
-// it names, the question asks what helps it, whatever its verb. Its other subjects may only say
-// how ("get rid of a cold fast", "avoid catching a cold"), not name something taken.
+// it names, the question asks what helps it, whatever its verb, and whatever other words say how
+// ("get rid of a cold fast", "avoid catching a cold").
 bool asks_how_to_treat(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                        std::span<const QuestionPhrase> phrases) {
   if (!opens_with_how_frame(tokens)) return false;
-  std::size_t conditions = 0;
-  for (const QuestionPhrase& phrase : phrases) {
-    if (!phrase.is_subject) continue;
-    const PhraseKind kind = kinds_of.of(phrase.words);
-    if (kind == PhraseKind::Condition) ++conditions;
-    if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return false;
-  }
-  return conditions == 1;
+  const std::vector<QuestionPhrase> narrowed = the_condition_asked(kinds_of, phrases);
+  if (count_subject_phrases(narrowed) != 1) return false;
+  const auto subject =
+      std::find_if(narrowed.begin(), narrowed.end(), [](const QuestionPhrase& p) { return p.is_subject; });
+  return kinds_of.of(subject->words) == PhraseKind::Condition;
 }
 
 // Whether the phrase stands in a complement other than one of state: what something is for, is
@@ -572,7 +585,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   const std::vector<QuestionPhrase> asked = outside_states(kinds_of, frame, profile.phrases);
-  profile.seeks_remedy = seeks_remedy(tokens, asked) || asks_how_to_treat(kinds_of, tokens, asked);
+  profile.seeks_remedy = seeks_remedy(tokens, asked) || seeks_remedy(tokens, the_condition_asked(kinds_of, asked)) ||
+                         asks_how_to_treat(kinds_of, tokens, asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

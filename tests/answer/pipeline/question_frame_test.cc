@@ -116,6 +116,7 @@ writer::ModuleDescription distracting_dictionary() {
       {"sleep", "OPPOSITE_OF", "wake", 1.0, 9, 0, "Sleep is the opposite of wake."},
       {"supplement", "IS_A", "increase", 1.0, 9, 0, "A supplement is a kind of increase."},
       kind_of("fast", "abstinence"),
+      kind_of("coming back", "return"),
   };
   description.index_facts = true;
   return description;
@@ -288,7 +289,8 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
   // Asked how to act on a condition, whatever the verb, the question asks what helps it.
   for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness",
                                "how do i get rid of morning sickness", "how to stop morning sickness",
-                               "how do i get rid of morning sickness fast"}) {
+                               "how do i get rid of morning sickness fast",
+                               "what to take for morning sickness that keeps coming back"}) {
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
     ASSERT_FALSE(reply->supporting_facts.empty()) << question;
