@@ -579,6 +579,12 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
   read_what_asker_cannot_do(base, tokens, frame, profile.phrases);
+  // "a headache without pills" asks nothing about pills.
+  std::erase_if(profile.phrases, [&frame](const QuestionPhrase& phrase) {
+    return phrase.is_subject && std::any_of(frame.left_out.begin(), frame.left_out.end(), [&phrase](TokenRange range) {
+             return phrase.position >= range.begin && phrase.position < range.end;
+           });
+  });
 
   PhraseKindsOfQuestion kinds_of(base);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);

@@ -90,6 +90,7 @@ constexpr std::string_view kMost = "most";
 // How far after "most" the verb of "the most x you can take" may stand.
 constexpr std::size_t kMostReach = 7;
 constexpr std::size_t kLongestComplement = 4;
+constexpr std::string_view kWithout = "without";
 constexpr std::string_view kCan = "can";
 constexpr std::string_view kCannot = "cannot";
 
@@ -412,6 +413,9 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.asks_upper_amount = asks_upper(tokens);
   frame.asks_limit = asks_limit(tokens);
   frame.cannot_do = read_cannot_do(tokens);
+  for (const FrameComplement& complement : frame.complements) {
+    if (complement.preposition == kWithout) frame.left_out.push_back(complement.phrase);
+  }
   // A dictionary question asks about the word, not the risk it may name: "meaning of risk".
   const bool asks_about_a_word = has_word_from(tokens, kDictionaryWords);
   for (std::size_t i = 0; i < tokens.size() && !frame.names_risk && !asks_about_a_word; ++i)

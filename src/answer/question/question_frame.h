@@ -60,6 +60,8 @@ struct QuestionFrame {
   // is no dictionary question ("what does contraindicated mean").
   bool names_risk = false;
   std::vector<FrameComplement> complements;
+  // What the question leaves out ("without pills"): never a subject.
+  std::vector<TokenRange> left_out;
   // What the asker says they cannot do ("i can't sleep", "why can't i sleep at night", "when you
   // cannot fall asleep"): the verb and the words after it up to the next function word. Empty
   // when the question says no such thing.

@@ -290,7 +290,8 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
   for (const char* question : {"what helps with morning sickness", "is ginger good for morning sickness",
                                "how do i get rid of morning sickness", "how to stop morning sickness",
                                "how do i get rid of morning sickness fast",
-                               "what to take for morning sickness that keeps coming back"}) {
+                               "what to take for morning sickness that keeps coming back",
+                               "how do i get rid of morning sickness without pills"}) {
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
     ASSERT_FALSE(reply->supporting_facts.empty()) << question;
