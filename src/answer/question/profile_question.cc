@@ -80,10 +80,6 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
   }
 }
 
-// What the asker says they cannot do names the trouble they have, as the modules hold it: "i
-// can't sleep" asks about what they file as "trouble sleeping" (insomnia). The subject of those
-// words is then asked by that entity's own name; where no module holds the trouble, nothing
-// changes.
 constexpr std::string_view kTroubleWord = "trouble";
 constexpr std::string_view kAny = "any";
 
@@ -110,6 +106,10 @@ void read_as_trouble(const KnowledgeBase& base, TokenRange range, std::vector<En
   phrases.push_back(std::move(trouble));
 }
 
+// What the asker says they cannot do names the trouble they have, as the modules hold it: "i
+// can't sleep" asks about what they file as "trouble sleeping" (insomnia). The subject of those
+// words is then asked by that entity's own name; where no module holds the trouble, nothing
+// changes.
 void read_what_asker_cannot_do(const KnowledgeBase& base, std::span<const std::string> tokens,
                                const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
   const TokenRange range = frame.cannot_do;
@@ -124,6 +124,13 @@ void read_what_asker_cannot_do(const KnowledgeBase& base, std::span<const std::s
   }
 }
 
+// "a headache without pills" asks nothing about pills.
+void leave_out_what_is_left_out(const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  std::erase_if(phrases, [&frame](const QuestionPhrase& phrase) {
+    return std::any_of(frame.left_out.begin(), frame.left_out.end(),
+                       [&phrase](TokenRange range) { return in_token_range(range, phrase); });
+  });
+}
 
 // A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
 // "japans capital" for "capital of japan"), or that describes what it names ("capital of
@@ -436,6 +443,33 @@ void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_
   }
 }
 
+// Where its place asks for a thing (after an article, in a complement, as what helps or is
+// taken), a subject names a thing of the kind the modules give it: "ginger" the root, not the
+// colour, in "ginger or peppermint for an upset stomach". Not a word asked about ("another word
+// for smart"), nor a subject whose sense its name already fixed. Beside a condition, the other
+// subjects are things that act on it: "ginger or peppermint for an upset stomach", "does garlic
+// help a cold".
+void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
+                        std::span<const std::string> tokens, QuestionProfile& profile) {
+  const bool things_asked = profile.seeks_remedy || profile.about_risks;
+  bool other_words_asked = false;
+  for (std::size_t i = 0; i < tokens.size() && !other_words_asked; ++i) other_words_asked = asks_for_synonym(tokens, i);
+  const auto kind_asked = [&](const QuestionPhrase& phrase) {
+    return phrase.is_subject && !phrase.sense_fixed && !other_words_asked &&
+           !names_word_asked(tokens, {phrase.position, phrase.position + phrase.words.size()});
+  };
+  bool condition_named = false;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!kind_asked(phrase) || !(things_asked || phrase.noun || in_complement(frame, phrase))) continue;
+    phrase.kind = kinds_of.of(phrase.words);
+    condition_named = condition_named || phrase.kind == PhraseKind::Condition;
+  }
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (condition_named && kind_asked(phrase) && phrase.kind == PhraseKind::Unknown)
+      phrase.kind = kinds_of.of(phrase.words);
+  }
+}
+
 // A remedy asked for a condition that no fact treats reaches for the nearest broader condition
 // that one does ("what helps with morning sickness": nausea); the condition's own words stay,
 // weighing little, so that of two facts about nausea the one that names them comes first.
@@ -579,12 +613,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
   read_what_asker_cannot_do(base, tokens, frame, profile.phrases);
-  // "a headache without pills" asks nothing about pills.
-  std::erase_if(profile.phrases, [&frame](const QuestionPhrase& phrase) {
-    return phrase.is_subject && std::any_of(frame.left_out.begin(), frame.left_out.end(), [&phrase](TokenRange range) {
-             return phrase.position >= range.begin && phrase.position < range.end;
-           });
-  });
+  leave_out_what_is_left_out(frame, profile.phrases);
 
   PhraseKindsOfQuestion kinds_of(base);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
@@ -635,29 +664,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     if (phrase.is_subject && phrase.entities.empty())
       phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
   }
-  // Where its place asks for a thing (after an article, in a complement, as what helps or is
-  // taken), a subject names a thing of the kind the modules give it: "ginger" the root, not the
-  // colour, in "ginger or peppermint for an upset stomach". Not a word asked about ("another word
-  // for smart"), nor a subject whose sense its name already fixed.
-  const bool things_asked = profile.seeks_remedy || profile.about_risks;
-  bool other_words_asked = false;
-  for (std::size_t i = 0; i < tokens.size() && !other_words_asked; ++i) other_words_asked = asks_for_synonym(tokens, i);
-  const auto kind_asked = [&](const QuestionPhrase& phrase) {
-    return phrase.is_subject && !phrase.sense_fixed && !other_words_asked &&
-           !names_word_asked(tokens, {phrase.position, phrase.position + phrase.words.size()});
-  };
-  bool condition_named = false;
-  for (QuestionPhrase& phrase : profile.phrases) {
-    if (!kind_asked(phrase) || !(things_asked || phrase.noun || in_complement(frame, phrase))) continue;
-    phrase.kind = kinds_of.of(phrase.words);
-    condition_named = condition_named || phrase.kind == PhraseKind::Condition;
-  }
-  // Beside a condition, the other subjects are things that act on it: "ginger or peppermint for
-  // an upset stomach", "does garlic help a cold".
-  for (QuestionPhrase& phrase : profile.phrases) {
-    if (condition_named && kind_asked(phrase) && phrase.kind == PhraseKind::Unknown)
-      phrase.kind = kinds_of.of(phrase.words);
-  }
+  read_subject_kinds(kinds_of, frame, tokens, profile);
   read_searched_words(base, profile.phrases);
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
