@@ -9,6 +9,7 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/words/word_list_tests.h"
+#include "src/answer/question/question_word_lists.h"
 
 namespace tolvaran {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using function_words::kWhat;
 constexpr std::string_view kIn = "in";
 constexpr std::string_view kMade = "made";
-constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
 constexpr auto kDoForms = std::to_array<std::string_view>({"does", "do"});
 constexpr auto kContainWords = std::to_array<std::string_view>({"contain"});
 constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

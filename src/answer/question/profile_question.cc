@@ -40,7 +40,6 @@
 namespace tolvaran {
 namespace {
 
-constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
 constexpr std::string_view kPluralCopula = "are";
 constexpr std::string_view kPluralAuxiliary = "do";
 constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"});

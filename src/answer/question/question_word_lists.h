@@ -12,6 +12,10 @@ inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
     {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
      "within", "because", "although", "though", "unless", "until"});
 
+// The copulas that open a question about what a thing is or holds: "is a whale a fish", "are
+// bats mammals", "what is in spinach".
+inline constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
+
 // Words that ask whether something is all right to do: "is it ok to take x", "is ginger okay in
 // pregnancy".
 inline constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
