@@ -414,6 +414,31 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
 // thing of no known kind) when one of them is: "can I take blood thinners with turmeric" asks
 // about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
 // about x.
+// Circumstances side by side that no module names as one ("blood thinners", "heart pills": the
+// modules know blood and thinner, not the two together) name no particular thing the modules can
+// join to what is taken: the cautions about what they do know answer the question.
+void mark_unknown_circumstances(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
+  std::vector<QuestionPhrase*> circumstances;
+  for (QuestionPhrase& phrase : phrases) {
+    if (phrase.is_subject && phrase.circumstance) circumstances.push_back(&phrase);
+  }
+  std::sort(circumstances.begin(), circumstances.end(),
+            [](const QuestionPhrase* a, const QuestionPhrase* b) { return a->position < b->position; });
+  for (std::size_t first = 0; first < circumstances.size();) {
+    std::size_t last = first + 1;
+    std::vector<std::string> words = circumstances[first]->words;
+    while (last < circumstances.size() &&
+           circumstances[last]->position == circumstances[last - 1]->position + circumstances[last - 1]->words.size()) {
+      words.insert(words.end(), circumstances[last]->words.begin(), circumstances[last]->words.end());
+      ++last;
+    }
+    if (last - first > 1 && find_phrase_entities(base, join_tokens(words)).empty()) {
+      for (std::size_t i = first; i < last; ++i) circumstances[i]->medicines_in_general = true;
+    }
+    first = last;
+  }
+}
+
 void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                         std::span<const std::string> tokens, QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
@@ -440,6 +465,7 @@ void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_
     phrase.medicines_in_general =
         phrase.circumstance && (in_general || names_medicines_in_general(base, phrase.words));
   }
+  mark_unknown_circumstances(base, profile.phrases);
 }
 
 // Where its place asks for a thing (after an article, in a complement, as what helps or is

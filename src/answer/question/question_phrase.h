@@ -29,8 +29,8 @@ struct QuestionPhrase {
   // in (a medicine, a state): the answer asks about the other subject first.
   bool circumstance = false;
   // Of those, one that names medicines or other things in general ("any medicine", "any
-  // supplements" beside warfarin): the cautions about particular ones answer it, and no fact need
-  // name it beside what is taken.
+  // supplements" beside warfarin), or that no module knows ("blood thinners"): the cautions about
+  // particular ones answer it, and no fact need name it beside what is taken.
   bool medicines_in_general = false;
   // A subject after "which" or "what" beside another subject ("canberra is the capital of which
   // country"): the answer is a thing of this kind, which a fact names by an entity whose broader

@@ -117,6 +117,7 @@ writer::ModuleDescription distracting_dictionary() {
       {"supplement", "IS_A", "increase", 1.0, 9, 0, "A supplement is a kind of increase."},
       kind_of("fast", "abstinence"),
       kind_of("coming back", "return"),
+      kind_of("heart", "organ"),
   };
   description.index_facts = true;
   return description;
@@ -436,6 +437,8 @@ TEST_F(QuestionFrameTest, TheVerdictIsReadFromTheQuestion) {
       {"Can I take garlic with warfarin?", VerdictKind::kCautions},
       // A caution about warfarin speaks of anticoagulants, a kind of which warfarin is.
       {"can i take turmeric with anticoagulants", VerdictKind::kCautions},
+      // No module knows heart pills as one thing: the cautions about what it does know answer.
+      {"Can my husband take turmeric with his heart pills?", VerdictKind::kCautions},
       {"my kid has a cold, can he take zinc", VerdictKind::kCautions},
       {"is chamomile a herb or a medicine", VerdictKind::kNone},
       {"what helps with nausea", VerdictKind::kNone},
