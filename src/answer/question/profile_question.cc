@@ -417,7 +417,8 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
 // Circumstances side by side that no module names as one ("blood thinners", "heart pills": the
 // modules know blood and thinner, not the two together) name no particular thing the modules can
 // join to what is taken: the cautions about what they do know answer the question.
-void mark_unknown_circumstances(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
+void mark_unknown_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of,
+                                std::vector<QuestionPhrase>& phrases) {
   std::vector<QuestionPhrase*> circumstances;
   for (QuestionPhrase& phrase : phrases) {
     if (phrase.is_subject && phrase.circumstance) circumstances.push_back(&phrase);
@@ -427,12 +428,15 @@ void mark_unknown_circumstances(const KnowledgeBase& base, std::vector<QuestionP
   for (std::size_t first = 0; first < circumstances.size();) {
     std::size_t last = first + 1;
     std::vector<std::string> words = circumstances[first]->words;
+    bool state = kinds_of.of(words) == PhraseKind::Condition;
     while (last < circumstances.size() &&
            circumstances[last]->position == circumstances[last - 1]->position + circumstances[last - 1]->words.size()) {
       words.insert(words.end(), circumstances[last]->words.begin(), circumstances[last]->words.end());
+      state = state || kinds_of.of(circumstances[last]->words) == PhraseKind::Condition;
       ++last;
     }
-    if (last - first > 1 && find_phrase_entities(base, join_tokens(words)).empty()) {
+    // A state stays one ("a tummy ache"): whether a fact joins it to what is taken is the answer.
+    if (last - first > 1 && !state && find_phrase_entities(base, join_tokens(words)).empty()) {
       for (std::size_t i = first; i < last; ++i) circumstances[i]->medicines_in_general = true;
     }
     first = last;
@@ -465,7 +469,7 @@ void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_
     phrase.medicines_in_general =
         phrase.circumstance && (in_general || names_medicines_in_general(base, phrase.words));
   }
-  mark_unknown_circumstances(base, profile.phrases);
+  mark_unknown_circumstances(base, kinds_of, profile.phrases);
 }
 
 // Where its place asks for a thing (after an article, in a complement, as what helps or is

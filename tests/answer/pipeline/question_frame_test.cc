@@ -118,6 +118,8 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("fast", "abstinence"),
       kind_of("coming back", "return"),
       kind_of("heart", "organ"),
+      kind_of("tummy", "stomach"),
+      kind_of("ache", "symptom"),
   };
   description.index_facts = true;
   return description;
@@ -279,6 +281,9 @@ TEST_F(QuestionFrameTest, OnlyMedicinesInGeneralLeaveTheSubjects) {
   ASSERT_FALSE(supplements->supporting_facts.empty());
   EXPECT_EQ(supplements->supporting_facts.front().relation, "INTERACTS_WITH")
       << supplements->supporting_facts.front().statement;
+  // Names side by side that no module knows as one are named in general, unless one is a state.
+  EXPECT_EQ(subject_words("is turmeric ok with heart pills"), (std::vector<std::string>{"turmeric"}));
+  EXPECT_EQ(subject_words("is turmeric ok with a tummy ache"), (std::vector<std::string>{"turmeric", "tummy ache"}));
   // The verb of taking after one of the frame's people is the question's verb, and what it takes
   // stays a subject.
   EXPECT_EQ(subject_words("my dad drinks ginger tea every day"), (std::vector<std::string>{"ginger tea"}));
