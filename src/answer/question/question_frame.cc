@@ -83,7 +83,9 @@ constexpr auto kHelpLeads = std::to_array<std::string_view>(
 constexpr auto kLeaveFollowers = std::to_array<std::string_view>(
     {"to", "during", "while", "whilst", "in", "with", "if", "before", "after", "when"});
 constexpr auto kTooFollowers = std::to_array<std::string_view>({"much", "many"});
-constexpr auto kUpperWords = std::to_array<std::string_view>({"max", "maximum", "upper", "highest"});
+// "max iron per day": these ask for a limit before the name of what is taken, too.
+constexpr auto kMaxWords = std::to_array<std::string_view>({"max", "maximum"});
+constexpr auto kUpperWords = join_word_lists(kMaxWords, std::to_array<std::string_view>({"upper", "highest"}));
 constexpr auto kUpperFollowers =
     std::to_array<std::string_view>({"dose", "doses", "dosage", "amount", "limit", "intake", "daily", "safe"});
 constexpr std::string_view kMost = "most";
@@ -270,9 +272,10 @@ bool refuses(std::span<const std::string> tokens, std::span<const TokenRange> na
 }
 
 // "the most x you can take", "max dose", "upper limit".
-bool asks_limit(std::span<const std::string> tokens) {
+bool asks_limit(std::span<const std::string> tokens, std::span<const TokenRange> names) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kUpperWords) && at(tokens, i + 1, kUpperFollowers)) return true;
+    if (at(tokens, i, kMaxWords) && name_at(names, i + 1)) return true;
     if (tokens[i] != kMost) continue;
     for (std::size_t j = i + 1; j < tokens.size() && j <= i + kMostReach; ++j) {
       if (is_taking_verb(tokens[j])) return true;
@@ -281,8 +284,8 @@ bool asks_limit(std::span<const std::string> tokens) {
   return false;
 }
 
-bool asks_upper(std::span<const std::string> tokens) {
-  if (asks_limit(tokens)) return true;
+bool asks_upper(std::span<const std::string> tokens, std::span<const TokenRange> names) {
+  if (asks_limit(tokens, names)) return true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // "too much zinc", "turmeric is too much", "how much is too much"; not "after eating too
     // much", which names a cause.
@@ -410,8 +413,8 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);
   frame.refuses_taking = refuses(tokens, names, names_condition);
-  frame.asks_upper_amount = asks_upper(tokens);
-  frame.asks_limit = asks_limit(tokens);
+  frame.asks_upper_amount = asks_upper(tokens, names);
+  frame.asks_limit = asks_limit(tokens, names);
   frame.cannot_do = read_cannot_do(tokens);
   for (const FrameComplement& complement : frame.complements) {
     if (complement.preposition == kWithout) frame.left_out.push_back(complement.phrase);

@@ -228,7 +228,12 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
           << c.question << ": " << person << " read as a subject";
     }
   }
-  EXPECT_EQ(profile_question(base_, "whats the most vitamin c you can take in a day").intent, QuestionIntent::Amount);
+  for (const char* question : {"whats the most vitamin c you can take in a day", "max iron per day for adults"}) {
+    const QuestionProfile profile = profile_question(base_, question);
+    EXPECT_EQ(profile.intent, QuestionIntent::Amount) << question;
+    EXPECT_TRUE(profile.about_risks) << question;
+  }
+  EXPECT_NE(profile_question(base_, "what is an upper respiratory infection").intent, QuestionIntent::Amount);
   EXPECT_EQ(subjects(profile_question(base_, "can i give her ginger")), std::vector<std::string>{"ginger"});
 }
 
