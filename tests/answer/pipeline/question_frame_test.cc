@@ -311,6 +311,9 @@ TEST_F(QuestionFrameTest, ARemedyForAConditionNoFactTreatsReachesItsBroaderTerm)
     EXPECT_NE(lead.statement.find("nausea"), std::string::npos) << question << ": " << lead.statement;
     EXPECT_FALSE(reply->reading.risks.about_risks) << question;
   }
+  // What the question leaves out is no subject of it.
+  const std::vector<std::string> without = subjects(profile_question(base_, "how do i get rid of morning sickness without pills"));
+  EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const std::string& s) { return s == "pill"; }));
   const Result<Answer> yes_no = answer_question(base_, "is ginger good for morning sickness", 10, 0);
   ASSERT_TRUE(yes_no.has_value());
   ASSERT_EQ(yes_no->subjects.size(), 2u);
