@@ -317,7 +317,24 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
     return Article::kDefinite;
   }
-  return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
+  if (!countable(synset, word, 0)) return Article::kNone;
+  return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
+}
+
+bool NounArticles::untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const {
+  const Synset& sense = dictionary_.synsets[synset];
+  const std::uint32_t file = sense.lex_file;
+  if (is_capitalised(word) || file == kNounPerson || file == kNounAnimal || file == kNounPlant ||
+      file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
+    return false;
+  }
+  if (starts_counted(definition) || uses_.own(word).all > 0 || uses_.counted_in(gloss_examples(sense.gloss), word)) {
+    return false;
+  }
+  // Of several words, a head the glosses count often tells of the whole: "a gluteal vein".
+  const NounUses head = uses_.of(word);
+  if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
+  return mass_files_.split(file, false);
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {

@@ -14,7 +14,9 @@
 //    brave");
 //  - "the" for a noun that the glosses use mostly after "the" and never count, unless its
 //    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
-//  - none for a mass noun (countable()), "a" or "an" for any other noun.
+//  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
+//    common noun that nothing tells of (untold()), which a sentence names as a term where it
+//    can ("The term "driftage" names a kind of deviation") and otherwise counts.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,7 +35,7 @@
 
 namespace tolvaran::wordnet {
 
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite };
+enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold };
 
 class NounArticles {
  public:
@@ -70,6 +72,10 @@ class NounArticles {
   // kRareCountShare ("rich in salt", "in time"): the noun is then stuff or a stretch of time as
   // its head is there, the head's counted uses counting its kinds ("a salt", "a time").
   bool head_used_bare(std::string_view word, const NounUses& head) const;
+  // Whether nothing tells how a common noun read as counted is counted: the glosses never use it,
+  // its examples and definition do not count it, and the used nouns of its file are split
+  // between mass and counted nouns. Persons, animals, plants and stuff are read by their kind.
+  bool untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;

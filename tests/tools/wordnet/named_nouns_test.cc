@@ -1,0 +1,69 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/tools/wordnet/module_statements.h"
+#include "tools/wordnet/wordnet_module.h"
+
+namespace tolvaran::wordnet {
+namespace {
+
+using ::testing::Contains;
+
+// The dictionary's nouns of the body, half of those the glosses tell of used bare ("rich in
+// plasma"), half counted ("one kidney"): a body noun that tells nothing of itself may be either.
+std::string split_body_file() {
+  std::string nouns;
+  std::uint32_t offset = 1000;
+  for (const char* stuff : {"plasma", "lymph", "mucus", "sweat", "saliva", "semen", "pus", "urine", "marrow",
+                            "cartilage", "phlegm", "sebum", "serum", "dentine", "enamel"}) {
+    nouns += "0000" + std::to_string(offset++) + " 08 n 01 " + stuff + " 0 000 | matter of the body; \"rich in " +
+             stuff + "\"\n";
+  }
+  for (const char* organ : {"kidney", "liver", "lung", "elbow", "knee", "ankle", "wrist", "thumb", "finger", "toe",
+                            "knuckle", "eyelid", "nostril", "tonsil", "spleen"}) {
+    nouns += "0000" + std::to_string(offset++) + " 08 n 01 " + organ + " 0 000 | part of the body; \"one " + organ +
+             "\"\n";
+  }
+  return nouns;
+}
+
+// A noun the glosses never use, whose definition does not count it and whose file is split, is
+// named as a word where the statement's form allows ("lifeblood"); a definition that counts it
+// ("an ossicle") or a head the glosses count ("a gluteal vein", as "veins") still tells. The
+// entity name of a sense told apart from another of its word is no word to name.
+TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      split_body_file() +
+          "00000100 08 n 01 blood 0 002 ~ 00000110 n 0000 %p 00000140 n 0000 | fluid pumped by the heart; \"rich "
+          "in blood\"; \"loss of blood\"\n"
+          "00000110 08 n 01 lifeblood 0 001 @ 00000100 n 0000 | the blood considered as the seat of vitality\n"
+          "00000120 08 n 01 bone 0 000 | rigid connective tissue of the skeleton\n"
+          "00000130 08 n 01 ossicle 0 001 @ 00000120 n 0000 | a small bone of the middle ear\n"
+          "00000140 08 n 01 haemal_factor 0 001 #p 00000100 n 0000 | substance held in circulation\n"
+          "00000150 08 n 01 vein 0 000 | a vessel carrying blood to the heart; \"veins and arteries\"; \"two "
+          "veins\"\n"
+          "00000160 08 n 01 gluteal_vein 0 001 @ 00000150 n 0000 | drains the buttocks\n"
+          "00000170 08 n 01 cell 0 000 | the basic unit of living matter\n"
+          "00000180 08 n 01 cell 0 001 @ 00000170 n 0000 | tissue grown in culture\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {
+           "The term \"lifeblood\" names a kind of blood.",
+           "A kind of blood is called \"lifeblood\".",
+           "Blood has a part called \"haemal factor\".",
+           "The term \"haemal factor\" names a part of blood.",
+           "An ossicle is a kind of bone.",
+           "A gluteal vein is a kind of vein.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+  for (const std::string& statement : statements) EXPECT_EQ(statement.find("\"cell ("), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvaran::wordnet
