@@ -154,6 +154,7 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     }
   }
   for (const IndexEntry& entry : dictionary.index) {
+    if (entry.pos == 'n' && entry.offsets.size() > 1) first_senses_.emplace(ascii_lowered(entry.lemma), entry.offsets[0]);
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
@@ -328,13 +329,22 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
       file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
     return false;
   }
-  if (starts_counted(definition) || uses_.own(word).all > 0 || uses_.counted_in(gloss_examples(sense.gloss), word)) {
+  if (starts_counted(definition) || used_as(synset, word) || uses_.counted_in(gloss_examples(sense.gloss), word)) {
     return false;
   }
-  // Of several words, a head the glosses count often tells of the whole: "a gluteal vein".
+  // Uses that count the word often tell it is counted, whichever sense they are of, and so do
+  // those of the head of a noun of several words: "a gluteal vein".
   const NounUses head = uses_.of(word);
   if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
   return mass_files_.split(file, false);
+}
+
+bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
+  const std::uint32_t all = uses_.own(word).all;
+  if (all == 0) return false;
+  if (all >= kTellingUses) return true;
+  const auto first = first_senses_.find(ascii_lowered(word));
+  return first == first_senses_.end() || first->second == dictionary_.synsets[synset].offset;
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {

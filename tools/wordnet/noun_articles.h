@@ -72,10 +72,15 @@ class NounArticles {
   // kRareCountShare ("rich in salt", "in time"): the noun is then stuff or a stretch of time as
   // its head is there, the head's counted uses counting its kinds ("a salt", "a time").
   bool head_used_bare(std::string_view word, const NounUses& head) const;
-  // Whether nothing tells how a common noun read as counted is counted: the glosses never use it,
-  // its examples and definition do not count it, and the used nouns of its file are split
-  // between mass and counted nouns. Persons, animals, plants and stuff are read by their kind.
+  // Whether nothing tells how a common noun read as counted is counted: the glosses never use it
+  // as this sense (used_as), nor count it often, its examples and definition do not count it, and
+  // the used nouns of its file are split between mass and counted nouns. Persons, animals, plants
+  // and stuff are read by their kind.
   bool untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const;
+  // Whether the glosses use `word` and their uses are this sense's to tell by: not where they are
+  // fewer than kTellingUses and the word's first noun sense is another ("troll" the lure's, not
+  // the angling's).
+  bool used_as(std::size_t synset, std::string_view word) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
@@ -90,6 +95,7 @@ class NounArticles {
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
+  std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

@@ -34,7 +34,9 @@ std::string split_body_file() {
 // A noun the glosses never use, whose definition does not count it and whose file is split, is
 // named as a word where the statement's form allows ("lifeblood"); a definition that counts it
 // ("an ossicle") or a head the glosses count ("a gluteal vein", as "veins") still tells. The
-// entity name of a sense told apart from another of its word is no word to name.
+// entity name of a sense told apart from another of its word is no word to name. A few uses of a
+// word whose first sense is another are that sense's ("the shank of the chisel"): they tell
+// nothing of the shank of the leg.
 TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -49,8 +51,14 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
           "veins\"\n"
           "00000160 08 n 01 gluteal_vein 0 001 @ 00000150 n 0000 | drains the buttocks\n"
           "00000170 08 n 01 cell 0 000 | the basic unit of living matter\n"
-          "00000180 08 n 01 cell 0 001 @ 00000170 n 0000 | tissue grown in culture\n",
+          "00000180 08 n 01 cell 0 001 @ 00000170 n 0000 | tissue grown in culture\n"
+          "00000200 06 n 01 shaft 0 000 | a long rod or pole\n"
+          "00000210 06 n 01 shank 0 001 @ 00000200 n 0000 | the part of a tool between the head and the handle; "
+          "\"the shank of the chisel\"\n"
+          "00000220 08 n 01 body_part 0 000 | any part of an organism\n"
+          "00000230 08 n 01 shank 0 001 @ 00000220 n 0000 | the part of the leg between the knee and the ankle\n",
       "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("shank n 2 0 2 0 00000210 00000230\n", "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {
            "The term \"lifeblood\" names a kind of blood.",
@@ -59,6 +67,8 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
            "The term \"haemal factor\" names a part of blood.",
            "An ossicle is a kind of bone.",
            "A gluteal vein is a kind of vein.",
+           "A shank is a kind of shaft.",
+           "The term \"shank\" names a kind of body part.",
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
