@@ -89,7 +89,13 @@ NameUses::NameUses(const Dictionary& dictionary) {
   }
   std::string name;
   for (const Synset& synset : dictionary.synsets) {
-    const std::vector<NameToken> tokens = name_tokens(synset.gloss);
+    // A leading topic in parentheses labels the sense ("(New Testament) the four Gospels"): it
+    // is no use of the names in it.
+    std::string_view gloss = synset.gloss;
+    if (const std::size_t close = gloss.find(')'); gloss.starts_with('(') && close != std::string_view::npos) {
+      gloss.remove_prefix(close + 1);
+    }
+    const std::vector<NameToken> tokens = name_tokens(gloss);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (!starts_capitalised(tokens[i].text)) continue;
       // "Robert the Bruce": a "the" after a capitalised word belongs to a longer name.

@@ -72,5 +72,22 @@ TEST(NameArticles, NamesUsedLittleReadWithTheLongerNamesTheyHead) {
   }
 }
 
+// A leading topic in parentheses labels a sense and is no use of the name in it: "(New
+// Testament) the rising of the body" three times beside "the New Testament" twice leaves the
+// name used after "the".
+TEST(NameArticles, TopicLabelsAreNoUsesOfTheirNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 New_Testament 0 001 %p 00000110 n 0000 | the collection of books of the Gospels\n"
+      "00000110 10 n 01 Mark 0 001 #p 00000100 n 0000 | the second of the four Gospels in the New Testament\n"
+      "00000120 04 n 01 resurrection 0 000 | (New Testament) the rising of the body of Jesus\n"
+      "00000130 04 n 01 ascension 0 000 | (New Testament) the rising of the body of Jesus into heaven\n"
+      "00000140 18 n 01 Magus 0 000 | (New Testament) a sage from the East; \"the Magi of the New Testament\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Mark is part of the New Testament."));
+  EXPECT_THAT(statements, Contains("The New Testament has Mark as a part."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
