@@ -336,13 +336,18 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
   // those of the head of a noun of several words: "a gluteal vein".
   const NounUses head = uses_.of(word);
   if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
-  return mass_files_.split(file, false);
+  // A file of mass nouns tells of a noun it never uses (countable()), not of one whose uses show
+  // nothing or are another sense's: that one is named too.
+  return mass_files_.split(file, false) || mass_files_.mass(file, false);
 }
 
 bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
-  const std::uint32_t all = uses_.own(word).all;
+  const NounUses own = uses_.own(word);
+  const std::uint32_t all = own.all;
   if (all == 0) return false;
   if (all >= kTellingUses) return true;
+  // Uses that neither count the word nor use it bare ("the lifeblood of India") show nothing.
+  if (own.counted == 0 && own.bare == 0) return false;
   const auto first = first_senses_.find(ascii_lowered(word));
   return first == first_senses_.end() || first->second == dictionary_.synsets[synset].offset;
 }
@@ -473,9 +478,9 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
   if (sense.lex_file == kNounTime && head_used_bare(word, uses)) return false;
-  // Never used, a kind of a broader term whose used kinds are clearly mass nouns: "georgette", a
-  // fabric, as "silk" and "linen".
-  if (uses_.own(word).all == 0 && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
+  // Never used (or not as this sense, used_as), a kind of a broader term whose used kinds are
+  // clearly mass nouns: "georgette", a fabric, as "silk" and "linen".
+  if (!used_as(synset, word) && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
   // Never used, of a file whose nouns are clearly mass nouns: "bhakti", "thermogravimetry"; of
   // several words, not where its head is often counted ("a plantar reflex").
   const bool head_counted = uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all;

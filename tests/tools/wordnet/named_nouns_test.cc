@@ -75,5 +75,48 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
   for (const std::string& statement : statements) EXPECT_EQ(statement.find("\"cell ("), std::string::npos);
 }
 
+// Uses that neither count a noun nor use it bare ("the synovia of the joint") tell nothing of it:
+// it reads as its kin where they tell ("madras", a fabric as "silk" and "linen" are) and is
+// named otherwise, in a split file and in a file of mass nouns alike ("stealth" of noun.act, a
+// file that tells only of the nouns it never uses).
+TEST(NamedNouns, NounsWhoseUsesShowNothingAreReadAsNeverUsed) {
+  std::string nouns = split_body_file();
+  std::uint32_t offset = 3000;
+  for (const char* act : {"aviation", "banking",  "bribery",   "burglary", "carpentry", "commerce",
+                          "cookery",  "dentistry", "espionage", "farming", "forestry",  "gardening",
+                          "hunting",  "journalism", "larceny",  "masonry", "mining",    "navigation",
+                          "nursing",  "perjury",   "piracy",    "plumbing", "robbery",  "sabotage",
+                          "sculpture", "smuggling", "surgery",  "taxidermy", "treason", "welding"}) {
+    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + act + " 0 000 | work of one kind; \"charged with " +
+             act + "\"\n";
+  }
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      nouns +
+          "00000100 08 n 01 secretion 0 000 | a functionally specialized substance\n"
+          "00000110 08 n 01 synovia 0 001 @ 00000100 n 0000 | clear viscous fluid secreted by synovial "
+          "membranes\n"
+          "00000120 08 n 01 joint 0 000 | the point of connection between two bones; \"the synovia of the "
+          "joint\"\n"
+          "00000200 06 n 01 fabric 0 000 | artifact made by weaving\n"
+          "00000210 06 n 01 silk 0 001 @ 00000200 n 0000 | a fabric of silk threads; \"a scarf made of silk\"\n"
+          "00000220 06 n 01 linen 0 001 @ 00000200 n 0000 | a fabric of flax; \"sheets of linen\"\n"
+          "00000230 06 n 01 tweed 0 001 @ 00000200 n 0000 | thick woolen fabric; \"a jacket of tweed\"\n"
+          "00000240 06 n 01 madras 0 001 @ 00000200 n 0000 | light cotton fabric; \"the madras of the "
+          "shirt\"\n"
+          "00000300 04 n 01 concealment 0 000 | the activity of keeping something secret\n"
+          "00000310 04 n 01 stealth 0 001 @ 00000300 n 0000 | avoiding detection by moving carefully; \"the "
+          "stealth of the cat\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {
+           "The term \"synovia\" names a kind of secretion.",
+           "Madras is a kind of fabric.",
+           "The term \"stealth\" names a kind of concealment.",
+       }) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
