@@ -429,6 +429,20 @@ TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
   EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
 }
 
+// A word of a capitalised name of several words ("Costa Rica", "Blue Peter") is no use of the
+// common noun it spells: "costa", used so a dozen times and never counted, is not stuff.
+TEST(NounArticles, WordsOfNamesAreNoUsesOfTheirNouns) {
+  std::string nouns =
+      "00000100 08 n 01 costa 0 001 @ 00000110 n 0000 | a riblike part of a plant or animal\n"
+      "00000110 08 n 01 structure 0 000 | a particular complex anatomical part of a living thing\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000002" + std::to_string(10 + i) +
+             " 15 n 01 town 0 000 | a town in Costa Rica; \"west of Costa Rica\"\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns);
+  EXPECT_THAT(statements, Contains("A costa is a kind of structure."));
+}
+
 // A noun of several words that the glosses count as a whole is counted, whatever its head
 // and its definition ("the lines of force") make of it.
 TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
