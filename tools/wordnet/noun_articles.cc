@@ -142,6 +142,7 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     const Synset& synset = dictionary.synsets[i];
     if (synset.pos != 'n') continue;
     nouns_.emplace(synset.offset, i);
+    files_.emplace(synset.offset, synset.lex_file);
     for (const std::string& word : synset.words) {
       if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
       // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense.
@@ -329,13 +330,18 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
       file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
     return false;
   }
-  if (starts_counted(definition) || used_as(synset, word) || uses_.counted_in(gloss_examples(sense.gloss), word)) {
-    return false;
+  if (starts_counted(definition) || uses_.counted_in(gloss_examples(sense.gloss), word)) return false;
+  // The uses of a word whose first noun sense is of another file are that sense's, however many
+  // ("a court of law"): they tell nothing of this one (court the deference).
+  const auto first = first_senses_.find(ascii_lowered(word));
+  const auto first_file = first == first_senses_.end() ? files_.end() : files_.find(first->second);
+  if (first_file == files_.end() || first->second == sense.offset || first_file->second == file) {
+    if (used_as(synset, word)) return false;
+    // Uses that count the word often tell it is counted, whichever sense of the file they are of,
+    // and so do those of the head of a noun of several words: "a gluteal vein".
+    const NounUses head = uses_.of(word);
+    if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
   }
-  // Uses that count the word often tell it is counted, whichever sense they are of, and so do
-  // those of the head of a noun of several words: "a gluteal vein".
-  const NounUses head = uses_.of(word);
-  if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
   // A file of mass nouns tells of a noun it never uses (countable()), not of one whose uses show
   // nothing or are another sense's: that one is named too.
   return mass_files_.split(file, false) || mass_files_.mass(file, false);

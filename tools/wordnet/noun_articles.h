@@ -73,7 +73,8 @@ class NounArticles {
   // its head is there, the head's counted uses counting its kinds ("a salt", "a time").
   bool head_used_bare(std::string_view word, const NounUses& head) const;
   // Whether nothing tells how a common noun read as counted is counted: the glosses never use it
-  // as this sense (used_as), nor count it often, its examples and definition do not count it, and
+  // as this sense (used_as), nor count it often, or their uses are those of its word's first
+  // sense, of another file; its examples and definition do not count it, and
   // the used nouns of its file are not clearly counted ones (split, or mass). Persons, animals,
   // plants and stuff are read by their kind.
   bool untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const;
@@ -96,6 +97,7 @@ class NounArticles {
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
+  std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

@@ -31,6 +31,21 @@ std::string split_body_file() {
   return nouns;
 }
 
+// The dictionary's acts, all of those the glosses tell of used bare ("charged with treason").
+std::string mass_act_file() {
+  std::string nouns;
+  std::uint32_t offset = 3000;
+  for (const char* act : {"aviation", "banking",  "bribery",   "burglary", "carpentry", "commerce",
+                          "cookery",  "dentistry", "espionage", "farming", "forestry",  "gardening",
+                          "hunting",  "journalism", "larceny",  "masonry", "mining",    "navigation",
+                          "nursing",  "perjury",   "piracy",    "plumbing", "robbery",  "sabotage",
+                          "sculpture", "smuggling", "surgery",  "taxidermy", "treason", "welding"}) {
+    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + act + " 0 000 | work of one kind; \"charged with " +
+             act + "\"\n";
+  }
+  return nouns;
+}
+
 // A noun the glosses never use, whose definition does not count it and whose file is split, is
 // named as a word where the statement's form allows ("lifeblood"); a definition that counts it
 // ("an ossicle") or a head the glosses count ("a gluteal vein", as "veins") still tells. The
@@ -80,19 +95,9 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
 // named otherwise, in a split file and in a file of mass nouns alike ("stealth" of noun.act, a
 // file that tells only of the nouns it never uses).
 TEST(NamedNouns, NounsWhoseUsesShowNothingAreReadAsNeverUsed) {
-  std::string nouns = split_body_file();
-  std::uint32_t offset = 3000;
-  for (const char* act : {"aviation", "banking",  "bribery",   "burglary", "carpentry", "commerce",
-                          "cookery",  "dentistry", "espionage", "farming", "forestry",  "gardening",
-                          "hunting",  "journalism", "larceny",  "masonry", "mining",    "navigation",
-                          "nursing",  "perjury",   "piracy",    "plumbing", "robbery",  "sabotage",
-                          "sculpture", "smuggling", "surgery",  "taxidermy", "treason", "welding"}) {
-    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + act + " 0 000 | work of one kind; \"charged with " +
-             act + "\"\n";
-  }
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
-      nouns +
+      split_body_file() + mass_act_file() +
           "00000100 08 n 01 secretion 0 000 | a functionally specialized substance\n"
           "00000110 08 n 01 synovia 0 001 @ 00000100 n 0000 | clear viscous fluid secreted by synovial "
           "membranes\n"
@@ -116,6 +121,26 @@ TEST(NamedNouns, NounsWhoseUsesShowNothingAreReadAsNeverUsed) {
        }) {
     EXPECT_THAT(statements, Contains(statement));
   }
+}
+
+// The uses of a word whose first sense is of another file are that sense's, however many: "a
+// court of law" counts the lawcourt and tells nothing of court the deference, which is named.
+TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
+  std::string nouns = mass_act_file() +
+                      "00000100 06 n 01 court 0 001 @ 00000110 n 0000 | a room in which a lawcourt sits\n"
+                      "00000110 06 n 01 room 0 000 | an area within a building\n"
+                      "00000200 04 n 01 court 0 001 @ 00000210 n 0000 | respectful deference; \"paid court to "
+                      "the emperor\"\n"
+                      "00000210 04 n 01 deference 0 000 | courteous regard for people's feelings\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000003" + std::to_string(10 + i) + " 18 n 01 judge 0 000 | a public official; \"sat in a court\"\n";
+  }
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("court n 2 0 2 0 00000100 00000200\n", "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("A court is a kind of room."));
+  EXPECT_THAT(statements, Contains("The term \"court\" names a kind of deference."));
 }
 
 }  // namespace
