@@ -330,7 +330,11 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
       file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
     return false;
   }
-  if (starts_counted(definition) || uses_.counted_in(gloss_examples(sense.gloss), word)) return false;
+  // A definition that counts the noun ("a game in which ...") tells only in a file whose nouns so
+  // defined are clearly counted: of the acts so defined, one in four is a mass noun.
+  const bool defined_counted = starts_counted(definition);
+  if (defined_counted && !mass_files_.split(file, true) && !mass_files_.mass(file, true)) return false;
+  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return false;
   // The uses of a word whose first noun sense is of another file are that sense's, however many
   // ("a court of law"): they tell nothing of this one (court the deference).
   const auto first = first_senses_.find(ascii_lowered(word));
@@ -344,7 +348,7 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
   }
   // A file of mass nouns tells of a noun it never uses (countable()), not of one whose uses show
   // nothing or are another sense's: that one is named too.
-  return mass_files_.split(file, false) || mass_files_.mass(file, false);
+  return mass_files_.split(file, defined_counted) || mass_files_.mass(file, defined_counted);
 }
 
 bool NounArticles::used_as(std::size_t synset, std::string_view word) const {

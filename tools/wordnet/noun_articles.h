@@ -74,9 +74,9 @@ class NounArticles {
   bool head_used_bare(std::string_view word, const NounUses& head) const;
   // Whether nothing tells how a common noun read as counted is counted: the glosses never use it
   // as this sense (used_as), nor count it often, or their uses are those of its word's first
-  // sense, of another file; its examples and definition do not count it, and
-  // the used nouns of its file are not clearly counted ones (split, or mass). Persons, animals,
-  // plants and stuff are read by their kind.
+  // sense, of another file; its examples do not count it, and the used nouns of its file, defined
+  // as it is (counted: "a game in which", or not), are not clearly counted ones (split, or mass).
+  // Persons, animals, plants and stuff are read by their kind.
   bool untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const;
   // Whether the glosses use `word` and their uses tell of this sense: not where they are fewer
   // than kTellingUses and neither count it nor use it bare ("the lifeblood of India"), or the

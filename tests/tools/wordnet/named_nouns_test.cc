@@ -143,5 +143,31 @@ TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
   EXPECT_THAT(statements, Contains("The term \"court\" names a kind of deference."));
 }
 
+// A definition that counts a noun tells only where the nouns so defined are clearly counted: of
+// the acts below defined "a ...", half are used bare, so "a game in which a flat stone is
+// bounced" tells nothing of ducks and drakes.
+TEST(NamedNouns, DefinitionsThatCountTellOnlyInFilesOfCountedNouns) {
+  std::string nouns =
+      "00000100 04 n 01 game 0 001 ~ 00000110 n 0000 | an amusement or pastime\n"
+      "00000110 04 n 01 ducks_and_drakes 0 001 @ 00000100 n 0000 | a game in which a flat stone is bounced "
+      "along the surface of calm water\n";
+  std::uint32_t offset = 4000;
+  for (const char* sport : {"archery", "boxing", "cycling", "diving", "fencing", "golf", "hockey", "judo", "karate",
+                            "polo", "rowing", "rugby", "sailing", "skiing", "tennis"}) {
+    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + sport + " 0 000 | a sport of one kind; \"good at " +
+             sport + "\"\n";
+  }
+  for (const char* deed : {"ambush", "arrest", "assault", "audit", "bargain", "blunder", "bribe", "dare", "feat",
+                           "gamble", "hoax", "rescue", "ruse", "stunt", "truce"}) {
+    nouns += "0000" + std::to_string(offset++) + " 04 n 01 " + deed + " 0 000 | a deed of one kind; \"one " + deed +
+             "\"\n";
+  }
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("The term \"ducks and drakes\" names a kind of game."));
+  EXPECT_THAT(statements, Contains("A kind of game is called \"ducks and drakes\"."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
