@@ -28,11 +28,13 @@ constexpr std::uint32_t kClassShareTaking = 3;
 constexpr std::uint32_t kClassShareWhole = 5;
 constexpr int kDeepestBroaderTerm = 20;
 
-// Definitions that name an activity, a field or a condition rather than a thing: "the act of
+// Definitions that name an activity, a field or a condition rather than a thing: "the process of
 // administering medication", "the branch of medicine that ...", "the state of being pregnant".
-constexpr auto kUncountedHeads = std::to_array<std::string_view>({"act", "process", "activity", "practice",
-                                                                  "science", "study", "branch", "art", "business",
-                                                                  "state", "quality", "condition"});
+// Not "the act of", which names one act as often as the activity ("a ruff": "the act of taking a
+// trick with a trump"; "a kick").
+constexpr auto kUncountedHeads = std::to_array<std::string_view>({"process", "activity", "practice", "science",
+                                                                  "study", "branch", "art", "business", "state",
+                                                                  "quality", "condition"});
 // Endings of nouns of activities and qualities, mass nouns when the glosses never count them
 // ("roentgenography", "electrolysis", "adeptness", "appalling").
 constexpr auto kUncountedEndings = std::to_array<std::string_view>(

@@ -169,5 +169,23 @@ TEST(NamedNouns, DefinitionsThatCountTellOnlyInFilesOfCountedNouns) {
   EXPECT_THAT(statements, Contains("A kind of game is called \"ducks and drakes\"."));
 }
 
+// "The act of ..." names one act as often as an activity: a kick the glosses count is counted,
+// and a footstep they use only after "the" is named, though its file's nouns are mass nouns.
+TEST(NamedNouns, DefinitionsOfTheActOfTellNothing) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      mass_act_file() +
+          "00000100 04 n 01 blow 0 000 | a powerful stroke\n"
+          "00000110 04 n 01 kick 0 001 @ 00000100 n 0000 | the act of delivering a blow with the foot\n"
+          "00000200 04 n 01 step 0 000 | any maneuver made as part of progress toward a goal\n"
+          "00000210 04 n 01 footstep 0 001 @ 00000200 n 0000 | the act of taking a step in walking\n"
+          "00000300 04 n 01 football 0 000 | a game played with a ball; \"he gave it one kick\"; \"the "
+          "footstep of the giant\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("A kick is a kind of blow."));
+  EXPECT_THAT(statements, Contains("The term \"footstep\" names a kind of step."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
