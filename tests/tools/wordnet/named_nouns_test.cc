@@ -58,7 +58,8 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
       split_body_file() +
           "00000100 08 n 01 blood 0 002 ~ 00000110 n 0000 %p 00000140 n 0000 | fluid pumped by the heart; \"rich "
           "in blood\"; \"loss of blood\"\n"
-          "00000110 08 n 01 lifeblood 0 001 @ 00000100 n 0000 | the blood considered as the seat of vitality\n"
+          "00000110 08 n 01 lifeblood 0 002 @ 00000100 n 0000 %p 00000140 n 0000 | the blood considered as the "
+          "seat of vitality\n"
           "00000120 08 n 01 bone 0 000 | rigid connective tissue of the skeleton\n"
           "00000130 08 n 01 ossicle 0 001 @ 00000120 n 0000 | a small bone of the middle ear\n"
           "00000140 08 n 01 haemal_factor 0 001 #p 00000100 n 0000 | substance held in circulation\n"
@@ -79,6 +80,7 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
            "The term \"lifeblood\" names a kind of blood.",
            "A kind of blood is called \"lifeblood\".",
            "Blood has a part called \"haemal factor\".",
+           "The term \"lifeblood\" names something that has a haemal factor as a part.",
            "The term \"haemal factor\" names a part of blood.",
            "An ossicle is a kind of bone.",
            "A gluteal vein is a kind of vein.",
