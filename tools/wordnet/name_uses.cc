@@ -64,9 +64,11 @@ std::size_t word_count(std::string_view name) { return std::count(name.begin(), 
 NameUses::NameUses(const Dictionary& dictionary) {
   std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas and plurals, to tell a following noun
   std::unordered_set<std::string> verbs;
+  std::unordered_set<std::string> adjectives;  // lower-case adjective lemmas, to tell "the central Sierra Nevada"
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns.insert(entry.lemma);
     if (entry.pos == 'v') verbs.insert(entry.lemma);
+    if (entry.pos == 'a' || entry.pos == 's') adjectives.insert(entry.lemma);
   }
   // A following plural makes the name a modifier as a singular does ("the Rhone and Saone and
   // Isere rivers"); not the plural of a noun that is a verb too, which may be the verb's form
@@ -102,6 +104,11 @@ NameUses::NameUses(const Dictionary& dictionary) {
       const bool after_the = i > 0 && !tokens[i - 1].phrase_break_after &&
                              equals_ignoring_ascii_case(tokens[i - 1].text, "the") &&
                              (i == 1 || tokens[i - 2].phrase_break_after || !starts_capitalised(tokens[i - 2].text));
+      // "the central Sierra Nevada", "the northern Atlantic": "the" and an adjective.
+      const bool after_the_and_adjective = i > 1 && !tokens[i - 1].phrase_break_after &&
+                                           !tokens[i - 2].phrase_break_after &&
+                                           adjectives.contains(std::string(tokens[i - 1].text)) &&
+                                           equals_ignoring_ascii_case(tokens[i - 2].text, "the");
       // "the Army National Guard", "Sinclair Lewis": a capitalised word right before.
       const bool after_a_name = i > 0 && !tokens[i - 1].phrase_break_after && starts_capitalised(tokens[i - 1].text) &&
                                 !equals_ignoring_ascii_case(tokens[i - 1].text, "the");
@@ -120,7 +127,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
              (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
         if (!followed_by_noun) {
           ++found->second.all;
-          if (after_the) ++found->second.definite;
+          if (after_the || after_the_and_adjective) ++found->second.definite;
           if (after_a_name) ++found->second.after_a_name;
         }
         if (tokens[end].phrase_break_after) break;

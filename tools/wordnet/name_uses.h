@@ -2,7 +2,8 @@
 // How the database's glosses and examples use each capitalised noun of the database: every use
 // that ends a noun phrase, and those after "the". A name used mostly after "the" takes it ("the
 // Beaufort scale", "the Federal Reserve System", "the Bible"); one used bare keeps none
-// ("Canberra", "Congress"). A use followed by another noun names something else ("the Bible
+// ("Canberra", "Congress"); "the" before an adjective before the name counts too ("the
+// central Sierra Nevada"). A use followed by another noun names something else ("the Bible
 // Belt", "a May apple plant") and is not counted. A name the glosses never use is read as the
 // names of its head are ("Namib Desert" as "the Gobi Desert", "Jersey City" as "Kansas City";
 // "Church of the Brethren" as "the Church of England").

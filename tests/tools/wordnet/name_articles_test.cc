@@ -89,5 +89,23 @@ TEST(NameArticles, TopicLabelsAreNoUsesOfTheirNames) {
   EXPECT_THAT(statements, Contains("The New Testament has Mark as a part."));
 }
 
+// "The" before an adjective before a name is the name's: "the central Sierra Nevada" and "the
+// high Sierra Nevada" with "in the Sierra Nevada" outweigh "slopes of Sierra Nevada" twice.
+TEST(NameArticles, TheBeforeAnAdjectiveIsTheNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 Sierra_Nevada 0 001 %p 00000110 n 0000 | a mountain range in eastern California\n"
+      "00000110 17 n 01 Whitney 0 001 #p 00000100 n 0000 | a mountain peak; \"hiking in the Sierra Nevada\"\n"
+      "00000120 20 n 01 lupine 0 000 | a plant of the western slopes of Sierra Nevada; \"foothills of Sierra "
+      "Nevada\"\n"
+      "00000130 18 n 01 Miwok 0 000 | a people of the central Sierra Nevada; \"meadows of the high Sierra "
+      "Nevada\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("central a 1 0 1 0 00000200\nhigh a 1 0 1 0 00000210\n", "index.adj", 'a',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Whitney is part of the Sierra Nevada."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
