@@ -127,7 +127,8 @@ NameUses::NameUses(const Dictionary& dictionary) {
              (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
         if (!followed_by_noun) {
           ++found->second.all;
-          if (after_the || after_the_and_adjective) ++found->second.definite;
+          if (after_the) ++found->second.definite;
+          if (after_the_and_adjective) ++found->second.definite_after_adjective;
           if (after_a_name) ++found->second.after_a_name;
         }
         if (tokens[end].phrase_break_after) break;
@@ -140,6 +141,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
     Uses& sum = heads_[std::string(head)];
     sum.all += uses.all;
     sum.definite += uses.definite;
+    sum.definite_after_adjective += uses.definite_after_adjective;
     sum.after_a_name += uses.after_a_name;
   }
 }
@@ -148,7 +150,15 @@ std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool
   // A person's name after another is the person's own ("Sinclair Lewis"); any other name after
   // one is part of a longer name ("the Army National Guard").
   const auto own = [person](const Uses& uses) { return person ? uses.all : uses.all - uses.after_a_name; };
-  const auto mostly_the_of = [&](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > own(uses); };
+  // "The" before an adjective tells of a name of one word only when it is used after "the" alone
+  // too or is plural in form: "the first Stuart", "the star Vega" make a counted noun of a name
+  // used bare, where "the first Punic War", "the northern Pennines" do not.
+  const bool one_word = name.find(' ') == std::string_view::npos && !name.ends_with('s');
+  const auto mostly_the_of = [&](const Uses& uses) {
+    const bool adjective_tells = !one_word || uses.definite > 0;
+    const std::uint64_t definite = uses.definite + (adjective_tells ? uses.definite_after_adjective : 0);
+    return definite * 2 > own(uses);
+  };
   if (const auto found = uses_.find(std::string(name)); found != uses_.end() && own(found->second) > 0) {
     // Used too little to tell, beside the longer names it heads ("Ireland and Hebrides", but "the
     // Inner Hebrides", "the Outer Hebrides"): they tell together.
@@ -157,6 +167,7 @@ std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool
         own(longer->second) >= kFewestHeadUses) {
       return mostly_the_of(Uses{found->second.all + longer->second.all,
                                 found->second.definite + longer->second.definite,
+                                found->second.definite_after_adjective + longer->second.definite_after_adjective,
                                 found->second.after_a_name + longer->second.after_a_name});
     }
     return mostly_the_of(found->second);

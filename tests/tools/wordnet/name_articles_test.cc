@@ -99,12 +99,20 @@ TEST(NameArticles, TheBeforeAnAdjectiveIsTheNames) {
       "00000120 20 n 01 lupine 0 000 | a plant of the western slopes of Sierra Nevada; \"foothills of Sierra "
       "Nevada\"\n"
       "00000130 18 n 01 Miwok 0 000 | a people of the central Sierra Nevada; \"meadows of the high Sierra "
-      "Nevada\"\n",
+      "Nevada\"\n"
+      // A name of one word used only after "the" and an adjective is a counted noun there.
+      "00000140 17 n 01 Vega 0 001 #m 00000150 n 0000 | the brightest star in Lyra\n"
+      "00000150 08 n 01 Lyra 0 001 %m 00000140 n 0000 | a constellation; \"the star Vega\"\n"
+      "00000160 11 n 01 Punic_War 0 001 %p 00000170 n 0000 | a war; \"the second Punic War\"\n"
+      "00000170 15 n 01 Cannae 0 001 #p 00000160 n 0000 | a battle of 216 BC\n",
       "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("central a 1 0 1 0 00000200\nhigh a 1 0 1 0 00000210\n", "index.adj", 'a',
-                               dictionary.index));
+  ASSERT_TRUE(parse_index_file(
+      "central a 1 0 1 0 00000200\nhigh a 1 0 1 0 00000210\nsecond a 1 0 1 0 00000220\nstar a 1 0 1 0 00000230\n",
+      "index.adj", 'a', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("Whitney is part of the Sierra Nevada."));
+  EXPECT_THAT(statements, Contains("Cannae is part of the Punic War."));
+  EXPECT_THAT(statements, Contains("Vega is a member of Lyra."));
 }
 
 }  // namespace
