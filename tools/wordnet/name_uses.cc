@@ -109,6 +109,10 @@ NameUses::NameUses(const Dictionary& dictionary) {
                                            !tokens[i - 2].phrase_break_after &&
                                            adjectives.contains(std::string(tokens[i - 1].text)) &&
                                            equals_ignoring_ascii_case(tokens[i - 2].text, "the");
+      // "native to southeastern United States": an adjective without "the" before a name is the
+      // glosses' clipped style, which tells nothing of the name's article.
+      const bool after_bare_adjective = !after_the_and_adjective && i > 0 && !tokens[i - 1].phrase_break_after &&
+                                        adjectives.contains(std::string(tokens[i - 1].text));
       // "the Army National Guard", "Sinclair Lewis": a capitalised word right before.
       const bool after_a_name = i > 0 && !tokens[i - 1].phrase_break_after && starts_capitalised(tokens[i - 1].text) &&
                                 !equals_ignoring_ascii_case(tokens[i - 1].text, "the");
@@ -127,6 +131,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
              (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
         if (!followed_by_noun) {
           ++found->second.all;
+          if (after_bare_adjective) ++found->second.after_bare_adjective;
           if (after_the) ++found->second.definite;
           if (after_the_and_adjective) ++found->second.definite_after_adjective;
           if (after_a_name) ++found->second.after_a_name;
@@ -142,6 +147,7 @@ NameUses::NameUses(const Dictionary& dictionary) {
     sum.all += uses.all;
     sum.definite += uses.definite;
     sum.definite_after_adjective += uses.definite_after_adjective;
+    sum.after_bare_adjective += uses.after_bare_adjective;
     sum.after_a_name += uses.after_a_name;
   }
 }
@@ -149,7 +155,12 @@ NameUses::NameUses(const Dictionary& dictionary) {
 std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool with_longer_names) const {
   // A person's name after another is the person's own ("Sinclair Lewis"); any other name after
   // one is part of a longer name ("the Army National Guard").
-  const auto own = [person](const Uses& uses) { return person ? uses.all : uses.all - uses.after_a_name; };
+  // "Native to southeastern United States" beside "the southeastern United States": the
+  // adjective without "the" is the glosses' clipped style and tells nothing.
+  const auto own = [person](const Uses& uses) {
+    const std::uint32_t clipped = uses.definite_after_adjective > 0 ? uses.after_bare_adjective : 0;
+    return (person ? uses.all : uses.all - uses.after_a_name) - clipped;
+  };
   // "The" before an adjective tells of a name of one word only when it is used after "the" alone
   // too or is plural in form: "the first Stuart", "the star Vega" make a counted noun of a name
   // used bare, where "the first Punic War", "the northern Pennines" do not.
@@ -168,7 +179,8 @@ std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool
       return mostly_the_of(Uses{found->second.all + longer->second.all,
                                 found->second.definite + longer->second.definite,
                                 found->second.definite_after_adjective + longer->second.definite_after_adjective,
-                                found->second.after_a_name + longer->second.after_a_name});
+                                found->second.after_a_name + longer->second.after_a_name,
+                                found->second.after_bare_adjective + longer->second.after_bare_adjective});
     }
     return mostly_the_of(found->second);
   }

@@ -115,5 +115,26 @@ TEST(NameArticles, TheBeforeAnAdjectiveIsTheNames) {
   EXPECT_THAT(statements, Contains("Vega is a member of Lyra."));
 }
 
+// The glosses drop "the" before an adjective and a name ("a shrub of southeastern United
+// States"); where they also write "the" before the same kind of phrase, the clipped uses tell
+// nothing and the name reads as its other uses do.
+TEST(NameArticles, ClippedUsesAfterAnAdjectiveTellNothing) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 15 n 01 United_States 0 001 %p 00000110 n 0000 | a republic; \"born in the United States\"\n"
+      "00000110 15 n 01 Ohio 0 001 #p 00000100 n 0000 | a state of the eastern United States\n"
+      "00000120 20 n 01 titi 0 000 | a shrub of southeastern United States\n"
+      "00000130 20 n 01 sumac 0 000 | a shrub of southeastern United States\n"
+      "00000140 20 n 01 yaupon 0 000 | a holly of southeastern United States\n"
+      "00000150 15 n 01 Kent 0 001 #p 00000160 n 0000 | a county of southeastern England\n"
+      "00000160 15 n 01 England 0 001 %p 00000150 n 0000 | a part of Britain; \"the history of England\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("eastern a 1 0 1 0 00000200\nsoutheastern a 1 0 1 0 00000210\n", "index.adj", 'a',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Ohio is part of the United States."));
+  EXPECT_THAT(statements, Contains("Kent is part of England."));  // never after "the" and an adjective
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
