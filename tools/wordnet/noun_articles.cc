@@ -147,12 +147,14 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     files_.emplace(synset.offset, synset.lex_file);
     for (const std::string& word : synset.words) {
       if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
+      if (is_capitalised(word)) capitalised_nouns_.insert(word);
       // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense.
       const std::size_t space = word.find(' ');
       if (space == std::string::npos || is_capitalised(word) || !is_capitalised(word.substr(space + 1))) continue;
       const std::string_view name = std::string_view(word).substr(space + 1);
       if (std::find(synset.words.begin(), synset.words.end(), name) != synset.words.end()) {
         ranked_names_.insert(ascii_lowered(name));
+        ranks_.insert(word.substr(0, space));
       }
     }
   }
@@ -247,8 +249,14 @@ std::optional<bool> NounArticles::class_takes_the(const Synset& sense) const {
 bool NounArticles::is_scientific_name(std::string_view word) const {
   if (word.starts_with("genus ")) return true;
   if (!is_capitalised(word)) {
+    // "division Eubacteria": a rank before a capitalised word is a scientific name, whether or
+    // not the name stands alone in its sense; not before a noun of its own ("a family Bible").
     const std::size_t space = word.find(' ');
-    return space != std::string_view::npos && ranked_names_.contains(ascii_lowered(word.substr(space + 1)));
+    if (space == std::string_view::npos) return false;
+    const std::string_view name = word.substr(space + 1);
+    return ranked_names_.contains(ascii_lowered(name)) ||
+           (ranks_.contains(std::string(word.substr(0, space))) && is_capitalised(name) &&
+            name.find(' ') == std::string_view::npos && !capitalised_nouns_.contains(std::string(name)));
   }
   return ranked_names_.contains(ascii_lowered(word)) || genus_words_.contains("genus " + ascii_lowered(first_word(word)));
 }

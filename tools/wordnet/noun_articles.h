@@ -2,7 +2,7 @@
 // The article a noun takes as the subject or object of a sentence, by the dictionary's own
 // evidence rather than by lists of words:
 //  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera", "Diomedeidae"
-//    beside "family Diomedeidae") or a proper
+//    beside "family Diomedeidae", and so "division Eubacteria") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
 //    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
 //    System", "the Beaufort scale": NameUses), or, never used, one whose class's names take it
@@ -93,6 +93,8 @@ class NounArticles {
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased
   std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
+  std::unordered_set<std::string> ranks_;                 // "family" of "family Diomedeidae"
+  std::unordered_set<std::string> capitalised_nouns_;     // noun words as written: "Bible", "Canberra"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups

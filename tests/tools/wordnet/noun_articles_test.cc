@@ -108,6 +108,9 @@ constexpr std::string_view kEvidenceNouns =
     "00000200 05 n 02 Diomedeidae 0 family_Diomedeidae 0 001 @ 00000210 n 0000 | albatrosses; \"the Diomedeidae "
     "breed on islands\"\n"
     "00000210 05 n 01 bird_family 0 000 | a family of birds\n"
+    "00000220 05 n 01 family_Procellariidae 0 001 @ 00000210 n 0000 | petrels\n"
+    "00000240 06 n 01 family_Bible 0 001 @ 00000250 n 0000 | a large Bible kept by a family\n"
+    "00000250 06 n 01 Bible 0 000 | the sacred writings of the Christian religions\n"
     "00000300 15 n 01 Namib_Desert 0 001 @i 00000310 n 0000 | a desert in Namibia\n"
     "00000310 15 n 01 desert 0 000 | arid land; \"the Gobi Desert is cold\"; \"the Mojave Desert; the Sahara Desert\"\n"
     "00000320 15 n 01 Gobi_Desert 0 000 | a desert in Asia\n"
@@ -145,6 +148,8 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
            "A moderate breeze is part of the Beaufort scale.",      // used after "the"
            "Bruce is an instance of a king.",                       // "Robert the Bruce": part of a name
            "Diomedeidae is a kind of bird family.",                 // a rank beside the name
+           "Family Procellariidae is a kind of bird family.",       // a rank before a name
+           "A family Bible is a kind of Bible.",                    // a rank's word before a noun
            "The Namib Desert is an instance of a desert.",          // never used: read as the other deserts
            "The sun is a kind of star.",                            // mostly after "the", never counted
            "A wrestle is a kind of struggle.",                      // its own example counts it
