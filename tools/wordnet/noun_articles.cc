@@ -62,6 +62,20 @@ std::vector<std::string> definition_words(const Synset& synset) {
   return words;
 }
 
+bool is_number(std::string_view word) {
+  constexpr auto kNumbers = std::to_array<std::string_view>(
+      {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"});
+  return (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) ||
+         std::find(kNumbers.begin(), kNumbers.end(), word) != kNumbers.end();
+}
+
+// Whether a definition opens "one of the" and a number: "one of the three Graces", "one of the 7
+// Pleiades" define one named member of a counted group, no kind of person.
+bool one_of_a_numbered_group(const std::vector<std::string>& definition) {
+  return definition.size() >= 4 && definition[0] == "one" && definition[1] == "of" && definition[2] == "the" &&
+         is_number(definition[3]);
+}
+
 // The head of a definition's first noun phrase, lower-cased: its last word before a word that
 // ends the phrase, punctuation or a participle ("electromagnetic radiation that can produce",
 // "dried coriander seeds used whole"); empty when the definition opens with an article.
@@ -271,7 +285,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   // defined as "people having the same social status").
   const std::vector<std::string> definition = definition_words(sense);
   if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
-  const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i");
+  const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i") &&
+                              !one_of_a_numbered_group(definition);
+  // A named group of persons defined by its number: "the Pleiades", "7 daughters of Atlas".
+  if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
+    return Article::kDefinite;
+  }
   if (is_capitalised(word) && !kind_of_person) {
     const bool proper = is_capitalised(last_word(word));
     // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian

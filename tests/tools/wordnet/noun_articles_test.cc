@@ -629,5 +629,23 @@ TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
   EXPECT_EQ(regular_plural("box"), "boxes");
 }
 
+// A capitalised person defined as "one of the 7 Pleiades" is one named member of a numbered
+// group, not a kind of person as "a Mohawk" is; the group, defined by its number, takes "the".
+TEST(NounArticles, MembersOfNumberedGroupsAreNamed) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 18 n 01 nymph 0 000 | a minor goddess\n"
+      "00000110 18 n 01 Pleiades 0 002 @ 00000100 n 0000 %m 00000120 n 0000 | (Greek mythology) 7 daughters of Atlas\n"
+      "00000120 18 n 01 Sterope 0 002 @ 00000100 n 0000 #m 00000110 n 0000 | (Greek mythology) one of the 7 "
+      "Pleiades\n"
+      "00000130 18 n 01 Oread 0 001 @ 00000100 n 0000 | (Greek mythology) one of the mountain nymphs\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"Sterope is a member of the Pleiades.", "Sterope is a kind of nymph.",
+                                "An Oread is a kind of nymph."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
