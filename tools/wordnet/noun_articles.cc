@@ -62,6 +62,12 @@ std::vector<std::string> definition_words(const Synset& synset) {
   return words;
 }
 
+// Whether a definition speaks of the earth: "of the Earth", "the earth's surface".
+bool of_the_earth(std::string_view definition) {
+  const std::string lower = ascii_lowered(definition);
+  return lower.find("of the earth") != std::string::npos || lower.find("the earth's") != std::string::npos;
+}
+
 bool is_number(std::string_view word) {
   constexpr auto kNumbers = std::to_array<std::string_view>(
       {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"});
@@ -349,6 +355,14 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return Article::kDefinite;
   }
   if (!countable(synset, word, 0)) return Article::kNone;
+  // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
+  // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
+  // has many of ("a body of water", "the part of the earth's surface covered with water").
+  if ((sense.lex_file == kNounLocation || sense.lex_file == kNounObject) && !is_capitalised(word) &&
+      word.find(' ') == std::string_view::npos &&
+      !definition.empty() && definition[0] == "the" && of_the_earth(gloss_definition(sense.gloss))) {
+    return Article::kDefinite;
+  }
   return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
 }
 
