@@ -316,13 +316,15 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
       const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
                                uses_.is_plural_form(head);
-      if (!the && !plural_head) the = class_takes_the(sense);
       // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
       // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
       // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
-      // Arts", "a master's degree in arts and sciences").
+      // Arts", "a master's degree in arts and sciences"). Its class's names, mostly of one word
+      // ("Agincourt", a battle), tell nothing of it ("the Battle of the Ardennes Bulge"), but for
+      // a place, named after its class as the others are ("Port of Spain", a capital, as "Lhasa").
       const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
                             uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
+      if (!the && !plural_head && (!one_of_y || sense.lex_file == kNounLocation)) the = class_takes_the(sense);
       if (the.value_or(plural_head || one_of_y)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;

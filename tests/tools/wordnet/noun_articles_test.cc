@@ -665,5 +665,24 @@ TEST(NounArticles, LayersOfTheEarthTakeThe) {
   }
 }
 
+// A name "X of Y" of a class whose names are of one word and bare ("Agincourt", a battle) still
+// names the one X of Y: "the Battle of the Marne".
+TEST(NounArticles, NamesOfOneXOfYOutweighTheirClass) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 04 n 01 battle 0 004 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n 0000 | "
+      "a hostile meeting; \"won at Agincourt\"; \"lost at Crecy\"; \"fought at Bannockburn\"\n"
+      "00000110 04 n 01 Agincourt 0 001 @i 00000100 n 0000 | a battle of 1415\n"
+      "00000120 04 n 01 Crecy 0 001 @i 00000100 n 0000 | a battle of 1346\n"
+      "00000130 04 n 01 Bannockburn 0 001 @i 00000100 n 0000 | a battle of 1314\n"
+      "00000140 04 n 01 Battle_of_the_Marne 0 001 @i 00000100 n 0000 | a battle of 1914\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("battle n 1 0 1 0 00000100\n", "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"The Battle of the Marne is an instance of a battle.", "Crecy is an instance of a battle."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
