@@ -314,8 +314,15 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       std::optional<bool> the =
           peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
-      const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
-                               uses_.is_plural_form(head);
+      // So does a group named by one plural of a noun, however defined: "the Shakers", "a
+      // Christian sect".
+      const bool group_of_one_plural = word.find(' ') == std::string_view::npos && sense.lex_file == kNounGroup &&
+                                       head.ends_with('s') && !head.ends_with("ss") &&
+                                       uses_.is_noun(std::string_view(head).substr(0, head.size() - 1));
+      const bool plural_head =
+          proper && ((word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
+                      uses_.is_plural_form(head)) ||
+                     group_of_one_plural);
       // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
       // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
       // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of

@@ -684,5 +684,21 @@ TEST(NounArticles, NamesOfOneXOfYOutweighTheirClass) {
   }
 }
 
+// A group named by one plural of a noun takes "the", though defined as one of its kind.
+TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 14 n 01 sect 0 000 | a subdivision of a larger religious group\n"
+      "00000110 14 n 01 Shakers 0 002 @ 00000100 n 0000 %m 00000120 n 0000 | a Christian sect in the United States\n"
+      "00000120 18 n 01 Shaker 0 001 #m 00000110 n 0000 | a member of the Shakers sect\n"
+      "00000130 06 n 01 shaker 0 000 | a container for sprinkling\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("sect n 1 0 1 0 00000100\nshaker n 2 0 2 0 00000120 00000130\n"
+                               "shakers n 1 0 1 0 00000110\n",
+                               "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
