@@ -19,6 +19,9 @@ constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
 // Uses after "the" that tell a noun of several words, used seldom, names one thing.
 constexpr std::uint32_t kTellingPhraseUses = 2;
+// Kin of several words read as "the" when two in three of those that tell take it.
+constexpr std::uint32_t kKinTheShare = 2;
+constexpr std::uint32_t kKinTheWhole = 3;
 // Instances of a class whose names the glosses use, enough to tell how its other names are read.
 constexpr std::uint32_t kTellingInstances = 3;
 // Names of a class take "the" when more than three in five of its used names do: a class of
@@ -363,6 +366,14 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
     return Article::kDefinite;
   }
+  // Used too little to tell, it reads as its kin of several words do: "the eastern hemisphere"
+  // as "the western hemisphere" and "the northern hemisphere".
+  if (const NounUses own = uses_.own(word);
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
+      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 && own.definite * 2 >= own.all &&
+      own.all < kTellingPhraseUses * 2 && kin_take_the(sense)) {
+    return Article::kDefinite;
+  }
   if (!countable(synset, word, 0)) return Article::kNone;
   // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
   // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
@@ -373,6 +384,28 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return Article::kDefinite;
   }
   return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
+}
+
+bool NounArticles::kin_take_the(const Synset& sense) const {
+  std::uint32_t telling = 0;
+  std::uint32_t taking = 0;
+  for (const Pointer& up : sense.pointers) {
+    if (up.symbol != "@" || up.target_pos != 'n') continue;
+    const auto broader = nouns_.find(up.target_offset);
+    if (broader == nouns_.end()) continue;
+    for (const Pointer& down : dictionary_.synsets[broader->second].pointers) {
+      if ((down.symbol != "~" && down.symbol != "~i") || down.target_pos != 'n' || down.target_offset == sense.offset) continue;
+      const auto kin = nouns_.find(down.target_offset);
+      if (kin == nouns_.end()) continue;
+      const std::string& word = dictionary_.synsets[kin->second].words[0];
+      if (word.find(' ') == std::string::npos || is_capitalised(word)) continue;
+      const NounUses own = uses_.own(word);
+      if (own.all < kTellingPhraseUses) continue;
+      ++telling;
+      if (own.counted == 0 && own.definite * 2 > own.all) ++taking;
+    }
+  }
+  return taking >= kTellingPhraseUses && std::uint64_t{taking} * kKinTheWhole >= std::uint64_t{telling} * kKinTheShare;
 }
 
 bool NounArticles::untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const {

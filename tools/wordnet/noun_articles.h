@@ -82,6 +82,9 @@ class NounArticles {
   // than kTellingUses and neither count it nor use it bare ("the lifeblood of India"), or the
   // word's first noun sense is another ("troll" the lure's, not the angling's).
   bool used_as(std::size_t synset, std::string_view word) const;
+  // Whether the kin of several words of a sense (the other kinds of its broader terms) that the
+  // glosses use take "the": at least two, and two in three of those that tell.
+  bool kin_take_the(const Synset& sense) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;

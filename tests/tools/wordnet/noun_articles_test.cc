@@ -700,5 +700,25 @@ TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
   EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
 }
 
+// A noun of several words used too little to tell reads as its kin of several words do, where
+// two in three of those that tell take "the": "the eastern hemisphere" as "the western
+// hemisphere" and "the northern hemisphere".
+TEST(NounArticles, NounsOfSeveralWordsUsedLittleReadAsTheirKin) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 15 n 01 hemisphere 0 003 ~ 00000110 n 0000 ~ 00000120 n 0000 ~i 00000130 n 0000 | half of the "
+      "terrestrial globe\n"
+      "00000110 15 n 01 eastern_hemisphere 0 002 @ 00000100 n 0000 %p 00000140 n 0000 | the hemisphere that "
+      "includes Africa; \"maps of the eastern hemisphere\"\n"
+      "00000120 15 n 01 western_hemisphere 0 001 @ 00000100 n 0000 | the hemisphere that includes America; \"in "
+      "the western hemisphere\"; \"across the western hemisphere\"\n"
+      "00000130 15 n 01 northern_hemisphere 0 001 @i 00000100 n 0000 | the hemisphere to the north; \"in the "
+      "northern hemisphere\"; \"the northern hemisphere\"\n"
+      "00000140 15 n 01 Africa 0 001 #p 00000110 n 0000 | a continent\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Africa is part of the eastern hemisphere."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
