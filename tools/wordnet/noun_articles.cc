@@ -43,6 +43,8 @@ constexpr auto kUncountedHeads = std::to_array<std::string_view>({"process", "ac
 constexpr auto kUncountedEndings = std::to_array<std::string_view>(
     {"ing", "ness", "ity", "ism", "ology", "graphy", "sis", "ence", "ance", "tion", "ment"});
 // An ending in "-ing" is an activity's only on a verb's form: "mainspring" and "earring" count.
+// Heads of the names of one stated theory or law.
+constexpr auto kStatedLaws = std::to_array<std::string_view>({"theory", "hypothesis", "principle", "law"});
 constexpr std::string_view kGerundEnding = "ing";
 constexpr std::size_t kShortestVerbStem = 3;
 constexpr std::string_view kOwnArticle = "the ";
@@ -372,6 +374,14 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
       !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 && own.definite * 2 >= own.all &&
       own.all < kTellingPhraseUses * 2 && kin_take_the(sense)) {
+    return Article::kDefinite;
+  }
+  // A theory or law of several words defined as the one it is: "the wave theory", "the theory
+  // that light is transmitted as waves"; "the law of gravitation".
+  if (const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && definition.size() >= 2 &&
+      definition[0] == "the" && definition[1] == head &&
+      std::find(kStatedLaws.begin(), kStatedLaws.end(), head) != kStatedLaws.end()) {
     return Article::kDefinite;
   }
   if (!countable(synset, word, 0)) return Article::kNone;

@@ -720,5 +720,25 @@ TEST(NounArticles, NounsOfSeveralWordsUsedLittleReadAsTheirKin) {
   EXPECT_THAT(statements, Contains("Africa is part of the eastern hemisphere."));
 }
 
+// A theory or law of several words defined as the one it is takes "the"; one defined otherwise
+// does not.
+TEST(NounArticles, StatedTheoriesTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 09 n 01 scientific_theory 0 000 | a theory that explains scientific observations\n"
+      "00000110 09 n 01 wave_theory 0 001 @ 00000100 n 0000 | (physics) the theory that light is transmitted as "
+      "waves\n"
+      "00000120 09 n 01 law_of_gravitation 0 001 @ 00000100 n 0000 | the law that every mass attracts every "
+      "other mass\n"
+      "00000130 09 n 01 field_theory 0 001 @ 00000100 n 0000 | a theory of fields; \"a field theory\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"The wave theory is a kind of scientific theory.",
+                                "The law of gravitation is a kind of scientific theory.",
+                                "A field theory is a kind of scientific theory."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
