@@ -185,6 +185,11 @@ NounArticles::NounArticles(const Dictionary& dictionary)
   }
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'n' && entry.offsets.size() > 1) first_senses_.emplace(ascii_lowered(entry.lemma), entry.offsets[0]);
+    if (entry.pos == 'n' && entry.offsets.size() == 1) {
+      if (const auto file = files_.find(entry.offsets[0]); file != files_.end()) {
+        only_senses_.emplace(ascii_lowered(entry.lemma), file->second);
+      }
+    }
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
@@ -396,6 +401,17 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
 }
 
+bool NounArticles::names_stuff(std::string_view word) const {
+  const std::string lower = ascii_lowered(word);
+  const auto first = first_senses_.find(lower);
+  if (first != first_senses_.end()) {
+    const auto file = files_.find(first->second);
+    return file != files_.end() && file->second == kNounSubstance;
+  }
+  const auto only = only_senses_.find(lower);
+  return only != only_senses_.end() && only->second == kNounSubstance;
+}
+
 bool NounArticles::kin_take_the(const Synset& sense) const {
   std::uint32_t telling = 0;
   std::uint32_t taking = 0;
@@ -552,7 +568,12 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
     // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
     const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
-    if (often_counted && (uses.counted >= 2 || defined_as_one) &&
+    // A substance named by two substances ("hydrogen sulfide", "calcium bicarbonate") is counted by
+    // its own uses only: its head's count its kinds ("a sulfide").
+    const bool counted_by_head = sense.lex_file == kNounSubstance && word.find(' ') != std::string_view::npos &&
+                                 uses_.own(word).counted == 0 && names_stuff(first_word(word)) &&
+                                 names_stuff(last_word(word));
+    if (often_counted && (uses.counted >= 2 || defined_as_one) && !counted_by_head &&
         !(sense.lex_file == kNounSubstance && head_used_bare(word, uses))) {
       return true;
     }

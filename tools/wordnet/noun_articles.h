@@ -85,6 +85,8 @@ class NounArticles {
   // Whether the kin of several words of a sense (the other kinds of its broader terms) that the
   // glosses use take "the": at least two, and two in three of those that tell.
   bool kin_take_the(const Synset& sense) const;
+  // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
+  bool names_stuff(std::string_view word) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
@@ -103,6 +105,7 @@ class NounArticles {
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
+  std::unordered_map<std::string, std::uint32_t> only_senses_;   // lower-cased lemma of one noun sense -> its file
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

@@ -582,13 +582,20 @@ TEST(NounArticles, UnusedSubstancesWhoseHeadIsAlsoStuffAreStuff) {
       "00000110 27 n 02 Glauber's_salt 0 sal_mirabilis 0 001 @ 00000100 n 0000 | (Na2SO4.10H2O) a colorless salt "
       "used as a cathartic\n"
       "00000200 27 n 01 group 0 000 | a set of atoms; \"a group of atoms\"; \"groups\"; \"one group\"\n"
-      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n",
+      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n"
+      // Named by two substances, it is counted by its own uses, not its head's.
+      "00000300 27 n 01 sulfide 0 000 | a compound of sulfur; \"a sulfide of iron\"; \"sulfides\"; \"one "
+      "sulfide\"\n"
+      "00000310 27 n 01 hydrogen_sulfide 0 001 @ 00000300 n 0000 | a sulfide that smells of rotten eggs\n"
+      "00000320 27 n 01 hydrogen 0 000 | a gaseous element\n",
       "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nsalt n 1 0 1 0 00000100\n", "index.noun", 'n',
-                               dictionary.index));
+  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nhydrogen n 1 0 1 0 00000320\n"
+                               "salt n 1 0 1 0 00000100\nsulfide n 1 0 1 0 00000300\n",
+                               "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("Glauber's salt is a kind of salt."));
   EXPECT_THAT(statements, Contains("A hydrazo group is a kind of group."));
+  EXPECT_THAT(statements, Contains("Hydrogen sulfide is a kind of sulfide."));
 }
 
 // So is a stretch of time: "arrived in time" beside "a time of crisis"; "X of Y" is not read by
