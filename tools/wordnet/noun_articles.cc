@@ -80,6 +80,21 @@ bool is_number(std::string_view word) {
          std::find(kNumbers.begin(), kNumbers.end(), word) != kNumbers.end();
 }
 
+// Whether a person is defined as one by kin or as a personification, and not as one of a kind:
+// "son of Odin", "ancient personification of the sea" (Pontus), but "a supporter of the Orleans
+// branch ... descended from a younger brother".
+bool defined_by_kin(const Synset& sense, const std::vector<std::string>& definition) {
+  if (definition.empty() || definition[0] == "a" || definition[0] == "an" || definition[0] == "any") return false;
+  const std::string text = ascii_lowered(gloss_definition(sense.gloss));
+  constexpr auto kKin = std::to_array<std::string_view>({"son of ", "daughter of ", "father of ", "mother of ",
+                                                        "wife of ", "husband of ", "brother of ", "sister of ",
+                                                        "personification"});
+  return std::any_of(kKin.begin(), kKin.end(), [&](std::string_view kin) {
+    const std::size_t at = text.find(kin);
+    return at != std::string::npos && (at == 0 || text[at - 1] == ' ');
+  });
+}
+
 // Whether a definition opens "one of the" and a number: "one of the three Graces", "one of the 7
 // Pleiades" define one named member of a counted group, no kind of person.
 bool one_of_a_numbered_group(const std::vector<std::string>& definition) {
@@ -302,7 +317,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   const std::vector<std::string> definition = definition_words(sense);
   if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
   const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i") &&
-                              !one_of_a_numbered_group(definition);
+                              !one_of_a_numbered_group(definition) && !defined_by_kin(sense, definition);
   // A named group of persons defined by its number: "the Pleiades", "7 daughters of Atlas".
   if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
     return Article::kDefinite;

@@ -638,18 +638,23 @@ TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
 
 // A capitalised person defined as "one of the 7 Pleiades" is one named member of a numbered
 // group, not a kind of person as "a Mohawk" is; the group, defined by its number, takes "the".
-TEST(NounArticles, MembersOfNumberedGroupsAreNamed) {
+// So is one defined by kin or as a personification, but not one defined as one of a kind.
+TEST(NounArticles, PersonsDefinedAsOneAreNamed) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
       "00000100 18 n 01 nymph 0 000 | a minor goddess\n"
       "00000110 18 n 01 Pleiades 0 002 @ 00000100 n 0000 %m 00000120 n 0000 | (Greek mythology) 7 daughters of Atlas\n"
       "00000120 18 n 01 Sterope 0 002 @ 00000100 n 0000 #m 00000110 n 0000 | (Greek mythology) one of the 7 "
       "Pleiades\n"
-      "00000130 18 n 01 Oread 0 001 @ 00000100 n 0000 | (Greek mythology) one of the mountain nymphs\n",
+      "00000130 18 n 01 Oread 0 001 @ 00000100 n 0000 | (Greek mythology) one of the mountain nymphs\n"
+      "00000140 18 n 01 Pontus 0 001 @ 00000100 n 0000 | (Greek mythology) personification of the sea; father "
+      "of Nereus\n"
+      "00000150 18 n 01 Naiad 0 001 @ 00000100 n 0000 | a nymph of springs; daughter of a river god\n",
       "data.noun", 'n', dictionary.synsets));
   const std::vector<std::string> statements = module_statements(dictionary);
   for (const char* statement : {"Sterope is a member of the Pleiades.", "Sterope is a kind of nymph.",
-                                "An Oread is a kind of nymph."}) {
+                                "An Oread is a kind of nymph.", "Pontus is a kind of nymph.",
+                                "A Naiad is a kind of nymph."}) {
     EXPECT_THAT(statements, Contains(statement));
   }
 }
