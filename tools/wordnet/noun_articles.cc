@@ -11,6 +11,13 @@
 namespace tolvaran::wordnet {
 namespace {
 
+// Whether the glosses' many uses of a word, over all its senses, count it: in one use in
+// kCountedShare, or at least twice as often as they use it bare ("a center" 98 of 419 uses, 1 bare).
+bool counted_by_many_uses(const NounUses& uses) {
+  return uses.all >= kTellingUses && uses.counted >= 2 &&
+         (std::uint64_t{uses.counted} * kCountedShare >= uses.all || uses.counted >= std::uint64_t{uses.bare} * 2);
+}
+
 // A word used at least kTellingUses times in the glosses and never counted, or (a one-word noun
 // that is no adjective) counted in fewer than one use in kRareCountShare, is a mass noun
 // ("information" 474 uses, none counted; "cotton" 3 of 144); below kWeakUses uses a food is read
@@ -461,16 +468,26 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
   const bool defined_counted = starts_counted(definition);
   if (defined_counted && !mass_files_.split(file, true) && !mass_files_.mass(file, true)) return false;
   if (uses_.counted_in(gloss_examples(sense.gloss), word)) return false;
-  // The uses of a word whose first noun sense is of another file are that sense's, however many
-  // ("a court of law"): they tell nothing of this one (court the deference).
+  // Uses that count the word often tell it is counted, whichever sense of the file they are of,
+  // and so do those of the head of a noun of several words: "a gluteal vein".
+  const NounUses head = uses_.of(word);
+  const bool head_counted = head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all;
+  // A few uses of a word whose first noun sense is of another file are that sense's ("a court of
+  // law"): they tell nothing of this one. Many that count it tell of the word in every sense: "a
+  // headache" the ache, whose first sense is the worry; "a male body" as "a body".
   const auto first = first_senses_.find(ascii_lowered(word));
   const auto first_file = first == first_senses_.end() ? files_.end() : files_.find(first->second);
   if (first_file == files_.end() || first->second == sense.offset || first_file->second == file) {
-    if (used_as(synset, word)) return false;
-    // Uses that count the word often tell it is counted, whichever sense of the file they are of,
-    // and so do those of the head of a noun of several words: "a gluteal vein".
-    const NounUses head = uses_.of(word);
-    if (head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all) return false;
+    if (used_as(synset, word) || head_counted) return false;
+  }
+  if (counted_by_many_uses(head)) return false;
+  // A noun ending in a noun of several words that the glosses count often reads as that one: "a
+  // streptococcal sore throat" as "a sore throat", though "the throat" is seldom counted.
+  for (std::size_t space = word.find(' '); space != std::string_view::npos; space = word.find(' ', space + 1)) {
+    const std::string_view tail = word.substr(space + 1);
+    if (tail.find(' ') == std::string_view::npos) break;
+    const NounUses uses = uses_.own(tail);
+    if (uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all) return false;
   }
   // A file of mass nouns tells of a noun it never uses (countable()), not of one whose uses show
   // nothing or are another sense's: that one is named too.

@@ -125,8 +125,8 @@ TEST(NamedNouns, NounsWhoseUsesShowNothingAreReadAsNeverUsed) {
   }
 }
 
-// The uses of a word whose first sense is of another file are that sense's, however many: "a
-// court of law" counts the lawcourt and tells nothing of court the deference, which is named.
+// A few uses of a word whose first sense is of another file are that sense's: "a court of law"
+// counts the lawcourt and tells nothing of court the deference, which is named.
 TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
   std::string nouns = mass_act_file() +
                       "00000100 06 n 01 court 0 001 @ 00000110 n 0000 | a room in which a lawcourt sits\n"
@@ -134,7 +134,7 @@ TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
                       "00000200 04 n 01 court 0 001 @ 00000210 n 0000 | respectful deference; \"paid court to "
                       "the emperor\"\n"
                       "00000210 04 n 01 deference 0 000 | courteous regard for people's feelings\n";
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 4; ++i) {
     nouns += "000003" + std::to_string(10 + i) + " 18 n 01 judge 0 000 | a public official; \"sat in a court\"\n";
   }
   Dictionary dictionary;
@@ -187,6 +187,35 @@ TEST(NamedNouns, DefinitionsOfTheActOfTellNothing) {
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("A kick is a kind of blow."));
   EXPECT_THAT(statements, Contains("The term \"footstep\" names a kind of step."));
+}
+
+// A word the glosses use often and count often is counted in every sense that nothing else tells
+// of, though its first sense is of another file: "a headache" the ache, whose first sense is the
+// worry. So is a noun ending in a noun of several words that the glosses count: "a streptococcal
+// sore throat" as "a sore throat", though "the throat" is seldom counted.
+TEST(NamedNouns, WordsUsedOftenAreReadByAllTheirUses) {
+  std::string nouns = split_body_file() +
+                      "00000100 09 n 01 headache 0 001 @ 00000110 n 0000 | something that causes anxiety\n"
+                      "00000110 09 n 01 worry 0 000 | something that causes anxiety\n"
+                      "00000200 08 n 01 headache 0 001 @ 00000210 n 0000 | pain in the head\n"
+                      "00000210 08 n 01 ache 0 000 | a dull persistent pain\n"
+                      "00000220 08 n 01 sore_throat 0 001 @ 00000210 n 0000 | inflammation of the pharynx; "
+                      "\"she had a sore throat\"\n"
+                      "00000230 08 n 01 streptococcal_sore_throat 0 001 @ 00000220 n 0000 | infection of the "
+                      "pharynx\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000003" + std::to_string(10 + i) + " 18 n 01 patient 0 000 | a sick person; \"has a headache\"\n";
+    nouns += "000004" + std::to_string(10 + i) + " 06 n 01 gullet 0 000 | the passage down " +
+             (i == 0 ? "a" : "the") + " throat\n";
+  }
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("headache n 2 0 2 0 00000100 00000200\n", "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement :
+       {"A headache is a kind of ache.", "A streptococcal sore throat is a kind of sore throat."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
 }
 
 }  // namespace
