@@ -19,6 +19,9 @@ namespace {
 constexpr std::uint32_t kTellingNouns = 30;
 constexpr std::uint32_t kMassShare = 3;
 constexpr std::uint32_t kMassShareWhole = 5;
+// A file's nouns are clearly counted when fewer than one in kCountedShareWhole of those that tell
+// are mass nouns (artifacts 0.17, objects 0.06), and split between the two shares.
+constexpr std::uint32_t kCountedShareWhole = 5;
 
 struct Told {
   std::uint32_t mass = 0;
@@ -60,7 +63,12 @@ MassNounFiles::MassNounFiles(const Dictionary& dictionary, const WordUses& uses,
   }
   for (const auto& [file, nouns] : told) {
     const std::uint64_t all = std::uint64_t{nouns.mass} + nouns.counted;
-    if (all >= kTellingNouns && std::uint64_t{nouns.mass} * kMassShareWhole > all * kMassShare) mass_.insert(file);
+    if (all < kTellingNouns) continue;
+    if (std::uint64_t{nouns.mass} * kMassShareWhole > all * kMassShare) {
+      mass_.insert(file);
+    } else if (std::uint64_t{nouns.mass} * kCountedShareWhole >= all) {
+      split_.insert(file);
+    }
   }
 }
 

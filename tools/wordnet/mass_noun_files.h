@@ -34,12 +34,20 @@ class MassNounFiles {
     return mass_.contains(key(lex_file, defined_counted));
   }
 
+  // Whether enough of them tell and they are split: neither clearly mass nor clearly counted (at
+  // least one in five mass nouns: noun.body 0.26, noun.communication 0.43; not noun.artifact,
+  // 0.17), so that a noun of the file that tells nothing of itself may be either.
+  bool split(std::uint32_t lex_file, bool defined_counted) const {
+    return split_.contains(key(lex_file, defined_counted));
+  }
+
  private:
   static std::uint32_t key(std::uint32_t lex_file, bool defined_counted) {
     return lex_file * 2 + (defined_counted ? 1 : 0);
   }
 
   std::unordered_set<std::uint32_t> mass_;
+  std::unordered_set<std::uint32_t> split_;
 };
 
 }  // namespace tolvaran::wordnet

@@ -64,9 +64,11 @@ std::size_t word_count(std::string_view name) { return std::count(name.begin(), 
 NameUses::NameUses(const Dictionary& dictionary) {
   std::unordered_set<std::string> nouns;  // lower-case one-word noun lemmas and plurals, to tell a following noun
   std::unordered_set<std::string> verbs;
+  std::unordered_set<std::string> adjectives;  // lower-case adjective lemmas, to tell "the central Sierra Nevada"
   for (const IndexEntry& entry : dictionary.index) {
     if (entry.pos == 'n' && entry.lemma.find(' ') == std::string::npos) nouns.insert(entry.lemma);
     if (entry.pos == 'v') verbs.insert(entry.lemma);
+    if (entry.pos == 'a' || entry.pos == 's') adjectives.insert(entry.lemma);
   }
   // A following plural makes the name a modifier as a singular does ("the Rhone and Saone and
   // Isere rivers"); not the plural of a noun that is a verb too, which may be the verb's form
@@ -89,13 +91,28 @@ NameUses::NameUses(const Dictionary& dictionary) {
   }
   std::string name;
   for (const Synset& synset : dictionary.synsets) {
-    const std::vector<NameToken> tokens = name_tokens(synset.gloss);
+    // A leading topic in parentheses labels the sense ("(New Testament) the four Gospels"): it
+    // is no use of the names in it.
+    std::string_view gloss = synset.gloss;
+    if (const std::size_t close = gloss.find(')'); gloss.starts_with('(') && close != std::string_view::npos) {
+      gloss.remove_prefix(close + 1);
+    }
+    const std::vector<NameToken> tokens = name_tokens(gloss);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       if (!starts_capitalised(tokens[i].text)) continue;
       // "Robert the Bruce": a "the" after a capitalised word belongs to a longer name.
       const bool after_the = i > 0 && !tokens[i - 1].phrase_break_after &&
                              equals_ignoring_ascii_case(tokens[i - 1].text, "the") &&
                              (i == 1 || tokens[i - 2].phrase_break_after || !starts_capitalised(tokens[i - 2].text));
+      // "the central Sierra Nevada", "the northern Atlantic": "the" and an adjective.
+      const bool after_the_and_adjective = i > 1 && !tokens[i - 1].phrase_break_after &&
+                                           !tokens[i - 2].phrase_break_after &&
+                                           adjectives.contains(std::string(tokens[i - 1].text)) &&
+                                           equals_ignoring_ascii_case(tokens[i - 2].text, "the");
+      // "native to southeastern United States": an adjective without "the" before a name is the
+      // glosses' clipped style, which tells nothing of the name's article.
+      const bool after_bare_adjective = !after_the_and_adjective && i > 0 && !tokens[i - 1].phrase_break_after &&
+                                        adjectives.contains(std::string(tokens[i - 1].text));
       // "the Army National Guard", "Sinclair Lewis": a capitalised word right before.
       const bool after_a_name = i > 0 && !tokens[i - 1].phrase_break_after && starts_capitalised(tokens[i - 1].text) &&
                                 !equals_ignoring_ascii_case(tokens[i - 1].text, "the");
@@ -114,7 +131,9 @@ NameUses::NameUses(const Dictionary& dictionary) {
              (!ends_noun_phrase(tokens[end + 1].text) && nouns.contains(std::string(tokens[end + 1].text))));
         if (!followed_by_noun) {
           ++found->second.all;
+          if (after_bare_adjective) ++found->second.after_bare_adjective;
           if (after_the) ++found->second.definite;
+          if (after_the_and_adjective) ++found->second.definite_after_adjective;
           if (after_a_name) ++found->second.after_a_name;
         }
         if (tokens[end].phrase_break_after) break;
@@ -127,6 +146,8 @@ NameUses::NameUses(const Dictionary& dictionary) {
     Uses& sum = heads_[std::string(head)];
     sum.all += uses.all;
     sum.definite += uses.definite;
+    sum.definite_after_adjective += uses.definite_after_adjective;
+    sum.after_bare_adjective += uses.after_bare_adjective;
     sum.after_a_name += uses.after_a_name;
   }
 }
@@ -134,8 +155,21 @@ NameUses::NameUses(const Dictionary& dictionary) {
 std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool with_longer_names) const {
   // A person's name after another is the person's own ("Sinclair Lewis"); any other name after
   // one is part of a longer name ("the Army National Guard").
-  const auto own = [person](const Uses& uses) { return person ? uses.all : uses.all - uses.after_a_name; };
-  const auto mostly_the_of = [&](const Uses& uses) { return std::uint64_t{uses.definite} * 2 > own(uses); };
+  // "Native to southeastern United States" beside "the southeastern United States": the
+  // adjective without "the" is the glosses' clipped style and tells nothing.
+  const auto own = [person](const Uses& uses) {
+    const std::uint32_t clipped = uses.definite_after_adjective > 0 ? uses.after_bare_adjective : 0;
+    return (person ? uses.all : uses.all - uses.after_a_name) - clipped;
+  };
+  // "The" before an adjective tells of a name of one word only when it is used after "the" alone
+  // too or is plural in form: "the first Stuart", "the star Vega" make a counted noun of a name
+  // used bare, where "the first Punic War", "the northern Pennines" do not.
+  const bool one_word = name.find(' ') == std::string_view::npos && !name.ends_with('s');
+  const auto mostly_the_of = [&](const Uses& uses) {
+    const bool adjective_tells = !one_word || uses.definite > 0;
+    const std::uint64_t definite = uses.definite + (adjective_tells ? uses.definite_after_adjective : 0);
+    return definite * 2 > own(uses);
+  };
   if (const auto found = uses_.find(std::string(name)); found != uses_.end() && own(found->second) > 0) {
     // Used too little to tell, beside the longer names it heads ("Ireland and Hebrides", but "the
     // Inner Hebrides", "the Outer Hebrides"): they tell together.
@@ -144,7 +178,9 @@ std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool
         own(longer->second) >= kFewestHeadUses) {
       return mostly_the_of(Uses{found->second.all + longer->second.all,
                                 found->second.definite + longer->second.definite,
-                                found->second.after_a_name + longer->second.after_a_name});
+                                found->second.definite_after_adjective + longer->second.definite_after_adjective,
+                                found->second.after_a_name + longer->second.after_a_name,
+                                found->second.after_bare_adjective + longer->second.after_bare_adjective});
     }
     return mostly_the_of(found->second);
   }

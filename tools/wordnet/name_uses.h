@@ -2,8 +2,12 @@
 // How the database's glosses and examples use each capitalised noun of the database: every use
 // that ends a noun phrase, and those after "the". A name used mostly after "the" takes it ("the
 // Beaufort scale", "the Federal Reserve System", "the Bible"); one used bare keeps none
-// ("Canberra", "Congress"). A use followed by another noun names something else ("the Bible
-// Belt", "a May apple plant") and is not counted. A name the glosses never use is read as the
+// ("Canberra", "Congress"); "the" before an adjective before the name counts too ("the
+// central Sierra Nevada"), but for a name of one word only when it is used after "the" alone as
+// well. An adjective without "the" before a name is the glosses' clipped style ("native to
+// southeastern United States") where they write "the" before such a phrase too, and tells nothing
+// then. A use followed by another noun names something else ("the Bible Belt", "a May apple
+// plant") and is not counted. A name the glosses never use is read as the
 // names of its head are ("Namib Desert" as "the Gobi Desert", "Jersey City" as "Kansas City";
 // "Church of the Brethren" as "the Church of England").
 #include <cstdint>
@@ -33,8 +37,10 @@ class NameUses {
  private:
   struct Uses {
     std::uint32_t all = 0;
-    std::uint32_t definite = 0;
+    std::uint32_t definite = 0;                  // right after "the"
+    std::uint32_t definite_after_adjective = 0;  // after "the" and an adjective
     std::uint32_t after_a_name = 0;  // right after another capitalised word
+    std::uint32_t after_bare_adjective = 0;  // after an adjective without "the"
   };
   std::unordered_map<std::string, Uses> uses_;  // every capitalised noun of the database
   std::unordered_map<std::string, Uses> heads_;  // the uses of the names of several words, by head

@@ -11,6 +11,13 @@
 namespace tolvaran::wordnet {
 namespace {
 
+// Whether the glosses' many uses of a word, over all its senses, count it: in one use in
+// kCountedShare, or at least twice as often as they use it bare ("a center" 98 of 419 uses, 1 bare).
+bool counted_by_many_uses(const NounUses& uses) {
+  return uses.all >= kTellingUses && uses.counted >= 2 &&
+         (std::uint64_t{uses.counted} * kCountedShare >= uses.all || uses.counted >= std::uint64_t{uses.bare} * 2);
+}
+
 // A word used at least kTellingUses times in the glosses and never counted, or (a one-word noun
 // that is no adjective) counted in fewer than one use in kRareCountShare, is a mass noun
 // ("information" 474 uses, none counted; "cotton" 3 of 144); below kWeakUses uses a food is read
@@ -19,6 +26,9 @@ constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
 // Uses after "the" that tell a noun of several words, used seldom, names one thing.
 constexpr std::uint32_t kTellingPhraseUses = 2;
+// Kin of several words read as "the" when two in three of those that tell take it.
+constexpr std::uint32_t kKinTheShare = 2;
+constexpr std::uint32_t kKinTheWhole = 3;
 // Instances of a class whose names the glosses use, enough to tell how its other names are read.
 constexpr std::uint32_t kTellingInstances = 3;
 // Names of a class take "the" when more than three in five of its used names do: a class of
@@ -28,16 +38,20 @@ constexpr std::uint32_t kClassShareTaking = 3;
 constexpr std::uint32_t kClassShareWhole = 5;
 constexpr int kDeepestBroaderTerm = 20;
 
-// Definitions that name an activity, a field or a condition rather than a thing: "the act of
+// Definitions that name an activity, a field or a condition rather than a thing: "the process of
 // administering medication", "the branch of medicine that ...", "the state of being pregnant".
-constexpr auto kUncountedHeads = std::to_array<std::string_view>({"act", "process", "activity", "practice",
-                                                                  "science", "study", "branch", "art", "business",
-                                                                  "state", "quality", "condition"});
+// Not "the act of", which names one act as often as the activity ("a ruff": "the act of taking a
+// trick with a trump"; "a kick").
+constexpr auto kUncountedHeads = std::to_array<std::string_view>({"process", "activity", "practice", "science",
+                                                                  "study", "branch", "art", "business", "state",
+                                                                  "quality", "condition"});
 // Endings of nouns of activities and qualities, mass nouns when the glosses never count them
 // ("roentgenography", "electrolysis", "adeptness", "appalling").
 constexpr auto kUncountedEndings = std::to_array<std::string_view>(
     {"ing", "ness", "ity", "ism", "ology", "graphy", "sis", "ence", "ance", "tion", "ment"});
 // An ending in "-ing" is an activity's only on a verb's form: "mainspring" and "earring" count.
+// Heads of the names of one stated theory or law.
+constexpr auto kStatedLaws = std::to_array<std::string_view>({"theory", "hypothesis", "principle", "law"});
 constexpr std::string_view kGerundEnding = "ing";
 constexpr std::size_t kShortestVerbStem = 3;
 constexpr std::string_view kOwnArticle = "the ";
@@ -58,6 +72,41 @@ std::vector<std::string> definition_words(const Synset& synset) {
     i = end;
   }
   return words;
+}
+
+// Whether a definition speaks of the earth: "of the Earth", "the earth's surface".
+bool of_the_earth(std::string_view definition) {
+  const std::string lower = ascii_lowered(definition);
+  return lower.find("of the earth") != std::string::npos || lower.find("the earth's") != std::string::npos;
+}
+
+bool is_number(std::string_view word) {
+  constexpr auto kNumbers = std::to_array<std::string_view>(
+      {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"});
+  return (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) ||
+         std::find(kNumbers.begin(), kNumbers.end(), word) != kNumbers.end();
+}
+
+// Whether a person is defined as one by kin or as a personification, and not as one of a kind:
+// "son of Odin", "ancient personification of the sea" (Pontus), but "a supporter of the Orleans
+// branch ... descended from a younger brother".
+bool defined_by_kin(const Synset& sense, const std::vector<std::string>& definition) {
+  if (definition.empty() || definition[0] == "a" || definition[0] == "an" || definition[0] == "any") return false;
+  const std::string text = ascii_lowered(gloss_definition(sense.gloss));
+  constexpr auto kKin = std::to_array<std::string_view>({"son of ", "daughter of ", "father of ", "mother of ",
+                                                        "wife of ", "husband of ", "brother of ", "sister of ",
+                                                        "personification"});
+  return std::any_of(kKin.begin(), kKin.end(), [&](std::string_view kin) {
+    const std::size_t at = text.find(kin);
+    return at != std::string::npos && (at == 0 || text[at - 1] == ' ');
+  });
+}
+
+// Whether a definition opens "one of the" and a number: "one of the three Graces", "one of the 7
+// Pleiades" define one named member of a counted group, no kind of person.
+bool one_of_a_numbered_group(const std::vector<std::string>& definition) {
+  return definition.size() >= 4 && definition[0] == "one" && definition[1] == "of" && definition[2] == "the" &&
+         is_number(definition[3]);
 }
 
 // The head of a definition's first noun phrase, lower-cased: its last word before a word that
@@ -142,18 +191,27 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     const Synset& synset = dictionary.synsets[i];
     if (synset.pos != 'n') continue;
     nouns_.emplace(synset.offset, i);
+    files_.emplace(synset.offset, synset.lex_file);
     for (const std::string& word : synset.words) {
       if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
+      if (is_capitalised(word)) capitalised_nouns_.insert(word);
       // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense.
       const std::size_t space = word.find(' ');
       if (space == std::string::npos || is_capitalised(word) || !is_capitalised(word.substr(space + 1))) continue;
       const std::string_view name = std::string_view(word).substr(space + 1);
       if (std::find(synset.words.begin(), synset.words.end(), name) != synset.words.end()) {
         ranked_names_.insert(ascii_lowered(name));
+        ranks_.insert(word.substr(0, space));
       }
     }
   }
   for (const IndexEntry& entry : dictionary.index) {
+    if (entry.pos == 'n' && entry.offsets.size() > 1) first_senses_.emplace(ascii_lowered(entry.lemma), entry.offsets[0]);
+    if (entry.pos == 'n' && entry.offsets.size() == 1) {
+      if (const auto file = files_.find(entry.offsets[0]); file != files_.end()) {
+        only_senses_.emplace(ascii_lowered(entry.lemma), file->second);
+      }
+    }
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
   }
@@ -243,8 +301,14 @@ std::optional<bool> NounArticles::class_takes_the(const Synset& sense) const {
 bool NounArticles::is_scientific_name(std::string_view word) const {
   if (word.starts_with("genus ")) return true;
   if (!is_capitalised(word)) {
+    // "division Eubacteria": a rank before a capitalised word is a scientific name, whether or
+    // not the name stands alone in its sense; not before a noun of its own ("a family Bible").
     const std::size_t space = word.find(' ');
-    return space != std::string_view::npos && ranked_names_.contains(ascii_lowered(word.substr(space + 1)));
+    if (space == std::string_view::npos) return false;
+    const std::string_view name = word.substr(space + 1);
+    return ranked_names_.contains(ascii_lowered(name)) ||
+           (ranks_.contains(std::string(word.substr(0, space))) && is_capitalised(name) &&
+            name.find(' ') == std::string_view::npos && !capitalised_nouns_.contains(std::string(name)));
   }
   return ranked_names_.contains(ascii_lowered(word)) || genus_words_.contains("genus " + ascii_lowered(first_word(word)));
 }
@@ -259,7 +323,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   // defined as "people having the same social status").
   const std::vector<std::string> definition = definition_words(sense);
   if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
-  const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i");
+  const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i") &&
+                              !one_of_a_numbered_group(definition) && !defined_by_kin(sense, definition);
+  // A named group of persons defined by its number: "the Pleiades", "7 daughters of Atlas".
+  if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
+    return Article::kDefinite;
+  }
   if (is_capitalised(word) && !kind_of_person) {
     const bool proper = is_capitalised(last_word(word));
     // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian
@@ -277,15 +346,24 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       std::optional<bool> the =
           peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
       const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
-      const bool plural_head = proper && word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
-                               uses_.is_plural_form(head);
-      if (!the && !plural_head) the = class_takes_the(sense);
+      // So does a group named by one plural of a noun, however defined: "the Shakers", "a
+      // Christian sect".
+      const bool group_of_one_plural = word.find(' ') == std::string_view::npos && sense.lex_file == kNounGroup &&
+                                       head.ends_with('s') && !head.ends_with("ss") &&
+                                       uses_.is_noun(std::string_view(head).substr(0, head.size() - 1));
+      const bool plural_head =
+          proper && ((word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
+                      uses_.is_plural_form(head)) ||
+                     group_of_one_plural);
       // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
       // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
       // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
-      // Arts", "a master's degree in arts and sciences").
+      // Arts", "a master's degree in arts and sciences"). Its class's names, mostly of one word
+      // ("Agincourt", a battle), tell nothing of it ("the Battle of the Ardennes Bulge"), but for
+      // a place, named after its class as the others are ("Port of Spain", a capital, as "Lhasa").
       const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
                             uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
+      if (!the && !plural_head && (!one_of_y || sense.lex_file == kNounLocation)) the = class_takes_the(sense);
       if (the.value_or(plural_head || one_of_y)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;
@@ -317,7 +395,114 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
     return Article::kDefinite;
   }
-  return countable(synset, word, 0) ? Article::kIndefinite : Article::kNone;
+  // Used too little to tell, it reads as its kin of several words do: "the eastern hemisphere"
+  // as "the western hemisphere" and "the northern hemisphere".
+  if (const NounUses own = uses_.own(word);
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
+      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 && own.definite * 2 >= own.all &&
+      own.all < kTellingPhraseUses * 2 && kin_take_the(sense)) {
+    return Article::kDefinite;
+  }
+  // A theory or law of several words defined as the one it is: "the wave theory", "the theory
+  // that light is transmitted as waves"; "the law of gravitation".
+  if (const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+      word.find(' ') != std::string_view::npos && !is_capitalised(word) && definition.size() >= 2 &&
+      definition[0] == "the" && definition[1] == head &&
+      std::find(kStatedLaws.begin(), kStatedLaws.end(), head) != kStatedLaws.end()) {
+    return Article::kDefinite;
+  }
+  if (!countable(synset, word, 0)) return Article::kNone;
+  // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
+  // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
+  // has many of ("a body of water", "the part of the earth's surface covered with water").
+  if ((sense.lex_file == kNounLocation || sense.lex_file == kNounObject) && !is_capitalised(word) &&
+      word.find(' ') == std::string_view::npos &&
+      !definition.empty() && definition[0] == "the" && of_the_earth(gloss_definition(sense.gloss))) {
+    return Article::kDefinite;
+  }
+  return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
+}
+
+bool NounArticles::names_stuff(std::string_view word) const {
+  const std::string lower = ascii_lowered(word);
+  const auto first = first_senses_.find(lower);
+  if (first != first_senses_.end()) {
+    const auto file = files_.find(first->second);
+    return file != files_.end() && file->second == kNounSubstance;
+  }
+  const auto only = only_senses_.find(lower);
+  return only != only_senses_.end() && only->second == kNounSubstance;
+}
+
+bool NounArticles::kin_take_the(const Synset& sense) const {
+  std::uint32_t telling = 0;
+  std::uint32_t taking = 0;
+  for (const Pointer& up : sense.pointers) {
+    if (up.symbol != "@" || up.target_pos != 'n') continue;
+    const auto broader = nouns_.find(up.target_offset);
+    if (broader == nouns_.end()) continue;
+    for (const Pointer& down : dictionary_.synsets[broader->second].pointers) {
+      if ((down.symbol != "~" && down.symbol != "~i") || down.target_pos != 'n' || down.target_offset == sense.offset) continue;
+      const auto kin = nouns_.find(down.target_offset);
+      if (kin == nouns_.end()) continue;
+      const std::string& word = dictionary_.synsets[kin->second].words[0];
+      if (word.find(' ') == std::string::npos || is_capitalised(word)) continue;
+      const NounUses own = uses_.own(word);
+      if (own.all < kTellingPhraseUses) continue;
+      ++telling;
+      if (own.counted == 0 && own.definite * 2 > own.all) ++taking;
+    }
+  }
+  return taking >= kTellingPhraseUses && std::uint64_t{taking} * kKinTheWhole >= std::uint64_t{telling} * kKinTheShare;
+}
+
+bool NounArticles::untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const {
+  const Synset& sense = dictionary_.synsets[synset];
+  const std::uint32_t file = sense.lex_file;
+  if (is_capitalised(word) || file == kNounPerson || file == kNounAnimal || file == kNounPlant ||
+      file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
+    return false;
+  }
+  // A definition that counts the noun ("a game in which ...") tells only in a file whose nouns so
+  // defined are clearly counted: of the acts so defined, one in four is a mass noun.
+  const bool defined_counted = starts_counted(definition);
+  if (defined_counted && !mass_files_.split(file, true) && !mass_files_.mass(file, true)) return false;
+  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return false;
+  // Uses that count the word often tell it is counted, whichever sense of the file they are of,
+  // and so do those of the head of a noun of several words: "a gluteal vein".
+  const NounUses head = uses_.of(word);
+  const bool head_counted = head.counted > 0 && std::uint64_t{head.counted} * kCountedShare >= head.all;
+  // A few uses of a word whose first noun sense is of another file are that sense's ("a court of
+  // law"): they tell nothing of this one. Many that count it tell of the word in every sense: "a
+  // headache" the ache, whose first sense is the worry; "a male body" as "a body".
+  const auto first = first_senses_.find(ascii_lowered(word));
+  const auto first_file = first == first_senses_.end() ? files_.end() : files_.find(first->second);
+  if (first_file == files_.end() || first->second == sense.offset || first_file->second == file) {
+    if (used_as(synset, word) || head_counted) return false;
+  }
+  if (counted_by_many_uses(head)) return false;
+  // A noun ending in a noun of several words that the glosses count often reads as that one: "a
+  // streptococcal sore throat" as "a sore throat", though "the throat" is seldom counted.
+  for (std::size_t space = word.find(' '); space != std::string_view::npos; space = word.find(' ', space + 1)) {
+    const std::string_view tail = word.substr(space + 1);
+    if (tail.find(' ') == std::string_view::npos) break;
+    const NounUses uses = uses_.own(tail);
+    if (uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all) return false;
+  }
+  // A file of mass nouns tells of a noun it never uses (countable()), not of one whose uses show
+  // nothing or are another sense's: that one is named too.
+  return mass_files_.split(file, defined_counted) || mass_files_.mass(file, defined_counted);
+}
+
+bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
+  const NounUses own = uses_.own(word);
+  const std::uint32_t all = own.all;
+  if (all == 0) return false;
+  if (all >= kTellingUses) return true;
+  // Uses that neither count the word nor use it bare ("the lifeblood of India") show nothing.
+  if (own.counted == 0 && own.bare == 0) return false;
+  const auto first = first_senses_.find(ascii_lowered(word));
+  return first == first_senses_.end() || first->second == dictionary_.synsets[synset].offset;
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {
@@ -415,7 +600,12 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A definition that opens "a highly poisonous gas" counts the kind of stuff, not the word: a
     // substance the glosses never use is stuff ("hydrogen cyanide"), a food one item ("a quandong").
     const bool defined_as_one = uses.all == 0 && starts_counted(definition) && sense.lex_file == kNounFood;
-    if (often_counted && (uses.counted >= 2 || defined_as_one) &&
+    // A substance named by two substances ("hydrogen sulfide", "calcium bicarbonate") is counted by
+    // its own uses only: its head's count its kinds ("a sulfide").
+    const bool counted_by_head = sense.lex_file == kNounSubstance && word.find(' ') != std::string_view::npos &&
+                                 uses_.own(word).counted == 0 && names_stuff(first_word(word)) &&
+                                 names_stuff(last_word(word));
+    if (often_counted && (uses.counted >= 2 || defined_as_one) && !counted_by_head &&
         !(sense.lex_file == kNounSubstance && head_used_bare(word, uses))) {
       return true;
     }
@@ -446,9 +636,9 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     if (!head.empty() && uses_.is_plural_form(head)) return false;
   }
   if (sense.lex_file == kNounTime && head_used_bare(word, uses)) return false;
-  // Never used, a kind of a broader term whose used kinds are clearly mass nouns: "georgette", a
-  // fabric, as "silk" and "linen".
-  if (uses_.own(word).all == 0 && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
+  // Never used (or not as this sense, used_as), a kind of a broader term whose used kinds are
+  // clearly mass nouns: "georgette", a fabric, as "silk" and "linen".
+  if (!used_as(synset, word) && !is_capitalised(word) && mass_kinds_.mass(synset)) return false;
   // Never used, of a file whose nouns are clearly mass nouns: "bhakti", "thermogravimetry"; of
   // several words, not where its head is often counted ("a plantar reflex").
   const bool head_counted = uses.counted > 0 && std::uint64_t{uses.counted} * kCountedShare >= uses.all;

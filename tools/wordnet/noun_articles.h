@@ -2,7 +2,7 @@
 // The article a noun takes as the subject or object of a sentence, by the dictionary's own
 // evidence rather than by lists of words:
 //  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera", "Diomedeidae"
-//    beside "family Diomedeidae") or a proper
+//    beside "family Diomedeidae", and so "division Eubacteria") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
 //    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
 //    System", "the Beaufort scale": NameUses), or, never used, one whose class's names take it
@@ -14,7 +14,9 @@
 //    brave");
 //  - "the" for a noun that the glosses use mostly after "the" and never count, unless its
 //    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
-//  - none for a mass noun (countable()), "a" or "an" for any other noun.
+//  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
+//    common noun that nothing tells of (untold()), which a sentence names as a term where it
+//    can ("The term "driftage" names a kind of deviation") and otherwise counts.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,7 +35,7 @@
 
 namespace tolvaran::wordnet {
 
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite };
+enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold };
 
 class NounArticles {
  public:
@@ -70,6 +72,21 @@ class NounArticles {
   // kRareCountShare ("rich in salt", "in time"): the noun is then stuff or a stretch of time as
   // its head is there, the head's counted uses counting its kinds ("a salt", "a time").
   bool head_used_bare(std::string_view word, const NounUses& head) const;
+  // Whether nothing tells how a common noun read as counted is counted: the glosses never use it
+  // as this sense (used_as), nor count it often, or their uses are those of its word's first
+  // sense, of another file; its examples do not count it, and the used nouns of its file, defined
+  // as it is (counted: "a game in which", or not), are not clearly counted ones (split, or mass).
+  // Persons, animals, plants and stuff are read by their kind.
+  bool untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const;
+  // Whether the glosses use `word` and their uses tell of this sense: not where they are fewer
+  // than kTellingUses and neither count it nor use it bare ("the lifeblood of India"), or the
+  // word's first noun sense is another ("troll" the lure's, not the angling's).
+  bool used_as(std::size_t synset, std::string_view word) const;
+  // Whether the kin of several words of a sense (the other kinds of its broader terms) that the
+  // glosses use take "the": at least two, and two in three of those that tell.
+  bool kin_take_the(const Synset& sense) const;
+  // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
+  bool names_stuff(std::string_view word) const;
 
   const Dictionary& dictionary_;
   const PluralNouns plurals_;
@@ -81,9 +98,14 @@ class NounArticles {
   std::unordered_map<std::uint32_t, std::size_t> nouns_;  // offset -> synset, for broader terms
   std::unordered_set<std::string> genus_words_;           // "genus monstera", lower-cased
   std::unordered_set<std::string> ranked_names_;          // "diomedeidae" of "family Diomedeidae"
+  std::unordered_set<std::string> ranks_;                 // "family" of "family Diomedeidae"
+  std::unordered_set<std::string> capitalised_nouns_;     // noun words as written: "Bible", "Canberra"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
+  std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
+  std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
+  std::unordered_map<std::string, std::uint32_t> only_senses_;   // lower-cased lemma of one noun sense -> its file
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

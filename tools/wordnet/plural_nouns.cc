@@ -53,8 +53,10 @@ PluralNouns::PluralNouns(const Dictionary& dictionary) {
   const auto is_singular_of = [&](const std::string& singular, const std::string& lemma) {
     return singular != lemma && singular.size() >= kShortestSingular && common_nouns.contains(singular);
   };
-  for (const std::string& lemma : common_nouns) {
-    if (!lemma.ends_with('s') || lemma.ends_with("ss") || heads_an_of_phrase(lemma)) continue;
+  for (const std::string& noun : common_nouns) {
+    // "grains of paradise" is plural as "grains" is; "field of operations" singular as "field".
+    const std::string lemma = heads_an_of_phrase(noun) ? noun.substr(0, noun.find(" of ")) : noun;
+    if (!lemma.ends_with('s') || lemma.ends_with("ss")) continue;
     if (std::find(kSingularsThatLookPlural.begin(), kSingularsThatLookPlural.end(), lemma) !=
         kSingularsThatLookPlural.end()) {
       continue;
@@ -71,7 +73,7 @@ PluralNouns::PluralNouns(const Dictionary& dictionary) {
       singular += rule.replacement;
       plural = is_singular_of(singular, lemma);
     }
-    if (plural) plurals_.insert(lemma);
+    if (plural) plurals_.insert(noun);
   }
 }
 

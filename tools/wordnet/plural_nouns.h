@@ -7,8 +7,8 @@
 //    detachment rules (s, ses -> s, xes -> x, zes -> z, ches -> ch, shes -> sh, ies -> y), that
 //    is a noun written lower-case somewhere in the database and at least three letters long
 //    (one- and two-letter "singulars" are letter names and symbols: "os" is no plural of "o");
-// unless its head comes before an "of" ("field of operations") or it is one of the known
-// singulars that merely look plural ("species", "means", "a crossroads", "a glassworks").
+// "X of Y" is one when X is ("grains of paradise", not "field of operations"); none is one of
+// the known singulars that merely look plural ("species", "means", "a crossroads", "a glassworks").
 #include <string>
 #include <string_view>
 #include <unordered_set>

@@ -139,6 +139,12 @@ WordUses::WordUses(const Dictionary& dictionary) {
     std::vector<WrittenAs> written;
     const std::vector<std::string> words = gloss_words(synset.gloss, &written);
     for (std::size_t i = 0; i < words.size(); ++i) {
+      // A word of a capitalised name of several words ("Costa Rica", "Blue Peter") is the name's.
+      const auto capitalised_at = [&](std::size_t j) { return j < words.size() && written[j].capitalised; };
+      if (written[i].capitalised && ((i > 0 && written[i].follows_word && capitalised_at(i - 1)) ||
+                                     (capitalised_at(i + 1) && written[i + 1].follows_word))) {
+        continue;
+      }
       ++uses_[words[i]];
       // A name ("with Whitehead", "on Mohs scale") stands bare whatever it names.
       const bool bare = bare_at(words, i) && !written[i].capitalised && written[i].follows_word;

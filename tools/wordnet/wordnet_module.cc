@@ -86,7 +86,8 @@ std::string phrase(Side side) {
   if (side.pos == 'v') return fmt::format("to {}", word);
   if (side.pos != 'n') return std::string(word);
   switch (side.article) {
-    case Article::kIndefinite: return fmt::format("{} {}", indefinite_article(word), word);
+    case Article::kIndefinite:
+    case Article::kUntold: return fmt::format("{} {}", indefinite_article(word), word);
     case Article::kDefinite: return fmt::format("the {}", word);
     case Article::kNone: break;
   }
@@ -396,7 +397,14 @@ class DescriptionMaker {
         const Article object_article = rule->relation == "CONTAINS"   ? Article::kNone
                                        : rule->relation == "IN_USAGE" ? class_article(*target, object_word)
                                                                       : noun_article(*target, object_word);
-        fact.statement = statement_text(rule->statement, {subject_text, synset.pos, subject_article},
+        // A noun whose count nothing tells is named as a term where the rule can ("The term
+        // \"driftage\" names a kind of deviation"); the subject first, as the sentence is about it.
+        // Not an entity name that tells two senses apart ("garlic (flavorer)"), which is no word.
+        const std::string_view pattern =
+            subject_article == Article::kUntold && !alike && !rule->named_subject.empty()  ? rule->named_subject
+            : object_article == Article::kUntold && !alike && !rule->named_object.empty() ? rule->named_object
+                                                                                          : rule->statement;
+        fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article},
                                         {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));

@@ -15,9 +15,14 @@ struct RelationInfo {
 // Statement placeholders: {S} the subject as a phrase with its article ("A dog", "To run"),
 // {s} the same without the capital, {Sw} / {sw} the bare subject word, {o} / {ow} the same for
 // the object, {sp} / {op} the part of speech ("noun", "verb", "adjective", "adverb").
+// A noun whose count nothing tells (Article::kUntold) is named as a word where the rule has a
+// form for it, which needs no article: `named_subject` when the subject is such a noun,
+// `named_object` when the object is; empty where there is none, and the noun is then counted.
 struct PointerRule {
   std::string_view relation;
   std::string_view statement;
+  std::string_view named_subject = {};
+  std::string_view named_object = {};
 };
 
 // Every relation the builder may write, in the module's relation order.

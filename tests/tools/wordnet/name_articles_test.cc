@@ -72,5 +72,69 @@ TEST(NameArticles, NamesUsedLittleReadWithTheLongerNamesTheyHead) {
   }
 }
 
+// A leading topic in parentheses labels a sense and is no use of the name in it: "(New
+// Testament) the rising of the body" three times beside "the New Testament" twice leaves the
+// name used after "the".
+TEST(NameArticles, TopicLabelsAreNoUsesOfTheirNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 New_Testament 0 001 %p 00000110 n 0000 | the collection of books of the Gospels\n"
+      "00000110 10 n 01 Mark 0 001 #p 00000100 n 0000 | the second of the four Gospels in the New Testament\n"
+      "00000120 04 n 01 resurrection 0 000 | (New Testament) the rising of the body of Jesus\n"
+      "00000130 04 n 01 ascension 0 000 | (New Testament) the rising of the body of Jesus into heaven\n"
+      "00000140 18 n 01 Magus 0 000 | (New Testament) a sage from the East; \"the Magi of the New Testament\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Mark is part of the New Testament."));
+  EXPECT_THAT(statements, Contains("The New Testament has Mark as a part."));
+}
+
+// "The" before an adjective before a name is the name's: "the central Sierra Nevada" and "the
+// high Sierra Nevada" with "in the Sierra Nevada" outweigh "slopes of Sierra Nevada" twice.
+TEST(NameArticles, TheBeforeAnAdjectiveIsTheNames) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 Sierra_Nevada 0 001 %p 00000110 n 0000 | a mountain range in eastern California\n"
+      "00000110 17 n 01 Whitney 0 001 #p 00000100 n 0000 | a mountain peak; \"hiking in the Sierra Nevada\"\n"
+      "00000120 20 n 01 lupine 0 000 | a plant of the western slopes of Sierra Nevada; \"foothills of Sierra "
+      "Nevada\"\n"
+      "00000130 18 n 01 Miwok 0 000 | a people of the central Sierra Nevada; \"meadows of the high Sierra "
+      "Nevada\"\n"
+      // A name of one word used only after "the" and an adjective is a counted noun there.
+      "00000140 17 n 01 Vega 0 001 #m 00000150 n 0000 | the brightest star in Lyra\n"
+      "00000150 08 n 01 Lyra 0 001 %m 00000140 n 0000 | a constellation; \"the star Vega\"\n"
+      "00000160 11 n 01 Punic_War 0 001 %p 00000170 n 0000 | a war; \"the second Punic War\"\n"
+      "00000170 15 n 01 Cannae 0 001 #p 00000160 n 0000 | a battle of 216 BC\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file(
+      "central a 1 0 1 0 00000200\nhigh a 1 0 1 0 00000210\nsecond a 1 0 1 0 00000220\nstar a 1 0 1 0 00000230\n",
+      "index.adj", 'a', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Whitney is part of the Sierra Nevada."));
+  EXPECT_THAT(statements, Contains("Cannae is part of the Punic War."));
+  EXPECT_THAT(statements, Contains("Vega is a member of Lyra."));
+}
+
+// The glosses drop "the" before an adjective and a name ("a shrub of southeastern United
+// States"); where they also write "the" before the same kind of phrase, the clipped uses tell
+// nothing and the name reads as its other uses do.
+TEST(NameArticles, ClippedUsesAfterAnAdjectiveTellNothing) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 15 n 01 United_States 0 001 %p 00000110 n 0000 | a republic; \"born in the United States\"\n"
+      "00000110 15 n 01 Ohio 0 001 #p 00000100 n 0000 | a state of the eastern United States\n"
+      "00000120 20 n 01 titi 0 000 | a shrub of southeastern United States\n"
+      "00000130 20 n 01 sumac 0 000 | a shrub of southeastern United States\n"
+      "00000140 20 n 01 yaupon 0 000 | a holly of southeastern United States\n"
+      "00000150 15 n 01 Kent 0 001 #p 00000160 n 0000 | a county of southeastern England\n"
+      "00000160 15 n 01 England 0 001 %p 00000150 n 0000 | a part of Britain; \"the history of England\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("eastern a 1 0 1 0 00000200\nsoutheastern a 1 0 1 0 00000210\n", "index.adj", 'a',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Ohio is part of the United States."));
+  EXPECT_THAT(statements, Contains("Kent is part of England."));  // never after "the" and an adjective
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet

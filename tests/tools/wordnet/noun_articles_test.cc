@@ -108,6 +108,9 @@ constexpr std::string_view kEvidenceNouns =
     "00000200 05 n 02 Diomedeidae 0 family_Diomedeidae 0 001 @ 00000210 n 0000 | albatrosses; \"the Diomedeidae "
     "breed on islands\"\n"
     "00000210 05 n 01 bird_family 0 000 | a family of birds\n"
+    "00000220 05 n 01 family_Procellariidae 0 001 @ 00000210 n 0000 | petrels\n"
+    "00000240 06 n 01 family_Bible 0 001 @ 00000250 n 0000 | a large Bible kept by a family\n"
+    "00000250 06 n 01 Bible 0 000 | the sacred writings of the Christian religions\n"
     "00000300 15 n 01 Namib_Desert 0 001 @i 00000310 n 0000 | a desert in Namibia\n"
     "00000310 15 n 01 desert 0 000 | arid land; \"the Gobi Desert is cold\"; \"the Mojave Desert; the Sahara Desert\"\n"
     "00000320 15 n 01 Gobi_Desert 0 000 | a desert in Asia\n"
@@ -145,6 +148,8 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
            "A moderate breeze is part of the Beaufort scale.",      // used after "the"
            "Bruce is an instance of a king.",                       // "Robert the Bruce": part of a name
            "Diomedeidae is a kind of bird family.",                 // a rank beside the name
+           "Family Procellariidae is a kind of bird family.",       // a rank before a name
+           "A family Bible is a kind of Bible.",                    // a rank's word before a noun
            "The Namib Desert is an instance of a desert.",          // never used: read as the other deserts
            "The sun is a kind of star.",                            // mostly after "the", never counted
            "A wrestle is a kind of struggle.",                      // its own example counts it
@@ -429,6 +434,20 @@ TEST(NounArticles, UsesInsideLongerNamesAreNotTheNames) {
   EXPECT_THAT(statements, Contains("Lewis is an instance of a writer."));
 }
 
+// A word of a capitalised name of several words ("Costa Rica", "Blue Peter") is no use of the
+// common noun it spells: "costa", used so a dozen times and never counted, is not stuff.
+TEST(NounArticles, WordsOfNamesAreNoUsesOfTheirNouns) {
+  std::string nouns =
+      "00000100 08 n 01 costa 0 001 @ 00000110 n 0000 | a riblike part of a plant or animal\n"
+      "00000110 08 n 01 structure 0 000 | a particular complex anatomical part of a living thing\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000002" + std::to_string(10 + i) +
+             " 15 n 01 town 0 000 | a town in Costa Rica; \"west of Costa Rica\"\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns);
+  EXPECT_THAT(statements, Contains("A costa is a kind of structure."));
+}
+
 // A noun of several words that the glosses count as a whole is counted, whatever its head
 // and its definition ("the lines of force") make of it.
 TEST(NounArticles, NounsOfSeveralWordsCountedAsAWholeAreCounted) {
@@ -563,13 +582,20 @@ TEST(NounArticles, UnusedSubstancesWhoseHeadIsAlsoStuffAreStuff) {
       "00000110 27 n 02 Glauber's_salt 0 sal_mirabilis 0 001 @ 00000100 n 0000 | (Na2SO4.10H2O) a colorless salt "
       "used as a cathartic\n"
       "00000200 27 n 01 group 0 000 | a set of atoms; \"a group of atoms\"; \"groups\"; \"one group\"\n"
-      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n",
+      "00000210 27 n 01 hydrazo_group 0 001 @ 00000200 n 0000 | the bivalent group -HNNH-\n"
+      // Named by two substances, it is counted by its own uses, not its head's.
+      "00000300 27 n 01 sulfide 0 000 | a compound of sulfur; \"a sulfide of iron\"; \"sulfides\"; \"one "
+      "sulfide\"\n"
+      "00000310 27 n 01 hydrogen_sulfide 0 001 @ 00000300 n 0000 | a sulfide that smells of rotten eggs\n"
+      "00000320 27 n 01 hydrogen 0 000 | a gaseous element\n",
       "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nsalt n 1 0 1 0 00000100\n", "index.noun", 'n',
-                               dictionary.index));
+  ASSERT_TRUE(parse_index_file("group n 1 0 1 0 00000200\nhydrogen n 1 0 1 0 00000320\n"
+                               "salt n 1 0 1 0 00000100\nsulfide n 1 0 1 0 00000300\n",
+                               "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, Contains("Glauber's salt is a kind of salt."));
   EXPECT_THAT(statements, Contains("A hydrazo group is a kind of group."));
+  EXPECT_THAT(statements, Contains("Hydrogen sulfide is a kind of sulfide."));
 }
 
 // So is a stretch of time: "arrived in time" beside "a time of crisis"; "X of Y" is not read by
@@ -608,6 +634,122 @@ TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
   EXPECT_EQ(regular_plural("berry"), "berries");
   EXPECT_EQ(regular_plural("day"), "days");
   EXPECT_EQ(regular_plural("box"), "boxes");
+}
+
+// A capitalised person defined as "one of the 7 Pleiades" is one named member of a numbered
+// group, not a kind of person as "a Mohawk" is; the group, defined by its number, takes "the".
+// So is one defined by kin or as a personification, but not one defined as one of a kind.
+TEST(NounArticles, PersonsDefinedAsOneAreNamed) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 18 n 01 nymph 0 000 | a minor goddess\n"
+      "00000110 18 n 01 Pleiades 0 002 @ 00000100 n 0000 %m 00000120 n 0000 | (Greek mythology) 7 daughters of Atlas\n"
+      "00000120 18 n 01 Sterope 0 002 @ 00000100 n 0000 #m 00000110 n 0000 | (Greek mythology) one of the 7 "
+      "Pleiades\n"
+      "00000130 18 n 01 Oread 0 001 @ 00000100 n 0000 | (Greek mythology) one of the mountain nymphs\n"
+      "00000140 18 n 01 Pontus 0 001 @ 00000100 n 0000 | (Greek mythology) personification of the sea; father "
+      "of Nereus\n"
+      "00000150 18 n 01 Naiad 0 001 @ 00000100 n 0000 | a nymph of springs; daughter of a river god\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"Sterope is a member of the Pleiades.", "Sterope is a kind of nymph.",
+                                "An Oread is a kind of nymph.", "Pontus is a kind of nymph.",
+                                "A Naiad is a kind of nymph."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A layer of the one earth, defined as such, takes "the"; a name of several words so defined
+// names what the earth has many of.
+TEST(NounArticles, LayersOfTheEarthTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 17 n 01 layer 0 000 | a single thickness of something\n"
+      "00000110 17 n 01 crust 0 002 @ 00000100 n 0000 #p 00000120 n 0000 | the outer layer of the Earth\n"
+      "00000120 17 n 01 lithosphere 0 002 @ 00000100 n 0000 %p 00000110 n 0000 | the solid part of the earth\n"
+      "00000130 17 n 01 body_of_water 0 001 @ 00000140 n 0000 | the part of the earth's surface covered with "
+      "water\n"
+      "00000140 17 n 01 thing 0 000 | a separate and self-contained entity\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"The crust is part of the lithosphere.", "A body of water is a kind of thing."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A name "X of Y" of a class whose names are of one word and bare ("Agincourt", a battle) still
+// names the one X of Y: "the Battle of the Marne".
+TEST(NounArticles, NamesOfOneXOfYOutweighTheirClass) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 04 n 01 battle 0 004 ~i 00000110 n 0000 ~i 00000120 n 0000 ~i 00000130 n 0000 ~i 00000140 n 0000 | "
+      "a hostile meeting; \"won at Agincourt\"; \"lost at Crecy\"; \"fought at Bannockburn\"\n"
+      "00000110 04 n 01 Agincourt 0 001 @i 00000100 n 0000 | a battle of 1415\n"
+      "00000120 04 n 01 Crecy 0 001 @i 00000100 n 0000 | a battle of 1346\n"
+      "00000130 04 n 01 Bannockburn 0 001 @i 00000100 n 0000 | a battle of 1314\n"
+      "00000140 04 n 01 Battle_of_the_Marne 0 001 @i 00000100 n 0000 | a battle of 1914\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("battle n 1 0 1 0 00000100\n", "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"The Battle of the Marne is an instance of a battle.", "Crecy is an instance of a battle."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// A group named by one plural of a noun takes "the", though defined as one of its kind.
+TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 14 n 01 sect 0 000 | a subdivision of a larger religious group\n"
+      "00000110 14 n 01 Shakers 0 002 @ 00000100 n 0000 %m 00000120 n 0000 | a Christian sect in the United States\n"
+      "00000120 18 n 01 Shaker 0 001 #m 00000110 n 0000 | a member of the Shakers sect\n"
+      "00000130 06 n 01 shaker 0 000 | a container for sprinkling\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("sect n 1 0 1 0 00000100\nshaker n 2 0 2 0 00000120 00000130\n"
+                               "shakers n 1 0 1 0 00000110\n",
+                               "index.noun", 'n', dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
+}
+
+// A noun of several words used too little to tell reads as its kin of several words do, where
+// two in three of those that tell take "the": "the eastern hemisphere" as "the western
+// hemisphere" and "the northern hemisphere".
+TEST(NounArticles, NounsOfSeveralWordsUsedLittleReadAsTheirKin) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 15 n 01 hemisphere 0 003 ~ 00000110 n 0000 ~ 00000120 n 0000 ~i 00000130 n 0000 | half of the "
+      "terrestrial globe\n"
+      "00000110 15 n 01 eastern_hemisphere 0 002 @ 00000100 n 0000 %p 00000140 n 0000 | the hemisphere that "
+      "includes Africa; \"maps of the eastern hemisphere\"\n"
+      "00000120 15 n 01 western_hemisphere 0 001 @ 00000100 n 0000 | the hemisphere that includes America; \"in "
+      "the western hemisphere\"; \"across the western hemisphere\"\n"
+      "00000130 15 n 01 northern_hemisphere 0 001 @i 00000100 n 0000 | the hemisphere to the north; \"in the "
+      "northern hemisphere\"; \"the northern hemisphere\"\n"
+      "00000140 15 n 01 Africa 0 001 #p 00000110 n 0000 | a continent\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains("Africa is part of the eastern hemisphere."));
+}
+
+// A theory or law of several words defined as the one it is takes "the"; one defined otherwise
+// does not.
+TEST(NounArticles, StatedTheoriesTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 09 n 01 scientific_theory 0 000 | a theory that explains scientific observations\n"
+      "00000110 09 n 01 wave_theory 0 001 @ 00000100 n 0000 | (physics) the theory that light is transmitted as "
+      "waves\n"
+      "00000120 09 n 01 law_of_gravitation 0 001 @ 00000100 n 0000 | the law that every mass attracts every "
+      "other mass\n"
+      "00000130 09 n 01 field_theory 0 001 @ 00000100 n 0000 | a theory of fields; \"a field theory\"\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"The wave theory is a kind of scientific theory.",
+                                "The law of gravitation is a kind of scientific theory.",
+                                "A field theory is a kind of scientific theory."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
 }
 
 }  // namespace

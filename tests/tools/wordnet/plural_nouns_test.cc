@@ -26,10 +26,13 @@ constexpr std::string_view kPluralNounData =
     "00001700 05 n 01 anus 0 000 | an opening\n"
     "00001800 05 n 01 field_of_operation 0 000 | a theatre of war\n"
     "00001900 05 n 01 field_of_operations 0 000 | a theatre of war\n"
-    "00002000 05 n 01 news 0 000 | information\n";
+    "00002000 05 n 01 news 0 000 | information\n"
+    "00002100 05 n 01 grain 0 000 | a small hard seed\n"
+    "00002200 05 n 01 grains_of_paradise 0 000 | a West African herb\n";
 
 // A plural names one thing when its singular is a noun of its own; words that merely end in
 // "s" do not: a singular-looking stem that is only a name, a letter, a known singular, "ss".
+// Of "X of Y", X tells.
 TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(kPluralNounData, "data.noun", 'n', dictionary.synsets));
@@ -42,7 +45,7 @@ TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
       {"peanuts", true},   {"Peanuts", true},              {"glasses", true},  {"amenities", true},
       {"physics", true},   {"auspices", true},             {"peanut", false},  {"species", false},
       {"boss", false},     {"os", false},                  {"anus", false},    {"field of operations", false},
-      {"news", false},     {"goobers", false},
+      {"news", false},     {"goobers", false},             {"grains of paradise", true},
   };
   for (const auto& c : cases) EXPECT_EQ(plurals.contains(c.word), c.plural) << c.word;
 }
