@@ -354,31 +354,27 @@ std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, cons
 
 // The phrases with only the one condition among the subjects, when the others may only say how
 // or when ("what to take for a cold that keeps coming back"): none of them names something taken
-// or a medicine. The phrases as they are otherwise.
-std::vector<QuestionPhrase> the_condition_asked(PhraseKindsOfQuestion& kinds_of, std::span<const QuestionPhrase> phrases) {
+// or a medicine. None when there is no such one condition.
+std::optional<std::vector<QuestionPhrase>> the_condition_asked(PhraseKindsOfQuestion& kinds_of,
+                                                               std::span<const QuestionPhrase> phrases) {
   std::vector<QuestionPhrase> narrowed;
   std::size_t conditions = 0;
   for (const QuestionPhrase& phrase : phrases) {
     const PhraseKind kind = phrase.is_subject ? kinds_of.of(phrase.words) : PhraseKind::Unknown;
-    if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return {phrases.begin(), phrases.end()};
+    if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return std::nullopt;
     if (kind == PhraseKind::Condition) ++conditions;
     if (!phrase.is_subject || kind == PhraseKind::Condition) narrowed.push_back(phrase);
   }
-  if (conditions != 1) return {phrases.begin(), phrases.end()};
+  if (conditions != 1) return std::nullopt;
   return narrowed;
 }
 
 // "how do i get rid of a headache", "how to stop a cough": asked how to act on the one condition
-// it names, the question asks what helps it, whatever its verb, and whatever other words say how
-// ("get rid of a cold fast", "avoid catching a cold").
-bool asks_how_to_treat(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
-                       std::span<const QuestionPhrase> phrases) {
-  if (!opens_with_how_frame(tokens)) return false;
-  const std::vector<QuestionPhrase> narrowed = the_condition_asked(kinds_of, phrases);
-  if (count_subject_phrases(narrowed) != 1) return false;
-  const auto subject =
-      std::find_if(narrowed.begin(), narrowed.end(), [](const QuestionPhrase& p) { return p.is_subject; });
-  return kinds_of.of(subject->words) == PhraseKind::Condition;
+// it names (the_condition_asked), the question asks what helps it, whatever its verb, and whatever
+// other words say how ("get rid of a cold fast", "avoid catching a cold").
+bool asks_how_to_treat(std::span<const std::string> tokens,
+                       const std::optional<std::vector<QuestionPhrase>>& condition_asked) {
+  return condition_asked && opens_with_how_frame(tokens);
 }
 
 // Whether the phrase stands in a complement other than one of state: what something is for, is
@@ -410,10 +406,6 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
   });
 }
 
-// In a question about risks, the subjects that are not what is taken (a medicine, a state, a
-// thing of no known kind) when one of them is: "can I take blood thinners with turmeric" asks
-// about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
-// about x.
 // Circumstances side by side that no module names as one ("blood thinners", "heart pills": the
 // modules know blood and thinner, not the two together) name no particular thing the modules can
 // join to what is taken: the cautions about what they do know answer the question.
@@ -443,6 +435,10 @@ void mark_unknown_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion
   }
 }
 
+// In a question about risks, the subjects that are not what is taken (a medicine, a state, a
+// thing of no known kind) when one of them is: "can I take blood thinners with turmeric" asks
+// about turmeric, "does aspirin interact with ginger" about ginger, "is x safe during pregnancy"
+// about x.
 void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                         std::span<const std::string> tokens, QuestionProfile& profile) {
   if (!profile.about_risks || count_subject_phrases(profile.phrases) < 2) return;
@@ -537,9 +533,12 @@ QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string>
   std::vector<TokenRange> names;
   names.reserve(matches.size());
   for (const EntityMatch& match : matches) names.push_back(match_range(match));
-  const auto names_kind = [&](PhraseKind kind) {
-    return [&base, tokens, kind](TokenRange range) {
-      return find_phrase_kind(base, tokens.subspan(range.begin, range.end - range.begin)) == kind;
+  // The frame asks after people and conditions, and the people are checked again below: each
+  // phrase's kind is looked up once.
+  PhraseKindsOfQuestion kinds_of(base);
+  const auto names_kind = [&kinds_of, tokens](PhraseKind kind) {
+    return [&kinds_of, tokens, kind](TokenRange range) {
+      return kinds_of.of(tokens.subspan(range.begin, range.end - range.begin)) == kind;
     };
   };
   QuestionFrame frame =
@@ -549,7 +548,7 @@ QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string>
     while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
            is_stopword(tokens[begin]))
       ++begin;
-    const PhraseKind kind = find_phrase_kind(base, tokens.subspan(begin, person.end - begin));
+    const PhraseKind kind = kinds_of.of(tokens.subspan(begin, person.end - begin));
     const bool someone = kind == PhraseKind::Person || kind == PhraseKind::Unknown;
     if (!someone) {
       for (std::size_t i = person.begin; i < person.end; ++i) frame.person_tokens[i] = false;
@@ -649,8 +648,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   const std::vector<QuestionPhrase> asked = outside_states(kinds_of, frame, profile.phrases);
-  profile.seeks_remedy = seeks_remedy(tokens, asked) || seeks_remedy(tokens, the_condition_asked(kinds_of, asked)) ||
-                         asks_how_to_treat(kinds_of, tokens, asked);
+  const std::optional<std::vector<QuestionPhrase>> condition_asked = the_condition_asked(kinds_of, asked);
+  profile.seeks_remedy = seeks_remedy(tokens, asked) || (condition_asked && seeks_remedy(tokens, *condition_asked)) ||
+                         asks_how_to_treat(tokens, condition_asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

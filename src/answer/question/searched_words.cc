@@ -1,5 +1,6 @@
 #include "src/answer/question/searched_words.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "src/answer/question/derived_forms.h"
@@ -49,15 +50,17 @@ void read_searched_words(const KnowledgeBase& base, std::vector<QuestionPhrase>&
 }
 
 std::optional<QuestionProfile> asked_by_entity_names(const QuestionProfile& profile) {
+  const auto has_entity_name = [](const QuestionPhrase& phrase) {
+    return phrase.is_subject && !phrase.entity_name.empty();
+  };
+  // Most questions name their subjects as the modules do: no copy of the profile for them.
+  if (std::none_of(profile.phrases.begin(), profile.phrases.end(), has_entity_name)) return std::nullopt;
   QuestionProfile named = profile;
-  bool changed = false;
   for (QuestionPhrase& phrase : named.phrases) {
-    if (!phrase.is_subject || phrase.entity_name.empty()) continue;
+    if (!has_entity_name(phrase)) continue;
     phrase.words = std::exchange(phrase.entity_name, {});
     phrase.alternatives = std::exchange(phrase.entity_name_alternatives, {});
-    changed = true;
   }
-  if (!changed) return std::nullopt;
   return named;
 }
 

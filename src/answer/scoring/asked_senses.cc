@@ -1,6 +1,7 @@
 #include "src/answer/scoring/asked_senses.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
@@ -73,6 +74,7 @@ AskedSenses AskedSenses::of_kind(const KnowledgeBase& kb, std::string_view word,
                                  PhraseKind kind, std::span<const ModuleRow> facts) {
   AskedSenses senses;
   if (word.empty() || kind == PhraseKind::Unknown) return senses;
+  std::unordered_set<std::uint64_t> modules_fitting;
   const auto is_named = [named](ModuleRow entity) {
     return std::any_of(named.begin(), named.end(), [entity](const EntityRef& ref) {
       return ref.module_index == entity.module && ref.entity_id == entity.id;
@@ -82,11 +84,11 @@ AskedSenses AskedSenses::of_kind(const KnowledgeBase& kb, std::string_view word,
     if (!is_sense_of(module, entity.id, word) && !is_named(entity)) return;
     const bool fits = find_entity_kind(module, entity.id) == kind;
     senses.senses_.emplace(entity, fits);
-    if (fits) senses.modules_fitting_.insert(entity.module);
+    if (fits) modules_fitting.insert(entity.module);
   });
   // A module that files no sense of the word under the kind says nothing of which is asked: its
   // "iron" the metal is the iron taken that another module knows by its facts.
-  std::erase_if(senses.senses_, [&](const auto& sense) { return !senses.modules_fitting_.contains(sense.first.module); });
+  std::erase_if(senses.senses_, [&](const auto& sense) { return !modules_fitting.contains(sense.first.module); });
   senses.any_fits_ = !senses.senses_.empty();
   senses.excludes_others_ = true;
   return senses;

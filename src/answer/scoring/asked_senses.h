@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
 
 #include "src/answer/entities/phrase_kind.h"
 #include "src/answer/facts/entity_ref.h"
@@ -53,7 +52,6 @@ class AskedSenses {
   ModuleRowMap<bool> senses_;
   bool any_fits_ = false;
   bool excludes_others_ = false;
-  std::unordered_set<std::uint64_t> modules_fitting_;
 };
 
 // The senses of a subject phrase of the profile that the question asks about, judged over

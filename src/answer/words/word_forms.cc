@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "src/answer/words/function_words.h"
+
 namespace tolvaran {
 namespace {
 
@@ -140,11 +142,12 @@ std::vector<std::string> add_gerund_forms(std::string_view phrase) {
   const std::string_view verb = phrase.substr(0, space);
   const std::string_view rest = phrase.substr(space);
   if (verb.size() < 2 || !is_ascii(verb)) return {};
-  std::vector<std::string> forms{std::string(verb) + "ing" + std::string(rest)};
+  const auto gerund = [rest](std::string stem) { return (stem += function_words::kGerundEnding) += rest; };
+  std::vector<std::string> forms{gerund(std::string(verb))};
   if (verb.ends_with('e') && !verb.ends_with("ee")) {
-    forms.push_back(std::string(verb.substr(0, verb.size() - 1)) + "ing" + std::string(rest));
+    forms.push_back(gerund(std::string(verb.substr(0, verb.size() - 1))));
   } else if (ends_in_one_vowel_and_consonant(verb)) {
-    forms.push_back(std::string(verb) + verb.back() + "ing" + std::string(rest));
+    forms.push_back(gerund(std::string(verb) + verb.back()));
   }
   return forms;
 }
