@@ -695,6 +695,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   }
   read_subject_kinds(kinds_of, frame, tokens, profile);
   read_searched_words(base, profile.phrases);
+  // Read last: the readings above may put another relation in the words' place.
+  profile.relation_holder_follows = relation && relation->holder_follows && profile.relation_hint == relation->relation &&
+                                    profile.relation_start == relation->start;
   if (std::optional<QuestionPhrase> aspect = make_aspect_phrase(profile.intent, tokens.size())) {
     profile.phrases.push_back(std::move(*aspect));
   }

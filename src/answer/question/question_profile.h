@@ -19,6 +19,9 @@ struct QuestionProfile {
   std::optional<std::string> relation_hint;
   // First token of that run; meaningful only when relation_hint is present.
   std::uint64_t relation_start = 0;
+  // The relation words ask for what the phrase after them holds ("kinds of tea", "parts of a
+  // car"): that phrase is the relation's subject (RelationPhrase::holder_follows).
+  bool relation_holder_follows = false;
   // Exactly one subject phrase, preceded by a help word and no aspect word.
   bool seeks_remedy = false;
   // The question asks what a subject phrase holds ("what's in spinach", "what does spinach

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/question_tokens.h"
 
 namespace tolvaran {
@@ -9,6 +10,24 @@ namespace {
 
 // Single words of one or two letters never name a relation.
 constexpr std::size_t kShortestRelationText = 3;
+constexpr char kPluralEnding = 's';
+
+bool ends_with_words(std::string_view text, std::string_view words) {
+  return text == words || (text.size() > words.size() && text.ends_with(words) && text[text.size() - words.size() - 1] == ' ');
+}
+
+bool names_holder_after(const KnowledgeBase& base, std::span<const std::string> words, std::string_view relation) {
+  if (words.size() < 2 || words.back() != function_words::kOf) return false;
+  const std::string& noun = words[words.size() - 2];
+  if (noun.size() < 2 || noun.back() != kPluralEnding) return false;
+  std::string singular = noun.substr(0, noun.size() - 1);
+  singular += ' ';
+  singular += function_words::kOf;
+  for (const auto& [text, name] : base.relation_words) {
+    if (name != relation && ends_with_words(text, singular)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -21,7 +40,9 @@ std::optional<RelationPhrase> find_relation_phrase(const KnowledgeBase& base, st
       const std::string text = join_tokens(tokens.subspan(start, length));
       if (text.size() < kShortestRelationText) continue;
       const auto found = base.relation_words.find(text);
-      if (found != base.relation_words.end()) return RelationPhrase{found->second, start, length};
+      if (found == base.relation_words.end()) continue;
+      const bool holder_follows = names_holder_after(base, tokens.subspan(start, length), found->second);
+      return RelationPhrase{found->second, start, length, holder_follows};
     }
   }
   return std::nullopt;

@@ -13,6 +13,10 @@ struct RelationPhrase {
   std::string relation;    // relation name, e.g. CAUSES
   std::size_t start = 0;   // first token of the run
   std::size_t length = 0;  // tokens in the run
+  // The run is a plural noun and "of" ("kinds of", "parts of") whose singular ends another
+  // relation's words ("is a kind of", "part of"): it asks for the many things that stand so to
+  // what follows it, which holds them and is the subject of the relation named.
+  bool holder_follows = false;
 
   bool covers(std::size_t token) const { return token >= start && token - start < length; }
 };

@@ -348,7 +348,8 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
     }
     if (profile.relation_hint && match.hint_match && in_subject != in_object) {
       // Should this phrase be the fact's subject? Before the relation words in an active
-      // question, after them in a passive one, the other way round for an inverse relation.
+      // question, after them in a passive one or one that asks what the phrase holds ("kinds
+      // of tea"), the other way round for an inverse relation.
       // A definition or copular question ("what is a whale", "is a whale a mammal") asks about
       // its first subject phrase whatever the word order: it should be the subject, as the
       // whole of the entity (a "killer whale" or "whale (hunt)" is something else), and the
@@ -358,7 +359,7 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
         continue;
       }
       bool expected = phrase.position < profile.relation_start;
-      if (hint_is_passive) expected = phrase.position >= profile.relation_start;
+      if (hint_is_passive || profile.relation_holder_follows) expected = phrase.position >= profile.relation_start;
       if (first_subject_leads) {
         if (!first_subject) continue;
         if (!fit.names_entity) {

@@ -57,5 +57,34 @@ TEST(RelationPhrase, BoundedByTheLongestRelationPhrase) {
   EXPECT_EQ(describe(find_relation_phrase(KnowledgeBase{}, tokenize("causes"))), "none");
 }
 
+// "kinds of x" asks what x holds: its plural noun's singular ends another relation's words.
+TEST(RelationPhrase, APluralNounOfAsksWhatFollowsItHolds) {
+  KnowledgeBase base;
+  for (const auto& [phrase, name] : std::vector<std::pair<std::string, std::string>>{{"is a kind of", "IS_A"},
+                                                                                    {"kinds of", "HAS_KIND"},
+                                                                                    {"part of", "PART_OF"},
+                                                                                    {"parts of", "HAS_PART"},
+                                                                                    {"consists of", "HAS_PART"},
+                                                                                    {"members of", "HAS_MEMBER"}})
+    base.relation_words.emplace(phrase, name);
+  base.max_relation_words = 4;
+  const struct {
+    const char* question;
+    bool holder_follows;
+  } cases[] = {
+      {"kinds of tea", true},
+      {"what are the parts of a car", true},
+      {"what is part of japan", false},    // singular: japan is the object
+      {"what consists of water", false},   // a verb, no plural noun
+      {"members of the family", false},    // no relation's words end "member of"
+      {"tea is a kind of what", false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<RelationPhrase> found = find_relation_phrase(base, tokenize(c.question));
+    ASSERT_TRUE(found) << c.question;
+    EXPECT_EQ(found->holder_follows, c.holder_follows) << c.question;
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran

@@ -427,6 +427,35 @@ TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
       << fmt::format("{}", fmt::join(meaning, " | "));
 }
 
+// "kinds of tea", "parts of a car": the phrase after the relation words holds what is asked, so
+// the facts whose subject it is lead, not those that name it as a kind or a part of another.
+TEST_F(TypedQuestions, KindsAndPartsOfAThingAreItsOwn) {
+  writer::ModuleDescription description = module_description(
+      "holders", {}, {},
+      {{"IS_A", {"is a", "is a kind of", "kind of", "is a type of"}},
+       {"HAS_KIND", {"has kind", "kinds of", "types of"}},
+       {"PART_OF", {"is part of", "part of"}},
+       {"HAS_PART", {"has part", "parts of"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      with_evidence(typed_fact("meal", "HAS_KIND", "tea", "A kind of meal is tea."), 3),
+      with_evidence(typed_fact("shrub", "HAS_KIND", "tea", "A kind of shrub is tea."), 3),
+      with_evidence(typed_fact("tea", "HAS_KIND", "cuppa", "A kind of tea is a cuppa."), 1),
+      with_evidence(typed_fact("car", "PART_OF", "train", "A car is part of a train."), 3),
+      with_evidence(typed_fact("car", "HAS_PART", "bumper", "A car has a bumper as a part."), 1),
+  };
+  description.index_facts = true;
+  const KnowledgeBase base = load_with_indexes({description});
+  const auto first_of = [&base](std::string_view question) {
+    const std::vector<std::string> facts = statements(retrieve_question_facts(base, question, 10));
+    return facts.empty() ? std::string() : facts.front();
+  };
+  EXPECT_EQ(first_of("kinds of tea"), "A kind of tea is a cuppa.");
+  EXPECT_EQ(first_of("what types of tea are there"), "A kind of tea is a cuppa.");
+  EXPECT_EQ(first_of("parts of a car"), "A car has a bumper as a part.");
+  EXPECT_EQ(first_of("what is a car part of"), "A car is part of a train.");
+}
+
 // A capital with its country and, with far more evidence, the facts of countries in general
 // and of a part of a country, as the WordNet module holds them.
 writer::ModuleDescription capitals_module() {
