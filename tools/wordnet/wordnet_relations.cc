@@ -19,7 +19,8 @@ constexpr std::array<std::string_view, 2> kPartOf = {"is part of", "part of"};
 constexpr std::array<std::string_view, 4> kHasPart = {"has part", "has", "parts of", "consists of"};
 constexpr std::array<std::string_view, 2> kHasValue = {"can be", "has the value"};
 constexpr std::array<std::string_view, 2> kValueOf = {"is a value of", "describes"};
-constexpr std::array<std::string_view, 3> kAntonymPhrases = {"is the opposite of", "opposite of", "antonym of"};
+constexpr std::array<std::string_view, 4> kAntonymPhrases = {"is the opposite of", "opposite of", "antonym of",
+                                                            "antonym for"};
 constexpr std::array<std::string_view, 4> kRelatedInFormPhrases = {"is related in form to", "related in form to",
                                                             "is derived from", "derived from"};
 constexpr std::array<std::string_view, 3> kPertainsTo = {"pertains to", "relating to", "relates to"};
