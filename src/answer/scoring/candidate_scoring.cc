@@ -283,6 +283,15 @@ PhraseFit fit_phrase(const QuestionPhrase& phrase, const PhraseTermIndex& index,
   return fit;
 }
 
+// Asked for the kinds or parts of a thing ("kinds of tea"), a phrase that is one side's whole
+// name and only a word of the other's ("A kind of tea is herb tea") is on the side it names.
+void keep_to_the_side_named(PhraseFit& fit, const FactTokens& tokens, std::size_t n) {
+  if (!fit.in_subject || !fit.in_object) return;
+  const bool whole_subject = is_whole_name(tokens.subject, tokens.subject_words, n);
+  const bool whole_object = is_whole_name(tokens.object, tokens.object_words, n);
+  if (whole_subject != whole_object) (whole_subject ? fit.in_object : fit.in_subject) = false;
+}
+
 // Whether the fact names the question's first subject phrase as one of its entities: not
 // "cotton rose" or "bat (hit)" for "rose" or "bat".
 bool names_first_subject(const QuestionProfile& profile, const PhraseTermIndex& index, const FactTokens& tokens,
@@ -308,11 +317,13 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
   if (subject_phrases >= 2)
     out.names_first_subject = names_first_subject(profile, index, tokens, slots, first_subject_position);
   const bool other_subjects_count = !profile.copular || out.names_first_subject;
+  const bool asks_what_it_holds = profile.relation_holder_follows && match.hint_match;
 
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
     const bool first_subject = phrase.is_subject && phrase.position == first_subject_position;
-    const PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
+    if (asks_what_it_holds) keep_to_the_side_named(fit, tokens, phrase.words.size());
     if (phrase.is_subject && !first_subject && !other_subjects_count) {
       // Without the first subject, a fact can only say what the other one is, and only as the
       // question names it: "A bear is a kind of carnivore", not "To bear is a way to have".
@@ -456,9 +467,12 @@ bool is_subset(std::span<const std::string> small, std::span<const std::string> 
   return std::includes(large.begin(), large.end(), small.begin(), small.end());
 }
 
-// `subject` and `object` are the sorted stems of the two names without stopwords.
-float echo_penalty(std::span<const std::string> subject, std::span<const std::string> object) {
+// `subject` and `object` are the sorted stems of the two names without stopwords. Asked what a
+// thing holds, a kind or part named by the thing's name and more words ("A kind of tea is herb
+// tea") is an answer, not an echo.
+float echo_penalty(std::span<const std::string> subject, std::span<const std::string> object, bool holdings_asked) {
   if (subject.empty() || object.empty()) return 0.0f;
+  if (holdings_asked && !std::ranges::equal(subject, object)) return 0.0f;
   return is_subset(subject, object) || is_subset(object, subject) ? kEchoPenalty : 0.0f;
 }
 
@@ -605,7 +619,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f) - (others_word_form ? kOtherWordFormPenalty : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words && other_words_for_meaning_);
-    scored.echo = echo_penalty(subject.stems, object.stems);
+    scored.echo = echo_penalty(subject.stems, object.stems, profile_.relation_holder_follows && match.hint_match);
     scored.dang = dangling_penalty(tokens.statement);
     scored.sup = support(fact.evidence, fact.confidence);
     scored.txt = search_share(hit_score, max_hit_score_);

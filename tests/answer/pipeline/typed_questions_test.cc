@@ -428,7 +428,8 @@ TEST_F(TypedQuestions, DictionaryFactsComeInTheOrderOfUse) {
 }
 
 // "kinds of tea", "parts of a car": the phrase after the relation words holds what is asked, so
-// the facts whose subject it is lead, not those that name it as a kind or a part of another.
+// the facts whose subject it is lead, not those that name it as a kind or a part of another; a
+// kind named by its kind's name ("herb tea") is one of them, not an echo of it.
 TEST_F(TypedQuestions, KindsAndPartsOfAThingAreItsOwn) {
   writer::ModuleDescription description = module_description(
       "holders", {}, {},
@@ -441,17 +442,20 @@ TEST_F(TypedQuestions, KindsAndPartsOfAThingAreItsOwn) {
       with_evidence(typed_fact("meal", "HAS_KIND", "tea", "A kind of meal is tea."), 3),
       with_evidence(typed_fact("shrub", "HAS_KIND", "tea", "A kind of shrub is tea."), 3),
       with_evidence(typed_fact("tea", "HAS_KIND", "cuppa", "A kind of tea is a cuppa."), 1),
+      with_evidence(typed_fact("tea", "HAS_KIND", "herb tea", "A kind of tea is herb tea."), 1),
       with_evidence(typed_fact("car", "PART_OF", "train", "A car is part of a train."), 3),
       with_evidence(typed_fact("car", "HAS_PART", "bumper", "A car has a bumper as a part."), 1),
   };
   description.index_facts = true;
   const KnowledgeBase base = load_with_indexes({description});
-  const auto first_of = [&base](std::string_view question) {
-    const std::vector<std::string> facts = statements(retrieve_question_facts(base, question, 10));
-    return facts.empty() ? std::string() : facts.front();
+  const auto first_of = [&base](std::string_view question, std::size_t n = 1) {
+    std::vector<std::string> facts = statements(retrieve_question_facts(base, question, 10));
+    facts.resize(std::min(facts.size(), n));
+    std::sort(facts.begin(), facts.end());
+    return fmt::format("{}", fmt::join(facts, " | "));
   };
-  EXPECT_EQ(first_of("kinds of tea"), "A kind of tea is a cuppa.");
-  EXPECT_EQ(first_of("what types of tea are there"), "A kind of tea is a cuppa.");
+  EXPECT_EQ(first_of("kinds of tea", 2), "A kind of tea is a cuppa. | A kind of tea is herb tea.");
+  EXPECT_EQ(first_of("what types of tea are there", 2), "A kind of tea is a cuppa. | A kind of tea is herb tea.");
   EXPECT_EQ(first_of("parts of a car"), "A car has a bumper as a part.");
   EXPECT_EQ(first_of("what is a car part of"), "A car is part of a train.");
 }
