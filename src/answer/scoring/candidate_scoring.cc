@@ -142,11 +142,16 @@ bool is_passive_relation(std::string_view name) {
   return name.ends_with(kPassiveSuffix) || is_listed(name, kPassiveNames);
 }
 
-RelationMatch match_relation(std::string_view relation, const std::optional<std::string>& hint,
+// A copular question ("is rome the capital of italy") asks what its subject is: a fact that
+// names any broader term of it, its kind or the class it is an instance of, answers it.
+RelationMatch match_relation(std::string_view relation, const QuestionProfile& profile,
                              const OtherWordRelations& other_words) {
   RelationMatch match;
+  const std::optional<std::string>& hint = profile.relation_hint;
   if (!hint) return match;
-  if (relation == *hint || stands_in_for_hint(other_words, relation, hint)) {
+  const bool broader_term_asked =
+      profile.copular && is_broader_term_relation(*hint) && is_broader_term_relation(relation);
+  if (relation == *hint || broader_term_asked || stands_in_for_hint(other_words, relation, hint)) {
     match.hint_match = true;
     match.symmetric = other_words.other_word && relation == *other_words.other_word;
     return match;
@@ -587,7 +592,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     const NameWords& subject = words ? words->first : words_as_asked(subject_entity, position, row->subject_id);
     const NameWords& object = words ? words->second : words_as_asked(object_entity, position, row->object_id);
 
-    const RelationMatch match = match_relation(fact.relation, profile_.relation_hint, other_words_);
+    const RelationMatch match = match_relation(fact.relation, profile_, other_words_);
     std::vector<std::string> statement = tokenize(fact.statement);
     // A fact whose relation answers in place of the asked one ("similar to" for "another word
     // for") covers the words that ask for it as the asked relation's own statements do: those

@@ -460,6 +460,29 @@ TEST_F(TypedQuestions, KindsAndPartsOfAThingAreItsOwn) {
   EXPECT_EQ(first_of("what is a car part of"), "A car is part of a train.");
 }
 
+// "is rome the capital of italy" asks what Rome is: the class it is an instance of answers as
+// its kind would, before a kind of another sense of the name.
+TEST_F(TypedQuestions, ACopularQuestionIsAnsweredByTheClassOfAnInstance) {
+  writer::ModuleDescription description = module_description(
+      "instances", {}, {{"rome", "Rome"}, {"italy", "Italy"}},
+      {{"IS_A", {"is a", "is a kind of"}},
+       {"HAS_KIND", {"has kind"}},
+       {"INSTANCE_OF", {"is an instance of"}},
+       {"PART_OF", {"is part of"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      with_evidence(typed_fact("Rome (church)", "IS_A", "leadership", "Rome is a kind of leadership."), 3),
+      with_evidence(typed_fact("Rome", "INSTANCE_OF", "national capital", "Rome is an instance of a national capital."), 1),
+      with_evidence(typed_fact("Rome", "PART_OF", "Italy", "Rome is part of Italy."), 1),
+      with_evidence(typed_fact("capital", "HAS_KIND", "national capital", "A kind of capital is a national capital."), 20),
+  };
+  description.index_facts = true;
+  const KnowledgeBase base = load_with_indexes({description});
+  const std::vector<std::string> facts = statements(retrieve_question_facts(base, "is rome the capital of italy", 10));
+  ASSERT_FALSE(facts.empty());
+  EXPECT_EQ(facts.front(), "Rome is an instance of a national capital.") << fmt::format("{}", fmt::join(facts, " | "));
+}
+
 // A capital with its country and, with far more evidence, the facts of countries in general
 // and of a part of a country, as the WordNet module holds them.
 writer::ModuleDescription capitals_module() {
