@@ -162,6 +162,14 @@ std::vector<Candidate> make_candidates(const KnowledgeBase& base, const Question
         const std::optional<std::string> sense = picked_sense(base, profile, subjects[i], facts);
         candidates.push_back(subject_candidate(base, subjects[i], kKinds[kIs], sense));
       }
+      // "which city is the capital of egypt": the other subject only names the kind of the
+      // answer; the asked one is summed up as a lone subject would be.
+      if (defined == 0 && subjects[0].get().answer_kind != subjects[1].get().answer_kind) {
+        const QuestionPhrase& asked = subjects[0].get().answer_kind ? subjects[1] : subjects[0];
+        const bool is_agent = profile.relation_hint && asked.position < profile.relation_start;
+        for (const SummaryKind& kind : kinds_for(profile, is_agent))
+          candidates.push_back(subject_candidate(base, asked, kind, std::nullopt));
+      }
     }
   }
   return candidates;

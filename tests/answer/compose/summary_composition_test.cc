@@ -79,6 +79,8 @@ TEST_F(SummaryCompositionTest, QuestionsLeadToKeysByIntentAndSubjects) {
       // Compared, each side is defined after how the two relate.
       {"turmeric versus ginger", {"How turmeric and ginger relate", "What ginger is"}},
       {"ginger versus turmeric", {"How ginger and turmeric relate", "What ginger is"}},
+      // The phrase after "which" names the kind of the answer: the other subject is summed up.
+      {"which berry tastes like ginger", {"What ginger is", "What ginger does"}},
       {"ginger root vs ginger", {}},  // both name ginger
       {"turmeric, ginger or spinach", {}},
       {"", {}},
