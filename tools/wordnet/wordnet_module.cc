@@ -137,6 +137,7 @@ class DescriptionMaker {
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
     choose_primaries();
+    choose_common_nouns();
     name_entities();
     add_aliases();
     add_sources();
@@ -183,12 +184,13 @@ class DescriptionMaker {
   // ..." (101 uses), not the impression that "effect" heads (9). Among the most used, the earlier
   // part of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place win a tie.
   // An irregular form names the same choice within its own part of speech.
+  struct Choice {
+    std::optional<std::size_t> by_order;  // the rule without counts
+    std::optional<std::size_t> most_used;
+    std::uint32_t uses = 0;
+  };
+
   void choose_primaries() {
-    struct Choice {
-      std::optional<std::size_t> by_order;  // the rule without counts
-      std::optional<std::size_t> most_used;
-      std::uint32_t uses = 0;
-    };
     std::unordered_map<std::string, Choice> choices;  // lower-cased lemma
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = ascii_lowered(entry.lemma);
@@ -213,6 +215,41 @@ class DescriptionMaker {
       if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
     for (const auto& [key, choice] : choices) primary_.emplace(key, chosen(choice.by_order, choice.most_used, key));
+  }
+
+  // Whether the synset writes `lemma` (lower-cased) as it is: a common noun, not a name ("Crane",
+  // the writer).
+  bool writes_in_lower_case(const Synset& synset, std::string_view lemma) const {
+    return std::ranges::any_of(synset.words, [lemma](const std::string& word) { return word == lemma; });
+  }
+
+  // The sense that "a <word>" asks about where the sense the word names is a name: its common
+  // noun sense, chosen among those as choose_primaries chooses ("a crane", the machine, where
+  // "crane" names the writer).
+  void choose_common_nouns() {
+    for (const IndexEntry& entry : dictionary_.index) {
+      if (entry.pos != 'n') continue;
+      const std::string key = ascii_lowered(entry.lemma);
+      const auto primary = primary_.find(key);
+      if (primary == primary_.end()) continue;
+      const Synset& named = dictionary_.synsets[primary->second];
+      if (named.pos != 'n' || writes_in_lower_case(named, key)) continue;
+      Choice common;
+      std::optional<std::size_t> first;
+      for (const std::uint32_t offset : entry.offsets) {
+        const auto synset = find(entry.pos, offset);
+        if (!synset || !writes_in_lower_case(dictionary_.synsets[*synset], key)) continue;
+        if (!first) first = synset;
+        if (!common.by_order && dictionary_.synsets[*synset].words[0] == key) common.by_order = synset;
+        if (const std::uint32_t uses = uses_.count(*synset, key); uses > common.uses) {
+          common.uses = uses;
+          common.most_used = synset;
+        }
+      }
+      if (!first) continue;
+      if (!common.by_order) common.by_order = first;
+      common_noun_.try_emplace(key, chosen(common.by_order, common.most_used, key));
+    }
   }
 
   // The sense `lemma` (lower-cased) names by order, or its most used sense when the counts move it
@@ -317,7 +354,7 @@ class DescriptionMaker {
   // own synset when the index does not list it); irregular forms point at their lemma's. A word
   // whose primary synset is no noun but that has noun senses keeps its noun reading, the
   // primary among them, as "<word> (noun)": "a bear" asks about the animal, "bear" names the
-  // verb.
+  // verb; so does a word whose primary synset is a name, with its common noun ("a crane").
   void add_aliases() {
     for (const IndexEntry& entry : dictionary_.index) {
       if (const auto primary = primary_.find(ascii_lowered(entry.lemma)); primary != primary_.end()) {
@@ -346,7 +383,11 @@ class DescriptionMaker {
       const auto primary = primary_.find(key);
       const auto noun = primary_by_pos_.find(fmt::format("n{}", key));
       if (primary == primary_.end() || noun == primary_by_pos_.end()) continue;
-      if (dictionary_.synsets[primary->second].pos != 'n') add_alias(key + std::string(kNounReadingSuffix), noun->second);
+      if (dictionary_.synsets[primary->second].pos != 'n') {
+        add_alias(key + std::string(kNounReadingSuffix), noun->second);
+      } else if (const auto common = common_noun_.find(key); common != common_noun_.end()) {
+        add_alias(key + std::string(kNounReadingSuffix), common->second);
+      }
     }
   }
 
@@ -488,6 +529,7 @@ class DescriptionMaker {
   std::unordered_map<std::uint64_t, std::size_t> by_key_;
   std::unordered_map<std::string, std::size_t> primary_;
   std::unordered_map<std::string, std::size_t> primary_by_pos_;
+  std::unordered_map<std::string, std::size_t> common_noun_;  // lemma -> its common noun where it names a name
   std::unordered_map<std::string, const IndexEntry*> index_by_pos_;  // part of speech + lower-cased lemma
   std::vector<std::string> names_;
   std::unordered_set<std::string> entity_names_;

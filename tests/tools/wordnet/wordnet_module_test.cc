@@ -149,6 +149,34 @@ TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   EXPECT_THAT(aliases, Contains(Pair("whale", ::testing::_)).Times(0));
 }
 
+// "crane" names the writer, the index's first sense; "a crane" asks for a common noun, which
+// the name is not: the word's noun reading is the first sense that writes it in lower case.
+TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "02000954 05 n 02 wading_bird 0 wader 0 000 | any of many long-legged birds that wade in water in "
+      "search of food\n"
+      "02012849 05 n 01 crane 0 001 @ 02000954 n 0000 | large long-necked wading bird of marshes and plains in "
+      "many parts of the world\n"
+      "03126707 06 n 01 crane 0 001 @ 03664675 n 0000 | lifts and moves heavy objects\n"
+      "03664675 06 n 01 lifting_device 0 000 | a device for lifting heavy loads\n"
+      "09295455 17 n 02 Grus 0 Crane 0 000 | a small constellation in the southern hemisphere near Phoenix\n"
+      "10914331 18 n 03 Crane 0 Hart_Crane 0 Harold_Hart_Crane 0 000 | United States poet (1899-1932)\n"
+      "10914447 18 n 02 Crane 1 Stephen_Crane 0 000 | United States writer (1871-1900)\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("crane n 5 4 @ ~ #m + 5 0 10914447 10914331 09295455 03126707 02012849\n",
+                               "index.noun", 'n', dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const auto name_at = [&](std::uint32_t offset) {
+    for (std::size_t i = 0; i < dictionary.synsets.size(); ++i)
+      if (dictionary.synsets[i].offset == offset) return made->entities.at(i);
+    return std::string("(no such synset)");
+  };
+  EXPECT_EQ(name_at(10914447), "Crane");
+  EXPECT_THAT(made->aliases, Contains(Pair("crane (noun)", name_at(3126707))));
+}
+
 TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
   const auto* is_a = find_fact("dog", "IS_A", "canine");
   ASSERT_NE(is_a, nullptr);
