@@ -112,8 +112,9 @@ Candidate subject_candidate(const KnowledgeBase& base, const QuestionPhrase& sub
     return Candidate::Keyed{one_subject_key(text, kind.word), heading(without_qualifier(text))};
   };
   if (sense && *sense != name) return {{{one_subject_key(*sense, kind.word), heading(without_qualifier(*sense))}}};
-  // "what is a bear": the word itself names the verb, its noun reading the animal asked about.
-  if (subject.noun) {
+  // "what is a bear": the word itself names the verb, its noun reading the animal asked about;
+  // not where the question fixed the sense ("the capital of germany" asked as "berlin").
+  if (subject.noun && !subject.sense_fixed) {
     if (const std::optional<std::string> noun = find_noun_reading_name(base, asked)) {
       Candidate candidate{{{one_subject_key(*noun, kind.word), heading(without_qualifier(*noun))}}};
       if (name != *noun) candidate.keys.push_back(keyed(name));

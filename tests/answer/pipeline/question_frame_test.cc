@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "src/answer/answer_question.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/question/question_frame.h"
@@ -30,7 +32,8 @@ writer::ModuleDescription distracting_dictionary() {
       "dictionary", {}, {{"mum (noun)", "mother"}, {"coumadin", "warfarin"}, {"medication", "medicine"},
                          {"he", "helium"}, {"cold (noun)", "common cold"}, {"throw up", "vomit (excrete)"},
                          {"capital of japan", "Tokyo"}, {"come on", "appear"}, {"mess up", "botch"},
-                         {"upset stomach", "indigestion"}, {"capital of canada", "ottawa (national capital)"}},
+                         {"upset stomach", "indigestion"}, {"capital of canada", "ottawa (national capital)"},
+                         {"berlin (noun)", "berlin (limousine)"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}, {"CONTAINS", {"contains"}},
        {"CONTAINED_IN", {"is a substance in"}}, {"HAS_VALUE", {"can be"}}});
@@ -96,6 +99,7 @@ writer::ModuleDescription distracting_dictionary() {
       fact("Berlin", "IS_A", "national capital", "Berlin is an instance of a national capital."),
       fact("Berlin", "PART_OF", "germany", "Berlin is part of Germany."),
       fact("munich", "PART_OF", "germany", "Munich is part of Germany."),
+      kind_of("berlin (limousine)", "limousine"),
       kind_of("munich", "city"),
       kind_of("capital", "assets"),
       // "feeling" the emotion, which "feeling bloated" does not ask about.
@@ -121,6 +125,12 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("tummy", "stomach"),
       kind_of("ache", "symptom"),
   };
+  // "a berlin" is the limousine; the capital is the city, defined under its own name.
+  for (const auto& [name, text] : {std::pair{"berlin", "Berlin: capital of Germany."},
+                                   std::pair{"berlin (limousine)", "Berlin: a limousine."}}) {
+    description.summaries.push_back(
+        {fmt::format("t\x1F{}\x1Fis", name), fmt::format(R"({{"s":[["{}",[0]]]}})", text)});
+  }
   description.index_facts = true;
   return description;
 }
@@ -381,6 +391,12 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
     ASSERT_FALSE(reply->supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply->supporting_facts.front().statement, c.lead) << c.question;
   }
+  // The capital asked is the city, however the word's noun reading reads: "a berlin" is a car.
+  const Result<Answer> berlin = answer_question(base_, "what is the capital city of germany", 10, 0);
+  ASSERT_TRUE(berlin.has_value());
+  ASSERT_FALSE(berlin->summary.empty());
+  ASSERT_FALSE(berlin->summary.front().sentences.empty());
+  EXPECT_EQ(berlin->summary.front().sentences.front().text, "Berlin: capital of Germany.");
   const Result<Answer> canada = answer_question(base_, "what is the capital of canada", 10, 0);
   ASSERT_TRUE(canada.has_value());
   for (const SupportingFact& fact : canada->supporting_facts)
