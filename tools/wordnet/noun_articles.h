@@ -35,7 +35,9 @@
 
 namespace tolvaran::wordnet {
 
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold };
+// kUntold and kUntoldMass: nothing tells the noun's count; a sentence names it as a term where it
+// can, and else counts it (kUntold) or leaves it bare (kUntoldMass), as the glosses' uses read it.
+enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold, kUntoldMass };
 
 class NounArticles {
  public:
@@ -85,6 +87,13 @@ class NounArticles {
   // Whether the kin of several words of a sense (the other kinds of its broader terms) that the
   // glosses use take "the": at least two, and two in three of those that tell.
   bool kin_take_the(const Synset& sense) const;
+  // Whether the glosses' uses of `word`, which are its senses' together, may be another sense's:
+  // they read this sense counted (or not) against its file's nouns, and another sense of the word
+  // is of a file whose nouns read as they do ("mole" the sauce, of noun.food, counted as the
+  // animal is; "rubbing" the copy, of noun.artifact, used bare as the act is).
+  bool misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const;
+  // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
+  bool file_reads(const Synset& sense, bool counted) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
 
@@ -106,6 +115,7 @@ class NounArticles {
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
   std::unordered_map<std::string, std::uint32_t> only_senses_;   // lower-cased lemma of one noun sense -> its file
+  std::unordered_map<std::string, std::vector<std::uint32_t>> senses_;  // lower-cased noun lemma of several senses -> their offsets
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.
