@@ -429,10 +429,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return Article::kDefinite;
   }
   if (untold(synset, word, definition)) return Article::kUntold;
-  return uses_.own(word).counted > 0 && !uses_.counted_in(gloss_examples(sense.gloss), word) &&
-                 misread_by_another_sense(sense, word, true)
-             ? Article::kUntold
-             : Article::kIndefinite;
+  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return Article::kIndefinite;
+  // Uses that count the word fewer times than they use it bare tell nothing either way ("an
+  // avoidance": 1 counted, 4 bare), where the file's nouns are not clearly counted.
+  const NounUses own = uses_.own(word);
+  if (own.counted > 0 && own.bare > own.counted && !file_reads(sense, true)) return Article::kUntold;
+  return own.counted > 0 && misread_by_another_sense(sense, word, true) ? Article::kUntold : Article::kIndefinite;
 }
 
 bool NounArticles::file_reads(const Synset& sense, bool counted) const {

@@ -266,5 +266,25 @@ TEST(NamedNouns, UsesThatMayBeAnotherSensesTellNothing) {
   }
 }
 
+// Uses that count a noun fewer times than they use it bare tell nothing of its count: an
+// avoidance (one counted, four bare) is named, as an act; a scraper of the same uses stays
+// counted, as the artifacts are.
+TEST(NamedNouns, UsesMoreOftenBareThanCountedTellNothing) {
+  std::string nouns = mass_act_file() + counted_artifact_file() +
+                      "00000100 04 n 01 rejection 0 000 | the act of rejecting something\n"
+                      "00000110 04 n 01 avoidance 0 001 @ 00000100 n 0000 | deliberately avoiding\n"
+                      "00000200 06 n 01 hand_tool 0 000 | tool used in the hand\n"
+                      "00000210 06 n 01 scraper 0 001 @ 00000200 n 0000 | tool for scraping\n"
+                      "00000300 18 n 01 coward 0 000 | a person who shows fear; \"kept safe by avoidance\"; "
+                      "\"an avoidance\"; \"cleaned by scraper\"; \"a scraper\"\n";
+  for (int i = 0; i < 3; ++i) {
+    nouns += "000004" + std::to_string(10 + i) + " 18 n 01 hermit 0 000 | one who lives by avoidance and by "
+             "scraper\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns, "");
+  EXPECT_THAT(statements, Contains("The term \"avoidance\" names a kind of rejection."));
+  EXPECT_THAT(statements, Contains("A scraper is a kind of hand tool."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
