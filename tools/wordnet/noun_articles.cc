@@ -415,10 +415,9 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return Article::kDefinite;
   }
   if (!countable(synset, word, 0)) {
-    return !names_uncounted(definition) && !defined_as_uncounted(sense) && uses_.own(word).all > 0 &&
-                   misread_by_another_sense(sense, word, false)
-               ? Article::kUntoldMass
-               : Article::kNone;
+    if (names_uncounted(definition) || defined_as_uncounted(sense) || uses_.own(word).all == 0) return Article::kNone;
+    return misread_by_another_sense(sense, word, false) || bare_by_few_uses(sense, word) ? Article::kUntoldMass
+                                                                                         : Article::kNone;
   }
   // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
   // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
@@ -435,6 +434,16 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   const NounUses own = uses_.own(word);
   if (own.counted > 0 && own.bare > own.counted && !file_reads(sense, true)) return Article::kUntold;
   return own.counted > 0 && misread_by_another_sense(sense, word, true) ? Article::kUntold : Article::kIndefinite;
+}
+
+bool NounArticles::bare_by_few_uses(const Synset& sense, std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos || sense.lex_file == kNounSubstance || sense.lex_file == kNounFood ||
+      sense.lex_file == kNounPlant || !file_reads(sense, true)) {
+    return false;
+  }
+  const NounUses own = uses_.own(word);
+  const NounUses head = uses_.of(word);
+  return own.counted == 0 && own.bare > 0 && own.all < kWeakUses && head.counted >= 2;
 }
 
 bool NounArticles::file_reads(const Synset& sense, bool counted) const {

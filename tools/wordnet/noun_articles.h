@@ -92,6 +92,9 @@ class NounArticles {
   // is of a file whose nouns read as they do ("mole" the sauce, of noun.food, counted as the
   // animal is; "rubbing" the copy, of noun.artifact, used bare as the act is).
   bool misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const;
+  // Whether a noun of several words is read bare by a few bare uses of its own only, though its
+  // head is counted and its file's nouns are clearly counted ("from control tower", "blue moon").
+  bool bare_by_few_uses(const Synset& sense, std::string_view word) const;
   // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
   bool file_reads(const Synset& sense, bool counted) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".

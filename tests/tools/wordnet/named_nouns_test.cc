@@ -286,5 +286,22 @@ TEST(NamedNouns, UsesMoreOftenBareThanCountedTellNothing) {
   EXPECT_THAT(statements, Contains("A scraper is a kind of hand tool."));
 }
 
+// One bare use of its own ("from control tower") does not make a noun of several words stuff
+// where its head is counted and its file's nouns are counted: a control tower is named; a jump
+// rope of the same uses stays bare, as the acts are.
+TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
+  std::string nouns = mass_act_file() + counted_artifact_file() +
+                      "00000100 06 n 01 tower 0 000 | a structure taller than its diameter; \"two towers\"; "
+                      "\"a tower\"\n"
+                      "00000110 06 n 01 control_tower 0 001 @ 00000100 n 0000 | tower at an airfield\n"
+                      "00000200 04 n 01 exercise 0 000 | the activity of exerting muscles; \"two exercises\"\n"
+                      "00000210 04 n 01 jump_rope 0 001 @ 00000200 n 0000 | exercise with a skipping rope\n"
+                      "00000300 18 n 01 pilot 0 000 | a person who flies; \"cleared from control tower\"; "
+                      "\"fit from jump rope\"; \"two ropes\"; \"a rope\"\n";
+  const std::vector<std::string> statements = statements_of(nouns, "");
+  EXPECT_THAT(statements, Contains("The term \"control tower\" names a kind of tower."));
+  EXPECT_THAT(statements, Contains("Jump rope is a kind of exercise."));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
