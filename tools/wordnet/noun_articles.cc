@@ -452,7 +452,10 @@ bool NounArticles::file_reads(const Synset& sense, bool counted) const {
 }
 
 bool NounArticles::misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const {
-  if (is_capitalised(word) || !file_reads(sense, !counted)) return false;
+  // A substance reads as mass whatever its file's nouns do: "spar" the mineral.
+  if (is_capitalised(word) || !(file_reads(sense, !counted) || (counted && sense.lex_file == kNounSubstance))) {
+    return false;
+  }
   const auto senses = senses_.find(ascii_lowered(word));
   if (senses == senses_.end()) return false;
   return std::any_of(senses->second.begin(), senses->second.end(), [&](std::uint32_t offset) {

@@ -88,9 +88,10 @@ class NounArticles {
   // glosses use take "the": at least two, and two in three of those that tell.
   bool kin_take_the(const Synset& sense) const;
   // Whether the glosses' uses of `word`, which are its senses' together, may be another sense's:
-  // they read this sense counted (or not) against its file's nouns, and another sense of the word
-  // is of a file whose nouns read as they do ("mole" the sauce, of noun.food, counted as the
-  // animal is; "rubbing" the copy, of noun.artifact, used bare as the act is).
+  // they read this sense counted (or not) against its file's nouns, or count a substance, and
+  // another sense of the word is of a file whose nouns read as they do ("resistance" the group
+  // action, of noun.act, counted as the device is; "rubbing" the copy, of noun.artifact, used bare
+  // as the act is; "pencil" the graphite).
   bool misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const;
   // Whether a noun of several words is read bare by a few bare uses of its own only, though its
   // head is counted and its file's nouns are clearly counted ("from control tower", "blue moon").
