@@ -462,7 +462,10 @@ bool NounArticles::misread_by_another_sense(const Synset& sense, std::string_vie
     const auto other = nouns_.find(offset);
     if (other == nouns_.end() || offset == sense.offset) return false;
     const Synset& synset = dictionary_.synsets[other->second];
-    return synset.lex_file != sense.lex_file && file_reads(synset, counted);
+    if (synset.lex_file == sense.lex_file) return false;
+    // A substance's counted uses may be those of any sense not of mass nouns: "a bone" the body part.
+    if (counted && sense.lex_file == kNounSubstance && synset.lex_file != kNounFood) return !file_reads(synset, false);
+    return file_reads(synset, counted);
   });
 }
 

@@ -16,7 +16,10 @@
 //    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
 //  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
 //    common noun that nothing tells of (untold()), which a sentence names as a term where it
-//    can ("The term "driftage" names a kind of deviation") and otherwise counts.
+//    can ("The term "driftage" names a kind of deviation") and otherwise counts, and for a noun
+//    whose uses tell nothing sure (kUntold, or kUntoldMass where they read it bare): uses that
+//    may be another sense's (misread_by_another_sense), that use it bare more often than they
+//    count it, or a few bare uses of a noun of several words (bare_by_few_uses).
 #include <cstddef>
 #include <cstdint>
 #include <optional>

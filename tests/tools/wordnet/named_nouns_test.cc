@@ -237,8 +237,9 @@ TEST(NamedNouns, WordsUsedOftenAreReadByAllTheirUses) {
 // The glosses' uses of a word are its senses' together. Where they read a sense against its
 // file's nouns and another sense is of a file that reads as they do, they may be that sense's:
 // the copy made by rubbing, an artifact, is named though "by rubbing" is bare, as the act is;
-// the group action is named though "a resistance" is counted, as the device is; so is pencil the
-// graphite, a substance. The senses whose files read as the uses do keep their articles.
+// the group action is named though "a resistance" is counted, as the device is; so are pencil the
+// graphite and bone the material, substances whose other senses are of files not of mass nouns.
+// The senses whose files read as the uses do keep their articles.
 TEST(NamedNouns, UsesThatMayBeAnotherSensesTellNothing) {
   std::string nouns = mass_act_file() + counted_artifact_file() +
                       "00000100 06 n 01 representation 0 000 | a creation that is a visual likeness\n"
@@ -261,15 +262,21 @@ TEST(NamedNouns, UsesThatMayBeAnotherSensesTellNothing) {
            "00000510 06 n 01 pencil 0 001 @ 00000500 n 0000 | thin cylinder of graphite in wood; \"a pencil\"; "
            "\"two pencils\"\n"
            "00000600 27 n 01 graphite 0 000 | soft black carbon\n"
-           "00000610 27 n 01 pencil 0 001 @ 00000600 n 0000 | graphite used in pencils\n";
+           "00000610 27 n 01 pencil 0 001 @ 00000600 n 0000 | graphite used in pencils\n" +
+           split_body_file() +
+           "00000700 08 n 01 bone 0 000 | rigid connective tissue of the skeleton; \"a bone\"; \"two bones\"\n"
+           "00000800 27 n 01 animal_material 0 000 | material derived from animals\n"
+           "00000810 27 n 01 bone 0 001 @ 00000800 n 0000 | the porous material of which bones are made\n";
   const std::vector<std::string> statements = statements_of(nouns,
                                                             "resistance n 2 0 2 0 00000310 00000410\n"
                                                             "rubbing n 2 0 2 0 00000210 00000110\n"
-                                                            "pencil n 2 0 2 0 00000510 00000610\n");
+                                                            "pencil n 2 0 2 0 00000510 00000610\n"
+                                                            "bone n 2 0 2 0 00000700 00000810\n");
   for (const char* statement :
        {"The term \"rubbing\" names a kind of representation.", "The term \"resistance\" names a kind of group action.",
         "Rubbing is a kind of friction.", "A resistance is a kind of electrical device.",
-        "The term \"pencil\" names a kind of graphite.", "A pencil is a kind of writing implement."}) {
+        "The term \"pencil\" names a kind of graphite.", "A pencil is a kind of writing implement.",
+        "The term \"bone\" names a kind of animal material."}) {
     EXPECT_THAT(statements, Contains(statement));
   }
 }
