@@ -68,6 +68,8 @@ MassNounFiles::MassNounFiles(const Dictionary& dictionary, const WordUses& uses,
       mass_.insert(file);
     } else if (std::uint64_t{nouns.mass} * kCountedShareWhole >= all) {
       split_.insert(file);
+    } else {
+      counted_.insert(file);
     }
   }
 }

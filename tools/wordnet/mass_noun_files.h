@@ -41,6 +41,12 @@ class MassNounFiles {
     return split_.contains(key(lex_file, defined_counted));
   }
 
+  // Whether enough of them tell and they are clearly counted (fewer than one in five mass nouns:
+  // noun.artifact, noun.animal).
+  bool counted(std::uint32_t lex_file, bool defined_counted) const {
+    return counted_.contains(key(lex_file, defined_counted));
+  }
+
  private:
   static std::uint32_t key(std::uint32_t lex_file, bool defined_counted) {
     return lex_file * 2 + (defined_counted ? 1 : 0);
@@ -48,6 +54,7 @@ class MassNounFiles {
 
   std::unordered_set<std::uint32_t> mass_;
   std::unordered_set<std::uint32_t> split_;
+  std::unordered_set<std::uint32_t> counted_;
 };
 
 }  // namespace tolvaran::wordnet

@@ -206,7 +206,10 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     }
   }
   for (const IndexEntry& entry : dictionary.index) {
-    if (entry.pos == 'n' && entry.offsets.size() > 1) first_senses_.emplace(ascii_lowered(entry.lemma), entry.offsets[0]);
+    if (entry.pos == 'n' && entry.offsets.size() > 1) {
+      first_senses_.emplace(ascii_lowered(entry.lemma), entry.offsets[0]);
+      senses_.emplace(ascii_lowered(entry.lemma), entry.offsets);
+    }
     if (entry.pos == 'n' && entry.offsets.size() == 1) {
       if (const auto file = files_.find(entry.offsets[0]); file != files_.end()) {
         only_senses_.emplace(ascii_lowered(entry.lemma), file->second);
@@ -411,7 +414,11 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       std::find(kStatedLaws.begin(), kStatedLaws.end(), head) != kStatedLaws.end()) {
     return Article::kDefinite;
   }
-  if (!countable(synset, word, 0)) return Article::kNone;
+  if (!countable(synset, word, 0)) {
+    if (names_uncounted(definition) || defined_as_uncounted(sense) || uses_.own(word).all == 0) return Article::kNone;
+    return misread_by_another_sense(sense, word, false) || bare_by_few_uses(sense, word) ? Article::kUntoldMass
+                                                                                         : Article::kNone;
+  }
   // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
   // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
   // has many of ("a body of water", "the part of the earth's surface covered with water").
@@ -420,7 +427,46 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       !definition.empty() && definition[0] == "the" && of_the_earth(gloss_definition(sense.gloss))) {
     return Article::kDefinite;
   }
-  return untold(synset, word, definition) ? Article::kUntold : Article::kIndefinite;
+  if (untold(synset, word, definition)) return Article::kUntold;
+  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return Article::kIndefinite;
+  // Uses that count the word fewer times than they use it bare tell nothing either way ("an
+  // avoidance": 1 counted, 4 bare), where the file's nouns are not clearly counted.
+  const NounUses own = uses_.own(word);
+  if (own.counted > 0 && own.bare > own.counted && !file_reads(sense, true)) return Article::kUntold;
+  return own.counted > 0 && misread_by_another_sense(sense, word, true) ? Article::kUntold : Article::kIndefinite;
+}
+
+bool NounArticles::bare_by_few_uses(const Synset& sense, std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos || sense.lex_file == kNounSubstance || sense.lex_file == kNounFood ||
+      sense.lex_file == kNounPlant || !file_reads(sense, true)) {
+    return false;
+  }
+  const NounUses own = uses_.own(word);
+  const NounUses head = uses_.of(word);
+  return own.counted == 0 && own.bare > 0 && own.all < kWeakUses && head.counted >= 2;
+}
+
+bool NounArticles::file_reads(const Synset& sense, bool counted) const {
+  const bool defined_counted = starts_counted(definition_words(sense));
+  return counted ? mass_files_.counted(sense.lex_file, defined_counted) : mass_files_.mass(sense.lex_file, defined_counted);
+}
+
+bool NounArticles::misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const {
+  // A substance reads as mass whatever its file's nouns do: "spar" the mineral.
+  if (is_capitalised(word) || !(file_reads(sense, !counted) || (counted && sense.lex_file == kNounSubstance))) {
+    return false;
+  }
+  const auto senses = senses_.find(ascii_lowered(word));
+  if (senses == senses_.end()) return false;
+  return std::any_of(senses->second.begin(), senses->second.end(), [&](std::uint32_t offset) {
+    const auto other = nouns_.find(offset);
+    if (other == nouns_.end() || offset == sense.offset) return false;
+    const Synset& synset = dictionary_.synsets[other->second];
+    if (synset.lex_file == sense.lex_file) return false;
+    // A substance's counted uses may be those of any sense not of mass nouns: "a bone" the body part.
+    if (counted && sense.lex_file == kNounSubstance && synset.lex_file != kNounFood) return !file_reads(synset, false);
+    return file_reads(synset, counted);
+  });
 }
 
 bool NounArticles::names_stuff(std::string_view word) const {
@@ -506,7 +552,8 @@ bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {
-  const Article usual = article(synset, word);
+  Article usual = article(synset, word);
+  if (usual == Article::kUntoldMass) usual = Article::kNone;
   if (usual != Article::kNone || is_capitalised(word) || seldom_counted(word, uses_.of(word))) return usual;
   return Article::kIndefinite;
 }

@@ -16,7 +16,10 @@
 //    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
 //  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
 //    common noun that nothing tells of (untold()), which a sentence names as a term where it
-//    can ("The term "driftage" names a kind of deviation") and otherwise counts.
+//    can ("The term "driftage" names a kind of deviation") and otherwise counts, and for a noun
+//    whose uses tell nothing sure (kUntold, or kUntoldMass where they read it bare): uses that
+//    may be another sense's (misread_by_another_sense), that use it bare more often than they
+//    count it, or a few bare uses of a noun of several words (bare_by_few_uses).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,7 +38,9 @@
 
 namespace tolvaran::wordnet {
 
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold };
+// kUntold and kUntoldMass: nothing tells the noun's count; a sentence names it as a term where it
+// can, and else counts it (kUntold) or leaves it bare (kUntoldMass), as the glosses' uses read it.
+enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold, kUntoldMass };
 
 class NounArticles {
  public:
@@ -85,6 +90,17 @@ class NounArticles {
   // Whether the kin of several words of a sense (the other kinds of its broader terms) that the
   // glosses use take "the": at least two, and two in three of those that tell.
   bool kin_take_the(const Synset& sense) const;
+  // Whether the glosses' uses of `word`, which are its senses' together, may be another sense's:
+  // they read this sense counted (or not) against its file's nouns, or count a substance, and
+  // another sense of the word is of a file whose nouns read as they do ("resistance" the group
+  // action, of noun.act, counted as the device is; "rubbing" the copy, of noun.artifact, used bare
+  // as the act is; "pencil" the graphite).
+  bool misread_by_another_sense(const Synset& sense, std::string_view word, bool counted) const;
+  // Whether a noun of several words is read bare by a few bare uses of its own only, though its
+  // head is counted and its file's nouns are clearly counted ("from control tower", "blue moon").
+  bool bare_by_few_uses(const Synset& sense, std::string_view word) const;
+  // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
+  bool file_reads(const Synset& sense, bool counted) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
 
@@ -106,6 +122,7 @@ class NounArticles {
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
   std::unordered_map<std::string, std::uint32_t> only_senses_;   // lower-cased lemma of one noun sense -> its file
+  std::unordered_map<std::string, std::vector<std::uint32_t>> senses_;  // lower-cased noun lemma of several senses -> their offsets
   // Per class (the offset of a noun with instances), whether the names of its instances that the
   // glosses use take "the" ("the Nile", "the Danube": a river) or not ("Lhasa": a city), where
   // enough of them are used to tell.

@@ -89,7 +89,8 @@ std::string phrase(Side side) {
     case Article::kIndefinite:
     case Article::kUntold: return fmt::format("{} {}", indefinite_article(word), word);
     case Article::kDefinite: return fmt::format("the {}", word);
-    case Article::kNone: break;
+    case Article::kNone:
+    case Article::kUntoldMass: break;
   }
   return std::string(word);
 }
@@ -441,10 +442,13 @@ class DescriptionMaker {
         // A noun whose count nothing tells is named as a term where the rule can ("The term
         // \"driftage\" names a kind of deviation"); the subject first, as the sentence is about it.
         // Not an entity name that tells two senses apart ("garlic (flavorer)"), which is no word.
+        const auto untold = [](Article article) {
+          return article == Article::kUntold || article == Article::kUntoldMass;
+        };
         const std::string_view pattern =
-            subject_article == Article::kUntold && !alike && !rule->named_subject.empty()  ? rule->named_subject
-            : object_article == Article::kUntold && !alike && !rule->named_object.empty() ? rule->named_object
-                                                                                          : rule->statement;
+            untold(subject_article) && !alike && !rule->named_subject.empty()  ? rule->named_subject
+            : untold(object_article) && !alike && !rule->named_object.empty() ? rule->named_object
+                                                                              : rule->statement;
         fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article},
                                         {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();

@@ -46,6 +46,28 @@ std::string mass_act_file() {
   return nouns;
 }
 
+// The dictionary's artifacts, all of those the glosses tell of counted ("one anvil").
+std::string counted_artifact_file() {
+  std::string nouns;
+  std::uint32_t offset = 5000;
+  for (const char* thing : {"anvil",  "basket", "bench",  "bottle", "bucket", "candle", "chisel", "comb",
+                            "cradle", "drum",   "easel",  "fiddle", "funnel", "hammer", "kettle", "ladder",
+                            "lantern", "mallet", "needle", "paddle", "pillow", "rake",   "saddle", "shovel",
+                            "spoon",  "stool",  "trowel", "trumpet", "wagon",  "whistle"}) {
+    nouns += "0000" + std::to_string(offset++) + " 06 n 01 " + thing + " 0 000 | thing made by hand; \"one " + thing +
+             "\"\n";
+  }
+  return nouns;
+}
+
+// The statements of a dictionary of `nouns` whose words of several senses are listed in `index`.
+std::vector<std::string> statements_of(const std::string& nouns, const std::string& index) {
+  Dictionary dictionary;
+  EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
+  EXPECT_TRUE(parse_index_file(index, "index.noun", 'n', dictionary.index));
+  return module_statements(dictionary);
+}
+
 // A noun the glosses never use, whose definition does not count it and whose file is split, is
 // named as a word where the statement's form allows ("lifeblood"); a definition that counts it
 // ("an ossicle") or a head the glosses count ("a gluteal vein", as "veins") still tells. The
@@ -137,10 +159,7 @@ TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
   for (int i = 0; i < 4; ++i) {
     nouns += "000003" + std::to_string(10 + i) + " 18 n 01 judge 0 000 | a public official; \"sat in a court\"\n";
   }
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("court n 2 0 2 0 00000100 00000200\n", "index.noun", 'n', dictionary.index));
-  const std::vector<std::string> statements = module_statements(dictionary);
+  const std::vector<std::string> statements = statements_of(nouns, "court n 2 0 2 0 00000100 00000200\n");
   EXPECT_THAT(statements, Contains("A court is a kind of room."));
   EXPECT_THAT(statements, Contains("The term \"court\" names a kind of deference."));
 }
@@ -208,14 +227,95 @@ TEST(NamedNouns, WordsUsedOftenAreReadByAllTheirUses) {
     nouns += "000004" + std::to_string(10 + i) + " 06 n 01 gullet 0 000 | the passage down " +
              (i == 0 ? "a" : "the") + " throat\n";
   }
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("headache n 2 0 2 0 00000100 00000200\n", "index.noun", 'n', dictionary.index));
-  const std::vector<std::string> statements = module_statements(dictionary);
+  const std::vector<std::string> statements = statements_of(nouns, "headache n 2 0 2 0 00000100 00000200\n");
   for (const char* statement :
        {"A headache is a kind of ache.", "A streptococcal sore throat is a kind of sore throat."}) {
     EXPECT_THAT(statements, Contains(statement));
   }
+}
+
+// The glosses' uses of a word are its senses' together. Where they read a sense against its
+// file's nouns and another sense is of a file that reads as they do, they may be that sense's:
+// the copy made by rubbing, an artifact, is named though "by rubbing" is bare, as the act is;
+// the group action is named though "a resistance" is counted, as the device is; so are pencil the
+// graphite and bone the material, substances whose other senses are of files not of mass nouns.
+// The senses whose files read as the uses do keep their articles.
+TEST(NamedNouns, UsesThatMayBeAnotherSensesTellNothing) {
+  std::string nouns = mass_act_file() + counted_artifact_file() +
+                      "00000100 06 n 01 representation 0 000 | a creation that is a visual likeness\n"
+                      "00000110 06 n 01 rubbing 0 001 @ 00000100 n 0000 | copy made by laying paper over a "
+                      "relief and rubbing it with charcoal\n"
+                      "00000200 04 n 01 friction 0 000 | the act of rubbing one object against another\n"
+                      "00000210 04 n 01 rubbing 0 001 @ 00000200 n 0000 | the resistance met by moving one "
+                      "surface over another\n"
+                      "00000300 04 n 01 group_action 0 000 | action taken by a group of people\n"
+                      "00000310 04 n 01 resistance 0 001 @ 00000300 n 0000 | the action of opposing something "
+                      "that you disapprove of\n"
+                      "00000400 06 n 01 electrical_device 0 000 | a device that uses electricity\n"
+                      "00000410 06 n 01 resistance 0 001 @ 00000400 n 0000 | electrical device that resists "
+                      "the flow of current\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000006" + std::to_string(10 + i) + " 06 n 01 polisher 0 000 | shines wood by rubbing\n";
+    nouns += "000007" + std::to_string(10 + i) + " 06 n 01 circuit 0 000 | the current meets a resistance\n";
+  }
+  nouns += "00000500 06 n 01 writing_implement 0 000 | implement for writing\n"
+           "00000510 06 n 01 pencil 0 001 @ 00000500 n 0000 | thin cylinder of graphite in wood; \"a pencil\"; "
+           "\"two pencils\"\n"
+           "00000600 27 n 01 graphite 0 000 | soft black carbon\n"
+           "00000610 27 n 01 pencil 0 001 @ 00000600 n 0000 | graphite used in pencils\n" +
+           split_body_file() +
+           "00000700 08 n 01 bone 0 000 | rigid connective tissue of the skeleton; \"a bone\"; \"two bones\"\n"
+           "00000800 27 n 01 animal_material 0 000 | material derived from animals\n"
+           "00000810 27 n 01 bone 0 001 @ 00000800 n 0000 | the porous material of which bones are made\n";
+  const std::vector<std::string> statements = statements_of(nouns,
+                                                            "resistance n 2 0 2 0 00000310 00000410\n"
+                                                            "rubbing n 2 0 2 0 00000210 00000110\n"
+                                                            "pencil n 2 0 2 0 00000510 00000610\n"
+                                                            "bone n 2 0 2 0 00000700 00000810\n");
+  for (const char* statement :
+       {"The term \"rubbing\" names a kind of representation.", "The term \"resistance\" names a kind of group action.",
+        "Rubbing is a kind of friction.", "A resistance is a kind of electrical device.",
+        "The term \"pencil\" names a kind of graphite.", "A pencil is a kind of writing implement.",
+        "The term \"bone\" names a kind of animal material."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// Uses that count a noun fewer times than they use it bare tell nothing of its count: an
+// avoidance (one counted, four bare) is named, as an act; a scraper of the same uses stays
+// counted, as the artifacts are.
+TEST(NamedNouns, UsesMoreOftenBareThanCountedTellNothing) {
+  std::string nouns = mass_act_file() + counted_artifact_file() +
+                      "00000100 04 n 01 rejection 0 000 | the act of rejecting something\n"
+                      "00000110 04 n 01 avoidance 0 001 @ 00000100 n 0000 | deliberately avoiding\n"
+                      "00000200 06 n 01 hand_tool 0 000 | tool used in the hand\n"
+                      "00000210 06 n 01 scraper 0 001 @ 00000200 n 0000 | tool for scraping\n"
+                      "00000300 18 n 01 coward 0 000 | a person who shows fear; \"kept safe by avoidance\"; "
+                      "\"an avoidance\"; \"cleaned by scraper\"; \"a scraper\"\n";
+  for (int i = 0; i < 3; ++i) {
+    nouns += "000004" + std::to_string(10 + i) + " 18 n 01 hermit 0 000 | one who lives by avoidance and by "
+             "scraper\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns, "");
+  EXPECT_THAT(statements, Contains("The term \"avoidance\" names a kind of rejection."));
+  EXPECT_THAT(statements, Contains("A scraper is a kind of hand tool."));
+}
+
+// One bare use of its own ("from control tower") does not make a noun of several words stuff
+// where its head is counted and its file's nouns are counted: a control tower is named; a jump
+// rope of the same uses stays bare, as the acts are.
+TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
+  std::string nouns = mass_act_file() + counted_artifact_file() +
+                      "00000100 06 n 01 tower 0 000 | a structure taller than its diameter; \"two towers\"; "
+                      "\"a tower\"\n"
+                      "00000110 06 n 01 control_tower 0 001 @ 00000100 n 0000 | tower at an airfield\n"
+                      "00000200 04 n 01 exercise 0 000 | the activity of exerting muscles; \"two exercises\"\n"
+                      "00000210 04 n 01 jump_rope 0 001 @ 00000200 n 0000 | exercise with a skipping rope\n"
+                      "00000300 18 n 01 pilot 0 000 | a person who flies; \"cleared from control tower\"; "
+                      "\"fit from jump rope\"; \"two ropes\"; \"a rope\"\n";
+  const std::vector<std::string> statements = statements_of(nouns, "");
+  EXPECT_THAT(statements, Contains("The term \"control tower\" names a kind of tower."));
+  EXPECT_THAT(statements, Contains("Jump rope is a kind of exercise."));
 }
 
 }  // namespace
