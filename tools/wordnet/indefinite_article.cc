@@ -16,11 +16,13 @@ constexpr auto kVowelLettersSpokenAsConsonant =
                                      "one", "once"});
 // A "u" before one consonant and a vowel is spoken "you" ("usual", "utopia", "uvea", "a Ugandan"),
 // before two it is not ("an usher", "an umbrella", "an Uzbek", "an uxor": "x" is two); "un-" is
-// the negating prefix ("an unable", "an unusual") unless listed above.
+// the negating prefix ("an unable", "an unusual") unless listed above; "uni" before a vowel is
+// "one" ("a Uniat", "a uniaxial crystal").
 constexpr std::string_view kVowels = "aeiou";
 constexpr std::string_view kNotOneConsonant = "aeiounxy";
 
 bool spoken_you(std::string_view lower) {
+  if (lower.size() >= 4 && lower.starts_with("uni") && kVowels.find(lower[3]) != std::string_view::npos) return true;
   return lower.size() >= 3 && lower[0] == 'u' && kNotOneConsonant.find(lower[1]) == std::string_view::npos &&
          kVowels.find(lower[2]) != std::string_view::npos;
 }

@@ -9,6 +9,7 @@ inline constexpr std::uint32_t kNounAct = 4;
 inline constexpr std::uint32_t kNounAnimal = 5;
 inline constexpr std::uint32_t kNounArtifact = 6;
 inline constexpr std::uint32_t kNounAttribute = 7;
+inline constexpr std::uint32_t kNounBody = 8;
 inline constexpr std::uint32_t kNounCognition = 9;
 inline constexpr std::uint32_t kNounCommunication = 10;
 inline constexpr std::uint32_t kNounFeeling = 12;

@@ -172,6 +172,21 @@ bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 
 
 std::string_view first_word(std::string_view noun) { return noun.substr(0, noun.find(' ')); }
 
+// A capitalised possessive before a noun: "Hodgkin's disease", "Kepler's second law".
+bool is_eponym(std::string_view noun) {
+  const std::string_view first = first_word(noun);
+  return first.size() < noun.size() && is_capitalised(first) && first.ends_with("'s");
+}
+
+// Files of things counted one by one, whatever their name.
+bool counted_one_by_one(std::uint32_t lex_file) {
+  for (const std::uint32_t file : {kNounAnimal, kNounArtifact, kNounBody, kNounFood, kNounGroup, kNounLocation,
+                                   kNounObject, kNounPerson, kNounPlant}) {
+    if (lex_file == file) return true;
+  }
+  return false;
+}
+
 bool has_pointer(const Synset& synset, std::string_view symbol) {
   return std::any_of(synset.pointers.begin(), synset.pointers.end(),
                      [symbol](const Pointer& pointer) { return pointer.symbol == symbol; });
@@ -328,6 +343,9 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
   const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i") &&
                               !one_of_a_numbered_group(definition) && !defined_by_kin(sense, definition);
+  // An eponym of a state, law, method or measure is a name: "Hodgkin's disease", "Avogadro's
+  // law" (but "an Adam's apple", "a Bewick's swan": things counted one by one).
+  if (is_eponym(word) && !counted_one_by_one(sense.lex_file)) return Article::kNone;
   // A named group of persons defined by its number: "the Pleiades", "7 daughters of Atlas".
   if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
     return Article::kDefinite;

@@ -19,7 +19,7 @@ TEST(IndefiniteArticle, FollowsTheSoundTheWordStartsWith) {
       {"X ray", "an"},     {"H-bomb", "an"},      {"U-boat", "a"},       {"T-shirt", "a"},
       {"A-line", "an"},    {"x", "an"},
       {"uvea", "a"},       {"usage", "a"},        {"Ugandan", "a"},      {"utopia", "a"},
-      {"uxor", "an"},      {"Uzbek", "an"},       {"unusual", "an"},     {"udder", "an"},
+      {"uxor", "an"},      {"Uzbek", "an"},      {"Uniat", "a"},        {"uniaxial", "a"},       {"unusual", "an"},     {"udder", "an"},
   };
   for (const auto& c : cases) EXPECT_EQ(indefinite_article(c.word), c.article) << c.word;
 }

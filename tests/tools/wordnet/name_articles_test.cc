@@ -12,6 +12,25 @@ namespace {
 
 using ::testing::Contains;
 
+// An eponym of a disease or a law is a name.
+TEST(NameArticles, EponymsOfStatesAndLawsTakeNoArticle) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 26 n 01 disease 0 000 | an impairment of health; \"a disease of the lymph tissue\"\n"
+      "00000110 26 n 01 Hodgkin's_disease 0 001 @ 00000100 n 0000 | a malignant disorder in which there is "
+      "progressive (but painless) enlargement of lymph tissue\n"
+      "00000200 09 n 01 law 0 000 | a generalization that describes recurring facts or events in nature; \"a "
+      "law of gases\"\n"
+      "00000210 09 n 02 Avogadro's_law 0 Avogadro's_hypothesis 0 001 @ 00000200 n 0000 | the principle that "
+      "equal volumes of all gases contain equal numbers of molecules\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("disease n 1 0 1 0 00000100\nlaw n 1 0 1 0 00000200\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, Contains(::testing::StartsWith("Hodgkin's disease is a kind of ")));
+  EXPECT_THAT(statements, Contains(::testing::StartsWith("Avogadro's law is a kind of ")));
+}
+
 // A name before a plural is a modifier, as before a singular: "the Rhone and Saone and Isere
 // rivers" uses none of the three names, so the Isere reads as the rivers the glosses do use.
 // "flows" is no such plural: "flow" is a verb too.
