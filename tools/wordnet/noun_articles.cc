@@ -569,6 +569,12 @@ bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
   return first == first_senses_.end() || first->second == dictionary_.synsets[synset].offset;
 }
 
+bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) const {
+  // A capitalised word is a name ("Waters", the singer), whatever its form.
+  if (synset >= dictionary_.synsets.size() || is_capitalised(word) || !plurals_.contains(word)) return false;
+  return counted_one_by_one(dictionary_.synsets[synset].lex_file) && !ascii_lowered(word).ends_with("ics");
+}
+
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {
   Article usual = article(synset, word);
   if (usual == Article::kUntoldMass) usual = Article::kNone;

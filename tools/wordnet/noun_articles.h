@@ -55,6 +55,12 @@ class NounArticles {
   // it often and never count it ("classed as slang").
   Article class_article(std::size_t synset, std::string_view word) const;
 
+  // Whether `word`, plural in form, names things of a file of things counted one by one, and so
+  // takes a plural verb ("Sunglasses are a kind of spectacles", "Scissors have a blade as a part");
+  // a game, a disease, a field or a sum plural in form is one thing ("Darts is a kind of board game",
+  // "Measles is", "Physics is", "Peanuts is"), and so is a name ("Waters is").
+  bool takes_plural_verb(std::size_t synset, std::string_view word) const;
+
  private:
   bool countable(std::size_t synset, std::string_view word, int depth) const;
   bool is_scientific_name(std::string_view word) const;

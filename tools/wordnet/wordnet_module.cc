@@ -1,11 +1,13 @@
 #include "tools/wordnet/wordnet_module.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -78,7 +80,13 @@ struct Side {
   std::string_view word;
   char pos;
   Article article = Article::kNone;  // for a noun (noun_articles.h)
+  bool plural_verb = false;          // a noun plural in form that names several things
 };
+
+// The verbs of the statements as a subject plural in form takes them: "Sunglasses are a kind of
+// spectacles", "Scissors have a blade as a part".
+constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kPluralVerbs = {
+    {{" is ", " are "}, {" has ", " have "}, {" contains ", " contain "}}};
 
 // "a dog", "an apple", "warfarin", "the brave", "to run", "big".
 std::string phrase(Side side) {
@@ -105,7 +113,15 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
     const std::size_t close = pattern.find('}', i);
     const std::string_view slot = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
-    if (slot == "S") out += capitalised(phrase(subject));
+    if (slot == "S") {
+      out += capitalised(phrase(subject));
+      for (const auto& [singular, plural] : kPluralVerbs) {
+        if (!subject.plural_verb || !pattern.substr(i).starts_with(singular)) continue;
+        out += plural;
+        i += singular.size();
+        break;
+      }
+    }
     else if (slot == "s") out += phrase(subject);
     else if (slot == "Sw") out += capitalised(std::string(subject.word));
     else if (slot == "sw") out += subject.word;
@@ -449,7 +465,9 @@ class DescriptionMaker {
             untold(subject_article) && !alike && !rule->named_subject.empty()  ? rule->named_subject
             : untold(object_article) && !alike && !rule->named_object.empty() ? rule->named_object
                                                                               : rule->statement;
-        fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article},
+        const bool plural_verb = subject_article == Article::kNone && synset.pos == 'n' &&
+                                 articles_.takes_plural_verb(i, subject_word);
+        fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article, plural_verb},
                                         {object_text, object.pos, object_article});
         if (!first_fact_[i]) first_fact_[i] = description_.facts.size();
         description_.facts.push_back(std::move(fact));

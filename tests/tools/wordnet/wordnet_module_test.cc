@@ -12,6 +12,7 @@
 #include "src/modules/module_key.h"
 #include "src/render/answer_layout.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/wordnet/module_statements.h"
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/qem_writer/module_builder.h"
 
@@ -367,6 +368,27 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_THAT(statements, ::testing::UnorderedElementsAre("A kind of sum is peanuts.", "A kind of sum is a species.",
                                                           "Peanuts is a kind of sum.", "A species is a kind of sum."));
+}
+
+// A plural of things counted one by one takes a plural verb; a game plural in form is one thing.
+TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 06 n 01 edge_tool 0 001 ~ 00000200 n 0000 | any cutting tool with a sharp cutting edge\n"
+      "00000200 06 n 02 scissors 0 pair_of_scissors 0 002 @ 00000100 n 0000 %p 00000300 n 0000 | an edge tool "
+      "having two crossed pivoting blades\n"
+      "00000300 06 n 01 blade 0 001 #p 00000200 n 0000 | a cutting or thrusting weapon that has a long metal blade\n"
+      "00000400 04 n 01 board_game 0 001 ~ 00000500 n 0000 | a game played on a board\n"
+      "00000500 04 n 01 darts 0 001 @ 00000400 n 0000 | a game in which small pointed missiles are thrown\n"
+      "00000600 06 n 01 dart 0 000 | a small narrow pointed missile\n"
+      "00000700 06 n 01 scissor 0 000 | one blade of a pair of scissors\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement : {"Scissors are a kind of edge tool.", "Scissors have a blade as a part.",
+                                "A blade is part of scissors.", "A kind of edge tool is scissors.",
+                                "Darts is a kind of board game."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
