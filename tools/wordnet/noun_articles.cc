@@ -603,7 +603,8 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
   return seldom_counted(head, uses) || (uses.counted == 0 && has_uncounted_ending(head));
 }
 
-// A noun sense is countable when its own examples count it ("they had a fierce wrestle").
+// A noun sense is countable when its own examples count it ("they had a fierce wrestle"), but
+// for a figure of a quality (see below).
 // Otherwise it is a mass noun when
 //  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
 //  - the glosses use it (a noun of several words: all its words together) bare after a
@@ -630,7 +631,10 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 bool NounArticles::countable(std::size_t synset, std::string_view word, int depth) const {
   const Synset& sense = dictionary_.synsets[synset];
   if (sense.lex_file == kNounPerson) return true;
-  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return true;
+  // An example that counts a quality the definition names uncounted and the glosses use often and
+  // never count is a figure ("the water was a glassy smoothness"): the quality stays uncounted.
+  const bool figure = names_uncounted(definition_words(sense)) && seldom_counted(word, uses_.of(word));
+  if (uses_.counted_in(gloss_examples(sense.gloss), word) && !figure) return true;
   if (sense.lex_file == kNounAnimal) {
     // Animals are counted, but for those the glosses use often, bare after a preposition and
     // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective

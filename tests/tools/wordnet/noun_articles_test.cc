@@ -96,9 +96,9 @@ TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
 // Each line shows one kind of evidence the glosses give beyond counting a word: how they use a
 // name ("the Beaufort scale", "Robert the Bruce"), the names with the same head ("the Gobi
 // Desert"), a rank beside a name ("family Diomedeidae"), "the" before a word they never count
-// ("the sun"), a sense's own examples ("a fierce wrestle"), a definition's plural head ("dried
-// coriander seeds", though the plant is counted), a class that items are classed as, and a
-// binomial.
+// ("the sun"), a sense's own examples ("a fierce wrestle"; not "a glassy smoothness", a figure of a
+// quality the glosses never count), a definition's plural head ("dried coriander seeds", though
+// the plant is counted), a class that items are classed as, and a binomial.
 constexpr std::string_view kEvidenceNouns =
     "00000100 24 n 01 Beaufort_scale 0 001 @ 00000110 n 0000 | a scale from 0 to 12 for the force of the wind\n"
     "00000110 24 n 01 scale 0 000 | an ordered reference standard\n"
@@ -123,6 +123,12 @@ constexpr std::string_view kEvidenceNouns =
     "00000500 04 n 01 wrestle 0 001 @ 00000510 n 0000 | the act of engaging in close hand-to-hand combat; \"they had "
     "a fierce wrestle\"\n"
     "00000510 04 n 01 struggle 0 000 | an energetic attempt to achieve something\n"
+    "00000520 07 n 01 smoothness 0 001 @ 00000530 n 0000 | the quality of having a level and even surface; \"the "
+    "water was a glassy smoothness\"\n"
+    "00000530 07 n 01 evenness 0 000 | the quality of being regular and orderly\n"
+    "00000540 07 n 01 polish 0 000 | a state of high smoothness; \"of great smoothness\"; \"its smoothness\"; \"her "
+    "smoothness\"; \"their smoothness\"; \"such smoothness\"; \"more smoothness\"; \"silky smoothness\"; \"his "
+    "smoothness\"; \"our smoothness\"\n"
     "00000600 13 n 01 coriander 0 001 @ 00000610 n 0000 | dried coriander seeds used whole or ground\n"
     "00000610 13 n 01 flavorer 0 000 | something added to food to give it flavor\n"
     "00000620 20 n 01 coriander 0 000 | Old World herb; \"a coriander in the garden\"; \"two corianders\"\n"
@@ -153,6 +159,7 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
            "The Namib Desert is an instance of a desert.",          // never used: read as the other deserts
            "The sun is a kind of star.",                            // mostly after "the", never counted
            "A wrestle is a kind of struggle.",                      // its own example counts it
+           "Smoothness is a kind of evenness.",                     // a figure: uses never count the quality
            "Coriander is a kind of flavorer.",                      // defined by a plural
            "Teaser is classed as a colloquialism.",                 // one item of the class
            "Sarcoscypha coccinea is a kind of discomycete.",        // a binomial
