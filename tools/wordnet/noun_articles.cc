@@ -624,6 +624,9 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //    it often,
 //  - it names an act or a message too little used to tell, defined by a plural
 //    ("demagoguery", "impassioned appeals").
+//  - it is of several words its uses never count, and its last word names its broader term, a
+//    mass noun by its definition (reads_as_uncounted_broader_term: "naval weaponry", as
+//    "weaponry", "weapons considered collectively"),
 //  - it is never used, and the used kinds of its broader term are clearly mass nouns (MassKinds:
 //    "georgette", a fabric), or the used nouns of its lexicographer file are (MassNounFiles:
 //    "bhakti" of noun.act).
@@ -721,7 +724,28 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
       mass_files_.mass(sense.lex_file, starts_counted(definition))) {
     return false;
   }
-  return true;
+  return !reads_as_uncounted_broader_term(sense, word, depth);
+}
+
+bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const {
+  if (word.find(' ') == std::string_view::npos || uses_.own(word).counted > 0 || depth >= kDeepestBroaderTerm) {
+    return false;
+  }
+  // The head of "X of Y" is X's last word: "line of thought" is no kind of thought.
+  const std::string last = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  for (const Pointer& pointer : sense.pointers) {
+    if (pointer.symbol != "@" || pointer.target_pos != 'n') continue;
+    const auto broader = nouns_.find(pointer.target_offset);
+    if (broader == nouns_.end()) continue;
+    for (const std::string& broader_word : dictionary_.synsets[broader->second].words) {
+      if (ascii_lowered(broader_word) != last) continue;
+      const Synset& term = dictionary_.synsets[broader->second];
+      const std::vector<std::string> definition = definition_words(term);
+      return !starts_counted(definition) && (names_uncounted(definition) || defined_as_uncounted(term)) &&
+             !countable(broader->second, broader_word, depth + 1);
+    }
+  }
+  return false;
 }
 
 }  // namespace tolvaran::wordnet

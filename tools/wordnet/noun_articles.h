@@ -107,6 +107,10 @@ class NounArticles {
   bool bare_by_few_uses(const Synset& sense, std::string_view word) const;
   // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
   bool file_reads(const Synset& sense, bool counted) const;
+  // Whether a noun of several words that its uses never count ends in a word of its broader term,
+  // which is a mass noun by its definition: "naval weaponry", "weaponry for warships", as
+  // "weaponry", "weapons considered collectively".
+  bool reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
 

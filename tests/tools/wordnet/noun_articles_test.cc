@@ -621,6 +621,26 @@ TEST(NounArticles, UnusedTimesWhoseHeadIsAlsoUsedBareAreUncounted) {
   EXPECT_THAT(statements, Contains("A year of grace is a kind of year."));
 }
 
+// A noun of several words its uses never count reads as its broader term where that term's word
+// ends it and the term's definition does not count it ("the branch of mathematics"): not a kind of
+// a counted term ("a beer can"), nor "X of Y", whose head is X ("a line of thought").
+TEST(NounArticles, NounsEndingInTheirUncountedBroaderTermAreUncounted) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 09 n 02 calculus 0 infinitesimal_calculus 0 001 ~ 00000110 n 0000 | the branch of mathematics "
+      "that is concerned with limits\n"
+      "00000110 09 n 01 differential_calculus 0 001 @ 00000100 n 0000 | the part of calculus that deals with the "
+      "variation of a function\n"
+      "00000200 06 n 02 can 0 tin_can 0 001 ~ 00000210 n 0000 | airtight sealed metal container for food or "
+      "drink\n"
+      "00000210 06 n 01 beer_can 0 001 @ 00000200 n 0000 | a can that holds beer\n"
+      "00000300 09 n 02 thinking 0 thought 0 001 ~ 00000310 n 0000 | the process of using your mind\n"
+      "00000310 09 n 01 line_of_thought 0 001 @ 00000300 n 0000 | a particular way of thinking\n");
+  for (const char* statement : {"Differential calculus is a kind of calculus.", "A beer can is a kind of can.",
+                                "A line of thought is a kind of thinking."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
