@@ -168,6 +168,20 @@ bool names_people(const std::vector<std::string>& words) {
   return words.size() > head && words[head] == "people";
 }
 
+// Whether a definition's first clause ends by naming things taken together: "weapons considered
+// collectively", "objet d'art collectively (especially fine antiques)"; not "petals of a flower
+// that collectively form", nor a later clause ("the part of the foot ...; the bones of the ankle
+// and heel collectively").
+bool defined_collectively(const Synset& sense) {
+  constexpr std::string_view kCollectively = " collectively";
+  const std::string definition = ascii_lowered(gloss_definition(sense.gloss));
+  const std::string_view clause = std::string_view(definition).substr(0, definition.find(';'));
+  const std::size_t at = clause.find(kCollectively);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = clause.substr(at + kCollectively.size());
+  return rest.find_first_not_of(' ') == std::string_view::npos || rest.starts_with(" (") || rest.starts_with(',');
+}
+
 bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
 
 std::string_view first_word(std::string_view noun) { return noun.substr(0, noun.find(' ')); }
@@ -609,6 +623,7 @@ bool NounArticles::defined_as_uncounted(const Synset& sense) const {
 //  - the glosses use its word often and (almost) never count it (kTellingUses, kRareCountShare),
 //  - the glosses use it (a noun of several words: all its words together) bare after a
 //    preposition, never count it, and use it after "the" no more often,
+//  - its definition names things taken together ("weapons considered collectively"),
 //  - its definition names an activity, a field or a condition (kUncountedHeads), or its one word
 //    ends as such nouns do and is never counted (kUncountedEndings),
 //  - it names stuff (noun.substance, noun.food, a particular drug) and its definition's head is
@@ -664,6 +679,10 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   }
   const std::vector<std::string> definition = definition_words(sense);
   if (names_uncounted(definition)) return false;
+  // Things taken together: "weapons considered collectively", "appliances collectively".
+  // Not a group, whose members taken together are often "the" ones ("the automobile industry",
+  // "the young").
+  if (!starts_counted(definition) && sense.lex_file != kNounGroup && defined_collectively(sense)) return false;
   const std::string lower = ascii_lowered(word);
   // Of a name of several words, its head: "passive resistance", "table rapping", and "angle" of
   // "angle of incidence".
@@ -741,7 +760,8 @@ bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::str
       if (ascii_lowered(broader_word) != last) continue;
       const Synset& term = dictionary_.synsets[broader->second];
       const std::vector<std::string> definition = definition_words(term);
-      return !starts_counted(definition) && (names_uncounted(definition) || defined_as_uncounted(term)) &&
+      return !starts_counted(definition) &&
+             (names_uncounted(definition) || defined_as_uncounted(term) || defined_collectively(term)) &&
              !countable(broader->second, broader_word, depth + 1);
     }
   }

@@ -641,6 +641,23 @@ TEST(NounArticles, NounsEndingInTheirUncountedBroaderTermAreUncounted) {
   }
 }
 
+// A definition whose first clause ends naming things "collectively" names stuff, and so do the
+// kinds ending in its word; not where "collectively" goes on ("petals ... that collectively form").
+TEST(NounArticles, ThingsTakenCollectivelyAreUncounted) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 06 n 02 weaponry 0 arms 0 001 ~ 00000110 n 0000 | weapons considered collectively\n"
+      "00000110 06 n 01 naval_weaponry 0 001 @ 00000100 n 0000 | weaponry for warships\n"
+      "00000200 06 n 01 crockery 0 001 @ 00000210 n 0000 | tableware (eating and serving dishes) collectively\n"
+      "00000210 06 n 01 tableware 0 000 | articles for use at the table\n"
+      "00000300 20 n 01 corolla 0 001 @ 00000310 n 0000 | (botany) the whorl of petals of a flower that "
+      "collectively form an inner floral envelope\n"
+      "00000310 20 n 01 coil 0 000 | a structure consisting of something wound in a continuous series of loops\n");
+  for (const char* statement : {"A kind of weaponry is naval weaponry.", "Naval weaponry is a kind of weaponry.",
+                                "Crockery is a kind of tableware.", "A corolla is a kind of coil."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
