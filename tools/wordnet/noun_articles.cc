@@ -364,7 +364,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
     return Article::kDefinite;
   }
-  if (is_capitalised(word) && !kind_of_person) {
+  // A capitalised word for a kind of counted thing, defined as one of its kind, is a trade name for
+  // such things: "a Loafer", "a low leather step-in shoe"; not for stuff ("Dacron", a polyester).
+  const bool kind_of_thing = (sense.lex_file == kNounArtifact || sense.lex_file == kNounFood) &&
+                             word.find(' ') == std::string_view::npos && !has_pointer(sense, "@i") &&
+                             starts_counted(definition) && kind_of_counted_term(sense);
+  if (is_capitalised(word) && !kind_of_person && !kind_of_thing) {
     const bool proper = is_capitalised(last_word(word));
     // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian
     // province") unless nothing is of that kind: "the Beaufort scale".
@@ -744,6 +749,16 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     return false;
   }
   return !reads_as_uncounted_broader_term(sense, word, depth);
+}
+
+bool NounArticles::kind_of_counted_term(const Synset& sense) const {
+  for (const Pointer& pointer : sense.pointers) {
+    if (pointer.symbol != "@" || pointer.target_pos != 'n') continue;
+    const auto broader = nouns_.find(pointer.target_offset);
+    if (broader == nouns_.end()) continue;
+    return countable(broader->second, dictionary_.synsets[broader->second].words[0], 1);
+  }
+  return false;
 }
 
 bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const {

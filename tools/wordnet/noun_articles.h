@@ -107,6 +107,8 @@ class NounArticles {
   bool bare_by_few_uses(const Synset& sense, std::string_view word) const;
   // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
   bool file_reads(const Synset& sense, bool counted) const;
+  // Whether the sense's (first) broader term is a counted noun.
+  bool kind_of_counted_term(const Synset& sense) const;
   // Whether a noun of several words that its uses never count ends in a word of its broader term,
   // which is a mass noun by its definition: "naval weaponry", "weaponry for warships", as
   // "weaponry", "weapons considered collectively".

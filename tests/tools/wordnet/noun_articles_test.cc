@@ -658,6 +658,23 @@ TEST(NounArticles, ThingsTakenCollectivelyAreUncounted) {
   }
 }
 
+// A capitalised word for a kind of counted thing, defined as one, is a trade name counted as its
+// kind is; one for a kind of stuff stays bare, and so does a name of its own.
+TEST(NounArticles, TradeNamesOfCountedThingsAreCounted) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 06 n 01 shoe 0 001 ~ 00000110 n 0000 | footwear shaped to fit the foot\n"
+      "00000110 06 n 01 Loafer 0 001 @ 00000100 n 0000 | a low leather step-in shoe\n"
+      "00000200 06 n 01 polyester 0 001 ~ 00000210 n 0000 | any of a large class of synthetic fabrics\n"
+      "00000210 06 n 02 Dacron 0 Terylene 0 001 @ 00000200 n 0000 | a kind of polyester fabric\n"
+      "00000220 06 n 01 shirt 0 000 | a garment made of polyester\n"
+      "00000300 06 n 01 hotel 0 001 ~i 00000310 n 0000 | a building where travelers can pay for lodging\n"
+      "00000310 06 n 01 Savoy 0 001 @i 00000300 n 0000 | a hotel in London\n");
+  for (const char* statement : {"A Loafer is a kind of shoe.", "Dacron is a kind of polyester.",
+                                "Savoy is an instance of a hotel."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,
 // the irregular ones among them, count too.
 TEST(NounArticles, UsesCountOnlyWhereTheNounPhraseEnds) {
