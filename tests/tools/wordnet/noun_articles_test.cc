@@ -635,10 +635,9 @@ TEST(NounArticles, NounsEndingInTheirUncountedBroaderTermAreUncounted) {
       "00000210 06 n 01 beer_can 0 001 @ 00000200 n 0000 | a can that holds beer\n"
       "00000300 09 n 02 thinking 0 thought 0 001 ~ 00000310 n 0000 | the process of using your mind\n"
       "00000310 09 n 01 line_of_thought 0 001 @ 00000300 n 0000 | a particular way of thinking\n");
-  for (const char* statement : {"Differential calculus is a kind of calculus.", "A beer can is a kind of can.",
-                                "A line of thought is a kind of thinking."}) {
-    EXPECT_THAT(statements, Contains(statement));
-  }
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"Differential calculus is a kind of calculus.",
+                                                   "A beer can is a kind of can.",
+                                                   "A line of thought is a kind of thinking."}));
 }
 
 // A definition whose first clause ends naming things "collectively" names stuff, and so do the
@@ -652,10 +651,10 @@ TEST(NounArticles, ThingsTakenCollectivelyAreUncounted) {
       "00000300 20 n 01 corolla 0 001 @ 00000310 n 0000 | (botany) the whorl of petals of a flower that "
       "collectively form an inner floral envelope\n"
       "00000310 20 n 01 coil 0 000 | a structure consisting of something wound in a continuous series of loops\n");
-  for (const char* statement : {"A kind of weaponry is naval weaponry.", "Naval weaponry is a kind of weaponry.",
-                                "Crockery is a kind of tableware.", "A corolla is a kind of coil."}) {
-    EXPECT_THAT(statements, Contains(statement));
-  }
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"A kind of weaponry is naval weaponry.",
+                                                   "Naval weaponry is a kind of weaponry.",
+                                                   "Crockery is a kind of tableware.",
+                                                   "A corolla is a kind of coil."}));
 }
 
 // A capitalised word for a kind of counted thing, defined as one, is a trade name counted as its
@@ -669,10 +668,9 @@ TEST(NounArticles, TradeNamesOfCountedThingsAreCounted) {
       "00000220 06 n 01 shirt 0 000 | a garment made of polyester\n"
       "00000300 06 n 01 hotel 0 001 ~i 00000310 n 0000 | a building where travelers can pay for lodging\n"
       "00000310 06 n 01 Savoy 0 001 @i 00000300 n 0000 | a hotel in London\n");
-  for (const char* statement : {"A Loafer is a kind of shoe.", "Dacron is a kind of polyester.",
-                                "Savoy is an instance of a hotel."}) {
-    EXPECT_THAT(statements, Contains(statement));
-  }
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"A Loafer is a kind of shoe.",
+                                                   "Dacron is a kind of polyester.",
+                                                   "Savoy is an instance of a hotel."}));
 }
 
 // Counted uses end the noun phrase: "a cold", "a clove of", never "a blood vessel"; plurals,

@@ -384,11 +384,11 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
       "00000700 06 n 01 scissor 0 000 | one blade of a pair of scissors\n",
       "data.noun", 'n', dictionary.synsets));
   const std::vector<std::string> statements = module_statements(dictionary);
-  for (const char* statement : {"Scissors are a kind of edge tool.", "Scissors have a blade as a part.",
-                                "A blade is part of scissors.", "A kind of edge tool is scissors.",
-                                "Darts is a kind of board game."}) {
-    EXPECT_THAT(statements, Contains(statement));
-  }
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"Scissors are a kind of edge tool.",
+                                                   "Scissors have a blade as a part.",
+                                                   "A blade is part of scissors.",
+                                                   "A kind of edge tool is scissors.",
+                                                   "Darts is a kind of board game."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
