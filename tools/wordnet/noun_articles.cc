@@ -365,10 +365,12 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return Article::kDefinite;
   }
   // A capitalised word for a kind of counted thing, defined as one of its kind, is a trade name for
-  // such things: "a Loafer", "a low leather step-in shoe"; not for stuff ("Dacron", a polyester).
+  // such things: "a Loafer", "a low leather step-in shoe"; not for stuff ("Dacron", a polyester),
+  // nor where the used kinds of its broader term are stuff ("Viyella", a fabric, as "silk").
   const bool kind_of_thing = (sense.lex_file == kNounArtifact || sense.lex_file == kNounFood) &&
                              word.find(' ') == std::string_view::npos && !has_pointer(sense, "@i") &&
-                             starts_counted(definition) && kind_of_counted_term(sense);
+                             starts_counted(definition) && kind_of_counted_term(sense) &&
+                             !mass_kinds_.mass(synset);
   if (is_capitalised(word) && !kind_of_person && !kind_of_thing) {
     const bool proper = is_capitalised(last_word(word));
     // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian

@@ -516,7 +516,8 @@ TEST(NounArticles, UnusedNounsReadAsTheUsedNounsOfTheirFile) {
 }
 
 // A noun the glosses never use reads as the other kinds of its broader term that they use, where
-// those are clearly mass nouns: fabrics are used bare ("made of silk"), so georgette is stuff;
+// those are clearly mass nouns: fabrics are used bare ("made of silk"), so georgette is stuff,
+// and so is Viyella, a trade name defined as "a fabric";
 // appliances are counted ("bought a toaster"), so a gimbal is counted, as is a kind whose kin
 // are too few to tell or are names ("of genus Sedum").
 TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
@@ -530,6 +531,8 @@ TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
       "00000130 06 n 01 tweed 0 001 @ 00000100 n 0000 | thick woolen fabric used for clothing; \"a jacket of "
       "tweed\"\n"
       "00000140 06 n 01 georgette 0 001 @ 00000100 n 0000 | a thin silk dress material\n"
+      "00000150 06 n 01 Viyella 0 001 @ 00000100 n 0000 | a fabric made from a twilled mixture of cotton and "
+      "wool\n"
       "00000200 06 n 01 appliance 0 000 | durable goods for home or office use\n"
       "00000210 06 n 01 toaster 0 001 @ 00000200 n 0000 | a kitchen appliance; \"bought a toaster\"\n"
       "00000220 06 n 01 kettle 0 001 @ 00000200 n 0000 | a metal pot for boiling water; \"put on a kettle\"\n"
@@ -549,6 +552,7 @@ TEST(NounArticles, UnusedNounsReadAsTheirUsedKin) {
   for (const char* statement : {
            "Georgette is a kind of fabric.",
            "Silk is a kind of fabric.",
+           "Viyella is a kind of fabric.",  // a trade name for stuff, as its kin are
            "A gimbal is a kind of appliance.",
            "A portiere is a kind of drapery.",
            "A dilleniid dicot genus is a kind of dicot genus.",  // names used bare tell nothing
