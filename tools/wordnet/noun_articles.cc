@@ -458,12 +458,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     return misread_by_another_sense(sense, word, false) || bare_by_few_uses(sense, word) ? Article::kUntoldMass
                                                                                          : Article::kNone;
   }
-  // A layer or region of the one earth, named by one word and defined as such: "the crust", "the
-  // outer layer of the Earth"; "the lithosphere". Not a name of several words for what the earth
-  // has many of ("a body of water", "the part of the earth's surface covered with water").
-  if ((sense.lex_file == kNounLocation || sense.lex_file == kNounObject) && !is_capitalised(word) &&
-      word.find(' ') == std::string_view::npos &&
-      !definition.empty() && definition[0] == "the" && of_the_earth(gloss_definition(sense.gloss))) {
+  if (!is_capitalised(word) && word.find(' ') == std::string_view::npos && layer_of_the_earth(sense, 0)) {
     return Article::kDefinite;
   }
   if (untold(synset, word, definition)) return Article::kUntold;
@@ -751,6 +746,18 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     return false;
   }
   return !reads_as_uncounted_broader_term(sense, word, depth);
+}
+
+bool NounArticles::layer_of_the_earth(const Synset& sense, int depth) const {
+  if ((sense.lex_file != kNounLocation && sense.lex_file != kNounObject) || depth >= kDeepestBroaderTerm) return false;
+  const std::vector<std::string> definition = definition_words(sense);
+  if (definition.empty() || definition[0] != "the") return false;
+  if (of_the_earth(gloss_definition(sense.gloss))) return true;
+  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
+    if (pointer.symbol != "#p" || pointer.target_pos != 'n') return false;
+    const auto whole = nouns_.find(pointer.target_offset);
+    return whole != nouns_.end() && layer_of_the_earth(dictionary_.synsets[whole->second], depth + 1);
+  });
 }
 
 bool NounArticles::kind_of_counted_term(const Synset& sense) const {

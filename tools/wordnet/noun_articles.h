@@ -107,6 +107,11 @@ class NounArticles {
   bool bare_by_few_uses(const Synset& sense, std::string_view word) const;
   // Whether a file's nouns, defined counted or not as `sense` is, are clearly mass (or counted).
   bool file_reads(const Synset& sense, bool counted) const;
+  // Whether a place or object is a layer or region of the one earth, defined as such: "the outer
+  // layer of the Earth" (the crust), or "the lower layer of the crust", a part of one (the
+  // asthenosphere). A name of several words so defined names what the earth has many of ("a body
+  // of water", "the part of the earth's surface covered with water"): the caller asks of one word.
+  bool layer_of_the_earth(const Synset& sense, int depth) const;
   // Whether the sense's (first) broader term is a counted noun.
   bool kind_of_counted_term(const Synset& sense) const;
   // Whether a noun of several words that its uses never count ends in a word of its broader term,

@@ -722,20 +722,23 @@ TEST(NounArticles, PersonsDefinedAsOneAreNamed) {
   }
 }
 
-// A layer of the one earth, defined as such, takes "the"; a name of several words so defined
-// names what the earth has many of.
+// A layer of the one earth, defined as such, takes "the", and so does one defined as a part of
+// such a layer; a name of several words so defined names what the earth has many of.
 TEST(NounArticles, LayersOfTheEarthTakeThe) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
       "00000100 17 n 01 layer 0 000 | a single thickness of something\n"
-      "00000110 17 n 01 crust 0 002 @ 00000100 n 0000 #p 00000120 n 0000 | the outer layer of the Earth\n"
+      "00000110 17 n 01 crust 0 003 @ 00000100 n 0000 #p 00000120 n 0000 %p 00000150 n 0000 | the outer layer of "
+      "the Earth\n"
       "00000120 17 n 01 lithosphere 0 002 @ 00000100 n 0000 %p 00000110 n 0000 | the solid part of the earth\n"
+      "00000150 17 n 01 asthenosphere 0 002 @ 00000100 n 0000 #p 00000110 n 0000 | the lower layer of the crust\n"
       "00000130 17 n 01 body_of_water 0 001 @ 00000140 n 0000 | the part of the earth's surface covered with "
       "water\n"
       "00000140 17 n 01 thing 0 000 | a separate and self-contained entity\n",
       "data.noun", 'n', dictionary.synsets));
   const std::vector<std::string> statements = module_statements(dictionary);
-  for (const char* statement : {"The crust is part of the lithosphere.", "A body of water is a kind of thing."}) {
+  for (const char* statement : {"The crust is part of the lithosphere.", "The asthenosphere is part of the crust.",
+                                "A body of water is a kind of thing."}) {
     EXPECT_THAT(statements, Contains(statement));
   }
 }
