@@ -586,9 +586,19 @@ bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
 }
 
 bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) const {
-  // A capitalised word is a name ("Waters", the singer), whatever its form.
-  if (synset >= dictionary_.synsets.size() || is_capitalised(word) || !plurals_.contains(word)) return false;
-  return counted_one_by_one(dictionary_.synsets[synset].lex_file) && !ascii_lowered(word).ends_with("ics");
+  if (synset >= dictionary_.synsets.size()) return false;
+  const Synset& sense = dictionary_.synsets[synset];
+  // A capitalised word is a name ("Waters", the singer), whatever its form, but for one plural in
+  // form and defined as several things: "two wars (1912-1913) that were fought ..." (the Balkan
+  // Wars), "mountains in western South Dakota" (the Black Hills); not "a city" (Grand Rapids).
+  if (is_capitalised(word)) {
+    const std::vector<std::string> definition = definition_words(sense);
+    return is_capitalised(last_word(word)) && uses_.is_plural_form(ascii_lowered(last_word(word))) &&
+           !definition.empty() &&
+           (is_number(definition[0]) || (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
+  }
+  if (!plurals_.contains(word)) return false;
+  return counted_one_by_one(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {

@@ -58,7 +58,8 @@ class NounArticles {
   // Whether `word`, plural in form, names things of a file of things counted one by one, and so
   // takes a plural verb ("Sunglasses are a kind of spectacles", "Scissors have a blade as a part");
   // a game, a disease, a field or a sum plural in form is one thing ("Darts is a kind of board game",
-  // "Measles is", "Physics is", "Peanuts is"), and so is a name ("Waters is").
+  // "Measles is", "Physics is", "Peanuts is"), and so is a name ("Waters is") but for one plural
+  // in form defined as several things ("The Balkan Wars are", "two wars ...").
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
  private:

@@ -465,7 +465,8 @@ class DescriptionMaker {
             untold(subject_article) && !alike && !rule->named_subject.empty()  ? rule->named_subject
             : untold(object_article) && !alike && !rule->named_object.empty() ? rule->named_object
                                                                               : rule->statement;
-        const bool plural_verb = subject_article == Article::kNone && synset.pos == 'n' &&
+        const bool plural_verb = (subject_article == Article::kNone || subject_article == Article::kDefinite) &&
+                                 synset.pos == 'n' &&
                                  articles_.takes_plural_verb(i, subject_word);
         fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article, plural_verb},
                                         {object_text, object.pos, object_article});

@@ -371,6 +371,7 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
 }
 
 // A plural of things counted one by one takes a plural verb; a game plural in form is one thing.
+// So does a name plural in form defined as several things, not one defined as one ("a city").
 TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -381,14 +382,27 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
       "00000400 04 n 01 board_game 0 001 ~ 00000500 n 0000 | a game played on a board\n"
       "00000500 04 n 01 darts 0 001 @ 00000400 n 0000 | a game in which small pointed missiles are thrown\n"
       "00000600 06 n 01 dart 0 000 | a small narrow pointed missile\n"
-      "00000700 06 n 01 scissor 0 000 | one blade of a pair of scissors\n",
+      "00000700 06 n 01 scissor 0 000 | one blade of a pair of scissors\n"
+      "00000800 04 n 01 war 0 001 ~i 00000810 n 0000 | the waging of armed conflict against an enemy\n"
+      "00000810 04 n 01 Balkan_Wars 0 001 @i 00000800 n 0000 | two wars (1912-1913) that were fought over the "
+      "last of the European territories of the Ottoman Empire\n"
+      "00000900 17 n 01 mountain 0 001 ~i 00000910 n 0000 | a land mass that projects well above its "
+      "surroundings\n"
+      "00000910 17 n 01 Black_Hills 0 001 @i 00000900 n 0000 | mountains in western South Dakota\n"
+      "00001000 15 n 01 city 0 001 ~i 00001010 n 0000 | a large and densely populated urban area\n"
+      "00001010 15 n 01 Grand_Rapids 0 001 @i 00001000 n 0000 | a city in western Michigan\n",
       "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("war n 1 0 1 0 00000800\nmountain n 1 0 1 0 00000900\nhill n 1 0 1 0 00000900\n",
+                               "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, ::testing::IsSupersetOf({"Scissors are a kind of edge tool.",
                                                    "Scissors have a blade as a part.",
                                                    "A blade is part of scissors.",
                                                    "A kind of edge tool is scissors.",
-                                                   "Darts is a kind of board game."}));
+                                                   "Darts is a kind of board game.",
+                                                   "The Balkan Wars are an instance of a war.",
+                                                   "The Black Hills are an instance of a mountain.",
+                                                   "Grand Rapids is an instance of a city."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
