@@ -135,6 +135,15 @@ NameUses::NameUses(const Dictionary& dictionary) {
           if (after_the) ++found->second.definite;
           if (after_the_and_adjective) ++found->second.definite_after_adjective;
           if (after_a_name) ++found->second.after_a_name;
+          // The verb after a name that opens its clause is the name's: not "Brooklyn and Queens
+          // are", "life in the Aran Islands has", "many of the Psalms are".
+          const std::size_t first = after_the ? i - 1 : i;
+          const bool opens_clause = first == 0 || tokens[first - 1].phrase_break_after;
+          if (opens_clause && !tokens[end].phrase_break_after && end + 1 < tokens.size()) {
+            const std::string_view verb = tokens[end + 1].text;
+            if (verb == "are" || verb == "were" || verb == "have") ++found->second.plural_verb;
+            if (verb == "is" || verb == "was" || verb == "has") ++found->second.singular_verb;
+          }
         }
         if (tokens[end].phrase_break_after) break;
       }
@@ -150,6 +159,12 @@ NameUses::NameUses(const Dictionary& dictionary) {
     sum.after_bare_adjective += uses.after_bare_adjective;
     sum.after_a_name += uses.after_a_name;
   }
+}
+
+std::optional<bool> NameUses::takes_plural_verb(std::string_view name) const {
+  const auto found = uses_.find(std::string(name));
+  if (found == uses_.end() || found->second.plural_verb + found->second.singular_verb == 0) return std::nullopt;
+  return found->second.plural_verb > found->second.singular_verb;
 }
 
 std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool with_longer_names) const {

@@ -34,6 +34,11 @@ class NameUses {
   // Hebrides").
   std::optional<bool> takes_the(std::string_view name, bool person = false, bool with_longer_names = true) const;
 
+  // Whether the glosses, opening a clause with `name` (as written, "the" before it or not), go on
+  // with "are", "were" or "have" more often than with "is", "was" or "has" ("the Azores are
+  // strategically located"); none when they do neither.
+  std::optional<bool> takes_plural_verb(std::string_view name) const;
+
  private:
   struct Uses {
     std::uint32_t all = 0;
@@ -41,6 +46,8 @@ class NameUses {
     std::uint32_t definite_after_adjective = 0;  // after "the" and an adjective
     std::uint32_t after_a_name = 0;  // right after another capitalised word
     std::uint32_t after_bare_adjective = 0;  // after an adjective without "the"
+    std::uint32_t plural_verb = 0;           // right before "are", "were", "have"
+    std::uint32_t singular_verb = 0;         // right before "is", "was", "has"
   };
   std::unordered_map<std::string, Uses> uses_;  // every capitalised noun of the database
   std::unordered_map<std::string, Uses> heads_;  // the uses of the names of several words, by head

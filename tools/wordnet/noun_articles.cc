@@ -591,10 +591,12 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
   // A capitalised word is a name ("Waters", the singer), whatever its form, but for one plural in
   // form and defined as several things: "two wars (1912-1913) that were fought ..." (the Balkan
   // Wars), "mountains in western South Dakota" (the Black Hills); not "a city" (Grand Rapids).
+  // The glosses' own verb after it tells first: "the Cotswolds were", though "a range of hills".
   if (is_capitalised(word)) {
+    if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
+    if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
     const std::vector<std::string> definition = definition_words(sense);
-    return is_capitalised(last_word(word)) && uses_.is_plural_form(ascii_lowered(last_word(word))) &&
-           !definition.empty() &&
+    return uses_.is_plural_form(ascii_lowered(last_word(word))) && !definition.empty() &&
            (is_number(definition[0]) || (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
   }
   if (!plurals_.contains(word)) return false;

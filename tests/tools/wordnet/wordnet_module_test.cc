@@ -371,7 +371,9 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
 }
 
 // A plural of things counted one by one takes a plural verb; a game plural in form is one thing.
-// So does a name plural in form defined as several things, not one defined as one ("a city").
+// So does a name plural in form defined as several things, not one defined as one ("a city"),
+// and one the glosses open a clause with before a plural verb ("the Cotswolds were"); a verb after
+// several names ("Brooklyn and Queens are") tells nothing.
 TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -390,7 +392,11 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
       "surroundings\n"
       "00000910 17 n 01 Black_Hills 0 001 @i 00000900 n 0000 | mountains in western South Dakota\n"
       "00001000 15 n 01 city 0 001 ~i 00001010 n 0000 | a large and densely populated urban area\n"
-      "00001010 15 n 01 Grand_Rapids 0 001 @i 00001000 n 0000 | a city in western Michigan\n",
+      "00001010 15 n 01 Grand_Rapids 0 001 @i 00001000 n 0000 | a city in western Michigan\n"
+      "00001100 15 n 01 Cotswolds 0 001 @i 00000900 n 0000 | a range of low hills in England\n"
+      "00001110 15 n 01 Queens 0 001 @i 00001000 n 0000 | a borough of New York City\n"
+      "00001120 09 n 01 vanguard 0 000 | the leading position in any movement; \"the Cotswolds were once at the "
+      "forefront\"; \"Brooklyn and Queens are on its western end\"\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("war n 1 0 1 0 00000800\nmountain n 1 0 1 0 00000900\nhill n 1 0 1 0 00000900\n",
                                "index.noun", 'n', dictionary.index));
@@ -402,7 +408,9 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
                                                    "Darts is a kind of board game.",
                                                    "The Balkan Wars are an instance of a war.",
                                                    "The Black Hills are an instance of a mountain.",
-                                                   "Grand Rapids is an instance of a city."}));
+                                                   "Grand Rapids is an instance of a city.",
+                                                   "The Cotswolds are an instance of a mountain.",
+                                                   "Queens is an instance of a city."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
