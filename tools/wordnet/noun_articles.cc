@@ -596,8 +596,20 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
     if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
     if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
     const std::vector<std::string> definition = definition_words(sense);
+    // A name of capitalised words headed by a plural that the glosses use ("the Leeward Islands",
+    // "islands"), not one joined by a lower-case word ("the House of Lords", "Catherine de
+    // Medicis") nor one ending in a name ("Las Vegas"); not a title ("I Kings", "the first of two
+    // Old Testament books").
+    bool plural_head = word.find(' ') != std::string_view::npos && sense.lex_file != kNounCommunication &&
+                       uses_.own(ascii_lowered(last_word(word))).all >= kTellingPhraseUses;
+    for (std::size_t at = 0; plural_head && at != std::string_view::npos;) {
+      plural_head = is_capitalised(word.substr(at));
+      const std::size_t space = word.find(' ', at);
+      at = space == std::string_view::npos ? space : space + 1;
+    }
     return uses_.is_plural_form(ascii_lowered(last_word(word))) && !definition.empty() &&
-           (is_number(definition[0]) || (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
+           (is_number(definition[0]) ||
+            (!starts_counted(definition) && (plural_head || uses_.is_plural_form(definition_head(sense)))));
   }
   if (!plurals_.contains(word)) return false;
   return counted_one_by_one(sense.lex_file) && !ascii_lowered(word).ends_with("ics");

@@ -373,7 +373,8 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
 // A plural of things counted one by one takes a plural verb; a game plural in form is one thing.
 // So does a name plural in form defined as several things, not one defined as one ("a city"),
 // and one the glosses open a clause with before a plural verb ("the Cotswolds were"); a verb after
-// several names ("Brooklyn and Queens are") tells nothing.
+// several names ("Brooklyn and Queens are") tells nothing. A name headed by a plural the glosses
+// use takes one too, not one whose head is singular ("the House of Lords").
 TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -396,9 +397,14 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
       "00001100 15 n 01 Cotswolds 0 001 @i 00000900 n 0000 | a range of low hills in England\n"
       "00001110 15 n 01 Queens 0 001 @i 00001000 n 0000 | a borough of New York City\n"
       "00001120 09 n 01 vanguard 0 000 | the leading position in any movement; \"the Cotswolds were once at the "
-      "forefront\"; \"Brooklyn and Queens are on its western end\"\n",
+      "forefront\"; \"Brooklyn and Queens are on its western end\"\n"
+      "00001200 15 n 01 region 0 002 ~i 00001210 n 0000 ~i 00001220 n 0000 | a part of the earth; \"countries of "
+      "Europe\"; \"two countries\"\n"
+      "00001210 15 n 01 Low_Countries 0 001 @i 00001200 n 0000 | the lowland region of western Europe\n"
+      "00001220 15 n 01 House_of_Lords 0 001 @i 00001200 n 0000 | the upper house of the British parliament\n",
       "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("war n 1 0 1 0 00000800\nmountain n 1 0 1 0 00000900\nhill n 1 0 1 0 00000900\n",
+  ASSERT_TRUE(parse_index_file("war n 1 0 1 0 00000800\nmountain n 1 0 1 0 00000900\nhill n 1 0 1 0 00000900\n"
+                               "country n 1 0 1 0 00001200\nlord n 1 0 1 0 00001200\nhouse n 1 0 1 0 00001200\n",
                                "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
   EXPECT_THAT(statements, ::testing::IsSupersetOf({"Scissors are a kind of edge tool.",
@@ -410,7 +416,9 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
                                                    "The Black Hills are an instance of a mountain.",
                                                    "Grand Rapids is an instance of a city.",
                                                    "The Cotswolds are an instance of a mountain.",
-                                                   "Queens is an instance of a city."}));
+                                                   "Queens is an instance of a city.",
+                                                   "The Low Countries are an instance of a region.",
+                                                   "The House of Lords is an instance of a region."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
