@@ -590,29 +590,41 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
   const Synset& sense = dictionary_.synsets[synset];
   // A capitalised word is a name ("Waters", the singer), whatever its form, but for one plural in
   // form and defined as several things: "two wars (1912-1913) that were fought ..." (the Balkan
-  // Wars), "mountains in western South Dakota" (the Black Hills); not "a city" (Grand Rapids).
-  // The glosses' own verb after it tells first: "the Cotswolds were", though "a range of hills".
+  // Wars), "mountains in western South Dakota" (the Black Hills), or named by a plural ("the
+  // Leeward Islands"); not "a city" (Grand Rapids). The glosses' own verb after it tells first:
+  // "the Cotswolds were", though "a range of hills".
   if (is_capitalised(word)) {
     if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
     if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
     const std::vector<std::string> definition = definition_words(sense);
-    // A name of capitalised words headed by a plural that the glosses use ("the Leeward Islands",
-    // "islands"), not one joined by a lower-case word ("the House of Lords", "Catherine de
-    // Medicis") nor one ending in a name ("Las Vegas"); not a title ("I Kings", "the first of two
-    // Old Testament books").
-    bool plural_head = word.find(' ') != std::string_view::npos && sense.lex_file != kNounCommunication &&
-                       uses_.own(ascii_lowered(last_word(word))).all >= kTellingPhraseUses;
-    for (std::size_t at = 0; plural_head && at != std::string_view::npos;) {
-      plural_head = is_capitalised(word.substr(at));
-      const std::size_t space = word.find(' ', at);
-      at = space == std::string_view::npos ? space : space + 1;
+    if (!starts_counted(definition) && headed_by_a_plural(sense, word)) return true;
+    // A plural of one word named by a plural of several too: "the Rockies", "the Rocky Mountains";
+    // not a singular ending in "s" ("the Caucasus", "the Caucasus Mountains").
+    if (word.find(' ') == std::string_view::npos && !word.ends_with("us") && !word.ends_with("ss") &&
+        std::any_of(sense.words.begin(), sense.words.end(),
+                    [&](const std::string& other) { return other.ends_with('s') && headed_by_a_plural(sense, other); })) {
+      return true;
     }
     return uses_.is_plural_form(ascii_lowered(last_word(word))) && !definition.empty() &&
            (is_number(definition[0]) ||
-            (!starts_counted(definition) && (plural_head || uses_.is_plural_form(definition_head(sense)))));
+            (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
   }
   if (!plurals_.contains(word)) return false;
   return counted_one_by_one(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
+}
+
+bool NounArticles::headed_by_a_plural(const Synset& sense, std::string_view name) const {
+  if (name.find(' ') == std::string_view::npos || sense.lex_file == kNounCommunication ||
+      !uses_.is_plural_form(ascii_lowered(last_word(name))) ||
+      uses_.own(ascii_lowered(last_word(name))).all < kTellingPhraseUses) {
+    return false;
+  }
+  for (std::size_t at = 0; at != std::string_view::npos;) {
+    if (!is_capitalised(name.substr(at))) return false;
+    const std::size_t space = name.find(' ', at);
+    at = space == std::string_view::npos ? space : space + 1;
+  }
+  return true;
 }
 
 Article NounArticles::class_article(std::size_t synset, std::string_view word) const {

@@ -113,6 +113,10 @@ class NounArticles {
   // asthenosphere). A name of several words so defined names what the earth has many of ("a body
   // of water", "the part of the earth's surface covered with water"): the caller asks of one word.
   bool layer_of_the_earth(const Synset& sense, int depth) const;
+  // Whether a name of the sense is of capitalised words headed by a plural the glosses use ("the
+  // Leeward Islands", "islands"): not one joined by a lower-case word ("the House of Lords",
+  // "Catherine de Medicis"), nor one ending in a name ("Las Vegas"), nor a title ("I Kings").
+  bool headed_by_a_plural(const Synset& sense, std::string_view name) const;
   // Whether the sense's (first) broader term is a counted noun.
   bool kind_of_counted_term(const Synset& sense) const;
   // Whether a noun of several words that its uses never count ends in a word of its broader term,

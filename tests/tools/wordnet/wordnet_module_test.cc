@@ -374,7 +374,8 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
 // So does a name plural in form defined as several things, not one defined as one ("a city"),
 // and one the glosses open a clause with before a plural verb ("the Cotswolds were"); a verb after
 // several names ("Brooklyn and Queens are") tells nothing. A name headed by a plural the glosses
-// use takes one too, not one whose head is singular ("the House of Lords").
+// use takes one too, not one whose head is singular ("the House of Lords"), and so does a name of
+// one word that such a name names too ("Rockies", "Rocky Mountains"; "Caucasus" is singular).
 TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -401,7 +402,10 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
       "00001200 15 n 01 region 0 002 ~i 00001210 n 0000 ~i 00001220 n 0000 | a part of the earth; \"countries of "
       "Europe\"; \"two countries\"\n"
       "00001210 15 n 01 Low_Countries 0 001 @i 00001200 n 0000 | the lowland region of western Europe\n"
-      "00001220 15 n 01 House_of_Lords 0 001 @i 00001200 n 0000 | the upper house of the British parliament\n",
+      "00001220 15 n 01 House_of_Lords 0 001 @i 00001200 n 0000 | the upper house of the British parliament\n"
+      "00001300 17 n 02 Rockies 0 Rocky_Mountains 0 001 @i 00000900 n 0000 | the chief mountain system of North "
+      "America; \"mountains of the west\"; \"two mountains\"\n"
+      "00001310 17 n 02 Caucasus 0 Caucasus_Mountains 0 001 @i 00000900 n 0000 | the mountain range of Russia\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("war n 1 0 1 0 00000800\nmountain n 1 0 1 0 00000900\nhill n 1 0 1 0 00000900\n"
                                "country n 1 0 1 0 00001200\nlord n 1 0 1 0 00001200\nhouse n 1 0 1 0 00001200\n",
@@ -418,7 +422,9 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
                                                    "The Cotswolds are an instance of a mountain.",
                                                    "Queens is an instance of a city.",
                                                    "The Low Countries are an instance of a region.",
-                                                   "The House of Lords is an instance of a region."}));
+                                                   "The House of Lords is an instance of a region.",
+                                                   "Rockies are an instance of a mountain.",
+                                                   "Caucasus is an instance of a mountain."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
