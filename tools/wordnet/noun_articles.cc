@@ -224,9 +224,13 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     for (const std::string& word : synset.words) {
       if (word.starts_with("genus ")) genus_words_.insert(ascii_lowered(word));
       if (is_capitalised(word)) capitalised_nouns_.insert(word);
-      // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense.
+      // "family Diomedeidae" beside "Diomedeidae": a rank before a name of the same sense; "the
+      // Alps" beside "Alps" is the name with its article.
       const std::size_t space = word.find(' ');
-      if (space == std::string::npos || is_capitalised(word) || !is_capitalised(word.substr(space + 1))) continue;
+      if (space == std::string::npos || is_capitalised(word) || !is_capitalised(word.substr(space + 1)) ||
+          word.starts_with(kOwnArticle)) {
+        continue;
+      }
       const std::string_view name = std::string_view(word).substr(space + 1);
       if (std::find(synset.words.begin(), synset.words.end(), name) != synset.words.end()) {
         ranked_names_.insert(ascii_lowered(name));
@@ -377,6 +381,13 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
     // province") unless nothing is of that kind: "the Beaufort scale".
     const bool one_of_its_kind = proper || (sense.lex_file != kNounPlant && sense.lex_file != kNounAnimal &&
                                             !has_pointer(sense, "~") && !has_pointer(sense, "~i"));
+    // A name its sense also lists with "the" takes it: "Alps", "the Alps".
+    if (proper && std::any_of(sense.words.begin(), sense.words.end(), [&](const std::string& other) {
+          return other.size() == kOwnArticle.size() + word.size() && ascii_lowered(other).starts_with(kOwnArticle) &&
+                 other.ends_with(word);
+        })) {
+      return Article::kDefinite;
+    }
     if (one_of_its_kind) {
       // A name never used is read by its head; one named by a plural takes "the" unless it is
       // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").

@@ -778,6 +778,17 @@ TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
   EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
 }
 
+// A name its sense lists with its article too ("Alps", "the Alps"; "Gambia", "The Gambia") takes
+// "the": that "the" is no rank, as "family" is before "Diomedeidae".
+TEST(NounArticles, NamesListedWithTheirArticleTakeIt) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 17 n 01 range 0 002 ~i 00000110 n 0000 ~i 00000120 n 0000 | a series of hills or mountains\n"
+      "00000110 17 n 02 Alps 0 the_Alps 0 001 @i 00000100 n 0000 | a large mountain system in Europe\n"
+      "00000120 15 n 02 Gambia 0 The_Gambia 0 001 @i 00000100 n 0000 | a republic in western Africa\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"An instance of a range is the Alps.",
+                                                   "An instance of a range is the Gambia."}));
+}
+
 // A noun of several words used too little to tell reads as its kin of several words do, where
 // two in three of those that tell take "the": "the eastern hemisphere" as "the western
 // hemisphere" and "the northern hemisphere".
