@@ -303,10 +303,9 @@ bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::ve
   // degree in"), within the definition's first words.
   std::string head;
   for (std::size_t i = 1; i < definition.size() && !ends_noun_phrase(definition[i]); ++i) head = definition[i];
-  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
-    if (pointer.symbol != "@" || pointer.target_pos != 'n') return false;
-    const auto broader = nouns_.find(pointer.target_offset);
-    return broader != nouns_.end() && ascii_lowered(last_word(dictionary_.synsets[broader->second].words[0])) == head;
+  const std::vector<std::size_t> broader = broader_nouns(sense);
+  return std::any_of(broader.begin(), broader.end(), [&](std::size_t term) {
+    return ascii_lowered(last_word(dictionary_.synsets[term].words[0])) == head;
   });
 }
 
@@ -528,11 +527,8 @@ bool NounArticles::names_stuff(std::string_view word) const {
 bool NounArticles::kin_take_the(const Synset& sense) const {
   std::uint32_t telling = 0;
   std::uint32_t taking = 0;
-  for (const Pointer& up : sense.pointers) {
-    if (up.symbol != "@" || up.target_pos != 'n') continue;
-    const auto broader = nouns_.find(up.target_offset);
-    if (broader == nouns_.end()) continue;
-    for (const Pointer& down : dictionary_.synsets[broader->second].pointers) {
+  for (const std::size_t broader : broader_nouns(sense)) {
+    for (const Pointer& down : dictionary_.synsets[broader].pointers) {
       if ((down.symbol != "~" && down.symbol != "~i") || down.target_pos != 'n' || down.target_offset == sense.offset) continue;
       const auto kin = nouns_.find(down.target_offset);
       if (kin == nouns_.end()) continue;
@@ -807,14 +803,18 @@ bool NounArticles::layer_of_the_earth(const Synset& sense, int depth) const {
   });
 }
 
-bool NounArticles::kind_of_counted_term(const Synset& sense) const {
+std::vector<std::size_t> NounArticles::broader_nouns(const Synset& sense) const {
+  std::vector<std::size_t> broader;
   for (const Pointer& pointer : sense.pointers) {
     if (pointer.symbol != "@" || pointer.target_pos != 'n') continue;
-    const auto broader = nouns_.find(pointer.target_offset);
-    if (broader == nouns_.end()) continue;
-    return countable(broader->second, dictionary_.synsets[broader->second].words[0], 1);
+    if (const auto found = nouns_.find(pointer.target_offset); found != nouns_.end()) broader.push_back(found->second);
   }
-  return false;
+  return broader;
+}
+
+bool NounArticles::kind_of_counted_term(const Synset& sense) const {
+  const std::vector<std::size_t> broader = broader_nouns(sense);
+  return !broader.empty() && countable(broader.front(), dictionary_.synsets[broader.front()].words[0], 1);
 }
 
 bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const {
@@ -823,17 +823,14 @@ bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::str
   }
   // The head of "X of Y" is X's last word: "line of thought" is no kind of thought.
   const std::string last = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
-  for (const Pointer& pointer : sense.pointers) {
-    if (pointer.symbol != "@" || pointer.target_pos != 'n') continue;
-    const auto broader = nouns_.find(pointer.target_offset);
-    if (broader == nouns_.end()) continue;
-    for (const std::string& broader_word : dictionary_.synsets[broader->second].words) {
+  for (const std::size_t broader : broader_nouns(sense)) {
+    const Synset& term = dictionary_.synsets[broader];
+    for (const std::string& broader_word : term.words) {
       if (ascii_lowered(broader_word) != last) continue;
-      const Synset& term = dictionary_.synsets[broader->second];
       const std::vector<std::string> definition = definition_words(term);
       return !starts_counted(definition) &&
              (names_uncounted(definition) || defined_as_uncounted(term) || defined_collectively(term)) &&
-             !countable(broader->second, broader_word, depth + 1);
+             !countable(broader, broader_word, depth + 1);
     }
   }
   return false;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "tools/wordnet/mass_kinds.h"
 #include "tools/wordnet/mass_noun_files.h"
@@ -117,6 +118,9 @@ class NounArticles {
   // Leeward Islands", "islands"): not one joined by a lower-case word ("the House of Lords",
   // "Catherine de Medicis"), nor one ending in a name ("Las Vegas"), nor a title ("I Kings").
   bool headed_by_a_plural(const Synset& sense, std::string_view name) const;
+  // The synsets of a sense's broader terms ("@" pointers to nouns of the dictionary), in pointer
+  // order.
+  std::vector<std::size_t> broader_nouns(const Synset& sense) const;
   // Whether the sense's (first) broader term is a counted noun.
   bool kind_of_counted_term(const Synset& sense) const;
   // Whether a noun of several words that its uses never count ends in a word of its broader term,

@@ -193,6 +193,35 @@ class DescriptionMaker {
     return found->second;
   }
 
+  // A lemma's sense by the index's order and its most used one, with that one's uses.
+  struct Choice {
+    std::optional<std::size_t> by_order;  // the rule without counts
+    std::optional<std::size_t> most_used;
+    std::uint32_t uses = 0;
+  };
+
+  // Among the senses of an index entry that `fits` accepts: the first that `heads` says the lemma
+  // heads (else the first), and the one the tagged texts use the lemma for most. None when no
+  // sense is accepted.
+  template <typename Fits, typename Heads>
+  std::optional<Choice> choose_in_entry(const IndexEntry& entry, const std::string& key, Fits fits, Heads heads) const {
+    Choice choice;
+    std::optional<std::size_t> first;
+    for (const std::uint32_t offset : entry.offsets) {
+      const auto synset = find(entry.pos, offset);
+      if (!synset || !fits(dictionary_.synsets[*synset])) continue;
+      if (!first) first = synset;
+      if (!choice.by_order && heads(dictionary_.synsets[*synset])) choice.by_order = synset;
+      if (const std::uint32_t uses = uses_.count(*synset, key); uses > choice.uses) {
+        choice.uses = uses;
+        choice.most_used = synset;
+      }
+    }
+    if (!first) return std::nullopt;
+    if (!choice.by_order) choice.by_order = first;
+    return choice;
+  }
+
   // The synset a lemma names: its first part of speech in the index files' order, and there its
   // first sense among those the lemma heads (is the first word of), else its first sense ("whale"
   // the animal, listed after "giant, hulk, heavyweight, whale"); unless the sense the tagged texts
@@ -201,31 +230,16 @@ class DescriptionMaker {
   // ..." (101 uses), not the impression that "effect" heads (9). Among the most used, the earlier
   // part of speech (nouns, verbs, adjectives, adverbs) and then the earlier index place win a tie.
   // An irregular form names the same choice within its own part of speech.
-  struct Choice {
-    std::optional<std::size_t> by_order;  // the rule without counts
-    std::optional<std::size_t> most_used;
-    std::uint32_t uses = 0;
-  };
-
   void choose_primaries() {
     std::unordered_map<std::string, Choice> choices;  // lower-cased lemma
     for (const IndexEntry& entry : dictionary_.index) {
       const std::string key = ascii_lowered(entry.lemma);
       index_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), &entry);
-      Choice in_pos;
-      std::optional<std::size_t> first;
-      for (const std::uint32_t offset : entry.offsets) {
-        const auto synset = find(entry.pos, offset);
-        if (!synset) continue;
-        if (!first) first = synset;
-        if (!in_pos.by_order && ascii_lowered(dictionary_.synsets[*synset].words[0]) == key) in_pos.by_order = synset;
-        if (const std::uint32_t uses = uses_.count(*synset, key); uses > in_pos.uses) {
-          in_pos.uses = uses;
-          in_pos.most_used = synset;
-        }
-      }
-      if (!first) continue;
-      if (!in_pos.by_order) in_pos.by_order = first;
+      const std::optional<Choice> found = choose_in_entry(
+          entry, key, [](const Synset&) { return true; },
+          [&key](const Synset& synset) { return ascii_lowered(synset.words[0]) == key; });
+      if (!found) continue;
+      const Choice& in_pos = *found;
       primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen(in_pos.by_order, in_pos.most_used, key));
       Choice& overall = choices[key];
       if (!overall.by_order) overall.by_order = in_pos.by_order;
@@ -251,21 +265,10 @@ class DescriptionMaker {
       if (primary == primary_.end()) continue;
       const Synset& named = dictionary_.synsets[primary->second];
       if (named.pos != 'n' || writes_in_lower_case(named, key)) continue;
-      Choice common;
-      std::optional<std::size_t> first;
-      for (const std::uint32_t offset : entry.offsets) {
-        const auto synset = find(entry.pos, offset);
-        if (!synset || !writes_in_lower_case(dictionary_.synsets[*synset], key)) continue;
-        if (!first) first = synset;
-        if (!common.by_order && dictionary_.synsets[*synset].words[0] == key) common.by_order = synset;
-        if (const std::uint32_t uses = uses_.count(*synset, key); uses > common.uses) {
-          common.uses = uses;
-          common.most_used = synset;
-        }
-      }
-      if (!first) continue;
-      if (!common.by_order) common.by_order = first;
-      common_noun_.try_emplace(key, chosen(common.by_order, common.most_used, key));
+      const std::optional<Choice> common = choose_in_entry(
+          entry, key, [this, &key](const Synset& synset) { return writes_in_lower_case(synset, key); },
+          [&key](const Synset& synset) { return synset.words[0] == key; });
+      if (common) common_noun_.try_emplace(key, chosen(common->by_order, common->most_used, key));
     }
   }
 

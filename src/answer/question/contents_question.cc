@@ -7,9 +7,9 @@
 
 #include "src/answer/words/function_words.h"
 #include "src/answer/question/phrase_weights.h"
+#include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/subject_phrases.h"
 #include "src/answer/words/word_list_tests.h"
-#include "src/answer/question/question_word_lists.h"
 
 namespace tolvaran {
 namespace {

@@ -210,9 +210,7 @@ void read_kind_question(const KnowledgeBase& base, std::span<const std::string> 
 // words frame the request.
 void read_synonym_question(const KnowledgeBase& base, std::span<const std::string> tokens, QuestionProfile& profile) {
   if (select_subject_phrases(profile.phrases).size() != 1) return;
-  bool asks = false;
-  for (std::size_t i = 0; i < tokens.size() && !asks; ++i) asks = asks_for_synonym(tokens, i);
-  if (!asks) return;
+  if (!asks_for_other_words(tokens)) return;
   const OtherWordRelations relations = find_other_word_relations(base);
   const std::optional<std::string>& relation = relations.other_word ? relations.other_word : relations.similar;
   if (!relation) return;
@@ -477,8 +475,7 @@ void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_
 void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                         std::span<const std::string> tokens, QuestionProfile& profile) {
   const bool things_asked = profile.seeks_remedy || profile.about_risks;
-  bool other_words_asked = false;
-  for (std::size_t i = 0; i < tokens.size() && !other_words_asked; ++i) other_words_asked = asks_for_synonym(tokens, i);
+  const bool other_words_asked = asks_for_other_words(tokens);
   const auto kind_asked = [&](const QuestionPhrase& phrase) {
     return phrase.is_subject && !phrase.sense_fixed && !other_words_asked &&
            !names_word_asked(tokens, {phrase.position, phrase.position + phrase.words.size()});

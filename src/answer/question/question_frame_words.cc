@@ -165,6 +165,13 @@ bool frames_question(std::span<const std::string> tokens, std::size_t i) {
   return i + 1 < tokens.size() && tokens[i + 1] == kBetween && in_word_list(tokens[i], kRelationshipWords);
 }
 
+bool asks_for_other_words(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (asks_for_synonym(tokens, i)) return true;
+  }
+  return false;
+}
+
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
   if (word_at(tokens, i, kSynonymWords)) return word_at(tokens, i + 1, kSynonymLinks);
   // "words that mean happy"

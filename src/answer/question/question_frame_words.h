@@ -37,6 +37,8 @@ bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i);
 // Token i is "synonym(s)" before "of" or "for", or "another"/"other" and "word(s)" before "for":
 // the question asks for another word for what follows.
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
+// Whether some token of the question asks for other words (asks_for_synonym).
+bool asks_for_other_words(std::span<const std::string> tokens);
 
 // The question opens by asking how to do something: "how to x", "how do i x", "how can you x".
 bool opens_with_how_frame(std::span<const std::string> tokens);

@@ -162,6 +162,11 @@ RelationMatch match_relation(std::string_view relation, const QuestionProfile& p
   return match;
 }
 
+// The question asks what a thing holds ("kinds of tea") and the fact's relation is the one asked.
+bool asks_what_it_holds(const QuestionProfile& profile, const RelationMatch& match) {
+  return profile.relation_holder_follows && match.hint_match;
+}
+
 // Every word position of phrase p is matched by some token of the list.
 bool phrase_in(const PhraseTermIndex& index, std::size_t p, std::size_t n, std::span<const TokenSlots> tokens) {
   for (std::size_t i = 0; i < n; ++i) {
@@ -322,13 +327,13 @@ Coverage cover_phrases(const QuestionProfile& profile, const PhraseTermIndex& in
   if (subject_phrases >= 2)
     out.names_first_subject = names_first_subject(profile, index, tokens, slots, first_subject_position);
   const bool other_subjects_count = !profile.copular || out.names_first_subject;
-  const bool asks_what_it_holds = profile.relation_holder_follows && match.hint_match;
+  const bool holdings_asked = asks_what_it_holds(profile, match);
 
   for (std::size_t p = 0; p < profile.phrases.size(); ++p) {
     const QuestionPhrase& phrase = profile.phrases[p];
     const bool first_subject = phrase.is_subject && phrase.position == first_subject_position;
     PhraseFit fit = fit_phrase(phrase, index, p, tokens, slots);
-    if (asks_what_it_holds) keep_to_the_side_named(fit, tokens, phrase.words.size());
+    if (holdings_asked) keep_to_the_side_named(fit, tokens, phrase.words.size());
     if (phrase.is_subject && !first_subject && !other_subjects_count) {
       // Without the first subject, a fact can only say what the other one is, and only as the
       // question names it: "A bear is a kind of carnivore", not "To bear is a way to have".
@@ -624,7 +629,7 @@ std::optional<ScoredFact> CandidateScores::next() {
     scored.cov = coverage.cov + (own_sense ? kOwnSenseBonus : 0.0f) - (others_word_form ? kOtherWordFormPenalty : 0.0f);
     scored.rel = relation_direction(profile_, fact.relation, match, coverage);
     scored.intent_fit = intent_fit(profile_, fact.relation, tokens.statement, words && other_words_for_meaning_);
-    scored.echo = echo_penalty(subject.stems, object.stems, profile_.relation_holder_follows && match.hint_match);
+    scored.echo = echo_penalty(subject.stems, object.stems, asks_what_it_holds(profile_, match));
     scored.dang = dangling_penalty(tokens.statement);
     scored.sup = support(fact.evidence, fact.confidence);
     scored.txt = search_share(hit_score, max_hit_score_);
