@@ -21,6 +21,7 @@ inline constexpr std::uint32_t kNounPerson = 18;
 inline constexpr std::uint32_t kNounPhenomenon = 19;
 inline constexpr std::uint32_t kNounPlant = 20;
 inline constexpr std::uint32_t kNounProcess = 22;
+inline constexpr std::uint32_t kNounQuantity = 23;
 inline constexpr std::uint32_t kNounState = 26;
 inline constexpr std::uint32_t kNounSubstance = 27;
 inline constexpr std::uint32_t kNounTime = 28;

@@ -201,6 +201,41 @@ bool counted_one_by_one(std::uint32_t lex_file) {
   return false;
 }
 
+// Files whose nouns plural in form name several things ("Assets are", "Credentials are", "Hard
+// times are"): all but those of games ("Darts is"), diseases ("Measles is"), substances ("Copper
+// pyrites is") and measures ("15 minutes is").
+bool plural_form_names_several(std::uint32_t lex_file) {
+  return lex_file != kNounAct && lex_file != kNounState && lex_file != kNounSubstance && lex_file != kNounQuantity;
+}
+
+// Whether a gloss speaks of several things that `plural` names, within a few words after "of": "a
+// group of five large, interconnected lakes" (the Great Lakes), "a chain of small islands".
+constexpr std::size_t kGatheringReach = 5;
+
+bool gathers(std::string_view gloss, std::string_view plural) {
+  const std::string definition = ascii_lowered(gloss_definition(gloss));
+  const std::string wanted = ascii_lowered(plural);
+  const auto is_word_char = [](char c) { return (c >= 'a' && c <= 'z') || c == '\'' || c == '-'; };
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < definition.size();) {
+    if (!is_word_char(definition[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < definition.size() && is_word_char(definition[end])) ++end;
+    words.push_back(std::string_view(definition).substr(i, end - i));
+    i = end;
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] != wanted) continue;
+    for (std::size_t j = i > kGatheringReach ? i - kGatheringReach : 0; j < i; ++j) {
+      if (words[j] == "of") return true;
+    }
+  }
+  return false;
+}
+
 bool has_pointer(const Synset& synset, std::string_view symbol) {
   return std::any_of(synset.pointers.begin(), synset.pointers.end(),
                      [symbol](const Pointer& pointer) { return pointer.symbol == symbol; });
@@ -427,7 +462,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       return Article::kNone;
     }
   }
-  if (plurals_.contains(word)) return Article::kNone;
+  if (plural_in_form(synset, word)) return Article::kNone;
   // One of a kind where it is spoken of: "the sun", "the cervix"; stuff stays bare ("earth").
   const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
   const bool counted_kind = sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal;
@@ -595,6 +630,11 @@ bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
 bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size()) return false;
   const Synset& sense = dictionary_.synsets[synset];
+  // A word the database labels as used in the plural: "Bermuda shorts are", "Assets are"; but an
+  // act defined as one is one ("Sweepstakes is", "a lottery ...").
+  if (plurals_.labelled(synset, word) && uses_.own(word).counted == 0) {
+    return sense.lex_file != kNounAct || !starts_counted(definition_words(sense));
+  }
   // A capitalised word is a name ("Waters", the singer), whatever its form, but for one plural in
   // form and defined as several things: "two wars (1912-1913) that were fought ..." (the Balkan
   // Wars), "mountains in western South Dakota" (the Black Hills), or named by a plural ("the
@@ -603,6 +643,14 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
   if (is_capitalised(word)) {
     if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
     if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
+    // A place or group named by several words that end in a plural, where its definition or its
+    // broader term's speaks of several such things: "The Canary Islands are" ("a group of
+    // mountainous islands"), "The Altai Mountains are" (a range, "a series of hills or mountains").
+    if ((sense.lex_file == kNounLocation || sense.lex_file == kNounObject || sense.lex_file == kNounGroup) &&
+        word.find(' ') != std::string_view::npos && word.find(" of ") == std::string_view::npos &&
+        uses_.is_plural_form(ascii_lowered(last_word(word))) && defined_as_several(sense, last_word(word))) {
+      return true;
+    }
     const std::vector<std::string> definition = definition_words(sense);
     if (!starts_counted(definition) && headed_by_a_plural(sense, word)) return true;
     // A plural of one word named by a plural of several too: "the Rockies", "the Rocky Mountains";
@@ -617,7 +665,20 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
             (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
   }
   if (!plurals_.contains(word)) return false;
-  return counted_one_by_one(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
+  return plural_form_names_several(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
+}
+
+bool NounArticles::defined_as_several(const Synset& sense, std::string_view plural) const {
+  if (gathers(sense.gloss, plural)) return true;
+  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
+    if ((pointer.symbol != "@" && pointer.symbol != "@i") || pointer.target_pos != 'n') return false;
+    const auto found = nouns_.find(pointer.target_offset);
+    return found != nouns_.end() && gathers(dictionary_.synsets[found->second].gloss, plural);
+  });
+}
+
+bool NounArticles::plural_in_form(std::size_t synset, std::string_view word) const {
+  return plurals_.contains(word) || (plurals_.labelled(synset, word) && uses_.own(word).counted == 0);
 }
 
 bool NounArticles::headed_by_a_plural(const Synset& sense, std::string_view name) const {

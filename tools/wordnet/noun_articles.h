@@ -56,14 +56,22 @@ class NounArticles {
   // it often and never count it ("classed as slang").
   Article class_article(std::size_t synset, std::string_view word) const;
 
-  // Whether `word`, plural in form, names things of a file of things counted one by one, and so
-  // takes a plural verb ("Sunglasses are a kind of spectacles", "Scissors have a blade as a part");
-  // a game, a disease, a field or a sum plural in form is one thing ("Darts is a kind of board game",
-  // "Measles is", "Physics is", "Peanuts is"), and so is a name ("Waters is") but for one plural
-  // in form defined as several things ("The Balkan Wars are", "two wars ...").
+  // Whether `word`, plural in form, names several things, and so takes a plural verb
+  // ("Sunglasses are a kind of spectacles", "Scissors have a blade as a part", "Credentials are");
+  // a game, a disease, a substance, a measure or a field plural in form is one thing ("Darts is a
+  // kind of board game", "Measles is", "Physics is"), unless the database labels the sense as
+  // used in the plural; so is a name ("Waters is") but for one plural in form defined as several
+  // things ("The Balkan Wars are", "two wars ...").
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
  private:
+  // Whether `word` of `synset` is plural in form: by its singular, or by the database's label
+  // where its own uses never count it ("bifocals", but "a headquarters").
+  bool plural_in_form(std::size_t synset, std::string_view word) const;
+  // Whether the sense's definition, or a broader term's, speaks of several things that `plural`,
+  // the last word of its name, names: the Canary Islands, "a group of mountainous islands"; the
+  // Aleutian Islands, an archipelago, "a group of many islands".
+  bool defined_as_several(const Synset& sense, std::string_view plural) const;
   bool countable(std::size_t synset, std::string_view word, int depth) const;
   bool is_scientific_name(std::string_view word) const;
   // Whether a definition opens by counting the sense as one of its broader term's kind: "a

@@ -28,7 +28,22 @@ constexpr std::string_view kPluralNounData =
     "00001900 05 n 01 field_of_operations 0 000 | a theatre of war\n"
     "00002000 05 n 01 news 0 000 | information\n"
     "00002100 05 n 01 grain 0 000 | a small hard seed\n"
-    "00002200 05 n 01 grains_of_paradise 0 000 | a West African herb\n";
+    "00002200 05 n 01 grains_of_paradise 0 000 | a West African herb\n"
+    "00002300 13 n 01 good 0 000 | articles of commerce\n"
+    "00002400 13 n 01 baked_goods 0 000 | foods (like breads and cakes and pastries) that are cooked in an oven\n"
+    "00002500 13 n 01 chip 0 000 | a thin crisp slice of potato\n"
+    "00002600 13 n 01 fish_and_chips 0 000 | fried fish and french-fried potatoes\n"
+    "00002700 04 n 01 ball 0 000 | a pitch that is not in the strike zone\n"
+    "00002800 04 n 01 base_on_balls 0 000 | (baseball) an advance to first base by a batter who receives four balls\n"
+    "00002900 28 n 01 minute 0 000 | a unit of time equal to 60 seconds\n"
+    "00003000 28 n 01 15_minutes 0 000 | a quarter of an hour\n"
+    "00003100 10 n 02 plural 0 plural_form 0 000 | the form of a word that is used to denote more than one\n"
+    "00003200 06 n 01 bifocals 0 001 ;u 00003100 n 0000 | eyeglasses having two focal lengths\n"
+    "00003300 06 n 01 bedspring 0 001 ;u 00003100 n 0000 | (usually plural) one of the springs holding up the "
+    "mattress of a bed\n"
+    "00003400 06 n 01 Epsom_salts 0 001 ;u 00003100 n 0000 | (used with a singular noun) hydrated magnesium "
+    "sulfate used as a laxative\n"
+    "00003500 06 n 01 gasworks 0 001 ;u 00003100 n 0000 | the workplace where coal gas is manufactured\n";
 
 // A plural names one thing when its singular is a noun of its own; words that merely end in
 // "s" do not: a singular-looking stem that is only a name, a letter, a known singular, "ss".
@@ -46,8 +61,33 @@ TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
       {"physics", true},   {"auspices", true},             {"peanut", false},  {"species", false},
       {"boss", false},     {"os", false},                  {"anus", false},    {"field of operations", false},
       {"news", false},     {"goobers", false},             {"grains of paradise", true},
+      {"baked goods", true}, {"fish and chips", false},     {"base on balls", false}, {"15 minutes", false},
+      {"bifocals", false}, {"gasworks", false},
   };
   for (const auto& c : cases) EXPECT_EQ(plurals.contains(c.word), c.plural) << c.word;
+}
+
+// The database labels some senses as used in the plural: a word of one ending in "s" is plural in
+// form, whether or not its singular is a noun ("bifocals"), but not the singular of one used
+// "usually" in the plural, one said to take a singular verb, nor a known singular.
+TEST(PluralNouns, ReadsTheDatabasesPluralLabel) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(kPluralNounData, "data.noun", 'n', dictionary.synsets));
+  const PluralNouns plurals(dictionary);
+  const auto labelled = [&](std::string_view word) {
+    for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
+      for (const std::string& own : dictionary.synsets[i].words) {
+        if (own == word) return plurals.labelled(i, word);
+      }
+    }
+    ADD_FAILURE() << "no synset writes " << word;
+    return false;
+  };
+  EXPECT_TRUE(labelled("bifocals"));
+  EXPECT_FALSE(labelled("bedspring"));
+  EXPECT_FALSE(labelled("Epsom salts"));
+  EXPECT_FALSE(labelled("gasworks"));
+  EXPECT_FALSE(labelled("peanuts"));
 }
 
 }  // namespace

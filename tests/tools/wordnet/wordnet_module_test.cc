@@ -352,7 +352,7 @@ TEST(WordnetModule, TemplatesKeepTheirArticles) {
   }
 }
 
-// A plural that names one thing takes no article where a singular noun takes one.
+// A plural takes no article where a singular noun takes one.
 TEST(WordnetModule, PluralNounsTakeNoArticle) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -367,7 +367,7 @@ TEST(WordnetModule, PluralNounsTakeNoArticle) {
   std::vector<std::string> statements;
   for (const writer::FactDescription& fact : made->facts) statements.push_back(fact.statement);
   EXPECT_THAT(statements, ::testing::UnorderedElementsAre("A kind of sum is peanuts.", "A kind of sum is a species.",
-                                                          "Peanuts is a kind of sum.", "A species is a kind of sum."));
+                                                          "Peanuts are a kind of sum.", "A species is a kind of sum."));
 }
 
 // A plural of things counted one by one takes a plural verb; a game plural in form is one thing.
@@ -425,6 +425,58 @@ TEST(WordnetModule, PluralsOfCountedThingsTakeAPluralVerb) {
                                                    "The House of Lords is an instance of a region.",
                                                    "Rockies are an instance of a mountain.",
                                                    "Caucasus is an instance of a mountain."}));
+}
+
+// Beyond things counted one by one, a plural names several things in every file but those of
+// games, diseases, substances and measures ("Letters of administration are", "Baked goods are",
+// a plural ending a noun of several words); the database's plural label tells of words whose
+// singular is no noun ("Street clothes are", "Bifocals are"), but an act defined as one is one
+// ("Sweepstakes is", "a lottery"). A place named by words ending in a plural takes a plural verb
+// where its definition, or its broader term's, gathers such things ("The Aleutian Islands are",
+// an archipelago, "a group of many islands"), not where it is one thing ("Cedar Rapids is").
+TEST(WordnetModule, PluralsByFormLabelOrDefinitionTakeAPluralVerb) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "06295235 10 n 02 plural 0 plural_form 0 000 | the form of a word that is used to denote more than one\n"
+      "06479665 10 n 01 legal_document 0 001 ~ 06502378 n 0000 | a document that states some contractual "
+      "relationship or grants some right\n"
+      "06502378 10 n 01 letters_of_administration 0 001 @ 06479665 n 0000 | a legal document naming someone to "
+      "administer an estate\n"
+      "06624161 10 n 01 letter 0 000 | a written message addressed to a person or organization\n"
+      "00021265 13 n 01 food 0 001 ~ 07622061 n 0000 | any substance that can be metabolized by an animal to "
+      "give energy and build tissue\n"
+      "07622061 13 n 01 baked_goods 0 001 @ 00021265 n 0000 | foods (like breads and cakes and pastries) that are "
+      "cooked in an oven\n"
+      "05159725 07 n 01 good 0 000 | benefit\n"
+      "03051540 06 n 01 clothing 0 001 ~ 04335693 n 0000 | a covering designed to be worn on a person's body\n"
+      "04335693 06 n 01 street_clothes 0 002 @ 03051540 n 0000 ;u 06295235 n 0000 | ordinary clothing suitable "
+      "for public appearances (as opposed to costumes or sports apparel or work clothes etc.)\n"
+      "04272054 06 n 01 spectacles 0 001 ~ 02835915 n 0000 | optical instrument consisting of a frame that holds "
+      "a pair of lenses\n"
+      "02835915 06 n 01 bifocals 0 002 @ 04272054 n 0000 ;u 06295235 n 0000 | eyeglasses having two focal "
+      "lengths, one for near vision and the other for far vision\n"
+      "00512843 04 n 01 lottery 0 001 ~ 00513306 n 0000 | something that is regarded as a chance event\n"
+      "00513306 04 n 01 sweepstakes 0 002 @ 00512843 n 0000 ;u 06295235 n 0000 | a lottery in which the prize "
+      "consists of the money paid by the participants\n"
+      "09203827 15 n 01 archipelago 0 001 ~i 09205509 n 0000 | a group of many islands in a large body of water\n"
+      "09205509 15 n 01 Aleutian_Islands 0 001 @i 09203827 n 0000 | an archipelago in the North Pacific extending "
+      "southwest from the Alaska Peninsula\n"
+      "09316454 17 n 01 island 0 000 | a land mass (smaller than a continent) that is surrounded by water\n"
+      "08524735 15 n 01 city 0 001 ~i 09128372 n 0000 | a large and densely populated urban area\n"
+      "09128372 15 n 01 Cedar_Rapids 0 001 @i 08524735 n 0000 | a city in eastern Iowa\n"
+      "09429387 17 n 01 rapid 0 000 | a part of a river where the current is very fast\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("island n 1 0 1 0 09316454\nrapid n 1 0 1 0 09429387\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"Letters of administration are a kind of legal document.",
+                                                   "Baked goods are a kind of food.",
+                                                   "Street clothes are a kind of clothing.",
+                                                   "Bifocals are a kind of spectacles.",
+                                                   "A kind of spectacles is bifocals.",
+                                                   "Sweepstakes is a kind of lottery.",
+                                                   "Aleutian Islands are an instance of an archipelago.",
+                                                   "Cedar Rapids is an instance of a city."}));
 }
 
 // The sentence of the definition summary under `word`, or "(none)".
