@@ -236,6 +236,24 @@ bool gathers(std::string_view gloss, std::string_view plural) {
   return false;
 }
 
+// Whether an example of the sense opens with the noun itself before a verb, as only a mass noun
+// or a name can: "soul was politically significant during the Civil Rights movement".
+constexpr auto kClauseVerbs = std::to_array<std::string_view>(
+    {"is", "was", "has", "had", "can", "could", "will", "would", "may", "might", "must", "should", "does", "did"});
+
+bool example_opens_bare(std::string_view examples, std::string_view noun) {
+  const std::string lower = ascii_lowered(examples);
+  const std::string opening = ascii_lowered(noun) + " ";
+  for (std::size_t quote = lower.find('"'); quote != std::string::npos; quote = lower.find('"', quote + 1)) {
+    const std::string_view example = std::string_view(lower).substr(quote + 1);
+    if (!example.starts_with(opening)) continue;
+    const std::string_view rest = example.substr(opening.size());
+    const std::string_view verb = rest.substr(0, rest.find(' '));
+    if (std::find(kClauseVerbs.begin(), kClauseVerbs.end(), verb) != kClauseVerbs.end()) return true;
+  }
+  return false;
+}
+
 bool has_pointer(const Synset& synset, std::string_view symbol) {
   return std::any_of(synset.pointers.begin(), synset.pointers.end(),
                      [symbol](const Pointer& pointer) { return pointer.symbol == symbol; });
@@ -759,6 +777,7 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   // never count is a figure ("the water was a glassy smoothness"): the quality stays uncounted.
   const bool figure = names_uncounted(definition_words(sense)) && seldom_counted(word, uses_.of(word));
   if (uses_.counted_in(gloss_examples(sense.gloss), word) && !figure) return true;
+  if (sense.lex_file != kNounAnimal && example_opens_bare(gloss_examples(sense.gloss), word)) return false;
   if (sense.lex_file == kNounAnimal) {
     // Animals are counted, but for those the glosses use often, bare after a preposition and
     // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective
