@@ -90,6 +90,8 @@ std::string_view last_word(std::string_view noun) {
   return space == std::string_view::npos ? noun : noun.substr(space + 1);
 }
 
+std::string_view head_word(std::string_view noun) { return last_word(noun.substr(0, noun.find(" of "))); }
+
 
 std::string regular_plural(std::string_view noun) {
   std::string plural(noun);
@@ -220,7 +222,7 @@ std::vector<std::string> WordUses::plurals_of(const std::string& word) const {
 }
 
 bool WordUses::counted_in(std::string_view text, std::string_view noun) const {
-  const std::string word = ascii_lowered(last_word(noun));
+  const std::string word = ascii_lowered(head_word(noun));
   const std::vector<std::string> plurals = plurals_of(word);
   const std::vector<std::string> words = gloss_words(text);
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -250,7 +252,7 @@ bool WordUses::is_plural_form(std::string_view word) const {
 }
 
 NounUses WordUses::of(std::string_view noun) const {
-  const std::string word = ascii_lowered(last_word(noun));
+  const std::string word = ascii_lowered(head_word(noun));
   const auto count = [](const std::unordered_map<std::string, std::uint32_t>& map, const std::string& key) {
     const auto found = map.find(key);
     return found == map.end() ? 0u : found->second;

@@ -36,8 +36,8 @@ class WordUses {
  public:
   explicit WordUses(const Dictionary& dictionary);
 
-  // The uses of the last word of `noun` (compared lower-cased): a compound is counted as its head
-  // is ("garlic chive" as "chive").
+  // The uses of the head word of `noun` (compared lower-cased): a compound is counted as its head
+  // is ("garlic chive" as "chive", "cut of pork" as "cut").
   NounUses of(std::string_view noun) const;
 
   // The uses of `noun` itself: of a noun of several words, the uses of all its words together
@@ -45,7 +45,7 @@ class WordUses {
   // one word, of().
   NounUses own(std::string_view noun) const;
 
-  // Whether `text` counts the last word of `noun`: in a plural form, or after a counting word
+  // Whether `text` counts the head word of `noun`: in a plural form, or after a counting word
   // and at most two words that are no nouns ("they had a fierce wrestle").
   bool counted_in(std::string_view text, std::string_view noun) const;
 
@@ -84,6 +84,10 @@ bool ends_noun_phrase(std::string_view word);
 
 // The last word of a noun of several words, the one that takes the plural: "sea horse" -> "horse".
 std::string_view last_word(std::string_view noun);
+
+// The word that heads a noun: its last word, but of "X of Y" the last word of X ("angle of
+// incidence" -> "angle", "cut of pork" -> "cut").
+std::string_view head_word(std::string_view noun);
 
 // The regular plural of a lower-case noun: "box" -> "boxes", "berry" -> "berries", "dog" -> "dogs".
 std::string regular_plural(std::string_view noun);

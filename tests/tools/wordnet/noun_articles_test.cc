@@ -644,6 +644,26 @@ TEST(NounArticles, NounsEndingInTheirUncountedBroaderTermAreUncounted) {
                                                    "A line of thought is a kind of thinking."}));
 }
 
+// "X of Y" is counted as its head X is, not as Y: "a cut of pork" though "pork" is stuff, "a
+// margin of safety" though "safety" is never counted.
+TEST(NounArticles, XOfYIsCountedAsItsHead) {
+  const std::vector<std::string> statements = statements_of(
+      "07575510 13 n 01 cut 0 001 ~ 07667151 n 0000 | a piece of meat that has been cut from an animal carcass; "
+      "\"a cut of beef\"; \"two cuts\"\n"
+      "07667151 13 n 01 cut_of_pork 0 001 @ 07575510 n 0000 | cut of meat from a hog or pig\n"
+      "07668702 13 n 01 pork 0 000 | meat of swine (pigs or hogs); \"roast pork\"; \"fried pork\"; \"salt "
+      "pork\"; \"lean pork\"; \"cured pork\"; \"pork with beans\"; \"pork and beef\"; \"minced pork\"; "
+      "\"pork fat\"; \"cold pork\"\n"
+      "13907415 07 n 01 margin 0 001 ~ 13907847 n 0000 | an amount beyond the minimum necessary; \"a margin of "
+      "error\"; \"two margins\"\n"
+      "13907847 07 n 01 margin_of_safety 0 001 @ 13907415 n 0000 | a margin allowed for error\n"
+      "14580897 26 n 01 safety 0 000 | the state of being certain that adverse effects will not be caused; "
+      "\"for safety\"; \"in safety\"; \"safety first\"; \"road safety\"; \"public safety\"; \"safety "
+      "belt\"; \"fire safety\"; \"food safety\"; \"safety glass\"; \"safety net\"\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"A cut of pork is a kind of cut.",
+                                                   "A margin of safety is a kind of margin."}));
+}
+
 // A definition whose first clause ends naming things "collectively" names stuff, and so do the
 // kinds ending in its word; not where "collectively" goes on ("petals ... that collectively form").
 TEST(NounArticles, ThingsTakenCollectivelyAreUncounted) {
