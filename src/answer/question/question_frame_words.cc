@@ -25,10 +25,14 @@ constexpr std::string_view kWho = "who";
 // "another word for x", "other words for x", "synonym of x", "synonyms for x".
 constexpr auto kSynonymWords = std::to_array<std::string_view>({"synonym", "synonyms"});
 constexpr auto kSynonymLinks = std::to_array<std::string_view>({"of", "for"});
-constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other"});
+constexpr auto kOtherWords = std::to_array<std::string_view>({"another", "other", "different"});
 constexpr auto kWordWords = std::to_array<std::string_view>({"word", "words"});
 constexpr auto kWordThatLinks = std::to_array<std::string_view>({"that", "which"});
 constexpr auto kMeanWords = std::to_array<std::string_view>({"mean", "means"});
+// "another way to say x", "other ways of saying x".
+constexpr auto kWayWords = std::to_array<std::string_view>({"way", "ways"});
+constexpr auto kWayLinks = std::to_array<std::string_view>({"to", "of"});
+constexpr auto kSayWords = std::to_array<std::string_view>({"say", "saying", "express", "expressing"});
 using function_words::kFor;
 // "how tall is x", "how far is x": the measure that the question asks of x.
 constexpr auto kMeasureWords = std::to_array<std::string_view>(
@@ -181,7 +185,13 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
     return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWordWords) && other + 2 < tokens.size() &&
            tokens[other + 2] == kFor;
   };
-  return other_word_for(i) || (i > 0 && other_word_for(i - 1));
+  if (other_word_for(i) || (i > 0 && other_word_for(i - 1))) return true;
+  // "another way to say x": "another", "way" and "say" frame the question; x follows.
+  const auto other_way_to_say = [tokens](std::size_t other) {
+    return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWayWords) &&
+           word_at(tokens, other + 2, kWayLinks) && word_at(tokens, other + 3, kSayWords) && other + 4 < tokens.size();
+  };
+  return other_way_to_say(i) || (i >= 1 && other_way_to_say(i - 1)) || (i >= 3 && other_way_to_say(i - 3));
 }
 
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,

@@ -289,15 +289,18 @@ TEST_F(TypedQuestions, AWordReadAsANounTakesItsNounReading) {
   EXPECT_EQ(first(ask("what does hawk mean"), 1), (std::vector<std::string>{"To hawk is a way to sell."}));
 }
 
-// "Another word for X" asks what X is similar to; "another" and "word" name nothing.
+// "Another word for X" asks what X is similar to, and so does "another way to say X"; "another",
+// "word", "way" and "say" name nothing.
 TEST_F(TypedQuestions, AnotherWordForAsksForWhatItIsSimilarTo) {
   for (const char* question : {"What's another word for small?", "other words for small", "synonym of small",
-                               "What is a synonym for small?"}) {
+                               "What is a synonym for small?", "another way to say small",
+                               "other ways of saying small"}) {
     const std::vector<std::string> answer = ask(question);
     ASSERT_FALSE(answer.empty()) << question;
     EXPECT_EQ(answer.front(), "Small is similar to bitty.") << question;
     EXPECT_FALSE(mentions(answer, "word")) << question;
     EXPECT_FALSE(mentions(answer, "Another")) << question;
+    EXPECT_FALSE(mentions(answer, "say")) << question;
   }
 }
 
@@ -334,7 +337,7 @@ TEST_F(TypedQuestions, OtherWordsAnswerOnlyTheQuestionThatAsksForThem) {
   const auto ask_of = [&base](std::string_view question) {
     return statements(retrieve_question_facts(base, question, 10));
   };
-  for (const char* question : {"What's another word for small?", "synonym of small"}) {
+  for (const char* question : {"What's another word for small?", "synonym of small", "a different way to say small"}) {
     const std::vector<std::string> answer = ask_of(question);
     EXPECT_EQ(answer, (std::vector<std::string>{"Small is another word for little.", "Small is similar to bitty."}))
         << question;
