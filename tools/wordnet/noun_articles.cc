@@ -469,7 +469,14 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
                             uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
       if (!the && !plural_head && (!one_of_y || sense.lex_file == kNounLocation)) the = class_takes_the(sense);
-      if (the.value_or(plural_head || one_of_y)) return Article::kDefinite;
+      // Told by nothing else, a group named by capitalised words ending in a common noun is the one
+      // so named: "the United States Army Criminal Investigation Laboratory"; not two names joined
+      // ("Laurel and Hardy"), nor one ending in a name ("Shuha Shinto").
+      const std::string_view last = last_word(word);
+      const bool named_body = proper && sense.lex_file == kNounGroup && word.find(' ') != std::string_view::npos &&
+                              uses_.is_noun(ascii_lowered(last)) && !capitalised_nouns_.contains(std::string(last)) &&
+                              (word.find(" and ") == std::string_view::npos || word.find(" of ") != std::string_view::npos);
+      if (the.value_or(plural_head || one_of_y || named_body)) return Article::kDefinite;
     }
     if (proper) return Article::kNone;
     // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian

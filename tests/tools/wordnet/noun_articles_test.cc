@@ -798,6 +798,25 @@ TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
   EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
 }
 
+// A group named by capitalised words ending in a common noun, told by no use, is the one so named
+// ("the Air Combat Command"); not two names joined ("Laurel and Hardy") nor one ending in a name.
+TEST(NounArticles, GroupsNamedByWordsEndingInACommonNounTakeThe) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "08209687 14 n 01 command 0 002 ~ 08210042 n 0000 ~ 08210411 n 0000 | a military unit or region under "
+      "the control of a single officer\n"
+      "08210042 14 n 01 Air_Combat_Command 0 001 @ 08209687 n 0000 | a command of the United States Air Force "
+      "responsible for fighter and bomber aircraft\n"
+      "08210411 14 n 01 Laurel_and_Hardy 0 001 @ 08209687 n 0000 | a pair of comedians who made films together\n"
+      "11125000 18 n 01 Hardy 0 000 | English novelist and poet\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("command n 1 0 1 0 08209687\nhardy n 1 0 1 0 11125000\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"The Air Combat Command is a kind of command.",
+                                                   "Laurel and Hardy is a kind of command."}));
+}
+
 // A name its sense lists with its article too ("Alps", "the Alps"; "Gambia", "The Gambia") takes
 // "the": that "the" is no rank, as "family" is before "Diomedeidae".
 TEST(NounArticles, NamesListedWithTheirArticleTakeIt) {
