@@ -668,6 +668,11 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
   if (is_capitalised(word)) {
     if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
     if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
+    // A group named by one plural of a noun: "The Shakers are" (a Shaker), "The Hebrews are".
+    if (sense.lex_file == kNounGroup && word.find(' ') == std::string_view::npos && !word.ends_with("ss") &&
+        !word.ends_with("us") && uses_.is_noun(ascii_lowered(word.substr(0, word.size() - 1)))) {
+      return true;
+    }
     // A place or group named by several words that end in a plural, where its definition or its
     // broader term's speaks of several such things: "The Canary Islands are" ("a group of
     // mountainous islands"), "The Altai Mountains are" (a range, "a series of hills or mountains").

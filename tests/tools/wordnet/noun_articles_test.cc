@@ -782,7 +782,8 @@ TEST(NounArticles, NamesOfOneXOfYOutweighTheirClass) {
   }
 }
 
-// A group named by one plural of a noun takes "the", though defined as one of its kind.
+// A group named by one plural of a noun takes "the", though defined as one of its kind, and a
+// plural verb.
 TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
@@ -795,7 +796,7 @@ TEST(NounArticles, GroupsNamedByAPluralTakeThe) {
                                "shakers n 1 0 1 0 00000110\n",
                                "index.noun", 'n', dictionary.index));
   const std::vector<std::string> statements = module_statements(dictionary);
-  EXPECT_THAT(statements, Contains("The Shakers is a kind of sect."));
+  EXPECT_THAT(statements, Contains("The Shakers are a kind of sect."));
 }
 
 // A group named by capitalised words ending in a common noun, told by no use, is the one so named
