@@ -56,6 +56,9 @@ std::string_view name_head(std::string_view name) {
 
 // So few uses of a head's names tell nothing about the next one.
 constexpr std::uint32_t kFewestHeadUses = 3;
+// A name never used, of no person, takes "the" where two uses of the names with its head both take
+// it: "the Brooklyn Bridge" as "the Golden Gate Bridge" and "the George Washington Bridge".
+constexpr std::uint32_t kFewestHeadUsesOfAnUnusedName = 2;
 
 std::size_t word_count(std::string_view name) { return std::count(name.begin(), name.end(), ' ') + std::size_t{1}; }
 
@@ -199,9 +202,12 @@ std::optional<bool> NameUses::takes_the(std::string_view name, bool person, bool
     }
     return mostly_the_of(found->second);
   }
-  if (const auto head = heads_.find(std::string(name_head(name)));
-      head != heads_.end() && own(head->second) >= kFewestHeadUses) {
-    return mostly_the_of(head->second);
+  if (const auto head = heads_.find(std::string(name_head(name))); head != heads_.end()) {
+    if (own(head->second) >= kFewestHeadUses) return mostly_the_of(head->second);
+    // Fewer uses tell only where all of them take "the", and not of a person ("Crazy Horse").
+    if (!person && own(head->second) >= kFewestHeadUsesOfAnUnusedName && head->second.definite == own(head->second)) {
+      return true;
+    }
   }
   return std::nullopt;
 }

@@ -91,6 +91,31 @@ TEST(NameArticles, NamesUsedLittleReadWithTheLongerNamesTheyHead) {
   }
 }
 
+// A name never used takes "the" where two uses of the names with its head both take it ("the
+// Brooklyn Bridge" as "the Golden Gate Bridge"); two that do not tell nothing, and a person takes
+// none by a head ("Crazy Horse", though "the Trojan Horse").
+TEST(NameArticles, TwoUsesOfAHeadAllAfterTheTellOfAnUnusedName) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "04366367 06 n 01 suspension_bridge 0 003 ~i 02898093 n 0000 ~i 03451798 n 0000 ~i 02905918 n 0000 | a "
+      "bridge that has a roadway supported by cables\n"
+      "02898093 06 n 01 Brooklyn_Bridge 0 001 @i 04366367 n 0000 | a suspension bridge over the East River\n"
+      "03451798 06 n 01 Golden_Gate_Bridge 0 001 @i 04366367 n 0000 | a suspension bridge across the Golden "
+      "Gate; \"the Golden Gate Bridge was opened in 1937\"\n"
+      "02905918 06 n 01 George_Washington_Bridge 0 001 @i 04366367 n 0000 | a suspension bridge over the Hudson; "
+      "\"traffic on the George Washington Bridge\"\n"
+      "10164233 18 n 01 chief 0 002 ~i 11011123 n 0000 ~i 11011200 n 0000 | the leader of a group\n"
+      "11011123 18 n 01 Crazy_Horse 0 001 @i 10164233 n 0000 | a chief of the Sioux\n"
+      "11011200 18 n 01 Sitting_Bull 0 001 @i 10164233 n 0000 | a chief of the Sioux; \"like the Trojan Horse "
+      "and the Wooden Horse\"\n"
+      "03357376 06 n 01 Trojan_Horse 0 000 | a large hollow wooden figure of a horse\n"
+      "04597913 06 n 01 Wooden_Horse 0 000 | a gymnastic horse\n",
+      "data.noun", 'n', dictionary.synsets));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"The Brooklyn Bridge is an instance of a suspension bridge.",
+                                                   "Crazy Horse is an instance of a chief."}));
+}
+
 // A leading topic in parentheses labels a sense and is no use of the name in it: "(New
 // Testament) the rising of the body" three times beside "the New Testament" twice leaves the
 // name used after "the".
