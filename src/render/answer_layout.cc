@@ -50,6 +50,9 @@ constexpr WordList<8> kDependencyPrefixes = {"REQUIRES",   "REQUIRED_BY",   "DEP
 constexpr WordList<2> kPartNames = {"PART_OF", "HAS_PART"};
 constexpr WordList<4> kPlaceNames = {"OCCURS_IN", "LOCATED_IN", "LOCATION_OF", "HAS_OCCURRENCE"};
 constexpr WordList<2> kPropertyNames = {"PROPERTY_OF", "HAS_PROPERTY"};
+// Definition names under which the subject is the broader term and the object one of its kinds or
+// instances: "A kind of tea is oolong" gives an example of tea, as "Oolong is a kind of tea" does.
+constexpr WordList<4> kNarrowerNames = {"HAS_KIND", "HAS_TYPE", "HAS_SUBTYPE", "HAS_INSTANCE"};
 // Composition names under which the subject holds the object.
 constexpr WordList<7> kHoldingNames = {"LACKS",     "CONTAINS",    "PROVIDES",      "PRODUCES",
                                        "SOURCE_OF", "LOCATION_OF", "HAS_OCCURRENCE"};
@@ -62,7 +65,9 @@ RelationClass classify_relation(std::string_view name) {
   if ((is_composition_relation(name) && !is_listed(name, kPartNames)) || is_listed(name, kPlaceNames)) {
     return RelationClass::Composition;
   }
-  if (is_taxonomy_relation(name) || is_listed(name, kPropertyNames)) return RelationClass::Definition;
+  if (is_taxonomy_relation(name) || is_listed(name, kPropertyNames) || is_listed(name, kNarrowerNames)) {
+    return RelationClass::Definition;
+  }
   if (is_benefit_relation(name) || is_harm_relation(name)) return RelationClass::Effect;
   return RelationClass::Other;
 }
@@ -88,7 +93,7 @@ SectionKind section_kind(RelationClass relation_class, std::string_view name, bo
   const auto pick = [flipped](SectionKind plain, SectionKind other) { return flipped ? other : plain; };
   switch (relation_class) {
     case RelationClass::Definition:
-      return pick(kWhatItIs, kExamplesAndKinds);
+      return is_listed(name, kNarrowerNames) ? pick(kExamplesAndKinds, kWhatItIs) : pick(kWhatItIs, kExamplesAndKinds);
     case RelationClass::Composition:
       return is_listed(name, kHoldingNames) ? pick(kWhatItContains, kWhereItIsFound)
                                             : pick(kWhereItIsFound, kWhatItContains);

@@ -83,6 +83,12 @@ TEST(LayoutAnswer, PlacesAFactBySectionKind) {
       {{}, "salads", "Spinach is contained in salads", "Spinach", "CONTAINED_IN", "salads", "What it contains"},
       {{}, "iron", "Iron is part of hemoglobin", "Iron", "PART_OF", "hemoglobin", "What it is"},
       {{}, "hemoglobin", "Iron is part of hemoglobin", "Iron", "PART_OF", "hemoglobin", "Examples and kinds"},
+      // A kind or an instance is an example of its broader term whichever side names it.
+      {{}, "tea", "Oolong is a kind of tea", "Oolong", "IS_A", "tea", "Examples and kinds"},
+      {{}, "tea", "A kind of tea is oolong", "tea", "HAS_KIND", "oolong", "Examples and kinds"},
+      {{}, "oolong", "A kind of tea is oolong", "tea", "HAS_KIND", "oolong", "What it is"},
+      {{}, "writer", "An instance of a writer is Symonds", "writer", "HAS_INSTANCE", "Symonds",
+       "Examples and kinds"},
       {{}, "iron", "Iron is magnetic", "Iron", "HAS_PROPERTY", "magnetic", "What it is"},
       {{}, "iron", "Iron combines with oxygen", "Iron", "COMBINES_WITH", "oxygen",
        "What it needs or works with"},
