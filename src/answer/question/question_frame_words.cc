@@ -1,5 +1,7 @@
 #include "src/answer/question/question_frame_words.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -33,6 +35,7 @@ constexpr auto kMeanWords = std::to_array<std::string_view>({"mean", "means"});
 constexpr auto kWayWords = std::to_array<std::string_view>({"way", "ways"});
 constexpr auto kWayLinks = std::to_array<std::string_view>({"to", "of"});
 constexpr auto kSayWords = std::to_array<std::string_view>({"say", "saying", "express", "expressing"});
+constexpr auto kDegreeWords = std::to_array<std::string_view>({"very", "extremely", "really", "super", "quite"});
 using function_words::kFor;
 // "how tall is x", "how far is x": the measure that the question asks of x.
 constexpr auto kMeasureWords = std::to_array<std::string_view>(
@@ -176,22 +179,55 @@ bool asks_for_other_words(std::span<const std::string> tokens) {
   return false;
 }
 
+namespace {
+
+// The number of tokens of a frame that asks for other words starting at token `start`, or none:
+// "synonym(s) of/for x" and, opening the question, "synonym(s) x"; "word(s) that mean(s) x";
+// "another word(s) for x"; "another way(s) to/of say(ing) x". The word asked about follows.
+std::optional<std::size_t> other_words_frame(std::span<const std::string> tokens, std::size_t start) {
+  if (word_at(tokens, start, kSynonymWords)) {
+    if (word_at(tokens, start + 1, kSynonymLinks)) return 2;
+    if (start == 0 && tokens.size() > 1) return 1;
+    return std::nullopt;
+  }
+  if (word_at(tokens, start, kWordWords) && word_at(tokens, start + 1, kWordThatLinks) &&
+      word_at(tokens, start + 2, kMeanWords)) {
+    return 3;
+  }
+  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWordWords) && start + 2 < tokens.size() &&
+      tokens[start + 2] == kFor) {
+    return 3;
+  }
+  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWayWords) &&
+      word_at(tokens, start + 2, kWayLinks) && word_at(tokens, start + 3, kSayWords) && start + 4 < tokens.size()) {
+    return 4;
+  }
+  return std::nullopt;
+}
+
+constexpr std::size_t kLongestOtherWordsFrame = 4;
+
+// Whether a frame that asks for other words ends right before token i.
+bool other_words_frame_ends_before(std::span<const std::string> tokens, std::size_t i) {
+  for (std::size_t length = 1; length <= kLongestOtherWordsFrame && length <= i; ++length) {
+    if (other_words_frame(tokens, i - length) == length) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
-  if (word_at(tokens, i, kSynonymWords)) return word_at(tokens, i + 1, kSynonymLinks);
-  // "words that mean happy"
-  if (word_at(tokens, i, kWordWords) && word_at(tokens, i + 1, kWordThatLinks) && word_at(tokens, i + 2, kMeanWords))
-    return true;
-  const auto other_word_for = [tokens](std::size_t other) {
-    return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWordWords) && other + 2 < tokens.size() &&
-           tokens[other + 2] == kFor;
-  };
-  if (other_word_for(i) || (i > 0 && other_word_for(i - 1))) return true;
-  // "another way to say x": "another", "way" and "say" frame the question; x follows.
-  const auto other_way_to_say = [tokens](std::size_t other) {
-    return word_at(tokens, other, kOtherWords) && word_at(tokens, other + 1, kWayWords) &&
-           word_at(tokens, other + 2, kWayLinks) && word_at(tokens, other + 3, kSayWords) && other + 4 < tokens.size();
-  };
-  return other_way_to_say(i) || (i >= 1 && other_way_to_say(i - 1)) || (i >= 3 && other_way_to_say(i - 3));
+  if (i >= tokens.size()) return false;
+  for (std::size_t start = i >= kLongestOtherWordsFrame - 1 ? i - (kLongestOtherWordsFrame - 1) : 0; start <= i;
+       ++start) {
+    if (const std::optional<std::size_t> length = other_words_frame(tokens, start); length && i < start + *length) {
+      return true;
+    }
+  }
+  // "a word that means very big": a degree word right after the frame asks for a stronger word
+  // for what follows and names nothing itself.
+  return word_at(tokens, i, kDegreeWords) && i + 1 < tokens.size() && other_words_frame_ends_before(tokens, i);
 }
 
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,

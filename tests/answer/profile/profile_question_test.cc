@@ -166,7 +166,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
                 "garlic", "lower", "blood pressure", "prevent", "scurvy", "plants", "repel", "mosquitoes", "store",
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
                 "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
-                "harmful", "happy", "words", "cramps", "magnesium", "happens", "word", "get rid of", "headache"})});
+                "harmful", "happy", "words", "cramps", "magnesium", "happens", "word", "get rid of", "headache", "very",
+                "way", "say", "saying", "synonyms"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -220,6 +221,12 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       {"is it harmful to take zinc", {"harmful@2=0.1", "zinc@5=1S", "take@4=0.1", "side@6=0.3+40"}, Risk},
       {"what is the opposite of dangerous", {"dangerous@5=1S", "opposite@3=0.6", "side@6=0.3+40"}, Risk},
       {"words that mean happy", {"happy@3=1S", "words@0=0.1", "mean@2=0.1"}, General},
+      // Other frames that ask for other words, and a degree word right after one.
+      {"a word that means very happy", {"happy@5=1S", "word@1=0.1", "means@3=0.1", "very@4=0.1"}, General},
+      {"another way to say happy", {"happy@4=1S", "another@0=0.1", "way@1=0.1", "say@3=0.1"}, General},
+      {"other ways of saying happy", {"happy@4=1S", "other@0=0.1", "ways@1=0.1", "saying@3=0.1"}, General},
+      {"synonyms happy", {"happy@1=1S", "synonyms@0=0.1"}, General},
+      {"very happy", {"very@0=1S", "happy@1=1S"}, General},
       {"what does the word ephemeral mean", {"ephemeral@4=1S", "word@3=0.1", "mean@5=0.1"}, General},
       // The word a dictionary question asks about is its subject, though it is an aspect word.
       {"what does effect mean", {"effect@2=1S", "mean@3=0.1"}, Definition},
