@@ -26,7 +26,6 @@
 #include "src/answer/scoring/rank_trace.h"
 #include "src/answer/scoring/score_order.h"
 #include "src/answer/scoring/sense_order.h"
-#include "src/answer/words/sense_names.h"
 #include "src/answer/scoring/two_sided_leads.h"
 #include "src/answer/selection/fact_selection.h"
 #include "src/answer/selection/mirrored_links.h"
@@ -205,22 +204,23 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
   return facts;
 }
 
-// The facts of the entity that a module files a question's one subject under when the entity
-// carries another name ("tributary" under the stream "feeder (branch)", "upset stomach" under
-// "indigestion", "capital of spain" under "Madrid"): their statements name the entity by its own
-// words, so the search, which looks for the question's, misses them. A subject that only names
-// the kind of the answer ("what city") is none.
-std::vector<ModuleRow> filed_sense_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
+// The facts of the entities that the question's one subject names, that the hits do not hold:
+// the search ranks facts by their words, so that the many facts that merely hold the word ("Sinornis
+// is a kind of bird", "Abrocoma is a kind of mammal genus") may crowd out the entity's own ("A
+// bird is a kind of vertebrate"), and an entity filed under another name ("tributary" under the
+// stream "feeder (branch)", "upset stomach" under "indigestion", "capital of spain" under
+// "Madrid") has statements that name it by its own words, which the search misses. A subject
+// that only names the kind of the answer ("what city") is none.
+std::vector<ModuleRow> subject_entity_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
                                          const std::vector<ModuleRow>& known) {
   const auto subjects = select_asked_subjects(profile.phrases);
   if (subjects.size() != 1 || profile.two_sided) return {};
   const QuestionPhrase& phrase = subjects.front();
-  const std::string word = join_tokens(phrase.words);
   std::vector<ModuleRow> facts;
   ModuleRowSet seen(known.begin(), known.end());
   for (const EntityRef& ref : phrase.entities) {
     const ModuleFile* module = kb.module_at(ref.module_index);
-    if (module == nullptr || names_sense_of(read_entity_name(*module, ref.entity_id), to_lower(word))) continue;
+    if (module == nullptr) continue;
     for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {
       const ModuleRow row{ref.module_index, id};
       if (seen.insert(row).second) facts.push_back(row);
@@ -272,7 +272,7 @@ std::optional<std::vector<SupportingFact>> search_keywords(const KnowledgeBase& 
     if (const auto found = kb.index_positions.find(hit.module); found != kb.index_positions.end())
       known.push_back({found->second, hit.fact_id});
   }
-  for (ModuleRow& row : filed_sense_facts(kb, profile, known)) extra.push_back(row);
+  for (ModuleRow& row : subject_entity_facts(kb, profile, known)) extra.push_back(row);
   CandidateScores scores = score_candidate_facts(std::move(hits), kb, profile, max_hit_score, std::move(extra));
   while (auto next = scores.next()) scored.push_back(std::move(*next));
   sort_by_score_descending(scored, [](const ScoredFact& s) { return s.fact.score; });

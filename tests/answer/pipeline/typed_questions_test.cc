@@ -47,6 +47,7 @@ writer::ModuleDescription dictionary_module() {
       typed_fact("bat (hit)", "IS_A", "hit", "To bat is a way to hit."),
       typed_fact("bats", "SIMILAR_TO", "crazy", "Bats is similar to crazy."),
       typed_fact("placental", "IS_A", "mammal", "A placental is a kind of mammal."),
+      typed_fact("mammal", "IS_A", "vertebrate", "A mammal is a kind of vertebrate."),
       typed_fact("rose", "IS_A", "shrub", "A rose is a kind of shrub."),
       typed_fact("cotton rose (flower)", "IS_A", "flower", "A cotton rose is a kind of flower."),
       typed_fact("cotton rose", "MEMBER_OF", "genus Filago", "A cotton rose is a member of a genus Filago."),
@@ -277,6 +278,14 @@ TEST_F(TypedQuestions, CopularQuestionsTakeTheSenseThatFits) {
   // keeps a noun reading for a word whose own sense is no thing.
   EXPECT_EQ(first(ask("Is a seal a vegetable?"), 1), (std::vector<std::string>{"A seal is a kind of device."}));
   EXPECT_EQ(first(ask("is a hawk a mammal"), 1), (std::vector<std::string>{"A hawk is a kind of raptor."}));
+}
+
+// A word asked about leads with its own facts, though far more facts merely hold it ("Abro000 is
+// a kind of mammal genus", more than the search returns): "A mammal is a kind of vertebrate".
+TEST_F(TypedQuestions, TheAskedWordsOwnFactsLeadThoughOthersHoldIt) {
+  for (const char* question : {"what is a mammal", "mammal"}) {
+    EXPECT_EQ(first(ask(question), 1), (std::vector<std::string>{"A mammal is a kind of vertebrate."})) << question;
+  }
 }
 
 // An article, a plural or a copula reads a word as a noun: where the word names its verb and the
