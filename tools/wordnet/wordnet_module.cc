@@ -17,6 +17,7 @@
 #include "tools/qem_writer/id_assignment.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/indefinite_article.h"
+#include "tools/wordnet/lexicographer_files.h"
 #include "tools/wordnet/noun_articles.h"
 #include "tools/wordnet/sense_uses.h"
 #include "tools/wordnet/tautology.h"
@@ -239,13 +240,30 @@ class DescriptionMaker {
           entry, key, [](const Synset&) { return true; },
           [&key](const Synset& synset) { return ascii_lowered(synset.words[0]) == key; });
       if (!found) continue;
-      const Choice& in_pos = *found;
+      Choice in_pos = *found;
+      // A person that the tagged texts never name by the lemma is not what a word that also names
+      // common things asks about: "crane" the machine, not the writer Crane; "drake" the duck.
+      if (entry.pos == 'n' && names_unused_person(*in_pos.by_order, key)) {
+        if (const std::optional<Choice> common = choose_in_entry(
+                entry, key, [this, &key](const Synset& synset) { return writes_in_lower_case(synset, key); },
+                [&key](const Synset& synset) { return synset.words[0] == key; })) {
+          in_pos = *common;
+        }
+      }
       primary_by_pos_.try_emplace(fmt::format("{}{}", entry.pos, key), chosen(in_pos.by_order, in_pos.most_used, key));
       Choice& overall = choices[key];
       if (!overall.by_order) overall.by_order = in_pos.by_order;
       if (in_pos.uses > overall.uses) overall = {overall.by_order, in_pos.most_used, in_pos.uses};
     }
     for (const auto& [key, choice] : choices) primary_.emplace(key, chosen(choice.by_order, choice.most_used, key));
+  }
+
+  // Whether the synset is a person named by `lemma` (lower-cased) written as a name, one the
+  // tagged texts never name so ("Crane", the writer).
+  bool names_unused_person(std::size_t synset, std::string_view lemma) const {
+    const Synset& sense = dictionary_.synsets[synset];
+    return sense.lex_file == kNounPerson && !writes_in_lower_case(sense, lemma) && uses_.count(synset, lemma) == 0 &&
+           std::ranges::any_of(sense.pointers, [](const Pointer& pointer) { return pointer.symbol == "@i"; });
   }
 
   // Whether the synset writes `lemma` (lower-cased) as it is: a common noun, not a name ("Crane",

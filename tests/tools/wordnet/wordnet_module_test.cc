@@ -150,9 +150,36 @@ TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   EXPECT_THAT(aliases, Contains(Pair("whale", ::testing::_)).Times(0));
 }
 
-// "crane" names the writer, the index's first sense; "a crane" asks for a common noun, which
+// "jersey" names the island, the index's first sense; "a jersey" asks for a common noun, which
 // the name is not: the word's noun reading is the first sense that writes it in lower case.
 TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "09230041 17 n 02 Channel_Island 0 Channel_Isles 0 001 ~i 09420030 n 0000 | an island in the English "
+      "Channel\n"
+      "09420030 17 n 01 Jersey 0 001 @i 09230041 n 0000 | the largest of the Channel Islands\n"
+      "03594734 06 n 02 jersey 0 T-shirt 0 001 @ 04197391 n 0000 | a close-fitting pullover shirt\n"
+      "03595264 06 n 01 jersey 1 001 @ 03623556 n 0000 | a slightly elastic machine-knit fabric\n"
+      "04197391 06 n 01 shirt 0 000 | a garment worn on the upper half of the body\n"
+      "03623556 06 n 02 knit 0 knitted_fabric 0 000 | a fabric made by knitting\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("jersey n 3 2 @ ~ 3 0 09420030 03594734 03595264\n", "index.noun", 'n',
+                               dictionary.index));
+  const auto made = make_module_description(dictionary, {});
+  ASSERT_TRUE(made) << made.error().message;
+  const auto name_at = [&](std::uint32_t offset) {
+    for (std::size_t i = 0; i < dictionary.synsets.size(); ++i)
+      if (dictionary.synsets[i].offset == offset) return made->entities.at(i);
+    return std::string("(no such synset)");
+  };
+  EXPECT_EQ(name_at(9420030), "Jersey");
+  EXPECT_THAT(made->aliases, Contains(Pair("jersey (noun)", name_at(3594734))));
+}
+
+// "crane" lists two persons first, but a person that the tagged texts never name by the word is not
+// what the word asks about where it names common things too: "crane" names the machine, the
+// first common noun, and the persons take qualifiers.
+TEST(WordnetModule, AWordNamesItsCommonNounBeforeAnUnusedPerson) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(
       "02000954 05 n 02 wading_bird 0 wader 0 000 | any of many long-legged birds that wade in water in "
@@ -162,8 +189,12 @@ TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
       "03126707 06 n 01 crane 0 001 @ 03664675 n 0000 | lifts and moves heavy objects\n"
       "03664675 06 n 01 lifting_device 0 000 | a device for lifting heavy loads\n"
       "09295455 17 n 02 Grus 0 Crane 0 000 | a small constellation in the southern hemisphere near Phoenix\n"
-      "10914331 18 n 03 Crane 0 Hart_Crane 0 Harold_Hart_Crane 0 000 | United States poet (1899-1932)\n"
-      "10914447 18 n 02 Crane 1 Stephen_Crane 0 000 | United States writer (1871-1900)\n",
+      "10914331 18 n 03 Crane 0 Hart_Crane 0 Harold_Hart_Crane 0 002 @i 10667863 n 0000 @i 10794014 n 0000 | "
+      "United States poet (1899-1932)\n"
+      "10914447 18 n 02 Crane 1 Stephen_Crane 0 001 @i 10794014 n 0000 | United States writer (1871-1900)\n"
+      "10667863 18 n 01 poet 0 001 ~i 10914331 n 0000 | a writer of poems\n"
+      "10794014 18 n 02 writer 0 author 0 002 ~i 10914331 n 0000 ~i 10914447 n 0000 | writes books or stories "
+      "or articles or the like professionally\n",
       "data.noun", 'n', dictionary.synsets));
   ASSERT_TRUE(parse_index_file("crane n 5 4 @ ~ #m + 5 0 10914447 10914331 09295455 03126707 02012849\n",
                                "index.noun", 'n', dictionary.index));
@@ -174,8 +205,8 @@ TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
       if (dictionary.synsets[i].offset == offset) return made->entities.at(i);
     return std::string("(no such synset)");
   };
-  EXPECT_EQ(name_at(10914447), "Crane");
-  EXPECT_THAT(made->aliases, Contains(Pair("crane (noun)", name_at(3126707))));
+  EXPECT_EQ(name_at(3126707), "crane");
+  EXPECT_EQ(name_at(10914447), "Crane (writer)");
 }
 
 TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
