@@ -1,9 +1,8 @@
 #include "src/answer/question/question_frame_words.h"
 
-#include <optional>
-
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "src/answer/words/aspect_words.h"
@@ -137,6 +136,40 @@ bool names_the_word_asked(std::span<const std::string> tokens, std::size_t i) {
                      [](const std::string& token) { return in_word_list(token, kDictionaryWords); });
 }
 
+// The number of tokens of a frame that asks for other words starting at token `start`, or none:
+// "synonym(s) of/for x" and, opening the question, "synonym(s) x"; "word(s) that mean(s) x";
+// "another word(s) for x"; "another way(s) to/of say(ing) x". The word asked about follows.
+std::optional<std::size_t> other_words_frame(std::span<const std::string> tokens, std::size_t start) {
+  if (word_at(tokens, start, kSynonymWords)) {
+    if (word_at(tokens, start + 1, kSynonymLinks)) return 2;
+    if (start == 0 && tokens.size() > 1) return 1;
+    return std::nullopt;
+  }
+  if (word_at(tokens, start, kWordWords) && word_at(tokens, start + 1, kWordThatLinks) &&
+      word_at(tokens, start + 2, kMeanWords)) {
+    return 3;
+  }
+  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWordWords) && start + 2 < tokens.size() &&
+      tokens[start + 2] == kFor) {
+    return 3;
+  }
+  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWayWords) &&
+      word_at(tokens, start + 2, kWayLinks) && word_at(tokens, start + 3, kSayWords) && start + 4 < tokens.size()) {
+    return 4;
+  }
+  return std::nullopt;
+}
+
+constexpr std::size_t kLongestOtherWordsFrame = 4;
+
+// Whether a frame that asks for other words ends right before token i.
+bool other_words_frame_ends_before(std::span<const std::string> tokens, std::size_t i) {
+  for (std::size_t length = 1; length <= kLongestOtherWordsFrame && length <= i; ++length) {
+    if (other_words_frame(tokens, i - length) == length) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool names_word_asked(std::span<const std::string> tokens, TokenRange range) {
@@ -178,44 +211,6 @@ bool asks_for_other_words(std::span<const std::string> tokens) {
   }
   return false;
 }
-
-namespace {
-
-// The number of tokens of a frame that asks for other words starting at token `start`, or none:
-// "synonym(s) of/for x" and, opening the question, "synonym(s) x"; "word(s) that mean(s) x";
-// "another word(s) for x"; "another way(s) to/of say(ing) x". The word asked about follows.
-std::optional<std::size_t> other_words_frame(std::span<const std::string> tokens, std::size_t start) {
-  if (word_at(tokens, start, kSynonymWords)) {
-    if (word_at(tokens, start + 1, kSynonymLinks)) return 2;
-    if (start == 0 && tokens.size() > 1) return 1;
-    return std::nullopt;
-  }
-  if (word_at(tokens, start, kWordWords) && word_at(tokens, start + 1, kWordThatLinks) &&
-      word_at(tokens, start + 2, kMeanWords)) {
-    return 3;
-  }
-  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWordWords) && start + 2 < tokens.size() &&
-      tokens[start + 2] == kFor) {
-    return 3;
-  }
-  if (word_at(tokens, start, kOtherWords) && word_at(tokens, start + 1, kWayWords) &&
-      word_at(tokens, start + 2, kWayLinks) && word_at(tokens, start + 3, kSayWords) && start + 4 < tokens.size()) {
-    return 4;
-  }
-  return std::nullopt;
-}
-
-constexpr std::size_t kLongestOtherWordsFrame = 4;
-
-// Whether a frame that asks for other words ends right before token i.
-bool other_words_frame_ends_before(std::span<const std::string> tokens, std::size_t i) {
-  for (std::size_t length = 1; length <= kLongestOtherWordsFrame && length <= i; ++length) {
-    if (other_words_frame(tokens, i - length) == length) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;

@@ -34,9 +34,10 @@ bool names_word_asked(std::span<const std::string> tokens, TokenRange range);
 // facts may name ("night time leg cramps"), so it weighs as a content word when left over.
 bool is_time_of_frame(std::span<const std::string> tokens, std::size_t i);
 
-// Token i is "synonym(s)" before "of" or "for", "another"/"other"/"different" and "word(s)" before
-// "for", or "another", "way" or "say" of "another way to say" ("other ways of saying"): the
-// question asks for another word for what follows.
+// Token i belongs to a frame that asks for another word for what follows: "synonym(s)" before "of"
+// or "for" or opening the question ("synonyms big"), "word(s) that mean(s)", "another"/"other"/
+// "different" and "word(s)" before "for", "another way to say" ("other ways of saying"); or it
+// is a degree word right after such a frame ("a word that means very big").
 bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
 // Whether some token of the question asks for other words (asks_for_synonym).
 bool asks_for_other_words(std::span<const std::string> tokens);

@@ -212,7 +212,7 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
 // "Madrid") has statements that name it by its own words, which the search misses. A subject
 // that only names the kind of the answer ("what city") is none.
 std::vector<ModuleRow> subject_entity_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
-                                         const std::vector<ModuleRow>& known) {
+                                            const std::vector<ModuleRow>& known) {
   const auto subjects = select_asked_subjects(profile.phrases);
   if (subjects.size() != 1 || profile.two_sided) return {};
   const QuestionPhrase& phrase = subjects.front();
