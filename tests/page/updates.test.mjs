@@ -188,10 +188,12 @@ describe('a program with a verified newer copy beside it', () => {
       await restart.click();
       // The copy reports the same version as this build, so the page keeps waiting and counts. The
       // window may redraw meanwhile (the copy's own update check shows "Checking…" without the
-      // button), so a missing button means "not yet".
+      // button), so a missing button means "not yet"; the copy shows the button again only once it
+      // has hashed the ready copy itself, which takes a while on a busy machine, as the wait below
+      // allows for too.
       await page.waitForFunction(
         () => /^Restarting… \d+s$/.test(document.querySelector('#restart-program')?.textContent ?? ''),
-        null, { timeout: 30000 });
+        null, { timeout: 90000 });
       // The copy takes over the port once it has started and reports the ready copy once its own
       // first check has run, which takes a while on a busy machine.
       const answer = await waitForJson(page, server.base + '/api/updates', (a) => a.app?.ready === 'Tolvaran-9.0.0', 90000);
