@@ -213,20 +213,8 @@ bool plural_form_names_several(std::uint32_t lex_file) {
 constexpr std::size_t kGatheringReach = 5;
 
 bool gathers(std::string_view gloss, std::string_view plural) {
-  const std::string definition = ascii_lowered(gloss_definition(gloss));
+  const std::vector<std::string> words = lower_case_words(gloss_definition(gloss));
   const std::string wanted = ascii_lowered(plural);
-  const auto is_word_char = [](char c) { return (c >= 'a' && c <= 'z') || c == '\'' || c == '-'; };
-  std::vector<std::string_view> words;
-  for (std::size_t i = 0; i < definition.size();) {
-    if (!is_word_char(definition[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < definition.size() && is_word_char(definition[end])) ++end;
-    words.push_back(std::string_view(definition).substr(i, end - i));
-    i = end;
-  }
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i] != wanted) continue;
     for (std::size_t j = i > kGatheringReach ? i - kGatheringReach : 0; j < i; ++j) {
@@ -450,16 +438,13 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
           sense.lex_file != kNounPerson && sense.lex_file != kNounGroup && peoples_.contains(std::string(word));
       std::optional<bool> the =
           peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
-      const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+      const std::string head = ascii_lowered(head_word(word));
       // So does a group named by one plural of a noun, however defined: "the Shakers", "a
       // Christian sect".
-      const bool group_of_one_plural = word.find(' ') == std::string_view::npos && sense.lex_file == kNounGroup &&
-                                       head.ends_with('s') && !head.ends_with("ss") &&
-                                       uses_.is_noun(std::string_view(head).substr(0, head.size() - 1));
       const bool plural_head =
           proper && ((word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
                       uses_.is_plural_form(head)) ||
-                     group_of_one_plural);
+                     group_of_one_plural(sense, word));
       // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
       // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
       // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
@@ -517,7 +502,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   }
   // A theory or law of several words defined as the one it is: "the wave theory", "the theory
   // that light is transmitted as waves"; "the law of gravitation".
-  if (const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  if (const std::string head = ascii_lowered(head_word(word));
       word.find(' ') != std::string_view::npos && !is_capitalised(word) && definition.size() >= 2 &&
       definition[0] == "the" && definition[1] == head &&
       std::find(kStatedLaws.begin(), kStatedLaws.end(), head) != kStatedLaws.end()) {
@@ -669,10 +654,7 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
     if (!is_capitalised(last_word(word)) || !word.ends_with('s')) return false;
     if (const std::optional<bool> plural = names_.takes_plural_verb(word)) return *plural;
     // A group named by one plural of a noun: "The Shakers are" (a Shaker), "The Hebrews are".
-    if (sense.lex_file == kNounGroup && word.find(' ') == std::string_view::npos && !word.ends_with("ss") &&
-        !word.ends_with("us") && uses_.is_noun(ascii_lowered(word.substr(0, word.size() - 1)))) {
-      return true;
-    }
+    if (group_of_one_plural(sense, word) && !word.ends_with("us")) return true;
     // A place or group named by several words that end in a plural, where its definition or its
     // broader term's speaks of several such things: "The Canary Islands are" ("a group of
     // mountainous islands"), "The Altai Mountains are" (a range, "a series of hills or mountains").
@@ -700,11 +682,9 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
 
 bool NounArticles::defined_as_several(const Synset& sense, std::string_view plural) const {
   if (gathers(sense.gloss, plural)) return true;
-  return std::any_of(sense.pointers.begin(), sense.pointers.end(), [&](const Pointer& pointer) {
-    if ((pointer.symbol != "@" && pointer.symbol != "@i") || pointer.target_pos != 'n') return false;
-    const auto found = nouns_.find(pointer.target_offset);
-    return found != nouns_.end() && gathers(dictionary_.synsets[found->second].gloss, plural);
-  });
+  const std::vector<std::size_t> broader = broader_nouns(sense, true);
+  return std::any_of(broader.begin(), broader.end(),
+                     [&](std::size_t term) { return gathers(dictionary_.synsets[term].gloss, plural); });
 }
 
 bool NounArticles::plural_in_form(std::size_t synset, std::string_view word) const {
@@ -823,7 +803,7 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
   const std::string lower = ascii_lowered(word);
   // Of a name of several words, its head: "passive resistance", "table rapping", and "angle" of
   // "angle of incidence".
-  const std::string head = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  const std::string head = ascii_lowered(head_word(word));
   if (uses.counted == 0 && has_uncounted_ending(head) && (!head.ends_with(kGerundEnding) || is_gerund(head))) {
     return false;
   }
@@ -846,13 +826,8 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // A substance too little used to tell is stuff ("apatite", "calcium hypochlorite"); a food
     // is read as its broader term ("a quandong", an edible fruit).
     if (sense.lex_file == kNounSubstance || uses.all >= kWeakUses || depth >= kDeepestBroaderTerm) return false;
-    for (const Pointer& pointer : sense.pointers) {
-      if ((pointer.symbol != "@" && pointer.symbol != "@i") || pointer.target_pos != 'n') continue;
-      const auto broader = nouns_.find(pointer.target_offset);
-      if (broader == nouns_.end()) continue;
-      return countable(broader->second, dictionary_.synsets[broader->second].words[0], depth + 1);
-    }
-    return false;
+    const std::vector<std::size_t> broader = broader_nouns(sense, true);
+    return !broader.empty() && countable(broader.front(), dictionary_.synsets[broader.front()].words[0], depth + 1);
   }
   const bool quality = sense.lex_file == kNounAttribute || sense.lex_file == kNounFeeling ||
                        sense.lex_file == kNounProcess || sense.lex_file == kNounState;
@@ -895,10 +870,16 @@ bool NounArticles::layer_of_the_earth(const Synset& sense, int depth) const {
   });
 }
 
-std::vector<std::size_t> NounArticles::broader_nouns(const Synset& sense) const {
+bool NounArticles::group_of_one_plural(const Synset& sense, std::string_view word) const {
+  const std::string lower = ascii_lowered(word);
+  return sense.lex_file == kNounGroup && lower.find(' ') == std::string::npos && lower.ends_with('s') &&
+         !lower.ends_with("ss") && uses_.is_noun(std::string_view(lower).substr(0, lower.size() - 1));
+}
+
+std::vector<std::size_t> NounArticles::broader_nouns(const Synset& sense, bool with_classes) const {
   std::vector<std::size_t> broader;
   for (const Pointer& pointer : sense.pointers) {
-    if (pointer.symbol != "@" || pointer.target_pos != 'n') continue;
+    if ((pointer.symbol != "@" && !(with_classes && pointer.symbol == "@i")) || pointer.target_pos != 'n') continue;
     if (const auto found = nouns_.find(pointer.target_offset); found != nouns_.end()) broader.push_back(found->second);
   }
   return broader;
@@ -914,7 +895,7 @@ bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::str
     return false;
   }
   // The head of "X of Y" is X's last word: "line of thought" is no kind of thought.
-  const std::string last = ascii_lowered(last_word(word.substr(0, word.find(" of "))));
+  const std::string last = ascii_lowered(head_word(word));
   for (const std::size_t broader : broader_nouns(sense)) {
     const Synset& term = dictionary_.synsets[broader];
     for (const std::string& broader_word : term.words) {

@@ -126,9 +126,11 @@ class NounArticles {
   // Leeward Islands", "islands"): not one joined by a lower-case word ("the House of Lords",
   // "Catherine de Medicis"), nor one ending in a name ("Las Vegas"), nor a title ("I Kings").
   bool headed_by_a_plural(const Synset& sense, std::string_view name) const;
-  // The synsets of a sense's broader terms ("@" pointers to nouns of the dictionary), in pointer
-  // order.
-  std::vector<std::size_t> broader_nouns(const Synset& sense) const;
+  // The synsets of a sense's broader terms ("@" pointers to nouns of the dictionary, and "@i" to
+  // the classes of an instance when `with_classes`), in pointer order.
+  std::vector<std::size_t> broader_nouns(const Synset& sense, bool with_classes = false) const;
+  // Whether the sense is a group named by one plural of a noun: "Shakers" (a Shaker).
+  bool group_of_one_plural(const Synset& sense, std::string_view word) const;
   // Whether the sense's (first) broader term is a counted noun.
   bool kind_of_counted_term(const Synset& sense) const;
   // Whether a noun of several words that its uses never count ends in a word of its broader term,

@@ -92,6 +92,8 @@ std::string_view last_word(std::string_view noun) {
 
 std::string_view head_word(std::string_view noun) { return last_word(noun.substr(0, noun.find(" of "))); }
 
+std::vector<std::string> lower_case_words(std::string_view text) { return gloss_words(text); }
+
 
 std::string regular_plural(std::string_view noun) {
   std::string plural(noun);

@@ -85,6 +85,10 @@ bool ends_noun_phrase(std::string_view word);
 // The last word of a noun of several words, the one that takes the plural: "sea horse" -> "horse".
 std::string_view last_word(std::string_view noun);
 
+// The lower-case words of a gloss or a part of one, in order: runs of letters, apostrophes and
+// hyphens that start with a letter.
+std::vector<std::string> lower_case_words(std::string_view text);
+
 // The word that heads a noun: its last word, but of "X of Y" the last word of X ("angle of
 // incidence" -> "angle", "cut of pork" -> "cut").
 std::string_view head_word(std::string_view noun);

@@ -150,6 +150,14 @@ TEST(WordnetModule, WordsAndIrregularFormsBecomeSurfaces) {
   EXPECT_THAT(aliases, Contains(Pair("whale", ::testing::_)).Times(0));
 }
 
+// The entity name the module gives the synset at `offset`, or "(no such synset)".
+std::string entity_at(const Dictionary& dictionary, const writer::ModuleDescription& made, std::uint32_t offset) {
+  for (std::size_t i = 0; i < dictionary.synsets.size(); ++i) {
+    if (dictionary.synsets[i].offset == offset) return made.entities.at(i);
+  }
+  return "(no such synset)";
+}
+
 // "jersey" names the island, the index's first sense; "a jersey" asks for a common noun, which
 // the name is not: the word's noun reading is the first sense that writes it in lower case.
 TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
@@ -167,13 +175,8 @@ TEST(WordnetModule, ANounReadingIsACommonNounWhereTheWordNamesAName) {
                                dictionary.index));
   const auto made = make_module_description(dictionary, {});
   ASSERT_TRUE(made) << made.error().message;
-  const auto name_at = [&](std::uint32_t offset) {
-    for (std::size_t i = 0; i < dictionary.synsets.size(); ++i)
-      if (dictionary.synsets[i].offset == offset) return made->entities.at(i);
-    return std::string("(no such synset)");
-  };
-  EXPECT_EQ(name_at(9420030), "Jersey");
-  EXPECT_THAT(made->aliases, Contains(Pair("jersey (noun)", name_at(3594734))));
+  EXPECT_EQ(entity_at(dictionary, *made, 9420030), "Jersey");
+  EXPECT_THAT(made->aliases, Contains(Pair("jersey (noun)", entity_at(dictionary, *made, 3594734))));
 }
 
 // "crane" lists two persons first, but a person that the tagged texts never name by the word is not
@@ -200,13 +203,8 @@ TEST(WordnetModule, AWordNamesItsCommonNounBeforeAnUnusedPerson) {
                                "index.noun", 'n', dictionary.index));
   const auto made = make_module_description(dictionary, {});
   ASSERT_TRUE(made) << made.error().message;
-  const auto name_at = [&](std::uint32_t offset) {
-    for (std::size_t i = 0; i < dictionary.synsets.size(); ++i)
-      if (dictionary.synsets[i].offset == offset) return made->entities.at(i);
-    return std::string("(no such synset)");
-  };
-  EXPECT_EQ(name_at(3126707), "crane");
-  EXPECT_EQ(name_at(10914447), "Crane (writer)");
+  EXPECT_EQ(entity_at(dictionary, *made, 3126707), "crane");
+  EXPECT_EQ(entity_at(dictionary, *made, 10914447), "Crane (writer)");
 }
 
 TEST(WordnetModule, PointersBecomeFactsWithStatementsAndSources) {
