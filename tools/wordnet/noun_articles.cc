@@ -453,6 +453,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
       // a place, named after its class as the others are ("Port of Spain", a capital, as "Lhasa").
       const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
                             uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
+      const bool told_by_uses = the.has_value();
       if (!the && !plural_head && (!one_of_y || sense.lex_file == kNounLocation)) the = class_takes_the(sense);
       // Told by nothing else, a group named by capitalised words ending in a common noun is the one
       // so named: "the United States Army Criminal Investigation Laboratory"; not two names joined
@@ -462,6 +463,15 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
                               uses_.is_noun(ascii_lowered(last)) && !capitalised_nouns_.contains(std::string(last)) &&
                               (word.find(" and ") == std::string_view::npos || word.find(" of ") != std::string_view::npos);
       if (the.value_or(plural_head || one_of_y || named_body)) return Article::kDefinite;
+      // Else a name of several words ending in a common noun, of no place or person and never used,
+      // may take "the" or not ("the Highway Code", "the Grand National"; "Teapot Dome"), which
+      // nothing tells: it is named as a term where the statement allows, and else left bare. Places
+      // are mostly named without it, as their class's names are ("Park Avenue", "Donner Pass").
+      if (proper && !told_by_uses && word.find(' ') != std::string_view::npos && sense.lex_file != kNounLocation &&
+          sense.lex_file != kNounPerson && uses_.own(word).all == 0 && uses_.is_noun(head) &&
+          !capitalised_nouns_.contains(std::string(head_word(word))) && !defined_as_one_of_its_kind(sense, definition)) {
+        return Article::kUntoldMass;
+      }
     }
     if (proper) return Article::kNone;
     // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian
@@ -591,6 +601,14 @@ bool NounArticles::kin_take_the(const Synset& sense) const {
 bool NounArticles::untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const {
   const Synset& sense = dictionary_.synsets[synset];
   const std::uint32_t file = sense.lex_file;
+  // A food is stuff as often as a fruit is counted ("couscous", "bouillabaisse"; "a knish"): one
+  // that the glosses never use is named, unless its definition or its own examples count it ("a
+  // cup of tea") or it is "X of Y", counted as X ("a cut of pork").
+  if (file == kNounFood && !is_capitalised(word) && !drugs_.contains(synset) && uses_.own(word).all == 0 &&
+      !starts_counted(definition) && word.find(" of ") == std::string_view::npos &&
+      !uses_.counted_in(gloss_examples(sense.gloss), word)) {
+    return true;
+  }
   if (is_capitalised(word) || file == kNounPerson || file == kNounAnimal || file == kNounPlant ||
       file == kNounSubstance || file == kNounFood || drugs_.contains(synset)) {
     return false;
@@ -609,10 +627,16 @@ bool NounArticles::untold(std::size_t synset, std::string_view word, const std::
   // headache" the ache, whose first sense is the worry; "a male body" as "a body".
   const auto first = first_senses_.find(ascii_lowered(word));
   const auto first_file = first == first_senses_.end() ? files_.end() : files_.find(first->second);
+  // The head tells nothing of a state, a quality or an idea of several words never used itself,
+  // as often bare as its head is counted ("septicemic plague", "culture shock"); it does of "X of
+  // Y", counted as X ("a margin of safety").
+  const bool head_tells = (file != kNounState && file != kNounAttribute && file != kNounCognition) ||
+                          word.find(' ') == std::string_view::npos || word.find(" of ") != std::string_view::npos ||
+                          uses_.own(word).all > 0;
   if (first_file == files_.end() || first->second == sense.offset || first_file->second == file) {
-    if (used_as(synset, word) || head_counted) return false;
+    if (used_as(synset, word) || (head_counted && head_tells)) return false;
   }
-  if (counted_by_many_uses(head)) return false;
+  if (counted_by_many_uses(head) && head_tells) return false;
   // A noun ending in a noun of several words that the glosses count often reads as that one: "a
   // streptococcal sore throat" as "a sore throat", though "the throat" is seldom counted.
   for (std::size_t space = word.find(' '); space != std::string_view::npos; space = word.find(' ', space + 1)) {

@@ -7,8 +7,9 @@
 //    kind of person ("a Canadian") and a name the glosses use after "the" ("the Federal Reserve
 //    System", "the Beaufort scale": NameUses), or, never used, one whose class's names take it
 //    ("the Zambezi", as "the Nile", a river) or one "X of Y" whose head is a common noun ("the
-//    Star of David"); a capitalised word before a common noun keeps the
-//    article ("an African crocodile", "a May apple");
+//    Star of David"); untold (kUntoldMass) for any other such name ending in a common noun, of no
+//    place or person ("the Highway Code" or "Teapot Dome"); a capitalised word before a common
+//    noun keeps the article ("an African crocodile", "a May apple");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
 //    brave");
@@ -16,10 +17,12 @@
 //    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
 //  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
 //    common noun that nothing tells of (untold()), which a sentence names as a term where it
-//    can ("The term "driftage" names a kind of deviation") and otherwise counts, and for a noun
-//    whose uses tell nothing sure (kUntold, or kUntoldMass where they read it bare): uses that
-//    may be another sense's (misread_by_another_sense), that use it bare more often than they
-//    count it, or a few bare uses of a noun of several words (bare_by_few_uses).
+//    can ("The term "driftage" names a kind of deviation") and otherwise counts, among them a
+//    food never used ("couscous") and a state, quality or idea of several words never used
+//    whatever its head's uses ("septicemic plague"), and for a noun whose uses tell nothing sure (kUntold, or
+//    kUntoldMass where they read it bare): uses that may be another sense's
+//    (misread_by_another_sense), that use it bare more often than they count it, or a few bare
+//    uses of a noun of several words (bare_by_few_uses).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,8 +42,8 @@
 
 namespace tolvaran::wordnet {
 
-// kUntold and kUntoldMass: nothing tells the noun's count; a sentence names it as a term where it
-// can, and else counts it (kUntold) or leaves it bare (kUntoldMass), as the glosses' uses read it.
+// kUntold and kUntoldMass: nothing tells the noun's count or article; a sentence names it as a
+// term where it can, and else counts it (kUntold) or leaves it bare (kUntoldMass, also a name's).
 enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold, kUntoldMass };
 
 class NounArticles {

@@ -180,5 +180,26 @@ TEST(NameArticles, ClippedUsesAfterAnAdjectiveTellNothing) {
   EXPECT_THAT(statements, Contains("Kent is part of England."));  // never after "the" and an adjective
 }
 
+// A name ending in a common noun that nothing tells of may take "the" or not ("the Highway Code",
+// "Teapot Dome"): it is named as a term, from either side. A place is named bare, as most are
+// ("Park Avenue").
+TEST(NameArticles, NamesNothingTellsOfAreNamedAsTerms) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 10 n 01 code 0 001 ~i 00000110 n 0000 | a set of rules; \"a code of conduct\"\n"
+      "00000110 10 n 01 Highway_Code 0 001 @i 00000100 n 0000 | the rules for road users in Britain\n"
+      "00000200 15 n 01 avenue 0 001 ~i 00000210 n 0000 | a wide street; \"an avenue\"\n"
+      "00000210 15 n 01 Park_Avenue 0 001 @i 00000200 n 0000 | a street in Manhattan\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("avenue n 1 0 1 0 00000200\ncode n 1 0 1 0 00000100\n", "index.noun", 'n',
+                               dictionary.index));
+  const std::vector<std::string> statements = module_statements(dictionary);
+  for (const char* statement :
+       {"The term \"Highway Code\" names an instance of a code.", "An instance of a code is called \"Highway Code\".",
+        "Park Avenue is an instance of an avenue."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet

@@ -60,6 +60,24 @@ std::string counted_artifact_file() {
   return nouns;
 }
 
+// The dictionary's states, half of those the glosses tell of used bare ("suffering from asthma"),
+// half counted ("one fever").
+std::string split_state_file() {
+  std::string nouns;
+  std::uint32_t offset = 7000;
+  for (const char* bare : {"anemia", "asthma", "diabetes", "malaria", "gout", "leprosy", "rabies", "scurvy",
+                           "tetanus", "typhus", "cholera", "dysentery", "jaundice", "rickets", "smallpox"}) {
+    nouns += "0000" + std::to_string(offset++) + " 26 n 01 " + bare + " 0 000 | a state of illness; \"suffering from " +
+             bare + "\"\n";
+  }
+  for (const char* counted : {"fever", "rash", "cold", "cough", "wound", "blister", "bruise", "cramp", "sprain",
+                              "fracture", "ulcer", "tumor", "cyst", "abscess", "boil"}) {
+    nouns += "0000" + std::to_string(offset++) + " 26 n 01 " + counted + " 0 000 | a state of illness; \"one " +
+             counted + "\"\n";
+  }
+  return nouns;
+}
+
 // The statements of a dictionary of `nouns` whose words of several senses are listed in `index`.
 std::vector<std::string> statements_of(const std::string& nouns, const std::string& index) {
   Dictionary dictionary;
@@ -85,6 +103,7 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
           "00000120 08 n 01 bone 0 000 | rigid connective tissue of the skeleton\n"
           "00000130 08 n 01 ossicle 0 001 @ 00000120 n 0000 | a small bone of the middle ear\n"
           "00000140 08 n 01 haemal_factor 0 001 #p 00000100 n 0000 | substance held in circulation\n"
+          "00000145 08 n 01 corpuscle 0 001 #p 00000110 n 0000 | a cell of the blood; \"a corpuscle\"\n"
           "00000150 08 n 01 vein 0 000 | a vessel carrying blood to the heart; \"veins and arteries\"; \"two "
           "veins\"\n"
           "00000160 08 n 01 gluteal_vein 0 001 @ 00000150 n 0000 | drains the buttocks\n"
@@ -104,6 +123,7 @@ TEST(NamedNouns, NounsNothingTellsOfAreNamedAsWords) {
            "Blood has a part called \"haemal factor\".",
            "The term \"lifeblood\" names something that has a haemal factor as a part.",
            "The term \"haemal factor\" names a part of blood.",
+           "A corpuscle is part of what is called \"lifeblood\".",
            "An ossicle is a kind of bone.",
            "A gluteal vein is a kind of vein.",
            "A shank is a kind of shaft.",
@@ -316,6 +336,37 @@ TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
   const std::vector<std::string> statements = statements_of(nouns, "");
   EXPECT_THAT(statements, Contains("The term \"control tower\" names a kind of tower."));
   EXPECT_THAT(statements, Contains("Jump rope is a kind of exercise."));
+}
+
+// A food may be stuff or counted ("couscous", "a knish"): one the glosses never use is named,
+// unless its own examples count it.
+TEST(NamedNouns, FoodsNeverUsedAreNamed) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 13 n 01 dish 0 001 ~ 00000110 n 0000 | a particular item of prepared food; \"two dishes\"; \"a dish\"\n"
+      "00000110 13 n 01 couscous 0 001 @ 00000100 n 0000 | pasta in the form of granules of wheat\n"
+      "00000120 13 n 01 knish 0 001 @ 00000100 n 0000 | a baked pastry filled with potato; \"she ate a "
+      "knish\"\n",
+      "");
+  for (const char* statement : {"The term \"couscous\" names a kind of dish.", "A kind of dish is called \"couscous\".",
+                                "A knish is a kind of dish."}) {
+    EXPECT_THAT(statements, Contains(statement));
+  }
+}
+
+// The uses of its head tell nothing of an abstract noun of several words never used itself:
+// "a plague" is counted, "septicemic plague" as often bare. They still tell of a thing's name
+// ("a gluteal vein", above) and of a noun used itself.
+TEST(NamedNouns, AbstractNounsOfSeveralWordsAreNotReadByTheirHead) {
+  std::string nouns = split_state_file() +
+                      "00000100 26 n 01 plague 0 000 | any epidemic disease with a high death rate\n"
+                      "00000110 26 n 01 septicemic_plague 0 001 @ 00000100 n 0000 | a rapidly fatal form "
+                      "spread through the bloodstream\n";
+  for (int i = 0; i < 12; ++i) {
+    nouns += "000003" + std::to_string(10 + i) + " 26 n 01 famine 0 000 | a scarcity of food; \"followed by a "
+             "plague\"\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns, "");
+  EXPECT_THAT(statements, Contains("The term \"septicemic plague\" names a kind of plague."));
 }
 
 }  // namespace
