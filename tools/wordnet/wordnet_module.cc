@@ -108,6 +108,8 @@ std::string statement_text(std::string_view pattern, Side subject, Side object) 
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     if (pattern[i] != '{') {
+      // A word that ends with its own stop ("Jr.", "etc.") ends the sentence too.
+      if (pattern[i] == '.' && i + 1 == pattern.size() && out.ends_with('.')) break;
       out += pattern[i++];
       continue;
     }

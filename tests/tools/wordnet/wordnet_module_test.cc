@@ -697,6 +697,16 @@ TEST(WordnetModule, OtherWordsOfASynsetAreFactsOfItsSense) {
   EXPECT_TRUE(other_words(name_of('n', 2062744)).empty());
 }
 
+// A word that ends with its own stop ends the sentence: "... Schlesinger Jr.", not "Jr..".
+TEST(WordnetModule, AWordEndingWithAStopEndsTheSentence) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file("00000100 18 n 02 Schlesinger 0 Arthur_Meier_Schlesinger_Jr. 0 000 | United States "
+                              "historian\n",
+                              "data.noun", 'n', dictionary.synsets));
+  EXPECT_THAT(module_statements(dictionary),
+              ::testing::Contains("Schlesinger is another word for Arthur Meier Schlesinger Jr."));
+}
+
 TEST(WordnetModule, PointerToAMissingSynsetNamesItsLine) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file("02084071 05 n 01 dog 0 001 @ 02083346 n 0000 | a dog\n", "data.noun", 'n',
