@@ -14,6 +14,11 @@ namespace {
 constexpr std::uint32_t kTellingKinds = 3;
 constexpr std::uint32_t kKindMassShare = 3;
 constexpr std::uint32_t kKindMassWhole = 5;
+// They read as counted only when more than four in five are counted: of the dishes the glosses
+// tell of, most are counted ("a casserole") and many are not ("jambalaya", "poi"); of the edible
+// fruits, nearly all are.
+constexpr std::uint32_t kKindCountedShare = 4;
+constexpr std::uint32_t kKindCountedWhole = 5;
 
 // A word with a capitalised word in it is a name ("Chinese silk") or a rank and a name ("genus
 // Sedum", used bare as names are): it tells nothing of mass nouns.
@@ -58,14 +63,21 @@ MassKinds::MassKinds(const Dictionary& dictionary, const WordUses& uses) : dicti
     if (all >= kTellingKinds && std::uint64_t{kinds.mass} * kKindMassWhole > all * kKindMassShare) {
       mass_broader_.insert(broader);
     }
+    if (all >= kTellingKinds && std::uint64_t{kinds.counted} * kKindCountedWhole > all * kKindCountedShare) {
+      counted_broader_.insert(broader);
+    }
   }
 }
 
-bool MassKinds::mass(std::size_t synset) const {
+bool MassKinds::mass(std::size_t synset) const { return has_broader_in(synset, mass_broader_); }
+
+bool MassKinds::counted(std::size_t synset) const { return has_broader_in(synset, counted_broader_); }
+
+bool MassKinds::has_broader_in(std::size_t synset, const std::unordered_set<std::uint32_t>& broader) const {
   if (synset >= dictionary_.synsets.size()) return false;
   const Synset& sense = dictionary_.synsets[synset];
   for (const Pointer& pointer : sense.pointers) {
-    if (pointer.symbol == "@" && pointer.target_pos == 'n' && mass_broader_.contains(pointer.target_offset)) return true;
+    if (pointer.symbol == "@" && pointer.target_pos == 'n' && broader.contains(pointer.target_offset)) return true;
   }
   return false;
 }

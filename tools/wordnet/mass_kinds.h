@@ -20,10 +20,15 @@ class MassKinds {
   // Whether the other kinds of a broader term of dictionary.synsets[synset] that the glosses use
   // are clearly mass nouns.
   bool mass(std::size_t synset) const;
+  // Whether they are clearly counted: "an apple", "a pear", so "a medlar".
+  bool counted(std::size_t synset) const;
 
  private:
+  bool has_broader_in(std::size_t synset, const std::unordered_set<std::uint32_t>& broader) const;
+
   const Dictionary& dictionary_;
   std::unordered_set<std::uint32_t> mass_broader_;  // offsets of broader terms whose kinds are mass
+  std::unordered_set<std::uint32_t> counted_broader_;  // offsets of broader terms whose kinds are counted
 };
 
 }  // namespace tolvaran::wordnet

@@ -601,11 +601,12 @@ bool NounArticles::kin_take_the(const Synset& sense) const {
 bool NounArticles::untold(std::size_t synset, std::string_view word, const std::vector<std::string>& definition) const {
   const Synset& sense = dictionary_.synsets[synset];
   const std::uint32_t file = sense.lex_file;
-  // A food is stuff as often as a fruit is counted ("couscous", "bouillabaisse"; "a knish"): one
-  // that the glosses never use is named, unless its definition or its own examples count it ("a
-  // cup of tea") or it is "X of Y", counted as X ("a cut of pork").
+  // A food is stuff as often as it is counted ("couscous", "a spicy dish"; "a knish"), whatever
+  // its definition says: one that the glosses never use is named, unless the kinds of its broader
+  // term that they use are clearly counted ("a medlar", as "a nectarine"), its own examples count
+  // it or it is "X of Y", counted as X ("a cut of pork").
   if (file == kNounFood && !is_capitalised(word) && !drugs_.contains(synset) && uses_.own(word).all == 0 &&
-      !starts_counted(definition) && word.find(" of ") == std::string_view::npos &&
+      !mass_kinds_.counted(synset) && word.find(" of ") == std::string_view::npos &&
       !uses_.counted_in(gloss_examples(sense.gloss), word)) {
     return true;
   }

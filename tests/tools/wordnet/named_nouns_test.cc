@@ -338,12 +338,12 @@ TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
   EXPECT_THAT(statements, Contains("Jump rope is a kind of exercise."));
 }
 
-// A food may be stuff or counted ("couscous", "a knish"): one the glosses never use is named,
-// unless its own examples count it.
+// A food may be stuff or counted ("couscous", "a knish"), whatever its definition says: one the
+// glosses never use is named, unless its own examples count it.
 TEST(NamedNouns, FoodsNeverUsedAreNamed) {
   const std::vector<std::string> statements = statements_of(
       "00000100 13 n 01 dish 0 001 ~ 00000110 n 0000 | a particular item of prepared food; \"two dishes\"; \"a dish\"\n"
-      "00000110 13 n 01 couscous 0 001 @ 00000100 n 0000 | pasta in the form of granules of wheat\n"
+      "00000110 13 n 01 couscous 0 001 @ 00000100 n 0000 | a spicy dish of pasta in the form of granules\n"
       "00000120 13 n 01 knish 0 001 @ 00000100 n 0000 | a baked pastry filled with potato; \"she ate a "
       "knish\"\n",
       "");

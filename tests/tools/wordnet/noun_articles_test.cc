@@ -82,7 +82,7 @@ TEST(NounArticles, TheGlossesUseDecidesTheArticle) {
            "The brave is a kind of people.",                 // an adjective defined as people
            "A class is a kind of people.",
            "Tea is a kind of beverage.",
-           "A kind of tea is a cuppa.",                      // too little used: its definition counts it
+           "A kind of tea is called \"cuppa\".",              // a food never used, whose kin tell nothing
            "Administration is a kind of medication.",        // an act
            "A cold has rhinorrhea as a part.",               // a state the glosses count
            "Chamomile is a substance in camomile tea.",      // what is a substance in a thing is stuff
@@ -169,9 +169,9 @@ TEST(NounArticles, EvidenceBeyondCountsDecidesTheArticle) {
 }
 
 // Nouns the glosses never use, read by what else the database tells: a substance defined as "a
-// colorless poisonous gas" is stuff, a food so defined one item; a river's name takes "the" as
-// the rivers the glosses name do, a city's none as theirs; a word ending in "-ing" is an activity
-// only on a verb's form ("bullfighting", not "mainspring"), and a name of several words ends as
+// colorless poisonous gas" is stuff, a fruit one item as the fruits they count are; a river's
+// name takes "the" as the rivers the glosses name do, a city's none as theirs; a word ending in
+// "-ing" is an activity only on a verb's form ("bullfighting", not "mainspring"), and a name of several words ends as
 // its head does ("passive resistance", but "an angle of incidence"); "the halt" keeps its own.
 TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
   Dictionary dictionary;
@@ -180,6 +180,10 @@ TEST(NounArticles, UnusedNounsReadByTheirKindClassAndForm) {
       "00000110 27 n 01 gas 0 000 | a fluid in the gaseous state\n"
       "00000200 13 n 01 quandong 0 001 @ 00000210 n 0000 | a red Australian fruit\n"
       "00000210 13 n 01 edible_fruit 0 000 | edible reproductive body of a seed plant\n"
+      "00000220 13 n 01 apple 0 001 @ 00000210 n 0000 | fruit with red or yellow skin; \"she ate an apple\"\n"
+      "00000230 13 n 01 pear 0 001 @ 00000210 n 0000 | sweet juicy gritty-textured fruit; \"she ate a pear\"\n"
+      "00000240 13 n 01 plum 0 001 @ 00000210 n 0000 | any of numerous varieties of small smooth-skinned "
+      "fruit; \"she ate a plum\"\n"
       "00000300 17 n 01 river 0 004 ~i 00000310 n 0000 ~i 00000320 n 0000 ~i 00000330 n 0000 ~i 00000340 n 0000 | "
       "a large natural stream of water; \"boats on the Nile\"; \"a bridge over the Danube\"; \"the mouth of "
       "the Rhine\"\n"

@@ -349,9 +349,9 @@ TEST(WordnetModule, MassNounsTakeNoArticle) {
 // broader terms cuts the circle where it closes.
 TEST(WordnetModule, BroaderTermsInACircleEndTheWalk) {
   Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file("00000100 13 n 01 grog 0 002 @ 00000200 n 0000 @ 00000300 n 0000 | a drink\n"
-                              "00000200 13 n 01 toddy 0 001 @ 00000100 n 0000 | a drink\n"
-                              "00000300 13 n 01 beverage 0 000 | any liquid suitable for drinking\n",
+  ASSERT_TRUE(parse_data_file("00000100 06 n 01 grog 0 002 @ 00000200 n 0000 @ 00000300 n 0000 | a drink\n"
+                              "00000200 06 n 01 toddy 0 001 @ 00000100 n 0000 | a drink\n"
+                              "00000300 06 n 01 beverage 0 000 | any liquid suitable for drinking\n",
                               "data.noun", 'n', dictionary.synsets));
   const auto made = make_module_description(dictionary, {});
   ASSERT_TRUE(made) << made.error().message;
