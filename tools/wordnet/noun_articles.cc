@@ -392,6 +392,21 @@ bool NounArticles::is_scientific_name(std::string_view word) const {
 Article NounArticles::article(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size() || word.empty()) return Article::kNone;
   const Synset& sense = dictionary_.synsets[synset];
+  const Article read = reading(sense, synset, word);
+  // An instance is one particular thing, never one of many: a person's name that reads counted
+  // is a name where it ends in one ("du Maurier", "bin Laden", "deVries"), anything else is named
+  // as a term where the statement allows ("the Siegfried line" or "Pandora's box"). Not a sense
+  // that is also a class of kinds or instances.
+  if (has_pointer(sense, "@i") && !has_pointer(sense, "~") && !has_pointer(sense, "~i") &&
+      (read == Article::kIndefinite || read == Article::kUntold)) {
+    const std::string_view last = last_word(word);
+    const bool ends_in_a_name = std::any_of(last.begin(), last.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return sense.lex_file == kNounPerson && ends_in_a_name ? Article::kNone : Article::kUntoldMass;
+  }
+  return read;
+}
+
+Article NounArticles::reading(const Synset& sense, std::size_t synset, std::string_view word) const {
   // A word that carries its article: "the halt", "the devil".
   if (ascii_lowered(word).starts_with(kOwnArticle)) return Article::kNone;
   if (is_scientific_name(word)) return Article::kNone;
@@ -665,6 +680,8 @@ bool NounArticles::used_as(std::size_t synset, std::string_view word) const {
 bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) const {
   if (synset >= dictionary_.synsets.size()) return false;
   const Synset& sense = dictionary_.synsets[synset];
+  // A rate is one measure: "Miles per hour is".
+  if (word.find(" per ") != std::string_view::npos) return false;
   // A word the database labels as used in the plural: "Bermuda shorts are", "Assets are"; but an
   // act defined as one is one ("Sweepstakes is", "a lottery ...").
   if (plurals_.labelled(synset, word) && uses_.own(word).counted == 0) {

@@ -10,6 +10,8 @@
 //    Star of David"); untold (kUntoldMass) for any other such name ending in a common noun, of no
 //    place or person ("the Highway Code" or "Teapot Dome"); a capitalised word before a common
 //    noun keeps the article ("an African crocodile", "a May apple");
+//  - never "a" or "an" for an instance, one particular thing: none for a person's name that ends
+//    in a name ("du Maurier"), else untold (kUntoldMass: "Pandora's box");
 //  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
 //    brave");
@@ -68,6 +70,8 @@ class NounArticles {
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
  private:
+  // The article that the noun's own evidence tells, before the rule for instances.
+  Article reading(const Synset& sense, std::size_t synset, std::string_view word) const;
   // Whether `word` of `synset` is plural in form: by its singular, or by the database's label
   // where its own uses never count it ("bifocals", but "a headquarters").
   bool plural_in_form(std::size_t synset, std::string_view word) const;

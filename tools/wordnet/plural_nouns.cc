@@ -31,7 +31,14 @@ bool is_lower_case(std::string_view word) {
   return std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-bool heads_an_of_phrase(std::string_view lemma) { return lemma.find(" of ") != std::string_view::npos; }
+// The words of a noun before " of " or " per ", which head it: "grains" of "grains of paradise",
+// "miles" of "miles per hour".
+std::string phrase_head(const std::string& noun) {
+  for (const std::string_view joint : {" of ", " per "}) {
+    if (const std::size_t at = noun.find(joint); at != std::string::npos) return noun.substr(0, at);
+  }
+  return noun;
+}
 
 // Words that join the words of a noun into a phrase whose head is not its last word.
 constexpr auto kJoiningWords = std::to_array<std::string_view>(
@@ -99,8 +106,9 @@ PluralNouns::PluralNouns(const Dictionary& dictionary) {
     return plural;
   };
   for (const std::string& noun : common_nouns) {
-    // "grains of paradise" is plural as "grains" is; "field of operations" singular as "field".
-    const std::string lemma = heads_an_of_phrase(noun) ? noun.substr(0, noun.find(" of ")) : noun;
+    // "grains of paradise" is plural as "grains" is, "miles per hour" as "miles"; "field of
+    // operations" singular as "field".
+    const std::string lemma = phrase_head(noun);
     const std::size_t space = lemma.rfind(' ');
     if (plural_form(lemma) ||
         (space != std::string::npos && last_word_heads(lemma) && plural_form(lemma.substr(space + 1)))) {

@@ -7,11 +7,12 @@
 //    detachment rules (s, ses -> s, xes -> x, zes -> z, ches -> ch, shes -> sh, ies -> y), that
 //    is a noun written lower-case somewhere in the database and at least three letters long
 //    (one- and two-letter "singulars" are letter names and symbols: "os" is no plural of "o");
-// "X of Y" is one when X is ("grains of paradise", not "field of operations"); a noun of several
-// words is one when its last word is ("baked goods", "cold cuts"), unless a conjunction or a
-// preposition makes the words a phrase of their own ("fish and chips", "base on balls") or a number
-// counts them ("15 minutes", one quarter of an hour); none is one of the known singulars that
-// merely look plural ("species", "means", "a crossroads", "a glassworks", "a gasworks").
+// "X of Y" and "X per Y" are one when X is ("grains of paradise", "miles per hour", not "field of
+// operations"); a noun of several words is one when its last word is ("baked goods", "cold
+// cuts"), unless a conjunction or a preposition makes the words a phrase of their own ("fish and
+// chips", "base on balls") or a number counts them ("15 minutes", one quarter of an hour); none
+// is one of the known singulars that merely look plural ("species", "means", "a crossroads", "a
+// glassworks", "a gasworks").
 // Apart from these, a word ending in "s" of a sense that the database labels as used in the
 // plural ("bifocals", "street clothes", "bath salts") is plural in form there, whose singular
 // need not be a noun, unless the gloss says it takes a singular verb ("Epsom salts").

@@ -873,5 +873,17 @@ TEST(NounArticles, StatedTheoriesTakeThe) {
   }
 }
 
+// A rate named by a plural is one measure: no article, and a singular verb.
+TEST(NounArticles, RatesNamedByAPluralAreOneMeasure) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 23 n 01 mile 0 000 | a unit of length equal to 1760 yards; \"a mile\"; \"two miles\"\n"
+      "00000200 28 n 01 rate 0 001 ~ 00000210 n 0000 | amount of a thing considered in relation to time; \"a "
+      "rate of 60 miles an hour\"\n"
+      "00000210 28 n 02 miles_per_hour 1 mph 1 001 @ 00000200 n 0000 | the ratio of the distance traveled (in "
+      "miles) to the time spent traveling (in hours)\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf(
+                              {"Miles per hour is a kind of rate.", "A kind of rate is miles per hour."}));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet

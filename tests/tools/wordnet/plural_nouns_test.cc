@@ -43,11 +43,13 @@ constexpr std::string_view kPluralNounData =
     "mattress of a bed\n"
     "00003400 06 n 01 Epsom_salts 0 001 ;u 00003100 n 0000 | (used with a singular noun) hydrated magnesium "
     "sulfate used as a laxative\n"
-    "00003500 06 n 01 gasworks 0 001 ;u 00003100 n 0000 | the workplace where coal gas is manufactured\n";
+    "00003500 06 n 01 gasworks 0 001 ;u 00003100 n 0000 | the workplace where coal gas is manufactured\n"
+    "00003600 23 n 01 mile 0 000 | a unit of length equal to 1760 yards\n"
+    "00003700 07 n 01 miles_per_hour 0 000 | a unit of speed\n";
 
 // A plural names one thing when its singular is a noun of its own; words that merely end in
 // "s" do not: a singular-looking stem that is only a name, a letter, a known singular, "ss".
-// Of "X of Y", X tells.
+// Of "X of Y" and "X per Y", X tells.
 TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
   Dictionary dictionary;
   ASSERT_TRUE(parse_data_file(kPluralNounData, "data.noun", 'n', dictionary.synsets));
@@ -62,7 +64,7 @@ TEST(PluralNouns, TellsPluralFormsFromWordsEndingInS) {
       {"boss", false},     {"os", false},                  {"anus", false},    {"field of operations", false},
       {"news", false},     {"goobers", false},             {"grains of paradise", true},
       {"baked goods", true}, {"fish and chips", false},     {"base on balls", false}, {"15 minutes", false},
-      {"bifocals", false}, {"gasworks", false},
+      {"bifocals", false}, {"gasworks", false},              {"miles per hour", true},
   };
   for (const auto& c : cases) EXPECT_EQ(plurals.contains(c.word), c.plural) << c.word;
 }
