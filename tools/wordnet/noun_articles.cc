@@ -87,6 +87,16 @@ bool is_number(std::string_view word) {
          std::find(kNumbers.begin(), kNumbers.end(), word) != kNumbers.end();
 }
 
+// Whether a measure's name is a fraction or share, a number of parts: "one-fifth", "two-thirds",
+// "fifty percent" (but "a six-footer", a person).
+bool names_a_share(std::string_view word) {
+  constexpr auto kTens = std::to_array<std::string_view>({"twenty", "thirty", "forty", "fifty", "sixty", "seventy",
+                                                          "eighty", "ninety", "hundred"});
+  const std::string_view first = word.substr(0, word.find_first_of("- "));
+  return first.size() < word.size() &&
+         (first == "one" || is_number(first) || std::find(kTens.begin(), kTens.end(), first) != kTens.end());
+}
+
 // Whether a person is defined as one by kin or as a personification, and not as one of a kind:
 // "son of Odin", "ancient personification of the sea" (Pontus), but "a supporter of the Orleans
 // branch ... descended from a younger brother".
@@ -410,6 +420,7 @@ Article NounArticles::reading(const Synset& sense, std::size_t synset, std::stri
   // A word that carries its article: "the halt", "the devil".
   if (ascii_lowered(word).starts_with(kOwnArticle)) return Article::kNone;
   if (is_scientific_name(word)) return Article::kNone;
+  if (sense.lex_file == kNounQuantity && names_a_share(word)) return Article::kNone;
   // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
   // defined as "people having the same social status").
   const std::vector<std::string> definition = definition_words(sense);

@@ -12,7 +12,8 @@
 //    noun keeps the article ("an African crocodile", "a May apple");
 //  - never "a" or "an" for an instance, one particular thing: none for a person's name that ends
 //    in a name ("du Maurier"), else untold (kUntoldMass: "Pandora's box");
-//  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears");
+//  - none for a noun plural in form that names one thing ("peanuts", "crocodile tears") and for
+//    a share named by its number of parts ("one-fifth", "fifty percent");
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
 //    brave");
 //  - "the" for a noun that the glosses use mostly after "the" and never count, unless its

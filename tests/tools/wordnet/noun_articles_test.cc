@@ -885,5 +885,20 @@ TEST(NounArticles, RatesNamedByAPluralAreOneMeasure) {
                               {"Miles per hour is a kind of rate.", "A kind of rate is miles per hour."}));
 }
 
+// A share named by its number of parts is a number, and takes no article; a person of a number
+// of feet is counted.
+TEST(NounArticles, SharesNamedByANumberTakeNoArticle) {
+  const std::vector<std::string> statements = statements_of(
+      "00000100 23 n 01 common_fraction 0 002 ~ 00000110 n 0000 ~ 00000120 n 0000 | the quotient of two "
+      "integers; \"a common fraction\"\n"
+      "00000110 23 n 02 one-fifth 0 fifth 0 001 @ 00000100 n 0000 | one part in five equal parts\n"
+      "00000120 23 n 01 two-thirds 0 001 @ 00000100 n 0000 | two of three equal parts of a divisible whole\n"
+      "00000200 18 n 01 person 0 001 ~ 00000210 n 0000 | a human being; \"a person\"\n"
+      "00000210 18 n 01 six-footer 0 001 @ 00000200 n 0000 | a person who is at least six feet tall\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"One-fifth is a kind of common fraction.",
+                                                   "A kind of common fraction is two-thirds.",
+                                                   "A six-footer is a kind of person."}));
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
