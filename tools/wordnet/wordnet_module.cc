@@ -473,10 +473,17 @@ class DescriptionMaker {
         fact.evidence = use_evidence(uses_.total(i));
         // What a thing contains, and what is a substance in it, is stuff: "Chamomile is a
         // substance in camomile tea", "Tea contains caffeine".
+        // A field or a region is named, bare or after "the" ("the New Testament", "the United
+        // Kingdom"), never counted: the uses that count "law" are of the rule, not the field.
+        const bool field_or_region_subject = rule->relation == "TOPIC_HAS_TERM" || rule->relation == "REGION_HAS_TERM";
+        const bool field_or_region_object = rule->relation == "IN_TOPIC" || rule->relation == "IN_REGION";
         const Article subject_article =
-            rule->relation == "SUBSTANCE_OF" ? Article::kNone : noun_article(i, subject_word);
+            rule->relation == "SUBSTANCE_OF" ? Article::kNone
+            : field_or_region_subject        ? named_only(noun_article(i, subject_word))
+                                             : noun_article(i, subject_word);
         const Article object_article = rule->relation == "CONTAINS"   ? Article::kNone
                                        : rule->relation == "IN_USAGE" ? class_article(*target, object_word)
+                                       : field_or_region_object       ? named_only(noun_article(*target, object_word))
                                                                       : noun_article(*target, object_word);
         // A noun whose count nothing tells is named as a term where the rule can ("The term
         // \"driftage\" names a kind of deviation"); the subject first, as the sentence is about it.
@@ -488,8 +495,9 @@ class DescriptionMaker {
             untold(subject_article) && !alike && !rule->named_subject.empty()  ? rule->named_subject
             : untold(object_article) && !alike && !rule->named_object.empty() ? rule->named_object
                                                                               : rule->statement;
+        // A field is one: "Performing arts is a field".
         const bool plural_verb = (subject_article == Article::kNone || subject_article == Article::kDefinite) &&
-                                 synset.pos == 'n' &&
+                                 synset.pos == 'n' && !field_or_region_subject &&
                                  articles_.takes_plural_verb(i, subject_word);
         fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article, plural_verb},
                                         {object_text, object.pos, object_article});
@@ -499,6 +507,10 @@ class DescriptionMaker {
       add_synonym_facts(i);
     }
     return {};
+  }
+
+  static Article named_only(Article article) {
+    return article == Article::kDefinite ? Article::kDefinite : Article::kNone;
   }
 
   Article noun_article(std::size_t synset, std::string_view word) const {

@@ -697,6 +697,31 @@ TEST(WordnetModule, OtherWordsOfASynsetAreFactsOfItsSense) {
   EXPECT_TRUE(other_words(name_of('n', 2062744)).empty());
 }
 
+// A field or a region is named as the glosses name it, bare or after "the", however they use its
+// word otherwise: "in the United Kingdom", "in the field of law" though "a law" is counted; and a
+// field is one, whatever its form.
+TEST(WordnetModule, FieldsAndRegionsAreNamedNeverCounted) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 15 n 01 United_Kingdom 0 001 -r 00000110 n 0000 | a monarchy in northwestern Europe; \"the "
+      "United Kingdom is an island nation\"; \"the United Kingdom and France\"\n"
+      "00000110 06 n 01 lorry 0 001 ;r 00000100 n 0000 | a large truck\n"
+      "00000200 09 n 01 law 0 001 -c 00000210 n 0000 | the learned profession of lawyers; \"a law was "
+      "passed\"; \"two laws\"\n"
+      "00000210 04 n 01 probate 0 001 ;c 00000200 n 0000 | the act of proving that a will is valid\n"
+      "00000300 04 n 01 performing_arts 0 001 -c 00000310 n 0000 | arts or skills that require public "
+      "performance\n"
+      "00000310 04 n 01 encore 0 001 ;c 00000300 n 0000 | an extra performance\n",
+      "data.noun", 'n', dictionary.synsets));
+  ASSERT_TRUE(parse_index_file("art n 1 0 1 0 00000300\n", "index.noun", 'n', dictionary.index));
+  EXPECT_THAT(module_statements(dictionary),
+              ::testing::IsSupersetOf({"Lorry is used in the United Kingdom.",
+                                       "The United Kingdom is a region that uses the term lorry.",
+                                       "Probate is a term in the field of law.",
+                                       "Law is a field that uses the term probate.",
+                                       "Performing arts is a field that uses the term encore."}));
+}
+
 // A word that ends with its own stop ends the sentence: "... Schlesinger Jr.", not "Jr..".
 TEST(WordnetModule, AWordEndingWithAStopEndsTheSentence) {
   Dictionary dictionary;
