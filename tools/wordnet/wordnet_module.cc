@@ -472,19 +472,22 @@ class DescriptionMaker {
         fact.source = 0;
         fact.evidence = use_evidence(uses_.total(i));
         // What a thing contains, and what is a substance in it, is stuff: "Chamomile is a
-        // substance in camomile tea", "Tea contains caffeine".
+        // substance in camomile tea", "Tea contains caffeine"; so is a food or a substance that
+        // holds it ("Taro is a substance in poi"), not a plant or a thing ("in an olive tree").
         // A field or a region is named, bare or after "the" ("the New Testament", "the United
         // Kingdom"), never counted: the uses that count "law" are of the rule, not the field.
         const bool field_or_region_subject = rule->relation == "TOPIC_HAS_TERM" || rule->relation == "REGION_HAS_TERM";
         const bool field_or_region_object = rule->relation == "IN_TOPIC" || rule->relation == "IN_REGION";
         const Article subject_article =
             rule->relation == "SUBSTANCE_OF" ? Article::kNone
+            : rule->relation == "CONTAINS"   ? holder_article(i, subject_word)
             : field_or_region_subject        ? named_only(noun_article(i, subject_word))
                                              : noun_article(i, subject_word);
-        const Article object_article = rule->relation == "CONTAINS"   ? Article::kNone
-                                       : rule->relation == "IN_USAGE" ? class_article(*target, object_word)
-                                       : field_or_region_object       ? named_only(noun_article(*target, object_word))
-                                                                      : noun_article(*target, object_word);
+        const Article object_article = rule->relation == "CONTAINS"       ? Article::kNone
+                                       : rule->relation == "SUBSTANCE_OF" ? holder_article(*target, object_word)
+                                       : rule->relation == "IN_USAGE"     ? class_article(*target, object_word)
+                                       : field_or_region_object ? named_only(noun_article(*target, object_word))
+                                                                : noun_article(*target, object_word);
         // A noun whose count nothing tells is named as a term where the rule can ("The term
         // \"driftage\" names a kind of deviation"); the subject first, as the sentence is about it.
         // Not an entity name that tells two senses apart ("garlic (flavorer)"), which is no word.
@@ -507,6 +510,11 @@ class DescriptionMaker {
       add_synonym_facts(i);
     }
     return {};
+  }
+
+  Article holder_article(std::size_t synset, std::string_view word) const {
+    const std::uint32_t file = dictionary_.synsets[synset].lex_file;
+    return file == kNounFood || file == kNounSubstance ? Article::kNone : noun_article(synset, word);
   }
 
   static Article named_only(Article article) {

@@ -722,6 +722,21 @@ TEST(WordnetModule, FieldsAndRegionsAreNamedNeverCounted) {
                                        "Performing arts is a field that uses the term encore."}));
 }
 
+// A food or a substance that holds a substance is stuff too; a plant that holds one is counted.
+TEST(WordnetModule, FoodsThatHoldASubstanceAreStuff) {
+  Dictionary dictionary;
+  ASSERT_TRUE(parse_data_file(
+      "00000100 13 n 01 taro 0 001 #s 00000110 n 0000 | edible starchy tuberous root\n"
+      "00000110 13 n 01 poi 0 001 %s 00000100 n 0000 | a Hawaiian dish of fermented taro\n"
+      "00000200 20 n 01 olive_tree 0 001 %s 00000210 n 0000 | evergreen tree; \"an olive tree\"\n"
+      "00000210 27 n 01 olive_oil 0 001 #s 00000200 n 0000 | oil from olives\n",
+      "data.noun", 'n', dictionary.synsets));
+  EXPECT_THAT(module_statements(dictionary),
+              ::testing::IsSupersetOf({"Taro is a substance in poi.", "Poi contains taro.",
+                                       "Olive oil is a substance in an olive tree.",
+                                       "An olive tree contains olive oil."}));
+}
+
 // A word that ends with its own stop ends the sentence: "... Schlesinger Jr.", not "Jr..".
 TEST(WordnetModule, AWordEndingWithAStopEndsTheSentence) {
   Dictionary dictionary;
