@@ -26,6 +26,8 @@ constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
 // Uses after "the" that tell a noun of several words, used seldom, names one thing.
 constexpr std::uint32_t kTellingPhraseUses = 2;
+// A word the glosses use only after "the" takes it on this many uses.
+constexpr std::uint32_t kAllDefiniteUses = 3;
 // Kin of several words read as "the" when two in three of those that tell take it.
 constexpr std::uint32_t kKinTheShare = 2;
 constexpr std::uint32_t kKinTheWhole = 3;
@@ -517,11 +519,19 @@ Article NounArticles::reading(const Synset& sense, std::size_t synset, std::stri
                                             std::uint64_t{uses.definite} * 2 >= uses.all) {
     return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
   }
-  // A noun of several words that the glosses use mostly after "the" and never count: "the summer
-  // solstice", "the circulatory system". Not an artifact, a plant or an attribute, of which the
-  // glosses speak of the one at hand ("the front door" of a house, "the water level").
+  // Not an artifact, a plant or an attribute, of which the glosses speak of the one at hand ("the
+  // front door" of a house, "the water level"), nor a part of the body ("the scapula"):
   const bool of_the_one_at_hand =
       sense.lex_file == kNounArtifact || sense.lex_file == kNounPlant || sense.lex_file == kNounAttribute;
+  // fewer uses tell where the glosses use a word only after "the": "the ionosphere", "the offing".
+  if (const NounUses uses = uses_.of(word);
+      word.find(' ') == std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
+      !of_the_one_at_hand && sense.lex_file != kNounBody && uses.all >= kAllDefiniteUses &&
+      uses.definite == uses.all && !starts_counted(definition)) {
+    return Article::kDefinite;
+  }
+  // A noun of several words that the glosses use mostly after "the" and never count: "the summer
+  // solstice", "the circulatory system", but for the one at hand.
   if (const NounUses own = uses_.own(word);
       word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
       !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 &&

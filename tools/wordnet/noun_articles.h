@@ -17,7 +17,8 @@
 //  - "the" for an adjective whose noun sense is defined as people ("the brave": "people who are
 //    brave");
 //  - "the" for a noun that the glosses use mostly after "the" and never count, unless its
-//    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth");
+//    definition counts it or it names stuff ("the sun", "the cervix"; "a uterus", "earth"), and
+//    on a few uses for one they use only after "the" ("the ionosphere"), but for one at hand;
 //  - none for a mass noun (countable()), "a" or "an" for any other noun; untold (kUntold) for a
 //    common noun that nothing tells of (untold()), which a sentence names as a term where it
 //    can ("The term "driftage" names a kind of deviation") and otherwise counts, among them a

@@ -900,5 +900,22 @@ TEST(NounArticles, SharesNamedByANumberTakeNoArticle) {
                                                    "A six-footer is a kind of person."}));
 }
 
+// A word the glosses use only after "the" takes it on a few uses ("the ionosphere"), but not a
+// part of the body, of which they speak of the one at hand ("the scapula" of a skeleton).
+TEST(NounArticles, AFewUsesAllAfterTheTell) {
+  std::string nouns =
+      "00000100 15 n 01 region 0 001 ~ 00000110 n 0000 | a large indefinite location; \"a region\"\n"
+      "00000110 15 n 01 ionosphere 0 001 @ 00000100 n 0000 | the outer region of the atmosphere; contains free electrons\n"
+      "00000200 08 n 01 bone 0 001 ~ 00000210 n 0000 | rigid connective tissue; \"a bone\"\n"
+      "00000210 08 n 01 scapula 0 001 @ 00000200 n 0000 | either of two flat triangular bones\n";
+  for (int i = 0; i < 3; ++i) {
+    nouns += "000003" + std::to_string(10 + i) + " 15 n 01 layer 0 000 | a layer of the ionosphere\n";
+    nouns += "000004" + std::to_string(10 + i) + " 08 n 01 fossa 0 000 | a hollow of the scapula\n";
+  }
+  const std::vector<std::string> statements = statements_of(nouns);
+  EXPECT_THAT(statements, Contains("The ionosphere is a kind of region."));
+  for (const std::string& statement : statements) EXPECT_FALSE(statement.starts_with("The scapula")) << statement;
+}
+
 }  // namespace
 }  // namespace tolvaran::wordnet
