@@ -497,7 +497,8 @@ Article NounArticles::reading(const Synset& sense, std::size_t synset, std::stri
       // are mostly named without it, as their class's names are ("Park Avenue", "Donner Pass").
       if (proper && !told_by_uses && word.find(' ') != std::string_view::npos && sense.lex_file != kNounLocation &&
           sense.lex_file != kNounPerson && uses_.own(word).all == 0 && uses_.is_noun(head) &&
-          !capitalised_nouns_.contains(std::string(head_word(word))) && !defined_as_one_of_its_kind(sense, definition)) {
+          !capitalised_nouns_.contains(std::string(head_word(word))) &&
+          !defined_as_one_of_its_kind(sense, definition)) {
         return Article::kUntoldMass;
       }
     }
@@ -519,19 +520,20 @@ Article NounArticles::reading(const Synset& sense, std::size_t synset, std::stri
                                             std::uint64_t{uses.definite} * 2 >= uses.all) {
     return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
   }
-  // Not an artifact, a plant or an attribute, of which the glosses speak of the one at hand ("the
-  // front door" of a house, "the water level"), nor a part of the body ("the scapula"):
+  // Of an artifact, a plant or an attribute the glosses speak of the one at hand ("the front door"
+  // of a house, "the water level"), which tells nothing of the word.
   const bool of_the_one_at_hand =
       sense.lex_file == kNounArtifact || sense.lex_file == kNounPlant || sense.lex_file == kNounAttribute;
-  // fewer uses tell where the glosses use a word only after "the": "the ionosphere", "the offing".
+  // A word the glosses use only after "the" takes it on fewer uses ("the ionosphere", "the
+  // offing"), but not one at hand, nor a part of the body ("the scapula" of a skeleton).
   if (const NounUses uses = uses_.of(word);
       word.find(' ') == std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
       !of_the_one_at_hand && sense.lex_file != kNounBody && uses.all >= kAllDefiniteUses &&
       uses.definite == uses.all && !starts_counted(definition)) {
     return Article::kDefinite;
   }
-  // A noun of several words that the glosses use mostly after "the" and never count: "the summer
-  // solstice", "the circulatory system", but for the one at hand.
+  // A noun of several words that the glosses use mostly after "the" and never count ("the summer
+  // solstice", "the circulatory system"), but not one at hand.
   if (const NounUses own = uses_.own(word);
       word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
       !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 &&

@@ -23,8 +23,8 @@
 //    common noun that nothing tells of (untold()), which a sentence names as a term where it
 //    can ("The term "driftage" names a kind of deviation") and otherwise counts, among them a
 //    food never used ("couscous") and a state, quality or idea of several words never used
-//    whatever its head's uses ("septicemic plague"), and for a noun whose uses tell nothing sure (kUntold, or
-//    kUntoldMass where they read it bare): uses that may be another sense's
+//    whatever its head's uses ("septicemic plague"), and for a noun whose uses tell nothing sure
+//    (kUntold, or kUntoldMass where they read it bare): uses that may be another sense's
 //    (misread_by_another_sense), that use it bare more often than they count it, or a few bare
 //    uses of a noun of several words (bare_by_few_uses).
 #include <cstddef>

@@ -905,7 +905,8 @@ TEST(NounArticles, SharesNamedByANumberTakeNoArticle) {
 TEST(NounArticles, AFewUsesAllAfterTheTell) {
   std::string nouns =
       "00000100 15 n 01 region 0 001 ~ 00000110 n 0000 | a large indefinite location; \"a region\"\n"
-      "00000110 15 n 01 ionosphere 0 001 @ 00000100 n 0000 | the outer region of the atmosphere; contains free electrons\n"
+      "00000110 15 n 01 ionosphere 0 001 @ 00000100 n 0000 | the outer region of the atmosphere; contains "
+      "free electrons\n"
       "00000200 08 n 01 bone 0 001 ~ 00000210 n 0000 | rigid connective tissue; \"a bone\"\n"
       "00000210 08 n 01 scapula 0 001 @ 00000200 n 0000 | either of two flat triangular bones\n";
   for (int i = 0; i < 3; ++i) {
