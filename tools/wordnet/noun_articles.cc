@@ -411,8 +411,7 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   // that is also a class of kinds or instances.
   if (has_pointer(sense, "@i") && !has_pointer(sense, "~") && !has_pointer(sense, "~i") &&
       (read == Article::kIndefinite || read == Article::kUntold)) {
-    const std::string_view last = last_word(word);
-    const bool ends_in_a_name = std::any_of(last.begin(), last.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool ends_in_a_name = std::ranges::any_of(last_word(word), is_ascii_upper);
     return sense.lex_file == kNounPerson && ends_in_a_name ? Article::kNone : Article::kUntoldMass;
   }
   return read;

@@ -28,7 +28,7 @@ constexpr auto kSingularsThatLookPlural = std::to_array<std::string_view>(
 constexpr std::size_t kShortestSingular = 3;
 
 bool is_lower_case(std::string_view word) {
-  return std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return std::ranges::none_of(word, is_ascii_upper);
 }
 
 // The words of a noun before " of " or " per ", which head it: "grains" of "grains of paradise",

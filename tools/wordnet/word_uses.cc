@@ -94,7 +94,6 @@ std::string_view head_word(std::string_view noun) { return last_word(noun.substr
 
 std::vector<std::string> lower_case_words(std::string_view text) { return gloss_words(text); }
 
-
 std::string regular_plural(std::string_view noun) {
   std::string plural(noun);
   if (noun.ends_with('s') || noun.ends_with('x') || noun.ends_with('z') || noun.ends_with("ch") ||

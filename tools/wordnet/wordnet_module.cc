@@ -471,23 +471,8 @@ class DescriptionMaker {
         fact.object = names_[*target];
         fact.source = 0;
         fact.evidence = use_evidence(uses_.total(i));
-        // What a thing contains, and what is a substance in it, is stuff: "Chamomile is a
-        // substance in camomile tea", "Tea contains caffeine"; so is a food or a substance that
-        // holds it ("Taro is a substance in poi"), not a plant or a thing ("in an olive tree").
-        // A field or a region is named, bare or after "the" ("the New Testament", "the United
-        // Kingdom"), never counted: the uses that count "law" are of the rule, not the field.
-        const bool field_or_region_subject = rule->relation == "TOPIC_HAS_TERM" || rule->relation == "REGION_HAS_TERM";
-        const bool field_or_region_object = rule->relation == "IN_TOPIC" || rule->relation == "IN_REGION";
-        const Article subject_article =
-            rule->relation == "SUBSTANCE_OF" ? Article::kNone
-            : rule->relation == "CONTAINS"   ? holder_article(i, subject_word)
-            : field_or_region_subject        ? named_only(noun_article(i, subject_word))
-                                             : noun_article(i, subject_word);
-        const Article object_article = rule->relation == "CONTAINS"       ? Article::kNone
-                                       : rule->relation == "SUBSTANCE_OF" ? holder_article(*target, object_word)
-                                       : rule->relation == "IN_USAGE"     ? class_article(*target, object_word)
-                                       : field_or_region_object ? named_only(noun_article(*target, object_word))
-                                                                : noun_article(*target, object_word);
+        const Article subject_article = side_article(rule->subject, i, subject_word);
+        const Article object_article = side_article(rule->object, *target, object_word);
         // A noun whose count nothing tells is named as a term where the rule can ("The term
         // \"driftage\" names a kind of deviation"); the subject first, as the sentence is about it.
         // Not an entity name that tells two senses apart ("garlic (flavorer)"), which is no word.
@@ -498,9 +483,9 @@ class DescriptionMaker {
             untold(subject_article) && !alike && !rule->named_subject.empty()  ? rule->named_subject
             : untold(object_article) && !alike && !rule->named_object.empty() ? rule->named_object
                                                                               : rule->statement;
-        // A field is one: "Performing arts is a field".
+        // A name read as a field or a region is one: "Performing arts is a field".
         const bool plural_verb = (subject_article == Article::kNone || subject_article == Article::kDefinite) &&
-                                 synset.pos == 'n' && !field_or_region_subject &&
+                                 synset.pos == 'n' && rule->subject != SideReading::kName &&
                                  articles_.takes_plural_verb(i, subject_word);
         fact.statement = statement_text(pattern, {subject_text, synset.pos, subject_article, plural_verb},
                                         {object_text, object.pos, object_article});
@@ -512,21 +497,21 @@ class DescriptionMaker {
     return {};
   }
 
-  Article holder_article(std::size_t synset, std::string_view word) const {
-    const std::uint32_t file = dictionary_.synsets[synset].lex_file;
-    return file == kNounFood || file == kNounSubstance ? Article::kNone : noun_article(synset, word);
-  }
-
-  static Article named_only(Article article) {
-    return article == Article::kDefinite ? Article::kDefinite : Article::kNone;
-  }
-
-  Article noun_article(std::size_t synset, std::string_view word) const {
-    return dictionary_.synsets[synset].pos == 'n' ? articles_.article(synset, word) : Article::kNone;
-  }
-
-  Article class_article(std::size_t synset, std::string_view word) const {
-    return dictionary_.synsets[synset].pos == 'n' ? articles_.class_article(synset, word) : Article::kNone;
+  // The article of a side of a statement, read as the rule says (SideReading).
+  Article side_article(SideReading reading, std::size_t synset, std::string_view word) const {
+    const Synset& sense = dictionary_.synsets[synset];
+    if (sense.pos != 'n') return Article::kNone;
+    switch (reading) {
+      case SideReading::kOwn: return articles_.article(synset, word);
+      case SideReading::kStuff: return Article::kNone;
+      case SideReading::kHolder:
+        return sense.lex_file == kNounFood || sense.lex_file == kNounSubstance ? Article::kNone
+                                                                                : articles_.article(synset, word);
+      case SideReading::kClass: return articles_.class_article(synset, word);
+      case SideReading::kName:
+        return articles_.article(synset, word) == Article::kDefinite ? Article::kDefinite : Article::kNone;
+    }
+    return Article::kNone;
   }
 
   // The other words of a synset are other words for its sense: "Dog is another word for domestic

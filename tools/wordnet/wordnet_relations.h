@@ -1,6 +1,7 @@
 #pragma once
 // How WordNet's pointer symbols become module relations: the relation name, the phrases that
 // express it, and the template of the one plain English statement each fact carries.
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -11,6 +12,14 @@ struct RelationInfo {
   std::string_view name;
   std::span<const std::string_view> surfaces;
 };
+
+// How a side of a statement takes its article: the noun's own (kOwn); none, as stuff (kStuff:
+// what a thing contains, "Tea contains caffeine"); none where what holds a substance is a food or
+// a substance itself, else its own (kHolder: "Taro is a substance in poi", "in an olive tree");
+// as one item of a class (kClass: "classed as a colloquialism"); or as a name, bare or after "the"
+// and one thing, never counted (kName: a field or a region, "used in the United Kingdom",
+// "Performing arts is a field"; the uses that count "law" are of the rule, not of the field).
+enum class SideReading : std::uint8_t { kOwn, kStuff, kHolder, kClass, kName };
 
 // Statement placeholders: {S} the subject as a phrase with its article ("A dog", "To run"),
 // {s} the same without the capital, {Sw} / {sw} the bare subject word, {o} / {ow} the same for
@@ -23,6 +32,9 @@ struct PointerRule {
   std::string_view statement;
   std::string_view named_subject = {};
   std::string_view named_object = {};
+  // How each side takes its article (SideReading).
+  SideReading subject = SideReading::kOwn;
+  SideReading object = SideReading::kOwn;
 };
 
 // Every relation the builder may write, in the module's relation order.

@@ -184,16 +184,12 @@ TEST(NameArticles, ClippedUsesAfterAnAdjectiveTellNothing) {
 // "Teapot Dome"): it is named as a term, from either side. A place is named bare, as most are
 // ("Park Avenue").
 TEST(NameArticles, NamesNothingTellsOfAreNamedAsTerms) {
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(
+  const std::vector<std::string> statements = noun_statements(
       "00000100 10 n 01 code 0 001 ~i 00000110 n 0000 | a set of rules; \"a code of conduct\"\n"
       "00000110 10 n 01 Highway_Code 0 001 @i 00000100 n 0000 | the rules for road users in Britain\n"
       "00000200 15 n 01 avenue 0 001 ~i 00000210 n 0000 | a wide street; \"an avenue\"\n"
       "00000210 15 n 01 Park_Avenue 0 001 @i 00000200 n 0000 | a street in Manhattan\n",
-      "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("avenue n 1 0 1 0 00000200\ncode n 1 0 1 0 00000100\n", "index.noun", 'n',
-                               dictionary.index));
-  const std::vector<std::string> statements = module_statements(dictionary);
+      "avenue n 1 0 1 0 00000200\ncode n 1 0 1 0 00000100\n");
   for (const char* statement :
        {"The term \"Highway Code\" names an instance of a code.", "An instance of a code is called \"Highway Code\".",
         "Park Avenue is an instance of an avenue."}) {
@@ -205,17 +201,13 @@ TEST(NameArticles, NamesNothingTellsOfAreNamedAsTerms) {
 // is a name whatever its first word ("du Maurier"); another instance is named as a term. A sense
 // that is also a class keeps its article ("a chest").
 TEST(NameArticles, InstancesAreNeverCounted) {
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(
+  const std::vector<std::string> statements = noun_statements(
       "00000100 18 n 01 writer 0 001 ~i 00000110 n 0000 | a person who writes; \"a writer\"\n"
       "00000110 18 n 01 du_Maurier 0 001 @i 00000100 n 0000 | British writer\n"
       "00000200 06 n 01 box 0 001 ~ 00000210 n 0000 | a container; \"a box\"\n"
       "00000210 06 n 01 chest 0 002 @ 00000200 n 0000 ~i 00000220 n 0000 | a box with a lid; \"a chest\"\n"
       "00000220 06 n 01 Pandora's_box 0 001 @i 00000210 n 0000 | a box that Zeus gave to Pandora\n",
-      "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("box n 1 0 1 0 00000200\nchest n 1 0 1 0 00000210\n", "index.noun", 'n',
-                               dictionary.index));
-  const std::vector<std::string> statements = module_statements(dictionary);
+      "box n 1 0 1 0 00000200\nchest n 1 0 1 0 00000210\n");
   for (const char* statement :
        {"Du Maurier is an instance of a writer.", "An instance of a writer is du Maurier.",
         "The term \"Pandora's box\" names an instance of a chest.", "A chest is a kind of box."}) {

@@ -78,14 +78,6 @@ std::string split_state_file() {
   return nouns;
 }
 
-// The statements of a dictionary of `nouns` whose words of several senses are listed in `index`.
-std::vector<std::string> statements_of(const std::string& nouns, const std::string& index) {
-  Dictionary dictionary;
-  EXPECT_TRUE(parse_data_file(nouns, "data.noun", 'n', dictionary.synsets));
-  EXPECT_TRUE(parse_index_file(index, "index.noun", 'n', dictionary.index));
-  return module_statements(dictionary);
-}
-
 // A noun the glosses never use, whose definition does not count it and whose file is split, is
 // named as a word where the statement's form allows ("lifeblood"); a definition that counts it
 // ("an ossicle") or a head the glosses count ("a gluteal vein", as "veins") still tells. The
@@ -179,7 +171,7 @@ TEST(NamedNouns, UsesOfAFirstSenseOfAnotherFileTellNothingOfTheRest) {
   for (int i = 0; i < 4; ++i) {
     nouns += "000003" + std::to_string(10 + i) + " 18 n 01 judge 0 000 | a public official; \"sat in a court\"\n";
   }
-  const std::vector<std::string> statements = statements_of(nouns, "court n 2 0 2 0 00000100 00000200\n");
+  const std::vector<std::string> statements = noun_statements(nouns, "court n 2 0 2 0 00000100 00000200\n");
   EXPECT_THAT(statements, Contains("A court is a kind of room."));
   EXPECT_THAT(statements, Contains("The term \"court\" names a kind of deference."));
 }
@@ -247,7 +239,7 @@ TEST(NamedNouns, WordsUsedOftenAreReadByAllTheirUses) {
     nouns += "000004" + std::to_string(10 + i) + " 06 n 01 gullet 0 000 | the passage down " +
              (i == 0 ? "a" : "the") + " throat\n";
   }
-  const std::vector<std::string> statements = statements_of(nouns, "headache n 2 0 2 0 00000100 00000200\n");
+  const std::vector<std::string> statements = noun_statements(nouns, "headache n 2 0 2 0 00000100 00000200\n");
   for (const char* statement :
        {"A headache is a kind of ache.", "A streptococcal sore throat is a kind of sore throat."}) {
     EXPECT_THAT(statements, Contains(statement));
@@ -287,7 +279,7 @@ TEST(NamedNouns, UsesThatMayBeAnotherSensesTellNothing) {
            "00000700 08 n 01 bone 0 000 | rigid connective tissue of the skeleton; \"a bone\"; \"two bones\"\n"
            "00000800 27 n 01 animal_material 0 000 | material derived from animals\n"
            "00000810 27 n 01 bone 0 001 @ 00000800 n 0000 | the porous material of which bones are made\n";
-  const std::vector<std::string> statements = statements_of(nouns,
+  const std::vector<std::string> statements = noun_statements(nouns,
                                                             "resistance n 2 0 2 0 00000310 00000410\n"
                                                             "rubbing n 2 0 2 0 00000210 00000110\n"
                                                             "pencil n 2 0 2 0 00000510 00000610\n"
@@ -316,7 +308,7 @@ TEST(NamedNouns, UsesMoreOftenBareThanCountedTellNothing) {
     nouns += "000004" + std::to_string(10 + i) + " 18 n 01 hermit 0 000 | one who lives by avoidance and by "
              "scraper\n";
   }
-  const std::vector<std::string> statements = statements_of(nouns, "");
+  const std::vector<std::string> statements = noun_statements(nouns, "");
   EXPECT_THAT(statements, Contains("The term \"avoidance\" names a kind of rejection."));
   EXPECT_THAT(statements, Contains("A scraper is a kind of hand tool."));
 }
@@ -333,7 +325,7 @@ TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
                       "00000210 04 n 01 jump_rope 0 001 @ 00000200 n 0000 | exercise with a skipping rope\n"
                       "00000300 18 n 01 pilot 0 000 | a person who flies; \"cleared from control tower\"; "
                       "\"fit from jump rope\"; \"two ropes\"; \"a rope\"\n";
-  const std::vector<std::string> statements = statements_of(nouns, "");
+  const std::vector<std::string> statements = noun_statements(nouns, "");
   EXPECT_THAT(statements, Contains("The term \"control tower\" names a kind of tower."));
   EXPECT_THAT(statements, Contains("Jump rope is a kind of exercise."));
 }
@@ -341,7 +333,7 @@ TEST(NamedNouns, AFewBareUsesOfACountedFilesNounTellNothing) {
 // A food may be stuff or counted ("couscous", "a knish"), whatever its definition says: one the
 // glosses never use is named, unless its own examples count it.
 TEST(NamedNouns, FoodsNeverUsedAreNamed) {
-  const std::vector<std::string> statements = statements_of(
+  const std::vector<std::string> statements = noun_statements(
       "00000100 13 n 01 dish 0 001 ~ 00000110 n 0000 | a particular item of prepared food; \"two dishes\"; \"a dish\"\n"
       "00000110 13 n 01 couscous 0 001 @ 00000100 n 0000 | a spicy dish of pasta in the form of granules\n"
       "00000120 13 n 01 knish 0 001 @ 00000100 n 0000 | a baked pastry filled with potato; \"she ate a "
@@ -365,7 +357,7 @@ TEST(NamedNouns, AbstractNounsOfSeveralWordsAreNotReadByTheirHead) {
     nouns += "000003" + std::to_string(10 + i) + " 26 n 01 famine 0 000 | a scarcity of food; \"followed by a "
              "plague\"\n";
   }
-  const std::vector<std::string> statements = statements_of(nouns, "");
+  const std::vector<std::string> statements = noun_statements(nouns, "");
   EXPECT_THAT(statements, Contains("The term \"septicemic plague\" names a kind of plague."));
 }
 

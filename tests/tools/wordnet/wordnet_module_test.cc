@@ -701,8 +701,7 @@ TEST(WordnetModule, OtherWordsOfASynsetAreFactsOfItsSense) {
 // word otherwise: "in the United Kingdom", "in the field of law" though "a law" is counted; and a
 // field is one, whatever its form.
 TEST(WordnetModule, FieldsAndRegionsAreNamedNeverCounted) {
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(
+  const std::vector<std::string> statements = noun_statements(
       "00000100 15 n 01 United_Kingdom 0 001 -r 00000110 n 0000 | a monarchy in northwestern Europe; \"the "
       "United Kingdom is an island nation\"; \"the United Kingdom and France\"\n"
       "00000110 06 n 01 lorry 0 001 ;r 00000100 n 0000 | a large truck\n"
@@ -712,38 +711,30 @@ TEST(WordnetModule, FieldsAndRegionsAreNamedNeverCounted) {
       "00000300 04 n 01 performing_arts 0 001 -c 00000310 n 0000 | arts or skills that require public "
       "performance\n"
       "00000310 04 n 01 encore 0 001 ;c 00000300 n 0000 | an extra performance\n",
-      "data.noun", 'n', dictionary.synsets));
-  ASSERT_TRUE(parse_index_file("art n 1 0 1 0 00000300\n", "index.noun", 'n', dictionary.index));
-  EXPECT_THAT(module_statements(dictionary),
-              ::testing::IsSupersetOf({"Lorry is used in the United Kingdom.",
-                                       "The United Kingdom is a region that uses the term lorry.",
-                                       "Probate is a term in the field of law.",
-                                       "Law is a field that uses the term probate.",
-                                       "Performing arts is a field that uses the term encore."}));
+      "art n 1 0 1 0 00000300\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"Lorry is used in the United Kingdom.",
+                                                   "The United Kingdom is a region that uses the term lorry.",
+                                                   "Probate is a term in the field of law.",
+                                                   "Law is a field that uses the term probate.",
+                                                   "Performing arts is a field that uses the term encore."}));
 }
 
 // A food or a substance that holds a substance is stuff too; a plant that holds one is counted.
 TEST(WordnetModule, FoodsThatHoldASubstanceAreStuff) {
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file(
+  const std::vector<std::string> statements = noun_statements(
       "00000100 13 n 01 taro 0 001 #s 00000110 n 0000 | edible starchy tuberous root\n"
       "00000110 13 n 01 poi 0 001 %s 00000100 n 0000 | a Hawaiian dish of fermented taro\n"
       "00000200 20 n 01 olive_tree 0 001 %s 00000210 n 0000 | evergreen tree; \"an olive tree\"\n"
-      "00000210 27 n 01 olive_oil 0 001 #s 00000200 n 0000 | oil from olives\n",
-      "data.noun", 'n', dictionary.synsets));
-  EXPECT_THAT(module_statements(dictionary),
-              ::testing::IsSupersetOf({"Taro is a substance in poi.", "Poi contains taro.",
-                                       "Olive oil is a substance in an olive tree.",
-                                       "An olive tree contains olive oil."}));
+      "00000210 27 n 01 olive_oil 0 001 #s 00000200 n 0000 | oil from olives\n");
+  EXPECT_THAT(statements, ::testing::IsSupersetOf({"Taro is a substance in poi.", "Poi contains taro.",
+                                                   "Olive oil is a substance in an olive tree.",
+                                                   "An olive tree contains olive oil."}));
 }
 
 // A word that ends with its own stop ends the sentence: "... Schlesinger Jr.", not "Jr..".
 TEST(WordnetModule, AWordEndingWithAStopEndsTheSentence) {
-  Dictionary dictionary;
-  ASSERT_TRUE(parse_data_file("00000100 18 n 02 Schlesinger 0 Arthur_Meier_Schlesinger_Jr. 0 000 | United States "
-                              "historian\n",
-                              "data.noun", 'n', dictionary.synsets));
-  EXPECT_THAT(module_statements(dictionary),
+  EXPECT_THAT(noun_statements("00000100 18 n 02 Schlesinger 0 Arthur_Meier_Schlesinger_Jr. 0 000 | United States "
+                              "historian\n"),
               ::testing::Contains("Schlesinger is another word for Arthur Meier Schlesinger Jr."));
 }
 
