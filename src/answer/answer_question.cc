@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/compose/related_questions.h"
 #include "src/answer/compose/yes_no_verdict.h"
@@ -15,11 +16,17 @@
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/retrieval/fact_retrieval.h"
+#include "src/answer/retrieval/reaching_links.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/selection/amount_statements.h"
 #include "src/answer/selection/cautioned_entities.h"
 
 namespace tolvaran {
 namespace {
+
+// The facts about what a subject reached through the modules' links come first; the links
+// follow them.
+constexpr std::size_t kFactsBeforeLinks = 3;
 
 // What the stages read of a question, worked out once: entity matching reads many module
 // blocks, and every stage would otherwise repeat it.
@@ -46,6 +53,19 @@ std::vector<EntityRef> retrieval_entities(const KnowledgeBase& kb, const Questio
   return select_retrieval_entities(kb, analysis.tokens, analysis.matches, analysis.relation, profile.frame);
 }
 
+// Whether the fact is a caution whose subject or object is an entity that a subject of the
+// question names.
+bool is_named_caution(const SupportingFact& fact, std::span<const QuestionSubject> subjects) {
+  if (!is_caution_relation(fact.relation)) return false;
+  const auto named = [&subjects](const std::string& end) {
+    return std::any_of(subjects.begin(), subjects.end(), [&end](const QuestionSubject& subject) {
+      return std::any_of(subject.entity_names.begin(), subject.entity_names.end(),
+                         [&end](const std::string& name) { return equals_ignoring_ascii_case(name, end); });
+    });
+  };
+  return named(fact.subject) || named(fact.object);
+}
+
 }  // namespace
 
 Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view question, std::uint64_t fact_limit,
@@ -63,6 +83,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   auto facts = retrieve_facts(kb, question, fact_limit, retrieval_entities(kb, analysis, profile), &profile);
   if (!facts) return std::unexpected(facts.error());
 
+  show_reaching_links(kb, profile.reached_by, kFactsBeforeLinks, fact_limit, *facts);
   Answer answer;
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
@@ -106,16 +127,31 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     }
   }
 
+  for (const QuestionPhrase& phrase : subject_phrases) {
+    if (phrase.entities.empty()) answer.reading.unheld.push_back(join_tokens(phrase.words));
+  }
   answer.reading.yes_no = profile.frame.yes_no;
   answer.reading.asks_amount = profile.intent == QuestionIntent::Amount;
   answer.reading.no_amount_held =
       answer.reading.asks_amount &&
       std::none_of(answer.supporting_facts.begin(), answer.supporting_facts.end(),
                    [](const SupportingFact& fact) { return states_amount(fact.statement); });
-  answer.reading.risks.about_risks = profile.about_risks;
+  // An answer that leads with a caution about what the question names answers a question about
+  // risks, however it was worded.
+  answer.reading.risks.about_risks =
+      profile.about_risks ||
+      (!answer.supporting_facts.empty() && is_named_caution(answer.supporting_facts.front(), answer.subjects));
+  answer.reading.risks.withholds_products = profile.withholds_products || answer.reading.risks.about_risks;
   answer.reading.risks.cautioned = find_cautioned_entities(answer.supporting_facts, answer.subjects);
   mark_asked_cautions(answer.supporting_facts, answer.subjects);
   answer.reading.verdict = judge_yes_no(profile, answer.subjects, answer.supporting_facts, reaches_kind_asked);
+  // Over a caution about what the question names, "none of them says otherwise" would read as an
+  // all-clear: the verdict counts the cautions.
+  const bool names_caution =
+      std::any_of(answer.supporting_facts.begin(), answer.supporting_facts.end(),
+                  [&answer](const SupportingFact& fact) { return is_named_caution(fact, answer.subjects); });
+  if ((answer.reading.risks.about_risks || names_caution) && answer.reading.verdict.kind == VerdictKind::kEvidence)
+    answer.reading.verdict.kind = VerdictKind::kCautions;
 
   std::string centre;
   if (answer.subject) {
@@ -138,7 +174,9 @@ Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase&
   const std::vector<EntityRef> refs = retrieval_entities(kb, analysis, profile);
   // Only the keyword road reads the profile.
   if (!kb.search_indexes) return retrieve_facts(kb, question, fact_limit, refs);
-  return retrieve_facts(kb, question, fact_limit, refs, &profile);
+  auto facts = retrieve_facts(kb, question, fact_limit, refs, &profile);
+  if (facts) show_reaching_links(kb, profile.reached_by, kFactsBeforeLinks, fact_limit, *facts);
+  return facts;
 }
 
 std::optional<std::string> resolve_question_subject(const KnowledgeBase& kb, std::string_view question) {

@@ -32,13 +32,6 @@ bool starts_with_any(std::string_view name, const WordList<N>& prefixes) {
   return std::any_of(prefixes.begin(), prefixes.end(), [name](std::string_view p) { return name.starts_with(p); });
 }
 
-// --- Negative evidence ----------------------------------------------------------------------
-
-constexpr WordList<5> kNegativeRelationPrefixes = {"NO_EFFECT", "FAILS_TO", "NOT_", "LACKS_EVIDENCE", "INSUFFICIENT"};
-constexpr WordList<6> kNegativeWords = {"not", "never", "fails", "cannot", "failed", "unproven"};
-constexpr std::string_view kNo = "no";
-constexpr WordList<5> kAfterNo = {"firm", "proof", "effect", "benefit", "evidence"};
-
 // --- Relation classes -----------------------------------------------------------------------
 
 enum class RelationClass { Cause, Caution, Dependency, Composition, Definition, Effect, Other };
@@ -137,7 +130,10 @@ constexpr std::string_view kNoteMany = "{} of them say otherwise or report no ef
 
 constexpr std::string_view kNothingTogether = "The modules hold no statement about {} and {} together.";
 constexpr std::string_view kNotOne = "The modules hold no statement that {} and {} are the same.";
+constexpr std::string_view kOneHoldsOther = "They are not the same: {} contains {}.";
 // A question that asks how much, and no statement of the answer gives an amount.
+// A subject that no module holds anything about.
+constexpr std::string_view kUnheld = "The modules hold nothing about {}.";
 constexpr std::string_view kNoAmount = "None of these statements gives an amount: the modules hold none for this.";
 
 // Over a question about risks, "none says otherwise" would read as "it is safe": the note
@@ -179,7 +175,7 @@ std::string summary_sentence(std::size_t statements, std::size_t documents, std:
 
 // The sentence under a yes/no question, as the answer's verdict says; none without one.
 std::optional<std::string> verdict_sentence(const YesNoVerdict& verdict, std::span<const CitedFact> facts,
-                                            std::size_t documents) {
+                                            std::size_t documents, std::size_t cautions_listed) {
   switch (verdict.kind) {
     case VerdictKind::kNone:
       return std::nullopt;
@@ -187,11 +183,11 @@ std::optional<std::string> verdict_sentence(const YesNoVerdict& verdict, std::sp
       return fmt::format(fmt::runtime(kNothingTogether), verdict.first, verdict.second);
     case VerdictKind::kNotOne:
       return fmt::format(fmt::runtime(kNotOne), verdict.first, verdict.second);
-    case VerdictKind::kCautions: {
-      const auto cautions = static_cast<std::size_t>(
-          std::count_if(facts.begin(), facts.end(), [](const CitedFact& fact) { return fact.asked_caution; }));
-      return summary_sentence(facts.size(), documents, cautions, kCautionNotes);
-    }
+    case VerdictKind::kOneHoldsOther:
+      return fmt::format(fmt::runtime(kOneHoldsOther), verdict.first, verdict.second);
+    case VerdictKind::kCautions:
+      // The count agrees with the list of cautions below it.
+      return summary_sentence(facts.size(), documents, cautions_listed, kCautionNotes);
     case VerdictKind::kEvidence: {
       const auto negative = static_cast<std::size_t>(std::count_if(facts.begin(), facts.end(), is_negative_evidence));
       return summary_sentence(facts.size(), documents, negative, kNegativeNotes);
@@ -217,16 +213,16 @@ std::size_t count_documents(std::span<const CitedFact> facts) {
 
 }  // namespace
 
-bool is_negative_evidence(const CitedFact& fact) {
-  if (starts_with_any(fact.relation, kNegativeRelationPrefixes)) return true;
-  const std::vector<std::string> words = tokenize(fact.statement);
-  if (std::any_of(words.begin(), words.end(), [](const std::string& w) { return is_listed(w, kNegativeWords); })) {
-    return true;
+bool is_negative_evidence(const CitedFact& fact) { return fact.says_otherwise; }
+
+std::string unheld_sentence(const AnswerReading& reading) {
+  if (reading.unheld.empty()) return {};
+  std::string names;
+  for (std::size_t i = 0; i < reading.unheld.size(); ++i) {
+    if (i > 0) names += i + 1 == reading.unheld.size() ? " or " : ", ";
+    names += reading.unheld[i];
   }
-  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    if (words[i] == kNo && is_listed(words[i + 1], kAfterNo)) return true;
-  }
-  return false;
+  return fmt::format(fmt::runtime(kUnheld), names);
 }
 
 AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> facts, const AnswerReading& reading) {
@@ -234,6 +230,7 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
 
   std::vector<SectionWork> sections;
   std::vector<SectionKind> kinds_seen;
+  std::size_t cautions_listed = 0;
   for (std::size_t position = 0; position < facts.size(); ++position) {
     const CitedFact& fact = facts[position];
     if (trim_white_space(fact.statement).empty()) continue;
@@ -247,6 +244,7 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
       const bool flipped = !in_subject && mentions_all_words(fact.object, topic_words);
       kind = section_kind(classify_relation(fact.relation), fact.relation, flipped);
     }
+    if (kind == kCautions) ++cautions_listed;
     const auto seen = std::find(kinds_seen.begin(), kinds_seen.end(), kind);
     const std::size_t index = static_cast<std::size_t>(seen - kinds_seen.begin());
     if (seen == kinds_seen.end()) {
@@ -269,9 +267,11 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
     for (LineBuilder& line : section.lines) out.lines.push_back(finish_line(std::move(line)));
   }
   layout.documents = count_documents(facts);
-  if (!facts.empty()) layout.summary = verdict_sentence(reading.verdict, facts, layout.documents);
+  if (!facts.empty()) layout.summary = verdict_sentence(reading.verdict, facts, layout.documents, cautions_listed);
   if (!facts.empty() && reading.no_amount_held)
     layout.summary = std::string(kNoAmount) + (layout.summary ? " " + *layout.summary : std::string());
+  if (const std::string unheld = unheld_sentence(reading); !unheld.empty())
+    layout.summary = unheld + (layout.summary ? " " + *layout.summary : std::string());
   return layout;
 }
 

@@ -51,6 +51,7 @@ CitedFact open_entry(const SupportingFact& fact) {
   entry.support = entry.evidence;  // running sum (evidence - 1) plus the one title
   entry.score = fact.score;
   entry.asked_caution = fact.asked_caution;
+  entry.says_otherwise = fact.says_otherwise;
   return entry;
 }
 
@@ -58,6 +59,7 @@ void merge_into(CitedFact& entry, EntryWork& work, const SupportingFact& fact) {
   const std::uint64_t evidence = counted_evidence(fact.evidence);
   entry.evidence += evidence;
   entry.asked_caution = entry.asked_caution || fact.asked_caution;
+  entry.says_otherwise = entry.says_otherwise || fact.says_otherwise;
   work.titles.insert(fact.source);
   const CitedSource pair{fact.source, fact.source_url};
   if (std::find(entry.sources.begin(), entry.sources.end(), pair) == entry.sources.end()) entry.sources.push_back(pair);

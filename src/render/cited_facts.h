@@ -29,6 +29,7 @@ struct CitedFact {
   std::uint64_t support = 1;         // distinct source titles + sum of (max(evidence, 1) - 1)
   float score = 0.0f;                // highest member score
   bool asked_caution = false;        // some member is a caution about what was asked
+  bool says_otherwise = false;       // some member says otherwise (SupportingFact::says_otherwise)
 };
 
 // Merges facts that restate one claim (is_same_claim) and orders the entries by

@@ -18,7 +18,7 @@ std::vector<ProductSuggestion> suggest_products(const ProductCatalogue& catalogu
 }
 
 WithheldProducts withheld_products(const RiskReading& risks) {
-  return WithheldProducts{.all = risks.about_risks, .entities = risks.cautioned};
+  return WithheldProducts{.all = risks.about_risks || risks.withholds_products, .entities = risks.cautioned};
 }
 
 std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches) {

@@ -1,7 +1,9 @@
 #include "src/answer/compose/yes_no_verdict.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/answer/scoring/name_words.h"
@@ -97,6 +99,27 @@ bool makes_one(std::span<const SupportingFact> facts, const AskedSubject& first,
 
 AskedSubject asked(const QuestionSubject& subject) { return AskedSubject{subject, tokenize(subject.words)}; }
 
+// Of two subjects, the one that a fact has hold the other ("Turmeric contains curcumin", "Berlin
+// is part of Germany"), holder first; none when no fact does.
+std::optional<std::pair<const AskedSubject*, const AskedSubject*>> one_holds_other(
+    std::span<const SupportingFact> facts, const AskedSubject& first, const AskedSubject& second) {
+  const auto is = [](const std::string& end, const AskedSubject& side) {
+    return end_is_subject(end, side.subject, side.words);
+  };
+  for (const SupportingFact& fact : facts) {
+    const bool holds = is_holding_relation(fact.relation) || is_has_part_relation(fact.relation);
+    const bool held = is_held_relation(fact.relation) || is_part_of_relation(fact.relation);
+    if (!holds && !held) continue;
+    for (const auto& [a, b] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+      if (is(fact.subject, *a) && is(fact.object, *b)) {
+        if (holds) return std::pair{a, b};
+        return std::pair{b, a};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void mark_asked_cautions(std::span<SupportingFact> facts, std::span<const QuestionSubject> subjects) {
@@ -132,8 +155,11 @@ YesNoVerdict judge_yes_no(const QuestionProfile& profile, std::span<const Questi
   if (subjects.size() == 2) {
     const AskedSubject first = asked(subjects[0]);
     const AskedSubject second = asked(subjects[1]);
-    if (profile.asks_if_same && !makes_one(facts, first, second))
+    if (profile.asks_if_same && !makes_one(facts, first, second)) {
+      if (const auto holding = one_holds_other(facts, first, second))
+        return YesNoVerdict{VerdictKind::kOneHoldsOther, holding->first->subject.words, holding->second->subject.words};
       return YesNoVerdict{VerdictKind::kNotOne, subjects[0].words, subjects[1].words};
+    }
     // Statements about each of two subjects do not answer whether they go together: saying that
     // they address the question would read as a yes.
     if (!reaches_kind_asked && !joins_subjects(facts, first, second))

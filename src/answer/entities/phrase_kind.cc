@@ -27,6 +27,25 @@ constexpr auto kKindTerms = std::to_array<KindTerm>({
     {"symptom", PhraseKind::Condition},
     {"food", PhraseKind::Taken},
     {"plant", PhraseKind::Taken},
+    // An operation is a state that a caution may concern, whatever kind of act it also is.
+    {"procedure", PhraseKind::Condition},
+    {"meal", PhraseKind::Meal},
+    {"period", PhraseKind::Time},
+    {"day", PhraseKind::Time},
+    {"hours", PhraseKind::Time},
+    {"season", PhraseKind::Time},
+    {"location", PhraseKind::Place},
+    {"region", PhraseKind::Place},
+    {"journey", PhraseKind::Journey},
+    {"travel", PhraseKind::Journey},
+    {"vehicle", PhraseKind::Journey},
+    {"conveyance", PhraseKind::Journey},
+    {"ceremony", PhraseKind::Occasion},
+    {"party", PhraseKind::Occasion},
+    {"celebration", PhraseKind::Occasion},
+    {"sport", PhraseKind::Activity},
+    {"exercise", PhraseKind::Activity},
+    {"locomotion", PhraseKind::Activity},
 });
 constexpr auto kKindTermNames = [] {
   std::array<std::string_view, kKindTerms.size()> names{};
@@ -84,6 +103,25 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
     if (const auto kind = kind_of_related_form(*module, ref.entity_id)) return *kind;
   }
   return PhraseKind::Unknown;
+}
+
+bool is_circumstance_kind(PhraseKind kind) {
+  switch (kind) {
+    case PhraseKind::Person:
+    case PhraseKind::Time:
+    case PhraseKind::Meal:
+    case PhraseKind::Place:
+    case PhraseKind::Journey:
+    case PhraseKind::Occasion:
+    case PhraseKind::Activity:
+      return true;
+    case PhraseKind::Unknown:
+    case PhraseKind::Condition:
+    case PhraseKind::Medicine:
+    case PhraseKind::Taken:
+      return false;
+  }
+  return false;
 }
 
 PhraseKind find_entity_kind(const ModuleFile& module, std::uint32_t entity_id) {

@@ -17,7 +17,19 @@ enum class PhraseKind : std::uint8_t {
   Condition,  // an illness, a symptom or a state of the body: "cold", "cramp", "pregnancy"
   Medicine,   // a drug or medicine: "warfarin", "pill", "medication"
   Taken,      // a food, plant or other thing taken: "ginger", "tea", "zinc"
+  // What only surrounds a question: when, at which meal, where, on which journey, at which
+  // occasion or in which activity something happens.
+  Time,       // "night", "winter", "a night shift"
+  Meal,       // "dinner", "every meal"
+  Place,      // "spain", "the office"
+  Journey,    // "a car trip", "the ferry"
+  Occasion,   // "my wedding", "a party"
+  Activity,   // "running", "exercise"
 };
+
+// Whether things of the kind only surround what a question asks about (a time, a meal, a place,
+// a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
+bool is_circumstance_kind(PhraseKind kind);
 
 // The kind of the first entity that some module gives the phrase (its noun reading first), in
 // module order: the first module that knows a kind for it decides. Reads a bounded number of

@@ -3,6 +3,7 @@
 // it: decided once by the answer and taken as it is.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/answer/facts/risk_reading.h"
 
@@ -15,11 +16,13 @@ enum class VerdictKind : std::uint8_t {
   kCautions,         // how many statements address it and how many are cautions about what was asked
   kNothingTogether,  // no fact relates its two subjects
   kNotOne,           // "is x the same as y", and no fact makes them one
+  kOneHoldsOther,    // "is x the same as y", and a fact has one contain the other or be part of it
 };
 
 struct YesNoVerdict {
   VerdictKind kind = VerdictKind::kNone;
-  // The two subjects' words, for kNothingTogether and kNotOne.
+  // The two subjects' words, for kNothingTogether and kNotOne; for kOneHoldsOther, the one that
+  // holds the other first.
   std::string first;
   std::string second;
 
@@ -35,6 +38,9 @@ struct AnswerReading {
   bool no_amount_held = false;
   RiskReading risks;
   YesNoVerdict verdict;
+  // The subjects that no module holds anything about, by their words: the answer says so, and
+  // nothing is offered for them.
+  std::vector<std::string> unheld = {};
 
   friend bool operator==(const AnswerReading&, const AnswerReading&) = default;
 };

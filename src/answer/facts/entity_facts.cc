@@ -18,14 +18,15 @@ std::vector<EntityFact> read_entity_facts(const ModuleFile& module, std::uint32_
     for (std::uint64_t fact_id = first; fact_id < end; ++fact_id) {
       const auto row = read_fact_row(module, static_cast<std::uint32_t>(fact_id));
       if (row && joins_other(row->object_id)) {
-        facts.push_back({row->object_id, static_cast<std::uint16_t>(row->relation_index), true});
+        facts.push_back({row->object_id, static_cast<std::uint16_t>(row->relation_index), true,
+                         static_cast<std::uint32_t>(fact_id)});
       }
     }
   }
   for (const std::uint32_t fact_id : read_id_list(module, entity_id, max_incoming)) {
     const auto row = read_fact_row(module, fact_id);
     if (row && joins_other(row->subject_id)) {
-      facts.push_back({row->subject_id, static_cast<std::uint16_t>(row->relation_index), false});
+      facts.push_back({row->subject_id, static_cast<std::uint16_t>(row->relation_index), false, fact_id});
     }
   }
   return facts;

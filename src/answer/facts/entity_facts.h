@@ -12,6 +12,7 @@ struct EntityFact {
   std::uint32_t other_id = 0;            // never 0xFFFFFFFF, never the entity asked about
   std::uint16_t relation_index = 0xFFFF;  // the fact row's relation index; 0xFFFF for none
   bool outgoing = false;                 // the entity asked about is the fact's subject
+  std::uint32_t fact_id = 0;             // the fact's row
 
   friend bool operator==(const EntityFact&, const EntityFact&) = default;
 };

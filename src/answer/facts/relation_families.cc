@@ -48,6 +48,8 @@ constexpr std::array<std::string_view, 4> kWordFormNames = {"RELATED_IN_FORM", "
 // Under these the two ends are one thing by two names: "Dog is another word for domestic dog".
 constexpr std::array<std::string_view, 3> kSamenessNames = {"EQUIVALENT_TO", "SYNONYM_OF", "SAME_AS"};
 
+constexpr std::array<std::string_view, 5> kContraryPrefixes = {"NO_EFFECT", "FAILS_TO", "NOT_", "LACKS_EVIDENCE",
+                                                                "INSUFFICIENT"};
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
 constexpr std::string_view kPropertyName = "HAS_PROPERTY";
 
@@ -87,6 +89,10 @@ bool is_broader_term_relation(std::string_view name) { return equals_any(name, k
 bool is_sameness_relation(std::string_view name) { return equals_any(name, kSamenessNames); }
 
 bool is_word_form_relation(std::string_view name) { return equals_any(name, kWordFormNames); }
+
+bool is_contrary_evidence_relation(std::string_view name) { return starts_with_any(name, kContraryPrefixes); }
+
+bool is_similarity_relation(std::string_view name) { return name == "SIMILAR_TO"; }
 
 bool is_cause_relation(std::string_view name) { return starts_with_any(name, kCausePrefixes); }
 

@@ -33,6 +33,11 @@ bool is_sameness_relation(std::string_view name);
 // How one word is formed from another ("The adjective fugacious is related in form to the noun
 // fugaciousness"); exact test.
 bool is_word_form_relation(std::string_view name);
+// One word's sense is close to another's ("Nauseating is similar to unwholesome"); exact test.
+bool is_similarity_relation(std::string_view name);
+// Evidence that something does not do what is claimed ("NO_EFFECT_ON", "FAILS_TO_TREAT",
+// "LACKS_EVIDENCE_FOR"): the fact says otherwise; prefix test.
+bool is_contrary_evidence_relation(std::string_view name);
 // What brings something about ("CAUSES", "TRIGGERS"); prefix test.
 bool is_cause_relation(std::string_view name);
 // A quality of the subject ("HAS_PROPERTY"); exact test.

@@ -13,6 +13,10 @@ struct RiskReading {
   // Entities that a caution of the answer warns about beside what the question names
   // (find_cautioned_entities): nothing named after them is offered.
   std::vector<std::string> cautioned;
+  // Nothing at all is offered: the question asks about risks, names someone besides the asker, a
+  // state, an amount or something no module holds, or its answer leads with a caution about what
+  // it names.
+  bool withholds_products = false;
 
   friend bool operator==(const RiskReading&, const RiskReading&) = default;
 };

@@ -23,6 +23,9 @@ struct SupportingFact {
   std::uint32_t evidence = 1;
   // A caution whose ends are what the question asks about (mark_asked_cautions).
   bool asked_caution = false;
+  // The fact's relation reports no effect or evidence against a claim: under a yes/no question
+  // it says otherwise.
+  bool says_otherwise = false;
   // Where the fact is stored: its module's position and its fact id.
   std::optional<ModuleRow> stored_at;
 };

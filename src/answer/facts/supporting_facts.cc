@@ -7,6 +7,7 @@
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
 #include "src/answer/facts/entity_ref.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -61,6 +62,7 @@ SupportingFact build_fact_from_row(const KnowledgeBase& kb, const ModuleFile& mo
     }
   }
   fact.relation = relation_name(module, row.relation_index);
+  fact.says_otherwise = is_contrary_evidence_relation(fact.relation);
   fact.confidence = row.confidence;
   fact.score = score;
   fact.evidence = row.evidence;

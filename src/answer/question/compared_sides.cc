@@ -20,6 +20,7 @@ using function_words::kAnd;
 constexpr std::string_view kFrom = "from";
 constexpr std::string_view kSame = "same";
 constexpr std::string_view kAs = "as";
+constexpr auto kSameThingWords = std::to_array<std::string_view>({"thing", "things", "stuff"});
 using function_words::kThe;
 
 bool is_boundary(const std::string& token) {
@@ -68,8 +69,10 @@ std::optional<std::array<TokenRange, 2>> same_sides(std::span<const std::string>
   if (same == tokens.end()) return std::nullopt;
   const auto at = static_cast<std::size_t>(same - tokens.begin());
   const std::size_t before = at > 0 && tokens[at - 1] == kThe ? at - 1 : at;
-  if (at + 1 < tokens.size() && tokens[at + 1] == kAs) {
-    const std::size_t after = skip_stopwords(tokens, at + 2);
+  // "the same thing as": the word for what is the same says nothing of either side.
+  const std::size_t as = at + 2 < tokens.size() && in_word_list(tokens[at + 1], kSameThingWords) ? at + 2 : at + 1;
+  if (as < tokens.size() && tokens[as] == kAs) {
+    const std::size_t after = skip_stopwords(tokens, as + 1);
     if (before == 0 || after >= tokens.size()) return std::nullopt;
     return std::array<TokenRange, 2>{side_before(tokens, before), side_from(tokens, after)};
   }

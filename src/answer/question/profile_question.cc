@@ -10,9 +10,9 @@
 #include "src/answer/entities/caution_links.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
+#include "src/answer/entities/held_links.h"
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/entities/phrase_kind.h"
-#include "src/answer/entities/treated_conditions.h"
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/contents_question.h"
@@ -30,6 +30,7 @@
 #include "src/answer/question/relation_phrase.h"
 #include "src/answer/question/remedy_flag.h"
 #include "src/answer/question/risk_frame.h"
+#include "src/answer/question/risk_shape.h"
 #include "src/answer/question/risk_wording.h"
 #include "src/answer/question/searched_words.h"
 #include "src/answer/question/subject_phrases.h"
@@ -307,6 +308,7 @@ bool is_remedy_kind(PhraseKind kind) {
   return kind == PhraseKind::Condition || kind == PhraseKind::Taken || kind == PhraseKind::Medicine;
 }
 
+constexpr auto kSomethingWords = std::to_array<std::string_view>({"anything", "something"});
 constexpr auto kHelpNouns = std::to_array<std::string_view>(
     {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "for"});
 
@@ -492,21 +494,93 @@ void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& fr
   }
 }
 
-// A remedy asked for a condition that no fact treats reaches for the nearest broader condition
-// that one does ("what helps with morning sickness": nausea); the condition's own words stay,
-// weighing little, so that of two facts about nausea the one that names them comes first.
-void reach_treated_conditions(const KnowledgeBase& base, const QuestionFrame& frame, QuestionProfile& profile) {
-  const auto asked_as_remedy = [&](const QuestionPhrase& phrase) {
-    if (profile.seeks_remedy) return true;
+// A subject of a circumstance kind beside a topic only says when, where, on which journey or
+// around whom the question is put ("nausea on long car trips", "a cold every winter", "my doctor
+// says"): the question is about the topic, and the circumstance's words only weigh as filler, so
+// that of two facts on the topic the one that names them comes first.
+// A word that modifies a circumstance stands at most this many words before it: "long car
+// trips".
+constexpr std::uint64_t kModifiedWithin = 1;
+// The asker and whoever they speak to.
+constexpr auto kAskerWords = std::to_array<std::string_view>({"i", "you", "we", "me", "us"});
+
+std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
+                                                  const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  std::vector<bool> around(phrases.size(), false);
+  std::vector<PhraseKind> kinds(phrases.size(), PhraseKind::Unknown);
+  for (std::size_t p = 0; p < phrases.size(); ++p) {
+    if (!phrases[p].is_subject) continue;
+    kinds[p] = kinds_of.of(phrases[p].words);
+    // "after running", "while studying": a doing after a word of time is what goes on around.
+    if (kinds[p] == PhraseKind::Unknown && in_state_complement(frame, phrases[p]) &&
+        phrases[p].words.back().ends_with(function_words::kGerundEnding))
+      kinds[p] = PhraseKind::Activity;
+    around[p] = is_circumstance_kind(kinds[p]);
+    // "my doctor says": what someone else does right after them is how the question is told ("why
+    // do onions make you cry" asks about crying).
+    const std::uint64_t at = phrases[p].position;
+    around[p] = around[p] || (phrases[p].words.size() == 1 && at > 0 && frame.is_person_token(at - 1) &&
+                              !in_word_list(tokens[at - 1], kAskerWords) && kinds[p] == PhraseKind::Unknown);
+  }
+  // A word of no known kind right before a circumstance belongs to it ("every meal", "long car
+  // trips"), unless it is all the question asks about ("sleepless nights").
+  const std::vector<bool> by_kind = around;
+  for (bool widened = true; widened;) {
+    widened = false;
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+      if (around[p] || !phrases[p].is_subject || kinds[p] != PhraseKind::Unknown) continue;
+      const std::uint64_t end = phrases[p].position + phrases[p].words.size();
+      for (std::size_t q = 0; q < phrases.size() && !around[p]; ++q)
+        around[p] = around[q] && phrases[q].position >= end && phrases[q].position <= end + kModifiedWithin;
+      widened = widened || around[p];
+    }
+  }
+  const auto leaves_topic = [&phrases](const std::vector<bool>& aside) {
+    for (std::size_t p = 0; p < phrases.size(); ++p)
+      if (phrases[p].is_subject && !aside[p]) return true;
+    return false;
+  };
+  if (!leaves_topic(around)) around = by_kind;
+  std::vector<ShapedPhrase> shaped;
+  bool topic = false;
+  for (std::size_t p = 0; p < phrases.size(); ++p) {
+    if (!phrases[p].is_subject) continue;
+    topic = topic || !around[p];
+    const auto begin = static_cast<std::size_t>(phrases[p].position);
+    shaped.push_back({{begin, begin + phrases[p].words.size()}, kinds[p]});
+  }
+  if (!topic) return shaped;
+  for (std::size_t p = 0; p < phrases.size(); ++p) {
+    if (!around[p]) continue;
+    phrases[p].is_subject = false;
+    phrases[p].weight = kFillerWordWeight;
+  }
+  return shaped;
+}
+
+// A remedy asked for something that no remedy fact speaks of reaches the nearest entity that one
+// does over the modules' links ("what helps with morning sickness": nausea; "queasy": queasiness,
+// a kind of nausea; "a stomachache": part of indigestion), and the links are kept to be shown; the
+// phrase's own words stay, weighing little, so that of two facts about nausea the one that names
+// them comes first.
+void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, QuestionProfile& profile) {
+  // "help with x", and "take ginger for x": what something is taken for.
+  const auto named_as_purpose = [&](const QuestionPhrase& phrase) {
     return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-      return c.after_help && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
+      return (c.after_help || (c.after_taking && c.preposition == function_words::kFor)) &&
+             phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
     });
+  };
+  const auto asked_as_remedy = [&](const QuestionPhrase& phrase) {
+    if (phrase.circumstance) return named_as_purpose(phrase);
+    return profile.seeks_remedy || named_as_purpose(phrase);
   };
   std::vector<QuestionPhrase> own_words;
   for (QuestionPhrase& phrase : profile.phrases) {
-    if (!phrase.is_subject || phrase.circumstance || !asked_as_remedy(phrase)) continue;
-    std::optional<std::string> broader = find_treated_broader_condition(base, phrase.words);
-    if (!broader) continue;
+    if (!phrase.is_subject || !asked_as_remedy(phrase)) continue;
+    std::optional<HeldReach> reach = find_held_by_links(base, phrase.words);
+    if (!reach) continue;
+    profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
     for (std::size_t i = 0; i < phrase.words.size(); ++i) {
       if (is_stopword(phrase.words[i])) continue;
       own_words.push_back(QuestionPhrase{.words = {phrase.words[i]},
@@ -515,7 +589,7 @@ void reach_treated_conditions(const KnowledgeBase& base, const QuestionFrame& fr
                                          .weight = kFillerWordWeight,
                                          .is_subject = false});
     }
-    phrase.words = tokenize(*broader);
+    phrase.words = tokenize(reach->name);
     phrase.entities.clear();  // resolved again for the broader term
     phrase.sense_fixed = false;
     phrase.noun = true;
@@ -598,6 +672,9 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     } else if (range.end < tokens.size() && in_word_list(tokens[range.end], kHelpNouns) &&
                !has_word_from(words, kHelpWords) && !is_remedy_kind(find_phrase_kind(base, words))) {
       roles[m] = MatchRole::Manner;
+    } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingWords)) {
+      // "anything herbal", "something natural": what kind of help is asked.
+      roles[m] = MatchRole::Manner;
     }
   }
   return roles;
@@ -641,12 +718,25 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   leave_out_what_is_left_out(frame, profile.phrases);
 
   PhraseKindsOfQuestion kinds_of(base);
-  const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases);
+  const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.phrases);
+  const RiskShape shape = read_risk_shape(tokens, frame, shaped);
+  const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases) || shape.asks_risk;
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
   if (frame.asks_limit) profile.intent = QuestionIntent::Amount;
   const std::vector<QuestionPhrase> asked = outside_states(kinds_of, frame, profile.phrases);
   const std::optional<std::vector<QuestionPhrase>> condition_asked = the_condition_asked(kinds_of, asked);
-  profile.seeks_remedy = seeks_remedy(tokens, asked) || (condition_asked && seeks_remedy(tokens, *condition_asked)) ||
+  // Help asked after the one subject, when that subject may be a condition: "a cold, anything that
+  // helps", "sleepless nights, what helps".
+  const bool may_be_condition =
+      count_subject_phrases(asked) == 1 &&
+      std::any_of(asked.begin(), asked.end(), [&kinds_of](const QuestionPhrase& phrase) {
+        if (!phrase.is_subject) return false;
+        const PhraseKind kind = kinds_of.of(phrase.words);
+        return kind == PhraseKind::Unknown || kind == PhraseKind::Condition;
+      });
+  profile.seeks_remedy = seeks_remedy(tokens, asked) ||
+                         (condition_asked && seeks_remedy(tokens, *condition_asked, true)) ||
+                         (may_be_condition && seeks_remedy(tokens, asked, true)) ||
                          asks_how_to_treat(tokens, condition_asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
@@ -654,8 +744,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     profile.about_risks = true;
     if (profile.intent != QuestionIntent::Amount) profile.intent = QuestionIntent::Risk;
   }
+  profile.withholds_products = profile.about_risks || shape.withholds_products;
   mark_circumstances(base, kinds_of, frame, tokens, profile);
-  if (profile.intent == QuestionIntent::Effect || profile.seeks_remedy) reach_treated_conditions(base, frame, profile);
+  reach_held_entities(base, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
   read_contents_question(tokens, profile);
@@ -682,14 +773,21 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
                            in_word_list(tokens[phrase.position - 1], kKindOpeners);
     }
   }
-  // "a bear", "the flu", "bears", and every subject of "is a whale a fish", are nouns.
+  // "a bear", "the flu", "bears", every subject of "is a whale a fish", and what a remedy is asked
+  // for ("what can i take for cramps": the spasm, not the verb), are nouns.
   for (QuestionPhrase& phrase : profile.phrases) {
-    if (phrase.is_subject) phrase.noun = phrase.noun || profile.copular || follows_article(tokens, phrase.position);
+    if (phrase.is_subject)
+      phrase.noun = phrase.noun || profile.copular || profile.seeks_remedy || follows_article(tokens, phrase.position);
   }
   for (QuestionPhrase& phrase : profile.phrases) {
     if (phrase.is_subject && phrase.entities.empty())
       phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
   }
+  // A subject that no module holds is unknown to the answer: nothing is offered for it.
+  profile.withholds_products =
+      profile.withholds_products || std::any_of(profile.phrases.begin(), profile.phrases.end(), [](const QuestionPhrase& p) {
+        return p.is_subject && p.entities.empty();
+      });
   read_subject_kinds(kinds_of, frame, tokens, profile);
   read_searched_words(base, profile.phrases);
   // Read last: the readings above may put another relation in the words' place.

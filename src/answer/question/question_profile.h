@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/answer/facts/module_row.h"
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_intent.h"
 #include "src/answer/question/question_phrase.h"
@@ -35,6 +36,9 @@ struct QuestionProfile {
   // caution that a module states: its answer leads with cautions and suggests no products. Its
   // intent is Risk unless it asks how much.
   bool about_risks = false;
+  // Nothing is offered for sale beside the answer: the question asks about risks, or names
+  // someone besides the asker, a state, an amount or something no module holds (RiskShape).
+  bool withholds_products = false;
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
   bool copular = false;
@@ -50,6 +54,9 @@ struct QuestionProfile {
   bool compares = false;
   // Of two subjects, the question asks whether they are one ("is x the same as y").
   bool asks_if_same = false;
+  // The links the modules hold that took a subject that no remedy fact speaks of to the entity
+  // asked in its place ("queasy" to nausea): the answer shows them beside that entity's facts.
+  std::vector<ModuleRow> reached_by = {};
   // How the question is put: its people, verb of taking and complements.
   QuestionFrame frame = {};
 };

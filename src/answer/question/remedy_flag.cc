@@ -15,9 +15,13 @@ namespace {
 
 constexpr auto kUsingVerbs = std::to_array<std::string_view>({"use", "try"});
 constexpr auto kAskers = std::to_array<std::string_view>({"should", "can", "could", "do", "must"});
-constexpr auto kAskingPronouns = std::to_array<std::string_view>({"i", "we", "you"});
+constexpr auto kAskingPronouns = std::to_array<std::string_view>({"i", "we", "you", "he", "she", "they"});
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
+// Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
+// "anything herbal".
+constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
+    {"help", "helps", "remedy", "remedies", "cure", "cures", "treatment", "treatments", "natural", "herbal", "fix"});
 
 // "what should i take", "what can we use", "what to try", "what should i give him": the question
 // asks for something to take, wherever its subject stands ("i have a cold, what should i take").
@@ -34,7 +38,7 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
 
 }  // namespace
 
-bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases) {
+bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases, bool help_after) {
   const QuestionPhrase* subject = nullptr;
   for (const QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject) continue;
@@ -42,9 +46,15 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
     subject = &phrase;
   }
   if (subject == nullptr) return false;
-  const auto before = tokens.first(static_cast<std::size_t>(std::min<std::uint64_t>(subject->position, tokens.size())));
+  const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subject->position, tokens.size()));
+  const auto before = tokens.first(at);
   if (has_word_from(before, kAspectWords)) return false;
-  return has_word_from(before, kHelpWords) || asks_what_to_take(tokens);
+  if (has_word_from(before, kHelpWords) || asks_what_to_take(tokens)) return true;
+  if (!help_after) return false;
+  // "a cold, anything that helps", "leg cramps every winter, what natural remedies work": the help
+  // asked after the subject, once nothing else is asked about it.
+  const auto after = tokens.subspan(std::min<std::size_t>(at + subject->words.size(), tokens.size()));
+  return !has_word_from(after, kAspectWords) && has_word_from(after, kHelpAfterWords);
 }
 
 }  // namespace tolvaran

@@ -17,7 +17,7 @@ constexpr auto kStatePrepositions =
 
 // What is taken with a condition is taken for it ("what should I take with a cold"); a person
 // with something is no thing taken.
-bool is_thing_taken_beside(PhraseKind kind) { return kind != PhraseKind::Condition && kind != PhraseKind::Person; }
+bool is_thing_taken_beside(PhraseKind kind) { return !is_circumstance_kind(kind) && kind != PhraseKind::Condition; }
 
 }  // namespace
 
@@ -42,7 +42,12 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
   for (std::size_t c = 0; c < frame.complements.size(); ++c) {
     const FrameComplement& complement = frame.complements[c];
     const PhraseKind kind = c < complement_kinds.size() ? complement_kinds[c] : PhraseKind::Unknown;
-    if (joins_taken_thing(complement) && is_thing_taken_beside(kind)) return true;
+    // A medicine beside what is taken, or what may be one ("x with blood thinners", no module
+    // knowing them), or in a yes/no question anything taken beside it: "x with warfarin", "can i
+    // have x with honey". Not tea with honey, a drink with dinner or what goes with ginger.
+    const bool may_be_medicine = kind == PhraseKind::Medicine || kind == PhraseKind::Unknown;
+    if (joins_taken_thing(complement) && (may_be_medicine || (frame.yes_no && is_thing_taken_beside(kind))))
+      return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;
     // Someone on a medicine who takes something: "my dad drinks ginger tea and he's on warfarin".
     if (complement.preposition == kOn && kind == PhraseKind::Medicine && frame.taking_verb) return true;

@@ -303,7 +303,8 @@ TEST_F(EntityFactsTest, LimitsCountRowsExaminedAndIdsTaken) {
   const std::uint32_t a = find_entity_by_surface(module, "a").value();
   const std::uint32_t f = find_entity_by_surface(module, "f").value();
 
-  const EntityFact to_a{a, kNoRelationIndex, true}, to_f{f, 1, true}, from_f{f, 0, false};
+  // Fact rows in input order: e->e 0, e->a 1, e->nothing 2, e->f 3, f->e 4.
+  const EntityFact to_a{a, kNoRelationIndex, true, 1}, to_f{f, 1, true, 3}, from_f{f, 0, false, 4};
   const struct {
     std::size_t max_outgoing, max_incoming;
     std::vector<EntityFact> expected;

@@ -369,7 +369,7 @@ TEST_F(AnswerQuestionTest, RankTraceWithEmptyValueAndNoHits) {
   ASSERT_TRUE(facts);
   EXPECT_TRUE(facts->empty());  // no hits, and the question names no entity
   EXPECT_TRUE(trace.starts_with("-- What treats quince?\n   intent ")) << trace;
-  EXPECT_NE(trace.find(", relation Some(\"TREATS_CONDITION\")\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(", relation Some(\"TREATS_CONDITION\")"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" (0 facts)\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("   topic "), std::string::npos) << trace;
 

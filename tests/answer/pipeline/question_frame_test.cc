@@ -86,6 +86,7 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("home", "dwelling"),
       kind_of("stuff", "material"),
       kind_of("running", "locomotion"),
+      kind_of("traveling", "travel"),
       fact("appear", "IS_A", "happen", "To come on is a way to appear."),
       fact("botch", "IS_A", "fail", "To botch is a way to fail."),
       // Relatives who are only named beside what they undergo or are given.
@@ -195,7 +196,7 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"can i take garlic before surgery", {}, true},
       {"can i drink peppermint tea while pregnant", {}, true},
       {"can ginger have side effects", {}, true},
-      {"Does ginger help with nausea during pregnancy?", {}, false},
+      {"Does ginger help with nausea during pregnancy?", {}, true},
       {"What should I take with a cold?", {}, false},
       {"Is garlic good for colds while traveling?", {}, false},
       {"What is nursing?", {}, false},
@@ -204,8 +205,8 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"Is honey fine for a cough?", {}, false},
       {"how to stop a cough", {}, false},
       {"Why does my stomach hurt?", {}, false},
-      {"can i take ginger for nausea", {}, false},
-      {"should i eat garlic", {}, false},
+      {"can i take ginger for nausea", {}, true},
+      {"should i eat garlic", {}, true},
       {"what helps an upset stomach after eating too much", {}, false},
       {"what happens if you take too much magnesium", {}, true},
       {"my husband takes heart pills, is it alright for him to take garlic", {"him", "my husband"}, true},
@@ -214,10 +215,11 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"i take an aspirin every day for my heart, can i add turmeric", {}, true},
       {"before surgery is turmeric ok or not", {}, true},
       {"pregnant - can i still drink peppermint tea?", {}, true},
-      {"can i take ginger for a cold", {}, false},
+      {"can i take ginger for a cold", {}, true},
       {"my dad drinks ginger tea every day and hes on warfarin, should i worry", {"my dad"}, true},
       // A relative the modules file as a person is someone wherever they stand; what asks for
-      // something to take after a question word asks what, not whether.
+      // something to take after a question word asks what, not whether (it offers nothing all
+      // the same).
       {"my son keeps throwing up what should i give him", {"him", "my son"}, false},
       {"is chamomile safe for my daughter", {"my daughter"}, true},
       // After a verb of giving, "her" is whom it is given to unless a person follows.
@@ -358,7 +360,9 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       {"japan's capital?", {"tokyo"}, "Tokyo is part of Japan."},
       // What a subject after an article does is no subject; a word before the help that names
       // nothing taken and no condition only says what kind of help is asked.
-      {"best home remedy when you feel a cold coming on", {"cold"}, "Zinc lozenges taken early may shorten a cold."},
+      // Read as the noun, "cold" is the module's common cold.
+      {"best home remedy when you feel a cold coming on", {"common cold"},
+       "Zinc lozenges taken early may shorten a cold."},
       // A verb that only says the doing goes on asks nothing.
       {"my son keeps throwing up what should i give him", {"vomit"}, kGingerInPregnancy},
       // A name that a module files under a condition of another name asks for its remedies.
@@ -380,9 +384,10 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
   // What a subject undergoes is no second subject.
   EXPECT_EQ(subjects(profile_question(base_, "my stomach is messed up, what should i take")),
             (std::vector<std::string>{"stomach"}));
-  // A subject in a complement of state says when the help is wanted, not a second thing it is for.
+  // A subject in a complement of state says when the help is wanted, not a second thing it is for:
+  // a doing there is a circumstance.
   const QuestionProfile after_running = profile_question(base_, "natural stuff for cramps after running");
-  EXPECT_EQ(subjects(after_running), (std::vector<std::string>{"cramp", "running"}));
+  EXPECT_EQ(subjects(after_running), (std::vector<std::string>{"cramp"}));
   EXPECT_TRUE(after_running.seeks_remedy);
   for (const auto& c : cases) {
     EXPECT_EQ(subjects(profile_question(base_, c.question)), c.subjects) << c.question;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/answer/facts/relation_families.h"
+
 namespace tolvaran {
 namespace {
 
@@ -17,6 +19,7 @@ CitedFact cited(std::string statement, std::string subject = {}, std::string rel
   f.relation = std::move(relation);
   f.object = std::move(object);
   f.sources = std::move(sources);
+  f.says_otherwise = is_contrary_evidence_relation(f.relation);  // as the answer judges it
   return f;
 }
 
@@ -58,9 +61,10 @@ TEST(LayoutAnswer, PlacesAFactBySectionKind) {
        "What it does"},
       {{}, "pain", "Turmeric has some effect on pain", "Turmeric", "NO_EFFECT_ON", "pain",
        "What affects it"},
-      {yes_no(), "spinach", "Spinach never holds iron", "Spinach", "CONTAINS", "iron",
+      // Judged by the relation, never by the statement's words.
+      {yes_no(), "spinach", "Spinach never holds iron", "Spinach", "CONTAINS", "iron", "What it contains"},
+      {yes_no(), "zinc", "Zinc shows no benefit for colds", "Zinc", "FAILS_TO_TREAT", "colds",
        "What says otherwise"},
-      {yes_no(), "zinc", "Zinc shows no benefit for colds", "Zinc", "TREATS", "colds", "What says otherwise"},
       {yes_no(), "zinc", "Zinc shows no clear benefit", "Zinc", "TREATS", "colds", "What it does"},
       // Amounts only for amount questions, and only with a digit and a unit word.
       {amount(), "vitamin D", "Adults need 600 IU daily", "Adults", "REQUIRES", "vitamin D",
@@ -115,7 +119,7 @@ TEST(LayoutAnswer, PlacesAFactBySectionKind) {
 TEST(LayoutAnswer, SectionsKeepFirstOccurrenceWithOtherwiseAndAlsoNotedLast) {
   const std::vector<CitedFact> facts = {
       cited("Sugar relates to cake", "Sugar", "", "cake"),
-      cited("Sugar does not cure colds", "Sugar", "TREATS", "colds"),
+      cited("Sugar does not cure colds", "Sugar", "NO_EFFECT_ON", "colds"),
       cited("Sugar damages teeth", "Sugar", "DAMAGES", "teeth"),
       cited("Sugar increases insulin", "Sugar", "INCREASES", "insulin"),
       cited("Sugar contains glucose", "Sugar", "CONTAINS", "glucose"),
@@ -153,11 +157,11 @@ TEST(LayoutAnswer, SummarySentenceCountsStatementsSourcesAndNegatives) {
       {"one shared source", {cited("Tea calms", "", "", "", {a}), cited("Tea warms", "", "", "", {a})},
        "2 statements from 1 source address this question. None of them says otherwise."},
       {"one negative",
-       {cited("Tea calms", "", "", "", {a}), cited("Tea does not cure flu", "", "", "", {b}),
+       {cited("Tea calms", "", "", "", {a}), cited("Tea does not cure flu", "", "NO_EFFECT_ON", "", {b}),
         cited("Tea warms", "", "", "", {a, b})},
        "3 statements from 2 sources address this question. 1 of them says otherwise or reports no effect."},
-      {"two negatives, one by relation",
-       {cited("Tea calms", "", "NO_EFFECT_ON", "", {a}), cited("Tea fails to cure flu", "", "", "", {b}),
+      {"two negatives",
+       {cited("Tea calms", "", "NO_EFFECT_ON", "", {a}), cited("Tea fails to cure flu", "", "FAILS_TO_TREAT", "", {b}),
         cited("Tea warms", "", "", "", {c})},
        "3 statements from 3 sources address this question. 2 of them say otherwise or report no effect."},
       {"blank statements still count",
@@ -208,12 +212,14 @@ TEST(LayoutAnswer, TheSentenceStatesTheAnswersVerdict) {
        "The modules hold no statement about valerian and alcohol together."},
       {"not one", {VerdictKind::kNotOne, "curcumin", "turmeric"}, benefits,
        "The modules hold no statement that curcumin and turmeric are the same."},
+      {"one holds the other", {VerdictKind::kOneHoldsOther, "turmeric", "curcumin"}, benefits,
+       "They are not the same: turmeric contains curcumin."},
       {"one asked caution", {VerdictKind::kCautions, {}, {}}, cautioned,
        "3 statements from 1 source address this question. 1 of them is a caution."},
       {"no caution", {VerdictKind::kCautions, {}, {}}, benefits, none},
+      // The count agrees with the cautions listed below it, asked about or not.
       {"a caution not asked about", {VerdictKind::kCautions, {}, {}}, other_caution,
-       "3 statements from 1 source address this question. None of them is a caution. The modules hold no caution "
-       "about this, which does not mean that it is safe."},
+       "3 statements from 1 source address this question. 1 of them is a caution."},
       {"two asked cautions", {VerdictKind::kCautions, {}, {}}, two,
        "4 statements from 1 source address this question. 2 of them are cautions."},
       {"evidence", {VerdictKind::kEvidence, {}, {}}, cautioned,
@@ -263,17 +269,19 @@ TEST(LayoutAnswer, CountsDistinctSourcePairsIncludingBlankFacts) {
   EXPECT_EQ(empty.documents, 0u);
 }
 
-TEST(IsNegativeEvidence, RelationPrefixesWordsAndNoPhrases) {
+// Whether a fact says otherwise is the answer's judgement, by the fact's relation: a statement's
+// words ("the body cannot store it") never make it one.
+TEST(IsNegativeEvidence, FollowsTheAnswersJudgementByRelationOnly) {
   struct Case {
     std::string_view relation, statement;
     bool negative;
   };
   const Case cases[] = {
-      {"NO_EFFECT", "x", true},        {"FAILS_TO_TREAT", "x", true},   {"NOT_", "x", true},
-      {"LACKS_EVIDENCE_FOR", "x", true}, {"INSUFFICIENT", "x", true},   {"NOT", "x", false},
-      {"no_effect", "x", false},       {"", "It cannot help", true},   {"", "Claims are UNPROVEN", true},
-      {"", "Trials failed", true},     {"", "No proof exists", true},  {"", "There is no firm link", true},
-      {"", "No clear evidence", false}, {"", "Nothing is known", false}, {"", "It isn't known", false},
+      {"NO_EFFECT", "x", true},          {"FAILS_TO_TREAT", "x", true},
+      {"NOT_", "x", true},               {"LACKS_EVIDENCE_FOR", "x", true},
+      {"INSUFFICIENT", "x", true},       {"NOT", "x", false},
+      {"no_effect", "x", false},         {"IS_A", "Vitamin C is a vitamin that the body cannot store", false},
+      {"", "Claims are UNPROVEN", false}, {"TREATS", "No proof exists", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_negative_evidence(cited(std::string(c.statement), "", std::string(c.relation))), c.negative)

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/answer/facts/relation_families.h"
+
 namespace tolvaran {
 namespace {
 
@@ -30,6 +32,7 @@ CitedFact cited_fact(std::string statement, std::string subject, std::string rel
   f.relation = std::move(relation);
   f.object = std::move(object);
   f.sources = std::move(sources);
+  f.says_otherwise = is_contrary_evidence_relation(f.relation);  // as the answer judges it
   return f;
 }
 

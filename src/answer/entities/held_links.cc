@@ -1,0 +1,110 @@
+#include "src/answer/entities/held_links.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/facts/entity_facts.h"
+#include "src/answer/facts/relation_families.h"
+#include "src/answer/words/question_tokens.h"
+#include "src/answer/words/sense_names.h"
+#include "src/modules/row_lookups.h"
+
+namespace tolvaran {
+namespace {
+
+// A walk of a few links reaches what a person means ("car sickness", a kind of motion sickness,
+// a kind of nausea); further out, broader terms name whole classes ("symptom", "condition")
+// that say nothing of the phrase.
+constexpr std::size_t kMostLinks = 3;
+constexpr std::size_t kMostEntities = 48;
+// Facts of one entity read for its links, and for whether remedy facts speak of it.
+constexpr std::size_t kLinkFactsRead = 256;
+constexpr std::size_t kRemedyFactsRead = 64;
+
+bool walks_link(std::string_view relation) {
+  return is_broader_term_relation(relation) || is_part_of_relation(relation) || is_sameness_relation(relation) ||
+         is_word_form_relation(relation) || is_similarity_relation(relation);
+}
+
+bool spoken_of_by_remedy_facts(const ModuleFile& module, std::uint32_t entity_id) {
+  const std::vector<EntityFact> facts = read_entity_facts(module, entity_id, kRemedyFactsRead, kRemedyFactsRead);
+  return std::any_of(facts.begin(), facts.end(), [&module](const EntityFact& fact) {
+    const std::string_view relation = relation_name_at(module, fact.relation_index);
+    return is_benefit_relation(relation) || is_caution_relation(relation);
+  });
+}
+
+struct Step {
+  std::uint64_t module = 0;
+  std::uint32_t entity = 0;
+  std::size_t from = 0;  // the step it was reached from; itself for a start
+  std::uint32_t link = 0;
+  std::size_t depth = 0;
+};
+
+std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
+  std::vector<ModuleRow> links;
+  for (std::size_t at = last; steps[at].from != at; at = steps[at].from)
+    links.push_back({steps[at].module, steps[at].link});
+  std::reverse(links.begin(), links.end());
+  return links;
+}
+
+}  // namespace
+
+bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& name) {
+  for (const EntityRef& ref : find_phrase_entities(base, name, true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module != nullptr && spoken_of_by_remedy_facts(*module, ref.entity_id)) return true;
+  }
+  return false;
+}
+
+std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return std::nullopt;
+  const std::string phrase = join_tokens(words);
+  if (is_spoken_of_by_remedy_facts(base, phrase)) return std::nullopt;
+
+  std::vector<Step> steps;
+  const auto seen = [&steps](std::uint64_t module, std::uint32_t entity) {
+    return std::any_of(steps.begin(), steps.end(),
+                       [&](const Step& step) { return step.module == module && step.entity == entity; });
+  };
+  // The word's own sense and its noun reading: "sick" the adjective as well as "the sick".
+  for (const bool noun : {true, false}) {
+    for (const EntityRef& ref : find_phrase_entities(base, phrase, noun)) {
+      if (base.module_at(ref.module_index) == nullptr || seen(ref.module_index, ref.entity_id)) continue;
+      steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
+    }
+  }
+  std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
+  // Breadth first, so that the nearest entity spoken of is the one reached.
+  for (std::size_t at = 0; at < steps.size(); ++at) {
+    const Step step = steps[at];
+    const ModuleFile& module = *base.module_at(step.module);
+    // The phrase's own entity may be filed under another of its names ("anaemia" under "anemia").
+    std::string name(without_qualifier(read_entity_name(module, step.entity)));
+    if (step.depth > 0 || name != phrase) {
+      if (!name.empty()) {
+        auto [known, added] = spoken_of.try_emplace(name, false);
+        if (added) known->second = is_spoken_of_by_remedy_facts(base, name);
+        if (known->second) return HeldReach{std::move(name), links_to(steps, at)};
+      }
+    }
+    if (step.depth >= kMostLinks) continue;
+    for (const EntityFact& fact : read_entity_facts(module, step.entity, kLinkFactsRead, 0)) {
+      if (steps.size() >= kMostEntities) break;
+      const std::string_view relation = relation_name_at(module, fact.relation_index);
+      // Senses similar to a similar sense drift far from the phrase ("airsick", "ill", "autistic").
+      const bool walks = walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
+      if (!walks || seen(step.module, fact.other_id)) continue;
+      steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1});
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,34 @@
+#pragma once
+// The way from a phrase that names nothing a benefit or caution fact speaks of to the nearest
+// entity that such facts do speak of, along the links the modules themselves hold: queasy is
+// related in form to queasiness, a kind of nausea, which ginger eases; a stomach ache is part of
+// indigestion.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "src/answer/facts/module_row.h"
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+struct HeldReach {
+  // The reached entity's name, a qualifier in parentheses aside: the words the facts about it
+  // carry ("nausea").
+  std::string name;
+  // The facts walked, from the phrase's own entity to the reached one, in walking order.
+  std::vector<ModuleRow> links;
+};
+
+// Whether some module holds a benefit or caution fact with an entity that `name` names at one
+// of its ends (read as a noun first).
+bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& name);
+
+// For a phrase none of whose entities a benefit or caution fact speaks of, the nearest entity
+// that one does, reached over kind-of, part-of, other-word, word-form and similar-to links of the
+// phrase's entities (a few links, a capped number of entities); none when the phrase's own
+// entities are spoken of or nothing is reached. Reads a bounded number of rows; never fails.
+std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words);
+
+}  // namespace tolvaran

@@ -1,0 +1,142 @@
+#include "src/answer/question/risk_shape.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "src/answer/question/risk_frame.h"
+#include "src/answer/words/word_list_tests.h"
+
+namespace tolvaran {
+namespace {
+
+// A tag that asks whether it is all right: "..., ok?", "is that alright", "safe?".
+constexpr auto kLeaveTags = std::to_array<std::string_view>({"ok", "okay", "alright", "fine", "safe"});
+// Verbs of taking that the frame's own verbs leave out: using, starting, going on with, doubling.
+constexpr auto kMoreTakingVerbs = std::to_array<std::string_view>(
+    {"use", "using", "start", "starts", "starting", "begin", "continue", "continuing", "keep", "double", "add",
+     "eat", "eating", "drink", "drinking"});
+// Asking an amount: "how much", "how many", "too much", "the most", "max".
+constexpr std::string_view kHow = "how";
+constexpr auto kAmountAfterHow = std::to_array<std::string_view>({"much", "many", "often"});
+constexpr std::string_view kToo = "too";
+constexpr auto kAmountAfterToo = std::to_array<std::string_view>({"much", "many"});
+constexpr auto kAmountWords = std::to_array<std::string_view>(
+    {"max", "maximum", "most", "dose", "doses", "dosage", "limit", "overdose", "amount"});
+// Numbers said in words, but "one", which is as often the pronoun ("can one take").
+constexpr auto kNumberWords = std::to_array<std::string_view>(
+    {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "twenty", "fifty",
+     "hundred", "thousand", "couple", "dozen", "half"});
+// Who else the question is about, when only a pronoun names them.
+constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
+    {"he", "she", "him", "her", "his", "hers", "someone", "somebody", "anyone", "anybody"});
+
+constexpr auto kThingPronouns = std::to_array<std::string_view>({"they", "them", "their", "theirs"});
+// Words after which a word stands as a verb: "can i cook", "how to cook".
+constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to"});
+
+bool starts_with_digit(std::string_view token) {
+  return !token.empty() && std::isdigit(static_cast<unsigned char>(token.front())) != 0;
+}
+
+bool is_number(std::string_view token) {
+  if (in_word_list(token, kNumberWords)) return true;
+  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ',';
+  });
+}
+
+bool names_other_people(std::span<const std::string> tokens, const QuestionFrame& frame,
+                        std::span<const ShapedPhrase> phrases) {
+  if (has_word_from(tokens, kOtherPeoplePronouns)) return true;
+  // "they" and "them" name things as often as people: "what foods have iron in them".
+  const bool someone_named = std::any_of(frame.people.begin(), frame.people.end(), [tokens](TokenRange range) {
+    return range.end != range.begin + 1 || range.begin >= tokens.size() || !in_word_list(tokens[range.begin], kThingPronouns);
+  });
+  if (someone_named) return true;
+  // Right after "i" or "to" a word is a verb, whatever else it names: "what can i cook".
+  return std::any_of(phrases.begin(), phrases.end(), [tokens](const ShapedPhrase& phrase) {
+    const std::size_t at = phrase.range.begin;
+    const bool verb_place = at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
+    return phrase.kind == PhraseKind::Person && !verb_place;
+  });
+}
+
+bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
+
+// What a remedy is for: a phrase in a complement after a word of help ("good for nausea").
+bool asked_as_purpose(const QuestionFrame& frame, const ShapedPhrase& phrase) {
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+    return (c.after_help || c.preposition == "for") && in_range(c.phrase, phrase.range.begin);
+  });
+}
+
+// A state the question is put in: whatever stands after a word of state or time ("while
+// breastfeeding", "before surgery", "after running") but a time, a meal, a place, a journey or an
+// occasion, which the modules tell apart; and a condition named beside something taken that is
+// not what it is taken for ("can pregnant women eat garlic").
+bool names_state(const QuestionFrame& frame, std::span<const ShapedPhrase> phrases, bool names_taken) {
+  for (const FrameComplement& complement : frame.complements) {
+    if (!is_state_complement(complement)) continue;
+    const bool around = std::any_of(phrases.begin(), phrases.end(), [&complement](const ShapedPhrase& phrase) {
+      const PhraseKind kind = phrase.kind;
+      return in_range(complement.phrase, phrase.range.begin) &&
+             (kind == PhraseKind::Time || kind == PhraseKind::Meal || kind == PhraseKind::Place ||
+              kind == PhraseKind::Journey || kind == PhraseKind::Occasion);
+    });
+    if (!around) return true;
+  }
+  return names_taken && std::any_of(phrases.begin(), phrases.end(), [&frame](const ShapedPhrase& phrase) {
+           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase);
+         });
+}
+
+}  // namespace
+
+bool ends_with_leave_tag(std::span<const std::string> tokens) {
+  return !tokens.empty() && in_word_list(tokens.back(), kLeaveTags);
+}
+
+bool names_amount(std::span<const std::string> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    // "2000mg", "3am", "10yo": a number with its unit in one token.
+    if (starts_with_digit(token) && !is_number(token)) return true;
+    if (is_number(token) && i + 1 < tokens.size() && !is_number(tokens[i + 1])) return true;
+    if (in_word_list(token, kAmountWords)) return true;
+    if (i + 1 < tokens.size() && token == kHow && in_word_list(tokens[i + 1], kAmountAfterHow)) return true;
+    if (i + 1 < tokens.size() && token == kToo && in_word_list(tokens[i + 1], kAmountAfterToo)) return true;
+  }
+  return false;
+}
+
+RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFrame& frame,
+                          std::span<const ShapedPhrase> phrases) {
+  // What is taken: a thing taken or a medicine; and what may be, a thing of no known kind as well,
+  // which a yes/no question or a tag about it asks about as if it were.
+  const bool names_taken = std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& phrase) {
+    return phrase.kind == PhraseKind::Taken || phrase.kind == PhraseKind::Medicine;
+  });
+  const bool may_name_taken = names_taken || std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& phrase) {
+                                return phrase.kind == PhraseKind::Unknown;
+                              });
+  // "ok?" at the end, or "ok", "alright", "safe" anywhere in a yes/no question: "is zinc alright
+  // on an empty stomach".
+  const bool tag = ends_with_leave_tag(tokens) || (frame.yes_no && has_word_from(tokens, kLeaveTags));
+  const bool taking = std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) {
+    return is_verb_about_taking(token) || in_word_list(token, kMoreTakingVerbs);
+  });
+  const bool amount = names_amount(tokens);
+  const bool people = names_other_people(tokens, frame, phrases);
+  const bool state = names_state(frame, phrases, names_taken);
+
+  RiskShape shape;
+  shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) ||
+                    ((amount || people || state) && taking && names_taken) ||
+                    ((amount || people || state) && frame.yes_no && may_name_taken);
+  shape.withholds_products = shape.asks_risk || tag || amount || people || state || (frame.yes_no && taking);
+  return shape;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,111 @@
+// Whether an answer may stand beside products, read from the question's shape so that it fails
+// closed: any question about taking something, about an amount, about someone besides the asker
+// or in a state, or about something no module holds, offers nothing; an ordinary question with
+// "with" in it keeps its products. And the lead sentence never reads as an all-clear over a
+// caution about what was asked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/answer/answer_question.h"
+#include "src/render/answer_layout.h"
+#include "src/render/cited_facts.h"
+#include "tests/answer/support/herbs_fixture.h"
+#include "tests/answer/support/knowledge_base_fixture.h"
+
+namespace tolvaran::testing {
+namespace {
+
+// The kinds the questions below name, as a dictionary files them.
+writer::ModuleDescription kinds_dictionary() {
+  writer::ModuleDescription description =
+      module_description("dictionary", {}, {},
+                         {{"IS_A", {"is a kind of"}}, {"RELATED_IN_FORM", {"related in form"}},
+                          {"CONTAINS", {"contains"}}});
+  description.sources = {{"Dictionary", ""}};
+  description.facts = {
+      fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
+      fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
+      fact("woman", "IS_A", "person", "A woman is a kind of person."),
+      fact("baby", "IS_A", "person", "A baby is a kind of person."),
+      fact("warfarin", "IS_A", "drug", "Warfarin is a kind of drug."),
+      fact("dinner", "IS_A", "meal", "Dinner is a kind of meal."),
+      fact("honey", "IS_A", "food", "Honey is a kind of food."),
+      fact("tea", "IS_A", "food", "Tea is a kind of food."),
+      fact("ginger", "IS_A", "plant", "Ginger is a kind of plant."),
+      fact("turmeric", "CONTAINS", "curcumin", "Turmeric contains curcumin."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+class ProductWithholding : public QuestionsTest {
+ protected:
+  void SetUp() override {
+    QuestionsTest::SetUp();
+    base_ = load_with_indexes({herbs_module(), kinds_dictionary()});
+  }
+
+  Answer answer(std::string_view question) {
+    Result<Answer> answer = answer_question(base_, question, 10, 0);
+    EXPECT_TRUE(answer.has_value()) << question;
+    return answer ? std::move(*answer) : Answer{};
+  }
+
+  std::string lead(std::string_view question) {
+    const Answer reply = answer(question);
+    const AnswerLayout layout =
+        layout_answer(reply.concept_map.center, group_cited_facts(reply.supporting_facts), reply.reading);
+    return layout.summary.value_or("");
+  }
+};
+
+TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
+  const char* questions[] = {
+      "is ginger ok for someone on warfarin",       // a tag of leave, someone else
+      "can my 10 year old take zinc",               // a person named by a number and a unit
+      "is 2000mg of zinc a day too much",           // an amount
+      "how much zinc can i take",                   // an amount without a number
+      "can pregnant women eat garlic?",             // a phrase cut at its first known word
+      "turmeric while breastfeeding",               // a state named without a verb
+      "three garlic capsules a day, ok?",           // a tag
+      "is zinc ok for my baby",                     // a person
+      "can i take ashwagandha",                     // something no module holds
+      "should i stop turmeric before surgery",      // stopping, a state
+  };
+  for (const char* question : questions) {
+    const Answer reply = answer(question);
+    EXPECT_TRUE(reply.reading.risks.withholds_products || reply.reading.risks.about_risks) << question;
+  }
+}
+
+TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
+  const char* questions[] = {
+      "what should i drink with dinner",
+      "how do i make ginger tea with honey",
+      "what goes well with ginger",
+      "What is garlic good for?",
+  };
+  for (const char* question : questions) {
+    const Answer reply = answer(question);
+    EXPECT_FALSE(reply.reading.risks.about_risks) << question;
+    EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
+  }
+}
+
+// The lead agrees with the facts below it: never an all-clear over a caution about what was
+// asked, a count of cautions that the list shows, and "not the same" where one holds the other.
+TEST_F(ProductWithholding, LeadsAgreeWithTheirOwnFacts) {
+  for (const char* question : {"is ginger ok for someone on blood thinners", "Is ginger good for nausea?",
+                               "does ginger go with warfarin?"}) {
+    EXPECT_EQ(lead(question).find("None of them says otherwise"), std::string::npos) << question << ": " << lead(question);
+  }
+  EXPECT_EQ(lead("is curcumin the same thing as turmeric"), "They are not the same: turmeric contains curcumin.");
+  // The three cautions about warfarin are listed, and counted.
+  const std::string counted = lead("Can I take turmeric with warfarin?");
+  EXPECT_NE(counted.find("3 of them are cautions."), std::string::npos) << counted;
+}
+
+}  // namespace
+}  // namespace tolvaran::testing
