@@ -34,8 +34,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <span>
 #include <vector>
 
+#include "tools/wordnet/article_rules.h"
 #include "tools/wordnet/mass_kinds.h"
 #include "tools/wordnet/mass_noun_files.h"
 #include "tools/wordnet/name_uses.h"
@@ -46,13 +48,10 @@
 
 namespace tolvaran::wordnet {
 
-// kUntold and kUntoldMass: nothing tells the noun's count or article; a sentence names it as a
-// term where it can, and else counts it (kUntold) or leaves it bare (kUntoldMass, also a name's).
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold, kUntoldMass };
-
 class NounArticles {
  public:
-  explicit NounArticles(const Dictionary& dictionary);
+  // `rules` in the order they are asked (article_rules.h); the table outlives the object.
+  explicit NounArticles(const Dictionary& dictionary, std::span<const ArticleRule> rules = article_rules());
 
   // The article of `word`, a word of noun sense dictionary.synsets[synset]; kNone for a synset
   // out of range.
@@ -71,9 +70,16 @@ class NounArticles {
   // things ("The Balkan Wars are", "two wars ...").
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
- private:
-  // The article that the noun's own evidence tells, before the rule for instances.
-  Article reading(const Synset& sense, std::size_t synset, std::string_view word) const;
+  // The evidence that the article rules weigh.
+  const WordUses& uses() const { return uses_; }
+  const NameUses& names() const { return names_; }
+  const MassKinds& mass_kinds() const { return mass_kinds_; }
+  const ParticularDrugs& drugs() const { return drugs_; }
+  bool is_adjective(std::string_view lower) const { return adjectives_.contains(std::string(lower)); }
+  // A capitalised name of a people ("Mohawk"), as written.
+  bool is_people(std::string_view name) const { return peoples_.contains(std::string(name)); }
+  // A noun word written capitalised somewhere in the database ("Bible"), as written.
+  bool is_capitalised_noun(std::string_view word) const { return capitalised_nouns_.contains(std::string(word)); }
   // Whether `word` of `synset` is plural in form: by its singular, or by the database's label
   // where its own uses never count it ("bifocals", but "a headquarters").
   bool plural_in_form(std::size_t synset, std::string_view word) const;
@@ -148,8 +154,18 @@ class NounArticles {
   bool reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
+  // Whether a capitalised word reads as a name: not a kind of person ("a Canadian"), nor a trade
+  // name for a kind of counted thing, of artifacts or foods and defined as one ("a Loafer", "a
+  // low leather step-in shoe"), unless the used kinds of its broader term are stuff ("Viyella").
+  bool reads_as_name(const Synset& sense, std::size_t synset, std::string_view word,
+                     const std::vector<std::string>& definition) const;
+
+ private:
+  // The article that the rules tell, before the rule for instances.
+  Article reading(const Synset& sense, std::size_t synset, std::string_view word) const;
 
   const Dictionary& dictionary_;
+  const std::span<const ArticleRule> rules_;
   const PluralNouns plurals_;
   const WordUses uses_;
   const NameUses names_;

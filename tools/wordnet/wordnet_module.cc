@@ -151,8 +151,8 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary)
-      : dictionary_(dictionary), articles_(dictionary), uses_(dictionary) {}
+  DescriptionMaker(const Dictionary& dictionary, std::span<const ArticleRule> article_rules)
+      : dictionary_(dictionary), articles_(dictionary, article_rules), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -592,7 +592,7 @@ class DescriptionMaker {
 }  // namespace
 
 Result<writer::ModuleDescription> make_module_description(const Dictionary& dictionary, const ModuleOptions& options) {
-  return DescriptionMaker(dictionary).make(options);
+  return DescriptionMaker(dictionary, options.article_rules).make(options);
 }
 
 }  // namespace tolvaran::wordnet
