@@ -35,7 +35,6 @@ std::span<const ArticleRule> article_rules() {
       kPhraseAfterTheRule,
       kKinTakeTheRule,
       kStatedLawRule,
-      kDefinedAsActivityRule,
       kMassByDefinitionRule,
       kMassByAnotherSenseRule,
       kBareByFewUsesRule,

@@ -1,6 +1,7 @@
 #pragma once
-// The article rules of counting: nouns plural in form or named by a number of parts, and counted
-// nouns whose uses tell too little to count them in a sentence, which are named as terms.
+// The article rules of counting: nouns plural in form or named by a number of parts, counted nouns
+// whose uses tell too little to count them in a sentence (named as terms), and those their own
+// examples count.
 #include "tools/wordnet/article_rule.h"
 
 namespace tolvaran::wordnet {
@@ -9,7 +10,5 @@ extern const ArticleRule kShareRule;
 extern const ArticleRule kPluralInFormRule;
 extern const ArticleRule kUntoldCountRule;
 extern const ArticleRule kCountedByExamplesRule;
-extern const ArticleRule kBareAsOftenAsCountedRule;
-extern const ArticleRule kCountedByAnotherSenseRule;
 
 }  // namespace tolvaran::wordnet

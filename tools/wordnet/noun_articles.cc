@@ -85,6 +85,7 @@ NounArticles::NounArticles(const Dictionary& dictionary, std::span<const Article
     }
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
+    if (entry.pos == 'r') adverbs_.insert(ascii_lowered(entry.lemma));
   }
   for (const Synset& synset : dictionary.synsets) {
     // A people ("an Esselen", "a Mohawk"): a kind of person, not one person ("West").
@@ -142,6 +143,18 @@ bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::ve
   return std::any_of(broader.begin(), broader.end(), [&](std::size_t term) {
     return ascii_lowered(last_word(dictionary_.synsets[term].words[0])) == head;
   });
+}
+
+bool NounArticles::foreign_phrase(std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos) return false;
+  const std::string first = ascii_lowered(first_word(word));
+  return std::ranges::all_of(first, is_ascii_letter) && !is_word(first) && uses_.of(first).all == 0 &&
+         uses_.of(ascii_lowered(last_word(word))).all == 0;
+}
+
+bool NounArticles::is_word(std::string_view lower) const {
+  const std::string word(lower);
+  return uses_.is_noun(word) || adjectives_.contains(word) || verbs_.contains(word) || adverbs_.contains(word);
 }
 
 bool NounArticles::is_gerund(std::string_view lower) const {
@@ -388,6 +401,8 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
             (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
   }
   if (!plurals_.contains(word)) return false;
+  // A phrase of another language is the name of one thing: "Fieri facias is a kind of writ".
+  if (foreign_phrase(word)) return false;
   return plural_form_names_several(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
 }
 

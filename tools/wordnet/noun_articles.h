@@ -92,6 +92,12 @@ class NounArticles {
   // Whether a definition opens by counting the sense as one of its broader term's kind: "a
   // master's degree in arts and sciences" of "Master of Arts", a master's degree.
   bool defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const;
+  // Whether a noun of several words is a phrase of another language: its first word no word of the
+  // database, and neither it nor its last word used in the glosses ("fieri facias", "scire
+  // facias"; not "episcleral veins", nor "hooded ladies' tresses").
+  bool foreign_phrase(std::string_view word) const;
+  // Whether a lower-cased word of one word is a lemma of the database, of any part of speech.
+  bool is_word(std::string_view lower) const;
   // Whether a lower-cased word ending in "-ing" is a form of a verb of the database.
   bool is_gerund(std::string_view lower) const;
   // Whether the names of the instances of the sense's class take "the"; none where too few of
@@ -179,6 +185,7 @@ class NounArticles {
   std::unordered_set<std::string> capitalised_nouns_;     // noun words as written: "Bible", "Canberra"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
+  std::unordered_set<std::string> adverbs_;               // adverb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file
