@@ -501,9 +501,12 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective
     // ("placental", "thoroughbred"), whose uses are the adjective's, nor a name of several words,
     // whose uses are mostly another phrase's ("with small white flowers").
+    // Nor the stuff of an animal named after a kind defined by a plural: "swan's down", as "down",
+    // "soft fine feathers".
     const NounUses own = uses_.own(word);
     return !(word.find(' ') == std::string_view::npos && own.all >= kTellingUses && own.counted == 0 &&
-             own.bare > 0 && !adjectives_.contains(ascii_lowered(word)));
+             own.bare > 0 && !adjectives_.contains(ascii_lowered(word))) &&
+           !kind_of_animal_stuff(sense, word);
   }
   // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
   // whose counted uses count its kinds ("a vegetable oil such as palm oil").
@@ -614,6 +617,20 @@ std::vector<std::size_t> NounArticles::broader_nouns(const Synset& sense, bool w
 bool NounArticles::kind_of_counted_term(const Synset& sense) const {
   const std::vector<std::size_t> broader = broader_nouns(sense);
   return !broader.empty() && countable(broader.front(), dictionary_.synsets[broader.front()].words[0], 1);
+}
+
+bool NounArticles::kind_of_animal_stuff(const Synset& sense, std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos || uses_.own(word).counted > 0) return false;
+  // A part of an animal ("down of the swan", part of a swan), not a kind of animal.
+  if (!has_pointer(sense, "#p")) return false;
+  const std::string last = ascii_lowered(last_word(word));
+  for (const std::size_t broader : broader_nouns(sense)) {
+    const Synset& term = dictionary_.synsets[broader];
+    if (ascii_lowered(term.words[0]) != last) continue;
+    const std::string head = definition_head(term);
+    return !starts_counted(definition_words(term)) && !head.empty() && uses_.is_plural_form(head);
+  }
+  return false;
 }
 
 bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const {

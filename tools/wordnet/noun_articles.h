@@ -158,6 +158,10 @@ class NounArticles {
   // which is a mass noun by its definition: "naval weaponry", "weaponry for warships", as
   // "weaponry", "weapons considered collectively".
   bool reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const;
+  // Whether an animal's noun of several words, never counted, is a part of an animal that ends in
+  // the word of its broader term, defined by a plural: "swan's down", part of a swan and a kind of
+  // "down", "soft fine feathers".
+  bool kind_of_animal_stuff(const Synset& sense, std::string_view word) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
   // Whether a capitalised word reads as a name: not a kind of person ("a Canadian"), nor a trade
