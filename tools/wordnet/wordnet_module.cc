@@ -503,7 +503,10 @@ class DescriptionMaker {
     if (sense.pos != 'n') return Article::kNone;
     switch (reading) {
       case SideReading::kOwn: return articles_.article(synset, word);
-      case SideReading::kStuff: return Article::kNone;
+      // Stuff is bare, but for one thing of its kind the glosses name after "the" ("The dura mater
+      // is a substance in a tentorium", as "the dura mater is a kind of meninx").
+      case SideReading::kStuff:
+        return articles_.article(synset, word) == Article::kDefinite ? Article::kDefinite : Article::kNone;
       case SideReading::kHolder:
         return sense.lex_file == kNounFood || sense.lex_file == kNounSubstance ? Article::kNone
                                                                                 : articles_.article(synset, word);
