@@ -25,8 +25,6 @@ bool counted_by_many_uses(const NounUses& uses) {
 // as its broader term is.
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
-// Uses after "the" that tell a noun of several words, used seldom, names one thing.
-constexpr std::uint32_t kTellingPhraseUses = 2;
 // Kin of several words read as "the" when two in three of those that tell take it.
 constexpr std::uint32_t kKinTheShare = 2;
 constexpr std::uint32_t kKinTheWhole = 3;
@@ -148,7 +146,10 @@ bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::ve
 bool NounArticles::foreign_phrase(std::string_view word) const {
   if (word.find(' ') == std::string_view::npos) return false;
   const std::string first = ascii_lowered(first_word(word));
-  return std::ranges::all_of(first, is_ascii_letter) && !is_word(first) && uses_.of(first).all == 0 &&
+  // An English inflection ("letters of administration", "baked goods") is no foreign word, though
+  // the database may not hold its lemma.
+  const bool inflected = first.ends_with('s') || first.ends_with("ed") || first.ends_with(kGerundEnding);
+  return std::ranges::all_of(first, is_ascii_letter) && !inflected && !is_word(first) && uses_.of(first).all == 0 &&
          uses_.of(ascii_lowered(last_word(word))).all == 0;
 }
 

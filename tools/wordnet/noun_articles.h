@@ -93,8 +93,8 @@ class NounArticles {
   // master's degree in arts and sciences" of "Master of Arts", a master's degree.
   bool defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const;
   // Whether a noun of several words is a phrase of another language: its first word no word of the
-  // database, and neither it nor its last word used in the glosses ("fieri facias", "scire
-  // facias"; not "episcleral veins", nor "hooded ladies' tresses").
+  // database nor an English inflection, and neither it nor its last word used in the glosses
+  // ("fieri facias", "scire facias"; not "episcleral veins", nor "hooded ladies' tresses").
   bool foreign_phrase(std::string_view word) const;
   // Whether a lower-cased word of one word is a lemma of the database, of any part of speech.
   bool is_word(std::string_view lower) const;

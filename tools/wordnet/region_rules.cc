@@ -12,8 +12,6 @@
 namespace tolvaran::wordnet {
 namespace {
 
-// Uses after "the" that tell a noun of several words, used seldom, names one thing.
-constexpr std::uint32_t kTellingPhraseUses = 2;
 // A word the glosses use only after "the" takes it on this many uses.
 constexpr std::uint32_t kAllDefiniteUses = 3;
 // Heads of the names of one stated theory or law.
