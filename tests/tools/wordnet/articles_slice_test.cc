@@ -100,14 +100,11 @@ TEST(ArticlesSliceTest, TheMissesReadRight) {
   }
 }
 
-// Each rule of the table decides some statement of the slice: leaving it out changes what is
-// written. The rule for bare uses that may be another sense's reads a lexicographer file as a
-// whole, which a slice this small cannot hold; the hand-made dictionaries of the article tests
-// (named_nouns_test: "rubbing") tell it.
+// Each rule of the table decides some statement about the listed senses: leaving it out changes
+// what is written.
 TEST(ArticlesSliceTest, EveryRuleDecidesSomeStatement) {
   const std::vector<std::string> all = slice_sense_statements(article_rules());
   for (const ArticleRule& rule : article_rules()) {
-    if (rule.name == "mass_by_another_sense") continue;
     const std::vector<ArticleRule> without = article_rules_without(rule.name);
     EXPECT_NE(slice_sense_statements(without), all) << rule.name << " decides nothing in the slice";
   }

@@ -4,22 +4,26 @@
 usage: cut_slice.py <wordnet-dict-folder> <senses.txt> <out-folder>
 
 senses.txt lists one noun sense a line, "word" for its first sense or "word offset"; '#' starts a
-comment. The slice holds each sense, the synsets its pointers reach, its broader terms up to the
-top, the other kinds of its broader terms and instances of its classes, and the glosses that use
-its words, its head word and its broader terms' words (at most CAP of each), so that the
-glosses' uses the article rules count read about as they do in the whole database. Pointers to
-synsets outside the slice are left out; index lines list the slice's senses only.
+comment. The slice holds each sense, the other senses of its words, the synsets its pointers
+reach, its broader terms up to the top, the other kinds of its broader terms and instances of its
+classes, the glosses that use its words, its head word and its broader terms' words (at most CAP
+and BROADER_CAP of each), and the nouns of FILE_NOUNS, so that the glosses' uses the article
+rules count read about as they do in the whole database. Pointers to synsets outside the slice
+are left out; index lines list the slice's senses only.
 """
 import re
 import sys
 from pathlib import Path
 
-CAP = 15      # glosses kept per word of a sense
+CAP = 15  # glosses kept per word of a sense
 BROADER_CAP = 3  # glosses kept per word of a broader term
-KIN = 6      # other kinds or instances kept per broader term
+KIN = 6  # other kinds or instances kept per broader term
 # Lexicographer files whose nouns the rules read as a whole (mass_noun_files.h): so many of their
-# one-sense nouns, used in one to three glosses, are kept with those glosses.
-FILE_NOUNS = {"05": 60, "27": 60}
+# one-sense nouns, defined counted ("a ...") or not, used in one to three glosses, are kept with
+# those glosses.
+FILE_NOUNS = {("05", False): 45, ("05", True): 30,   # noun.animal
+              ("26", False): 45,                      # noun.state
+              ("27", False): 45, ("27", True): 30}   # noun.substance
 POS = {"n": "noun", "v": "verb", "a": "adj", "r": "adv"}
 EXCEPTIONS = {"noun": "noun.exc", "verb": "verb.exc", "adj": "adj.exc", "adv": "adv.exc"}
 
@@ -85,6 +89,12 @@ def main():
     for offset in targets:
         synset = data["n"][offset]
         add("n", offset)
+        # The word's other senses, whose uses the glosses' may be ("copper" the metal).
+        for w in synset["words"]:
+            entry = index.get(("n", w.lower()))
+            if entry:
+                for other in entry.split()[-int(entry.split()[2]):]:
+                    add("n", other)
         words.update(w.replace("_", " ") for w in synset["words"])
         for symbol, target, _, _, pos in synset["pointers"]:
             add(pos, target)
@@ -122,14 +132,15 @@ def main():
         for p, o in found[:caps[w]]:
             add(p, o)
 
-    for lex_file, wanted in FILE_NOUNS.items():
+    for (lex_file, counted), wanted in FILE_NOUNS.items():
         taken = 0
         for (ip, lemma), line in sorted(index.items()):
             t = line.split()
             if taken == wanted or ip != "n" or t[2] != "1" or "_" in lemma or not lemma.isalpha():
                 continue
             offset = t[-1]
-            if data["n"][offset]["t"][1] != lex_file:
+            gloss = data["n"][offset]["gloss"].lower().lstrip("(")
+            if data["n"][offset]["t"][1] != lex_file or gloss.startswith(("a ", "an ", "one ")) != counted:
                 continue
             uses = [u for u in tokens.get(lemma, []) if u != ("n", offset)]
             if 1 <= len(uses) <= 3:
