@@ -63,27 +63,33 @@ std::vector<std::string> slice_sense_statements(std::span<const ArticleRule> rul
   return statements;
 }
 
-// With TOLVARAN_REWRITE_SLICE_STATEMENTS set, the statements written become the expected ones:
-// after a change to the rules, `git diff` then shows what it changed.
-TEST(ArticlesSliceTest, WritesTheExpectedStatements) {
-  const std::vector<std::string> written = slice_sense_statements(article_rules());
-  if (std::getenv("TOLVARAN_REWRITE_SLICE_STATEMENTS") != nullptr) {
-    std::ofstream out(kArticlesSlice + "/statements.txt");
-    for (const std::string& statement : written) out << statement << '\n';
-  }
-  const std::vector<std::string> expected = read_slice_lines(kArticlesSlice + "/statements.txt");
-  ASSERT_FALSE(expected.empty());
-  // The statements that differ, each once, read better than two long lists.
+// The expected statements that `written` lacks.
+std::vector<std::string> missing_from(const std::vector<std::string>& written) {
+  const std::set<std::string> have(written.begin(), written.end());
   std::vector<std::string> missing;
-  std::vector<std::string> extra;
-  std::ranges::set_difference(std::set(expected.begin(), expected.end()), std::set(written.begin(), written.end()),
-                              std::back_inserter(missing));
-  std::ranges::set_difference(std::set(written.begin(), written.end()), std::set(expected.begin(), expected.end()),
-                              std::back_inserter(extra));
-  EXPECT_TRUE(missing.empty() && extra.empty())
-      << "expected but not written:\n  " << fmt::format("{}", fmt::join(missing, "\n  "))
-      << "\nwritten but not expected:\n  " << fmt::format("{}", fmt::join(extra, "\n  "));
-  EXPECT_EQ(written, expected);
+  for (const std::string& statement : read_slice_lines(kArticlesSlice + "/statements.txt")) {
+    if (!have.contains(statement)) missing.push_back(statement);
+  }
+  return missing;
+}
+
+// statements.txt holds those of the statements written about the listed senses that the module of
+// the whole database writes too: the slice lacks some evidence of the whole, and what it then
+// reads otherwise is no statement to keep. With TOLVARAN_REWRITE_SLICE_STATEMENTS naming a file of
+// the whole module's statements (wordnet-statements), the test writes it anew.
+TEST(ArticlesSliceTest, WritesTheStatementsOfTheWholeModule) {
+  const std::vector<std::string> written = slice_sense_statements(article_rules());
+  if (const char* whole = std::getenv("TOLVARAN_REWRITE_SLICE_STATEMENTS")) {
+    const std::vector<std::string> lines = read_slice_lines(whole);
+    const std::set<std::string> real(lines.begin(), lines.end());
+    std::ofstream out(kArticlesSlice + "/statements.txt");
+    for (const std::string& statement : written) {
+      if (real.contains(statement)) out << statement << '\n';
+    }
+  }
+  ASSERT_FALSE(read_slice_lines(kArticlesSlice + "/statements.txt").empty());
+  const std::vector<std::string> missing = missing_from(written);
+  EXPECT_TRUE(missing.empty()) << "not written:\n  " << fmt::format("{}", fmt::join(missing, "\n  "));
 }
 
 TEST(ArticlesSliceTest, TheMissesReadRight) {
@@ -100,13 +106,11 @@ TEST(ArticlesSliceTest, TheMissesReadRight) {
   }
 }
 
-// Each rule of the table decides some statement about the listed senses: leaving it out changes
-// what is written.
+// Each rule of the table decides some of the expected statements: leaving it out loses one.
 TEST(ArticlesSliceTest, EveryRuleDecidesSomeStatement) {
-  const std::vector<std::string> all = slice_sense_statements(article_rules());
   for (const ArticleRule& rule : article_rules()) {
     const std::vector<ArticleRule> without = article_rules_without(rule.name);
-    EXPECT_NE(slice_sense_statements(without), all) << rule.name << " decides nothing in the slice";
+    EXPECT_FALSE(missing_from(slice_sense_statements(without)).empty()) << rule.name << " decides nothing in the slice";
   }
 }
 
