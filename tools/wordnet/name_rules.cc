@@ -6,12 +6,11 @@
 #include "tools/wordnet/lexicographer_files.h"
 #include "tools/wordnet/noun_articles.h"
 #include "tools/wordnet/noun_definition.h"
+#include "tools/wordnet/rule_answers.h"
 #include "tools/wordnet/word_uses.h"
 
 namespace tolvaran::wordnet {
 namespace {
-
-bool several_words(std::string_view word) { return word.find(' ') != std::string_view::npos; }
 
 // What tells whether a name takes "the", in the order it is asked: the glosses' uses of the name,
 // else the names of its class, else its form.
@@ -51,7 +50,7 @@ NameClues name_clues(const NounArticles& articles, const NounCase& noun) {
   if (!peoples_name) clues.by_uses = articles.names().takes_the(word, sense.lex_file == kNounPerson);
   // The head of "X of Y" is X's last word ("Wonders").
   const std::string head = ascii_lowered(head_word(word));
-  clues.plural_head = clues.proper && ((several_words(word) && !starts_counted(noun.definition) &&
+  clues.plural_head = clues.proper && ((of_several_words(word) && !starts_counted(noun.definition) &&
                                         uses.is_plural_form(head)) ||
                                        articles.group_of_one_plural(sense, word));
   clues.one_of_y = clues.proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
@@ -63,17 +62,15 @@ NameClues name_clues(const NounArticles& articles, const NounCase& noun) {
     clues.by_class = articles.class_takes_the(sense);
   }
   const std::string_view last = last_word(word);
-  clues.named_body = clues.proper && sense.lex_file == kNounGroup && several_words(word) &&
+  clues.named_body = clues.proper && sense.lex_file == kNounGroup && of_several_words(word) &&
                      uses.is_noun(ascii_lowered(last)) && !articles.is_capitalised_noun(last) &&
                      (word.find(" and ") == std::string_view::npos || word.find(" of ") != std::string_view::npos);
   return clues;
 }
 
-std::optional<Article> definite_if(bool holds) {
-  return holds ? std::optional<Article>(Article::kDefinite) : std::nullopt;
-}
+std::optional<Article> definite_if(bool holds) { return article_if(holds, Article::kDefinite); }
 
-std::optional<Article> none_if(bool holds) { return holds ? std::optional<Article>(Article::kNone) : std::nullopt; }
+std::optional<Article> none_if(bool holds) { return article_if(holds, Article::kNone); }
 
 // Whether the name is one of its kind whose form alone tells its "the" (NameClues).
 template <bool NameClues::*form>
@@ -161,12 +158,12 @@ const ArticleRule kUntoldNameRule{
       const std::string_view word = noun.word;
       const std::uint32_t file = noun.sense.lex_file;
       // Places are mostly named without it, as their class's names are ("Park Avenue").
-      const bool untold = clues.one_of_its_kind && clues.proper && !clues.by_uses && several_words(word) &&
+      const bool untold = clues.one_of_its_kind && clues.proper && !clues.by_uses && of_several_words(word) &&
                           file != kNounLocation && file != kNounPerson && articles.uses().own(word).all == 0 &&
                           articles.uses().is_noun(ascii_lowered(head_word(word))) &&
                           !articles.is_capitalised_noun(head_word(word)) &&
                           !articles.defined_as_one_of_its_kind(noun.sense, noun.definition);
-      return untold ? std::optional<Article>(Article::kUntoldMass) : std::nullopt;
+      return article_if(untold, Article::kUntoldMass);
     }};
 
 const ArticleRule kProperNameRule{
@@ -177,7 +174,7 @@ const ArticleRule kBinomialRule{
     "binomial", "a binomial whose second word is no noun is bare: \"Sarcoscypha coccinea\" (not \"a Rhodesian ridgeback\")",
     [](const NounArticles& articles, const NounCase& noun) {
       const std::string last = ascii_lowered(last_word(noun.word));
-      return none_if(noun.name && several_words(noun.word) && !articles.uses().is_noun(last) &&
+      return none_if(noun.name && of_several_words(noun.word) && !articles.uses().is_noun(last) &&
                      !articles.is_adjective(ascii_lowered(first_word(noun.word))) &&
                      !articles.uses().is_plural_form(last));
     }};

@@ -1,6 +1,8 @@
 #pragma once
 // The article a noun takes as the subject or object of a sentence, by the dictionary's own
-// evidence rather than by lists of words:
+// evidence rather than by lists of words. The first rule of an ordered table that answers tells
+// it (article_rules.h, the rules in files by family); the rule for instances applies last. In
+// short:
 //  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera", "Diomedeidae"
 //    beside "family Diomedeidae", and so "division Eubacteria") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
@@ -67,7 +69,8 @@ class NounArticles {
   // a game, a disease, a substance, a measure or a field plural in form is one thing ("Darts is a
   // kind of board game", "Measles is", "Physics is"), unless the database labels the sense as
   // used in the plural; so is a name ("Waters is") but for one plural in form defined as several
-  // things ("The Balkan Wars are", "two wars ...").
+  // things ("The Balkan Wars are", "two wars ..."), and a phrase of another language ("Fieri
+  // facias is").
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
   // The evidence that the article rules weigh.

@@ -20,7 +20,7 @@ constexpr auto kStatedLaws = std::to_array<std::string_view>({"theory", "hypothe
 // Whether the glosses' "the" may tell of the noun: a common noun, not stuff ("earth" stays bare)
 // nor a person or an animal.
 bool may_be_one_of_a_kind(const NounArticles& articles, const NounCase& noun) {
-  return !is_capitalised(noun.word) && !names_stuff(articles, noun) && !of_a_counted_kind(noun);
+  return !is_capitalised(noun.word) && !is_stuff(articles, noun) && !of_a_counted_kind(noun);
 }
 
 // Of an artifact, a plant or an attribute the glosses speak of the one at hand ("the front door"

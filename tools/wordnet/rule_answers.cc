@@ -5,7 +5,7 @@
 
 namespace tolvaran::wordnet {
 
-bool names_stuff(const NounArticles& articles, const NounCase& noun) {
+bool is_stuff(const NounArticles& articles, const NounCase& noun) {
   return noun.sense.lex_file == kNounSubstance || noun.sense.lex_file == kNounFood ||
          articles.drugs().contains(noun.synset);
 }

@@ -14,7 +14,7 @@ inline std::optional<Article> article_if(bool holds, Article article) {
 inline bool of_several_words(std::string_view word) { return word.find(' ') != std::string_view::npos; }
 
 // Whether the noun names stuff: a substance, a food or a particular drug ("earth", "warfarin").
-bool names_stuff(const NounArticles& articles, const NounCase& noun);
+bool is_stuff(const NounArticles& articles, const NounCase& noun);
 // Whether the noun is of a kind always counted: persons and animals.
 bool of_a_counted_kind(const NounCase& noun);
 // NounArticles::countable, asked once per noun.
