@@ -8,8 +8,9 @@ namespace tolvaran::wordnet {
 const ArticleRule kMassByAnotherSenseRule{
     "mass_by_another_sense", "bare uses may be another sense's: \"rubbing\" the copy, used bare as the act is",
     [](const NounArticles& articles, const NounCase& noun) {
-      return article_if(!is_countable(articles, noun) && articles.misread_by_another_sense(noun.sense, noun.word, false),
-                        Article::kUntoldMass);
+      return article_if(
+          !is_countable(articles, noun) && articles.misread_by_another_sense(noun.sense, noun.word, false),
+          Article::kUntoldMass);
     }};
 
 const ArticleRule kBareAsOftenAsCountedRule{

@@ -84,7 +84,9 @@ std::optional<Article> name_by_form(const NounArticles& articles, const NounCase
 
 const ArticleRule kOwnArticleRule{
     "own_article", "a word that carries its article takes no other: \"the halt\", \"the devil\"",
-    [](const NounArticles&, const NounCase& noun) { return none_if(ascii_lowered(noun.word).starts_with(kOwnArticle)); }};
+    [](const NounArticles&, const NounCase& noun) {
+      return none_if(ascii_lowered(noun.word).starts_with(kOwnArticle));
+    }};
 
 const ArticleRule kScientificNameRule{
     "scientific_name", "a scientific name is bare: \"Phyllostomus hastatus\", \"genus Monstera\", \"Diomedeidae\"",
@@ -131,7 +133,8 @@ const ArticleRule kNameUsedWithTheRule{
     }};
 
 const ArticleRule kClassNamesTakeTheRule{
-    "class_names_take_the", "a name never used takes \"the\" where its class's names do: \"the Zambezi\", as \"the Nile\"",
+    "class_names_take_the",
+    "a name never used takes \"the\" where its class's names do: \"the Zambezi\", as \"the Nile\"",
     [](const NounArticles& articles, const NounCase& noun) {
       if (!noun.name) return std::optional<Article>();
       return definite_if(name_clues(articles, noun).by_class == true);
@@ -146,7 +149,8 @@ const ArticleRule kNameOfYRule{
     name_by_form<&NameClues::one_of_y>};
 
 const ArticleRule kNamedBodyRule{
-    "named_body", "a group named by capitalised words ending in a common noun takes \"the\": \"the Air Combat Command\"",
+    "named_body",
+    "a group named by capitalised words ending in a common noun takes \"the\": \"the Air Combat Command\"",
     name_by_form<&NameClues::named_body>};
 
 const ArticleRule kUntoldNameRule{
@@ -168,10 +172,13 @@ const ArticleRule kUntoldNameRule{
 
 const ArticleRule kProperNameRule{
     "proper_name", "a proper name is bare: \"Canberra\", \"Line of Control\"",
-    [](const NounArticles&, const NounCase& noun) { return none_if(noun.name && is_capitalised(last_word(noun.word))); }};
+    [](const NounArticles&, const NounCase& noun) {
+      return none_if(noun.name && is_capitalised(last_word(noun.word)));
+    }};
 
 const ArticleRule kBinomialRule{
-    "binomial", "a binomial whose second word is no noun is bare: \"Sarcoscypha coccinea\" (not \"a Rhodesian ridgeback\")",
+    "binomial",
+    "a binomial whose second word is no noun is bare: \"Sarcoscypha coccinea\" (not \"a Rhodesian ridgeback\")",
     [](const NounArticles& articles, const NounCase& noun) {
       const std::string last = ascii_lowered(last_word(noun.word));
       return none_if(noun.name && of_several_words(noun.word) && !articles.uses().is_noun(last) &&

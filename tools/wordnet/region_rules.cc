@@ -40,7 +40,8 @@ bool phrase_read_by_the(const NounArticles& articles, const NounCase& noun) {
 }  // namespace
 
 const ArticleRule kOneOfAKindRule{
-    "one_of_a_kind", "a noun the glosses use mostly after \"the\" and never count takes it: \"the sun\", \"the cervix\"",
+    "one_of_a_kind",
+    "a noun the glosses use mostly after \"the\" and never count takes it: \"the sun\", \"the cervix\"",
     [](const NounArticles& articles, const NounCase& noun) {
       const NounUses uses = articles.uses().of(noun.word);
       if (!may_be_one_of_a_kind(articles, noun) || !articles.seldom_counted(noun.word, uses) ||
@@ -52,7 +53,8 @@ const ArticleRule kOneOfAKindRule{
     }};
 
 const ArticleRule kOnlyAfterTheRule{
-    "only_after_the", "a word the glosses use only after \"the\" takes it on a few uses: \"the ionosphere\", \"the offing\"",
+    "only_after_the",
+    "a word the glosses use only after \"the\" takes it on a few uses: \"the ionosphere\", \"the offing\"",
     [](const NounArticles& articles, const NounCase& noun) {
       // Not a part of the body ("the scapula" of a skeleton).
       const NounUses uses = articles.uses().of(noun.word);
@@ -83,7 +85,8 @@ const ArticleRule kKinTakeTheRule{
     }};
 
 const ArticleRule kStatedLawRule{
-    "stated_law", "a theory or law defined as the one it is takes \"the\": \"the wave theory\", \"the law of gravitation\"",
+    "stated_law",
+    "a theory or law defined as the one it is takes \"the\": \"the wave theory\", \"the law of gravitation\"",
     [](const NounArticles&, const NounCase& noun) {
       const std::string head = ascii_lowered(head_word(noun.word));
       const std::vector<std::string>& definition = noun.definition;
