@@ -6,6 +6,7 @@
 #include "base/text/ascii.h"
 #include "tools/wordnet/gloss_text.h"
 #include "tools/wordnet/lexicographer_files.h"
+#include "tools/wordnet/noun_definition.h"
 #include "tools/wordnet/word_uses.h"
 
 namespace tolvaran::wordnet {
@@ -24,10 +25,6 @@ bool counted_by_many_uses(const NounUses& uses) {
 // as its broader term is.
 constexpr std::uint32_t kRareCountShare = 20;
 constexpr std::uint32_t kWeakUses = 5;
-// Uses after "the" that tell a noun of several words, used seldom, names one thing.
-constexpr std::uint32_t kTellingPhraseUses = 2;
-// A word the glosses use only after "the" takes it on this many uses.
-constexpr std::uint32_t kAllDefiniteUses = 3;
 // Kin of several words read as "the" when two in three of those that tell take it.
 constexpr std::uint32_t kKinTheShare = 2;
 constexpr std::uint32_t kKinTheWhole = 3;
@@ -40,229 +37,12 @@ constexpr std::uint32_t kClassShareTaking = 3;
 constexpr std::uint32_t kClassShareWhole = 5;
 constexpr int kDeepestBroaderTerm = 20;
 
-// Definitions that name an activity, a field or a condition rather than a thing: "the process of
-// administering medication", "the branch of medicine that ...", "the state of being pregnant".
-// Not "the act of", which names one act as often as the activity ("a ruff": "the act of taking a
-// trick with a trump"; "a kick").
-constexpr auto kUncountedHeads = std::to_array<std::string_view>({"process", "activity", "practice", "science",
-                                                                  "study", "branch", "art", "business", "state",
-                                                                  "quality", "condition"});
-// Endings of nouns of activities and qualities, mass nouns when the glosses never count them
-// ("roentgenography", "electrolysis", "adeptness", "appalling").
-constexpr auto kUncountedEndings = std::to_array<std::string_view>(
-    {"ing", "ness", "ity", "ism", "ology", "graphy", "sis", "ence", "ance", "tion", "ment"});
-// An ending in "-ing" is an activity's only on a verb's form: "mainspring" and "earring" count.
-// Heads of the names of one stated theory or law.
-constexpr auto kStatedLaws = std::to_array<std::string_view>({"theory", "hypothesis", "principle", "law"});
-constexpr std::string_view kGerundEnding = "ing";
-constexpr std::size_t kShortestVerbStem = 3;
-constexpr std::string_view kOwnArticle = "the ";
-
-// The definition's words, after a leading topic in parentheses ("(embryology) the repeated division").
-std::vector<std::string> definition_words(const Synset& synset) {
-  std::string definition = ascii_lowered(gloss_definition(synset.gloss));
-  if (definition.starts_with('(')) {
-    const std::size_t close = definition.find(')');
-    definition = close == std::string::npos ? "" : definition.substr(close + 1);
-  }
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < definition.size() && words.size() < 4;) {
-    const std::size_t start = definition.find_first_not_of(' ', i);
-    if (start == std::string::npos) break;
-    const std::size_t end = std::min(definition.find(' ', start), definition.size());
-    words.push_back(definition.substr(start, end - start));
-    i = end;
-  }
-  return words;
-}
-
-// Whether a definition speaks of the earth: "of the Earth", "the earth's surface".
-bool of_the_earth(std::string_view definition) {
-  const std::string lower = ascii_lowered(definition);
-  return lower.find("of the earth") != std::string::npos || lower.find("the earth's") != std::string::npos;
-}
-
-bool is_number(std::string_view word) {
-  constexpr auto kNumbers = std::to_array<std::string_view>(
-      {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"});
-  return (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) ||
-         std::find(kNumbers.begin(), kNumbers.end(), word) != kNumbers.end();
-}
-
-// Whether a measure's name is a fraction or share, a number of parts: "one-fifth", "two-thirds",
-// "fifty percent" (but "a six-footer", a person).
-bool names_a_share(std::string_view word) {
-  constexpr auto kTens = std::to_array<std::string_view>({"twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-                                                          "eighty", "ninety", "hundred"});
-  const std::string_view first = word.substr(0, word.find_first_of("- "));
-  return first.size() < word.size() &&
-         (first == "one" || is_number(first) || std::find(kTens.begin(), kTens.end(), first) != kTens.end());
-}
-
-// Whether a person is defined as one by kin or as a personification, and not as one of a kind:
-// "son of Odin", "ancient personification of the sea" (Pontus), but "a supporter of the Orleans
-// branch ... descended from a younger brother".
-bool defined_by_kin(const Synset& sense, const std::vector<std::string>& definition) {
-  if (definition.empty() || definition[0] == "a" || definition[0] == "an" || definition[0] == "any") return false;
-  const std::string text = ascii_lowered(gloss_definition(sense.gloss));
-  constexpr auto kKin = std::to_array<std::string_view>({"son of ", "daughter of ", "father of ", "mother of ",
-                                                        "wife of ", "husband of ", "brother of ", "sister of ",
-                                                        "personification"});
-  return std::any_of(kKin.begin(), kKin.end(), [&](std::string_view kin) {
-    const std::size_t at = text.find(kin);
-    return at != std::string::npos && (at == 0 || text[at - 1] == ' ');
-  });
-}
-
-// Whether a definition opens "one of the" and a number: "one of the three Graces", "one of the 7
-// Pleiades" define one named member of a counted group, no kind of person.
-bool one_of_a_numbered_group(const std::vector<std::string>& definition) {
-  return definition.size() >= 4 && definition[0] == "one" && definition[1] == "of" && definition[2] == "the" &&
-         is_number(definition[3]);
-}
-
-// The head of a definition's first noun phrase, lower-cased: its last word before a word that
-// ends the phrase, punctuation or a participle ("electromagnetic radiation that can produce",
-// "dried coriander seeds used whole"); empty when the definition opens with an article.
-std::string definition_head(const Synset& synset) {
-  std::string definition = ascii_lowered(gloss_definition(synset.gloss));
-  if (definition.starts_with('(')) {
-    const std::size_t close = definition.find(')');
-    definition = close == std::string::npos ? "" : definition.substr(close + 1);
-  }
-  std::string head;
-  bool first = true;
-  for (std::size_t i = 0; i < definition.size();) {
-    const char c = definition[i];
-    if (c == ' ') {
-      ++i;
-      continue;
-    }
-    if (!is_ascii_letter(c)) break;
-    std::size_t end = i;
-    while (end < definition.size() && (is_ascii_letter(definition[end]) || definition[end] == '-' ||
-                                       definition[end] == '\'')) {
-      ++end;
-    }
-    const std::string_view word = std::string_view(definition).substr(i, end - i);
-    i = end;
-    if (first && word == "the") {
-      first = false;
-      continue;
-    }
-    const bool participle = !head.empty() && (word.ends_with("ing") || word.ends_with("ed"));
-    if (ends_noun_phrase(word) || participle) break;
-    head = word;
-    first = false;
-  }
-  return head;
-}
-
-bool has_uncounted_ending(std::string_view lower) {
-  return std::any_of(kUncountedEndings.begin(), kUncountedEndings.end(), [lower](std::string_view ending) {
-    return lower.ends_with(ending) && lower.size() > ending.size();
-  });
-}
-
-bool starts_counted(const std::vector<std::string>& words) {
-  return !words.empty() && (words[0] == "a" || words[0] == "an" || words[0] == "one");
-}
-
-bool names_uncounted(const std::vector<std::string>& words) {
-  const std::size_t head = !words.empty() && words[0] == "the" ? 1 : 0;
-  return words.size() > head + 1 && words[head + 1] == "of" &&
-         std::find(kUncountedHeads.begin(), kUncountedHeads.end(), words[head]) != kUncountedHeads.end();
-}
-
-// "people who are brave", "the people of the Netherlands".
-bool names_people(const std::vector<std::string>& words) {
-  const std::size_t head = !words.empty() && words[0] == "the" ? 1 : 0;
-  return words.size() > head && words[head] == "people";
-}
-
-// Whether a definition's first clause ends by naming things taken together: "weapons considered
-// collectively", "objet d'art collectively (especially fine antiques)"; not "petals of a flower
-// that collectively form", nor a later clause ("the part of the foot ...; the bones of the ankle
-// and heel collectively").
-bool defined_collectively(const Synset& sense) {
-  constexpr std::string_view kCollectively = " collectively";
-  const std::string definition = ascii_lowered(gloss_definition(sense.gloss));
-  const std::string_view clause = std::string_view(definition).substr(0, definition.find(';'));
-  const std::size_t at = clause.find(kCollectively);
-  if (at == std::string_view::npos) return false;
-  const std::string_view rest = clause.substr(at + kCollectively.size());
-  return rest.find_first_not_of(' ') == std::string_view::npos || rest.starts_with(" (") || rest.starts_with(',');
-}
-
-bool is_capitalised(std::string_view word) { return !word.empty() && word[0] >= 'A' && word[0] <= 'Z'; }
-
-std::string_view first_word(std::string_view noun) { return noun.substr(0, noun.find(' ')); }
-
-// A capitalised possessive before a noun: "Hodgkin's disease", "Kepler's second law".
-bool is_eponym(std::string_view noun) {
-  const std::string_view first = first_word(noun);
-  return first.size() < noun.size() && is_capitalised(first) && first.ends_with("'s");
-}
-
-// Files of things counted one by one, whatever their name.
-bool counted_one_by_one(std::uint32_t lex_file) {
-  for (const std::uint32_t file : {kNounAnimal, kNounArtifact, kNounBody, kNounFood, kNounGroup, kNounLocation,
-                                   kNounObject, kNounPerson, kNounPlant}) {
-    if (lex_file == file) return true;
-  }
-  return false;
-}
-
-// Files whose nouns plural in form name several things ("Assets are", "Credentials are", "Hard
-// times are"): all but those of games ("Darts is"), diseases ("Measles is"), substances ("Copper
-// pyrites is") and measures ("15 minutes is").
-bool plural_form_names_several(std::uint32_t lex_file) {
-  return lex_file != kNounAct && lex_file != kNounState && lex_file != kNounSubstance && lex_file != kNounQuantity;
-}
-
-// Whether a gloss speaks of several things that `plural` names, within a few words after "of": "a
-// group of five large, interconnected lakes" (the Great Lakes), "a chain of small islands".
-constexpr std::size_t kGatheringReach = 5;
-
-bool gathers(std::string_view gloss, std::string_view plural) {
-  const std::vector<std::string> words = lower_case_words(gloss_definition(gloss));
-  const std::string wanted = ascii_lowered(plural);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (words[i] != wanted) continue;
-    for (std::size_t j = i > kGatheringReach ? i - kGatheringReach : 0; j < i; ++j) {
-      if (words[j] == "of") return true;
-    }
-  }
-  return false;
-}
-
-// Whether an example of the sense opens with the noun itself before a verb, as only a mass noun
-// or a name can: "soul was politically significant during the Civil Rights movement".
-constexpr auto kClauseVerbs = std::to_array<std::string_view>(
-    {"is", "was", "has", "had", "can", "could", "will", "would", "may", "might", "must", "should", "does", "did"});
-
-bool example_opens_bare(std::string_view examples, std::string_view noun) {
-  const std::string lower = ascii_lowered(examples);
-  const std::string opening = ascii_lowered(noun) + " ";
-  for (std::size_t quote = lower.find('"'); quote != std::string::npos; quote = lower.find('"', quote + 1)) {
-    const std::string_view example = std::string_view(lower).substr(quote + 1);
-    if (!example.starts_with(opening)) continue;
-    const std::string_view rest = example.substr(opening.size());
-    const std::string_view verb = rest.substr(0, rest.find(' '));
-    if (std::find(kClauseVerbs.begin(), kClauseVerbs.end(), verb) != kClauseVerbs.end()) return true;
-  }
-  return false;
-}
-
-bool has_pointer(const Synset& synset, std::string_view symbol) {
-  return std::any_of(synset.pointers.begin(), synset.pointers.end(),
-                     [symbol](const Pointer& pointer) { return pointer.symbol == symbol; });
-}
 
 }  // namespace
 
-NounArticles::NounArticles(const Dictionary& dictionary)
+NounArticles::NounArticles(const Dictionary& dictionary, std::span<const ArticleRule> rules)
     : dictionary_(dictionary),
+      rules_(rules),
       plurals_(dictionary),
       uses_(dictionary),
       names_(dictionary),
@@ -303,6 +83,7 @@ NounArticles::NounArticles(const Dictionary& dictionary)
     }
     if (entry.pos == 'a') adjectives_.insert(ascii_lowered(entry.lemma));
     if (entry.pos == 'v') verbs_.insert(ascii_lowered(entry.lemma));
+    if (entry.pos == 'r') adverbs_.insert(ascii_lowered(entry.lemma));
   }
   for (const Synset& synset : dictionary.synsets) {
     // A people ("an Esselen", "a Mohawk"): a kind of person, not one person ("West").
@@ -362,6 +143,21 @@ bool NounArticles::defined_as_one_of_its_kind(const Synset& sense, const std::ve
   });
 }
 
+bool NounArticles::foreign_phrase(std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos) return false;
+  const std::string first = ascii_lowered(first_word(word));
+  // An English inflection ("letters of administration", "baked goods") is no foreign word, though
+  // the database may not hold its lemma.
+  const bool inflected = first.ends_with('s') || first.ends_with("ed") || first.ends_with(kGerundEnding);
+  return std::ranges::all_of(first, is_ascii_letter) && !inflected && !is_word(first) && uses_.of(first).all == 0 &&
+         uses_.of(ascii_lowered(last_word(word))).all == 0;
+}
+
+bool NounArticles::is_word(std::string_view lower) const {
+  const std::string word(lower);
+  return uses_.is_noun(word) || adjectives_.contains(word) || verbs_.contains(word) || adverbs_.contains(word);
+}
+
 bool NounArticles::is_gerund(std::string_view lower) const {
   if (!lower.ends_with(kGerundEnding)) return false;
   const std::string_view stem = lower.substr(0, lower.size() - kGerundEnding.size());
@@ -417,159 +213,24 @@ Article NounArticles::article(std::size_t synset, std::string_view word) const {
   return read;
 }
 
-Article NounArticles::reading(const Synset& sense, std::size_t synset, std::string_view word) const {
-  // A word that carries its article: "the halt", "the devil".
-  if (ascii_lowered(word).starts_with(kOwnArticle)) return Article::kNone;
-  if (is_scientific_name(word)) return Article::kNone;
-  if (sense.lex_file == kNounQuantity && names_a_share(word)) return Article::kNone;
-  // An adjective that names the people it describes: "the brave", "the Dutch" (but "a class",
-  // defined as "people having the same social status").
-  const std::vector<std::string> definition = definition_words(sense);
-  if (adjectives_.contains(ascii_lowered(word)) && names_people(definition)) return Article::kDefinite;
+bool NounArticles::reads_as_name(const Synset& sense, std::size_t synset, std::string_view word,
+                                 const std::vector<std::string>& definition) const {
+  if (!is_capitalised(word)) return false;
   const bool kind_of_person = sense.lex_file == kNounPerson && has_pointer(sense, "@") && !has_pointer(sense, "@i") &&
                               !one_of_a_numbered_group(definition) && !defined_by_kin(sense, definition);
-  // An eponym of a state, law, method or measure is a name: "Hodgkin's disease", "Avogadro's
-  // law" (but "an Adam's apple", "a Bewick's swan": things counted one by one).
-  if (is_eponym(word) && !counted_one_by_one(sense.lex_file)) return Article::kNone;
-  // A named group of persons defined by its number: "the Pleiades", "7 daughters of Atlas".
-  if (is_capitalised(word) && sense.lex_file == kNounPerson && !definition.empty() && is_number(definition[0])) {
-    return Article::kDefinite;
-  }
-  // A capitalised word for a kind of counted thing, defined as one of its kind, is a trade name for
-  // such things: "a Loafer", "a low leather step-in shoe"; not for stuff ("Dacron", a polyester),
-  // nor where the used kinds of its broader term are stuff ("Viyella", a fabric, as "silk").
   const bool kind_of_thing = (sense.lex_file == kNounArtifact || sense.lex_file == kNounFood) &&
                              word.find(' ') == std::string_view::npos && !has_pointer(sense, "@i") &&
-                             starts_counted(definition) && kind_of_counted_term(sense) &&
-                             !mass_kinds_.mass(synset);
-  if (is_capitalised(word) && !kind_of_person && !kind_of_thing) {
-    const bool proper = is_capitalised(last_word(word));
-    // A capitalised word before a common noun names a kind ("a California poppy", "a Canadian
-    // province") unless nothing is of that kind: "the Beaufort scale".
-    const bool one_of_its_kind = proper || (sense.lex_file != kNounPlant && sense.lex_file != kNounAnimal &&
-                                            !has_pointer(sense, "~") && !has_pointer(sense, "~i"));
-    // A name its sense also lists with "the" takes it: "Alps", "the Alps".
-    if (proper && std::any_of(sense.words.begin(), sense.words.end(), [&](const std::string& other) {
-          return other.size() == kOwnArticle.size() + word.size() && ascii_lowered(other).starts_with(kOwnArticle) &&
-                 other.ends_with(word);
-        })) {
-      return Article::kDefinite;
-    }
-    if (one_of_its_kind) {
-      // A name never used is read by its head; one named by a plural takes "the" unless it is
-      // defined as one thing ("the Seven Wonders of the Ancient World"; "Grand Rapids", "a city").
-      // The head of "X of Y" is X's last word ("Wonders").
-      // The uses of a people's name are the people's ("the Esselen", "the Tajik" as an ethnic
-      // group), not its language's.
-      const bool peoples_name =
-          sense.lex_file != kNounPerson && sense.lex_file != kNounGroup && peoples_.contains(std::string(word));
-      std::optional<bool> the =
-          peoples_name ? std::nullopt : names_.takes_the(word, sense.lex_file == kNounPerson);
-      const std::string head = ascii_lowered(head_word(word));
-      // So does a group named by one plural of a noun, however defined: "the Shakers", "a
-      // Christian sect".
-      const bool plural_head =
-          proper && ((word.find(' ') != std::string_view::npos && !starts_counted(definition) &&
-                      uses_.is_plural_form(head)) ||
-                     group_of_one_plural(sense, word));
-      // Else a name "X of Y" whose head is a common noun names the one X of Y, as "the Church of
-      // England": "the Star of David", "the Second Epistle of Paul the Apostle to the Corinthians";
-      // not a person ("Joan of Arc"), nor one defined as one of its broader kind ("a Master of
-      // Arts", "a master's degree in arts and sciences"). Its class's names, mostly of one word
-      // ("Agincourt", a battle), tell nothing of it ("the Battle of the Ardennes Bulge"), but for
-      // a place, named after its class as the others are ("Port of Spain", a capital, as "Lhasa").
-      const bool one_of_y = proper && word.find(" of ") != std::string_view::npos && sense.lex_file != kNounPerson &&
-                            uses_.is_noun(head) && !defined_as_one_of_its_kind(sense, definition);
-      const bool told_by_uses = the.has_value();
-      if (!the && !plural_head && (!one_of_y || sense.lex_file == kNounLocation)) the = class_takes_the(sense);
-      // Told by nothing else, a group named by capitalised words ending in a common noun is the one
-      // so named: "the United States Army Criminal Investigation Laboratory"; not two names joined
-      // ("Laurel and Hardy"), nor one ending in a name ("Shuha Shinto").
-      const std::string_view last = last_word(word);
-      const bool named_body = proper && sense.lex_file == kNounGroup && word.find(' ') != std::string_view::npos &&
-                              uses_.is_noun(ascii_lowered(last)) && !capitalised_nouns_.contains(std::string(last)) &&
-                              (word.find(" and ") == std::string_view::npos || word.find(" of ") != std::string_view::npos);
-      if (the.value_or(plural_head || one_of_y || named_body)) return Article::kDefinite;
-      // Else a name of several words ending in a common noun, of no place or person and never used,
-      // may take "the" or not ("the Highway Code", "the Grand National"; "Teapot Dome"), which
-      // nothing tells: it is named as a term where the statement allows, and else left bare. Places
-      // are mostly named without it, as their class's names are ("Park Avenue", "Donner Pass").
-      if (proper && !told_by_uses && word.find(' ') != std::string_view::npos && sense.lex_file != kNounLocation &&
-          sense.lex_file != kNounPerson && uses_.own(word).all == 0 && uses_.is_noun(head) &&
-          !capitalised_nouns_.contains(std::string(head_word(word))) &&
-          !defined_as_one_of_its_kind(sense, definition)) {
-        return Article::kUntoldMass;
-      }
-    }
-    if (proper) return Article::kNone;
-    // A binomial whose second word is no noun: "Sarcoscypha coccinea" (but "a Rhodesian
-    // ridgeback", whose first word is an adjective).
-    if (!uses_.is_noun(ascii_lowered(last_word(word))) && word.find(' ') != std::string_view::npos &&
-        !adjectives_.contains(ascii_lowered(first_word(word))) &&
-        !uses_.is_plural_form(ascii_lowered(last_word(word)))) {
-      return Article::kNone;
-    }
+                             starts_counted(definition) && kind_of_counted_term(sense) && !mass_kinds_.mass(synset);
+  return !kind_of_person && !kind_of_thing;
+}
+
+Article NounArticles::reading(const Synset& sense, std::size_t synset, std::string_view word) const {
+  NounCase noun{sense, synset, word, definition_words(sense)};
+  noun.name = reads_as_name(sense, synset, word, noun.definition);
+  for (const ArticleRule& rule : rules_) {
+    if (const std::optional<Article> article = rule.decide(*this, noun)) return *article;
   }
-  if (plural_in_form(synset, word)) return Article::kNone;
-  // One of a kind where it is spoken of: "the sun", "the cervix"; stuff stays bare ("earth").
-  const bool stuff = sense.lex_file == kNounSubstance || sense.lex_file == kNounFood || drugs_.contains(synset);
-  const bool counted_kind = sense.lex_file == kNounPerson || sense.lex_file == kNounAnimal;
-  if (const NounUses uses = uses_.of(word); !is_capitalised(word) && !stuff && !counted_kind &&
-                                            seldom_counted(word, uses) &&
-                                            std::uint64_t{uses.definite} * 2 >= uses.all) {
-    return starts_counted(definition) ? Article::kIndefinite : Article::kDefinite;
-  }
-  // Of an artifact, a plant or an attribute the glosses speak of the one at hand ("the front door"
-  // of a house, "the water level"), which tells nothing of the word.
-  const bool of_the_one_at_hand =
-      sense.lex_file == kNounArtifact || sense.lex_file == kNounPlant || sense.lex_file == kNounAttribute;
-  // A word the glosses use only after "the" takes it on fewer uses ("the ionosphere", "the
-  // offing"), but not one at hand, nor a part of the body ("the scapula" of a skeleton).
-  if (const NounUses uses = uses_.of(word);
-      word.find(' ') == std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
-      !of_the_one_at_hand && sense.lex_file != kNounBody && uses.all >= kAllDefiniteUses &&
-      uses.definite == uses.all && !starts_counted(definition)) {
-    return Article::kDefinite;
-  }
-  // A noun of several words that the glosses use mostly after "the" and never count ("the summer
-  // solstice", "the circulatory system"), but not one at hand.
-  if (const NounUses own = uses_.own(word);
-      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
-      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 &&
-      own.definite >= kTellingPhraseUses && own.definite * 2 > own.all) {
-    return Article::kDefinite;
-  }
-  // Used too little to tell, it reads as its kin of several words do: "the eastern hemisphere"
-  // as "the western hemisphere" and "the northern hemisphere".
-  if (const NounUses own = uses_.own(word);
-      word.find(' ') != std::string_view::npos && !is_capitalised(word) && !stuff && !counted_kind &&
-      !of_the_one_at_hand && !starts_counted(definition) && own.counted == 0 && own.definite * 2 >= own.all &&
-      own.all < kTellingPhraseUses * 2 && kin_take_the(sense)) {
-    return Article::kDefinite;
-  }
-  // A theory or law of several words defined as the one it is: "the wave theory", "the theory
-  // that light is transmitted as waves"; "the law of gravitation".
-  if (const std::string head = ascii_lowered(head_word(word));
-      word.find(' ') != std::string_view::npos && !is_capitalised(word) && definition.size() >= 2 &&
-      definition[0] == "the" && definition[1] == head &&
-      std::find(kStatedLaws.begin(), kStatedLaws.end(), head) != kStatedLaws.end()) {
-    return Article::kDefinite;
-  }
-  if (!countable(synset, word, 0)) {
-    if (names_uncounted(definition) || defined_as_uncounted(sense) || uses_.own(word).all == 0) return Article::kNone;
-    return misread_by_another_sense(sense, word, false) || bare_by_few_uses(sense, word) ? Article::kUntoldMass
-                                                                                         : Article::kNone;
-  }
-  if (!is_capitalised(word) && word.find(' ') == std::string_view::npos && layer_of_the_earth(sense, 0)) {
-    return Article::kDefinite;
-  }
-  if (untold(synset, word, definition)) return Article::kUntold;
-  if (uses_.counted_in(gloss_examples(sense.gloss), word)) return Article::kIndefinite;
-  // Uses that count the word fewer times than they use it bare tell nothing either way ("an
-  // avoidance": 1 counted, 4 bare), where the file's nouns are not clearly counted.
-  const NounUses own = uses_.own(word);
-  if (own.counted > 0 && own.bare > own.counted && !file_reads(sense, true)) return Article::kUntold;
-  return own.counted > 0 && misread_by_another_sense(sense, word, true) ? Article::kUntold : Article::kIndefinite;
+  return Article::kIndefinite;
 }
 
 bool NounArticles::bare_by_few_uses(const Synset& sense, std::string_view word) const {
@@ -741,6 +402,8 @@ bool NounArticles::takes_plural_verb(std::size_t synset, std::string_view word) 
             (!starts_counted(definition) && uses_.is_plural_form(definition_head(sense))));
   }
   if (!plurals_.contains(word)) return false;
+  // A phrase of another language is the name of one thing: "Fieri facias is a kind of writ".
+  if (foreign_phrase(word)) return false;
   return plural_form_names_several(sense.lex_file) && !ascii_lowered(word).ends_with("ics");
 }
 
@@ -839,9 +502,12 @@ bool NounArticles::countable(std::size_t synset, std::string_view word, int dept
     // never count: "cattle", "poultry", "plankton" ("herds of cattle"). Not an adjective
     // ("placental", "thoroughbred"), whose uses are the adjective's, nor a name of several words,
     // whose uses are mostly another phrase's ("with small white flowers").
+    // Nor the stuff of an animal named after a kind defined by a plural: "swan's down", as "down",
+    // "soft fine feathers".
     const NounUses own = uses_.own(word);
     return !(word.find(' ') == std::string_view::npos && own.all >= kTellingUses && own.counted == 0 &&
-             own.bare > 0 && !adjectives_.contains(ascii_lowered(word)));
+             own.bare > 0 && !adjectives_.contains(ascii_lowered(word))) &&
+           !kind_of_animal_stuff(sense, word);
   }
   // A noun of several words that the glosses count as a whole: "in a magnetic field". Not stuff,
   // whose counted uses count its kinds ("a vegetable oil such as palm oil").
@@ -952,6 +618,20 @@ std::vector<std::size_t> NounArticles::broader_nouns(const Synset& sense, bool w
 bool NounArticles::kind_of_counted_term(const Synset& sense) const {
   const std::vector<std::size_t> broader = broader_nouns(sense);
   return !broader.empty() && countable(broader.front(), dictionary_.synsets[broader.front()].words[0], 1);
+}
+
+bool NounArticles::kind_of_animal_stuff(const Synset& sense, std::string_view word) const {
+  if (word.find(' ') == std::string_view::npos || uses_.own(word).counted > 0) return false;
+  // A part of an animal ("down of the swan", part of a swan), not a kind of animal.
+  if (!has_pointer(sense, "#p")) return false;
+  const std::string last = ascii_lowered(last_word(word));
+  for (const std::size_t broader : broader_nouns(sense)) {
+    const Synset& term = dictionary_.synsets[broader];
+    if (ascii_lowered(term.words[0]) != last) continue;
+    const std::string head = definition_head(term);
+    return !starts_counted(definition_words(term)) && !head.empty() && uses_.is_plural_form(head);
+  }
+  return false;
 }
 
 bool NounArticles::reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const {

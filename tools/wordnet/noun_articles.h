@@ -1,6 +1,8 @@
 #pragma once
 // The article a noun takes as the subject or object of a sentence, by the dictionary's own
-// evidence rather than by lists of words:
+// evidence rather than by lists of words. The first rule of an ordered table that answers tells
+// it (article_rules.h, the rules in files by family); the rule for instances applies last. In
+// short:
 //  - none for a name: a scientific name ("Phyllostomus hastatus", "genus Monstera", "Diomedeidae"
 //    beside "family Diomedeidae", and so "division Eubacteria") or a proper
 //    name whose first and last words are capitalised ("Canberra", "Line of Control"), except a
@@ -34,8 +36,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <span>
 #include <vector>
 
+#include "tools/wordnet/article_rules.h"
 #include "tools/wordnet/mass_kinds.h"
 #include "tools/wordnet/mass_noun_files.h"
 #include "tools/wordnet/name_uses.h"
@@ -46,13 +50,10 @@
 
 namespace tolvaran::wordnet {
 
-// kUntold and kUntoldMass: nothing tells the noun's count or article; a sentence names it as a
-// term where it can, and else counts it (kUntold) or leaves it bare (kUntoldMass, also a name's).
-enum class Article : std::uint8_t { kIndefinite, kNone, kDefinite, kUntold, kUntoldMass };
-
 class NounArticles {
  public:
-  explicit NounArticles(const Dictionary& dictionary);
+  // `rules` in the order they are asked (article_rules.h); the table outlives the object.
+  explicit NounArticles(const Dictionary& dictionary, std::span<const ArticleRule> rules = article_rules());
 
   // The article of `word`, a word of noun sense dictionary.synsets[synset]; kNone for a synset
   // out of range.
@@ -68,12 +69,20 @@ class NounArticles {
   // a game, a disease, a substance, a measure or a field plural in form is one thing ("Darts is a
   // kind of board game", "Measles is", "Physics is"), unless the database labels the sense as
   // used in the plural; so is a name ("Waters is") but for one plural in form defined as several
-  // things ("The Balkan Wars are", "two wars ...").
+  // things ("The Balkan Wars are", "two wars ..."), and a phrase of another language ("Fieri
+  // facias is").
   bool takes_plural_verb(std::size_t synset, std::string_view word) const;
 
- private:
-  // The article that the noun's own evidence tells, before the rule for instances.
-  Article reading(const Synset& sense, std::size_t synset, std::string_view word) const;
+  // The evidence that the article rules weigh.
+  const WordUses& uses() const { return uses_; }
+  const NameUses& names() const { return names_; }
+  const MassKinds& mass_kinds() const { return mass_kinds_; }
+  const ParticularDrugs& drugs() const { return drugs_; }
+  bool is_adjective(std::string_view lower) const { return adjectives_.contains(std::string(lower)); }
+  // A capitalised name of a people ("Mohawk"), as written.
+  bool is_people(std::string_view name) const { return peoples_.contains(std::string(name)); }
+  // A noun word written capitalised somewhere in the database ("Bible"), as written.
+  bool is_capitalised_noun(std::string_view word) const { return capitalised_nouns_.contains(std::string(word)); }
   // Whether `word` of `synset` is plural in form: by its singular, or by the database's label
   // where its own uses never count it ("bifocals", but "a headquarters").
   bool plural_in_form(std::size_t synset, std::string_view word) const;
@@ -86,6 +95,12 @@ class NounArticles {
   // Whether a definition opens by counting the sense as one of its broader term's kind: "a
   // master's degree in arts and sciences" of "Master of Arts", a master's degree.
   bool defined_as_one_of_its_kind(const Synset& sense, const std::vector<std::string>& definition) const;
+  // Whether a noun of several words is a phrase of another language: its first word no word of the
+  // database nor an English inflection, and neither it nor its last word used in the glosses
+  // ("fieri facias", "scire facias"; not "episcleral veins", nor "hooded ladies' tresses").
+  bool foreign_phrase(std::string_view word) const;
+  // Whether a lower-cased word of one word is a lemma of the database, of any part of speech.
+  bool is_word(std::string_view lower) const;
   // Whether a lower-cased word ending in "-ing" is a form of a verb of the database.
   bool is_gerund(std::string_view lower) const;
   // Whether the names of the instances of the sense's class take "the"; none where too few of
@@ -146,10 +161,24 @@ class NounArticles {
   // which is a mass noun by its definition: "naval weaponry", "weaponry for warships", as
   // "weaponry", "weapons considered collectively".
   bool reads_as_uncounted_broader_term(const Synset& sense, std::string_view word, int depth) const;
+  // Whether an animal's noun of several words, never counted, is a part of an animal that ends in
+  // the word of its broader term, defined by a plural: "swan's down", part of a swan and a kind of
+  // "down", "soft fine feathers".
+  bool kind_of_animal_stuff(const Synset& sense, std::string_view word) const;
   // Whether a word's first noun sense (or only one) is of noun.substance: "hydrogen", "sulfide".
   bool names_stuff(std::string_view word) const;
+  // Whether a capitalised word reads as a name: not a kind of person ("a Canadian"), nor a trade
+  // name for a kind of counted thing, of artifacts or foods and defined as one ("a Loafer", "a
+  // low leather step-in shoe"), unless the used kinds of its broader term are stuff ("Viyella").
+  bool reads_as_name(const Synset& sense, std::size_t synset, std::string_view word,
+                     const std::vector<std::string>& definition) const;
+
+ private:
+  // The article that the rules tell, before the rule for instances.
+  Article reading(const Synset& sense, std::size_t synset, std::string_view word) const;
 
   const Dictionary& dictionary_;
+  const std::span<const ArticleRule> rules_;
   const PluralNouns plurals_;
   const WordUses uses_;
   const NameUses names_;
@@ -163,6 +192,7 @@ class NounArticles {
   std::unordered_set<std::string> capitalised_nouns_;     // noun words as written: "Bible", "Canberra"
   std::unordered_set<std::string> adjectives_;            // adjective lemmas, lower-cased
   std::unordered_set<std::string> verbs_;                 // verb lemmas, lower-cased
+  std::unordered_set<std::string> adverbs_;               // adverb lemmas, lower-cased
   std::unordered_set<std::string> peoples_;               // capitalised names of persons and groups
   std::unordered_map<std::string, std::uint32_t> first_senses_;  // lower-cased noun lemma -> its first sense
   std::unordered_map<std::uint32_t, std::uint32_t> files_;        // noun offset -> its lexicographer file

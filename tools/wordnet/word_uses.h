@@ -24,6 +24,8 @@ namespace tolvaran::wordnet {
 // kCountedShare is counted ("clove" 9 of 4, "apple" 65 of 74; "tomato paste" 9 of 40 is not).
 inline constexpr std::uint32_t kTellingUses = 10;
 inline constexpr std::uint32_t kCountedShare = 4;
+// Uses after "the" that tell a noun of several words, used seldom, names one thing.
+inline constexpr std::uint32_t kTellingPhraseUses = 2;
 
 struct NounUses {
   std::uint32_t all = 0;

@@ -151,8 +151,8 @@ std::string definition_sentence(std::string_view word, char pos, std::string_vie
 
 class DescriptionMaker {
  public:
-  explicit DescriptionMaker(const Dictionary& dictionary)
-      : dictionary_(dictionary), articles_(dictionary), uses_(dictionary) {}
+  DescriptionMaker(const Dictionary& dictionary, std::span<const ArticleRule> article_rules)
+      : dictionary_(dictionary), articles_(dictionary, article_rules), uses_(dictionary) {}
 
   Result<writer::ModuleDescription> make(const ModuleOptions& options) {
     index_synsets();
@@ -503,7 +503,10 @@ class DescriptionMaker {
     if (sense.pos != 'n') return Article::kNone;
     switch (reading) {
       case SideReading::kOwn: return articles_.article(synset, word);
-      case SideReading::kStuff: return Article::kNone;
+      // Stuff is bare, but for one thing of its kind the glosses name after "the" ("The dura mater
+      // is a substance in a tentorium", as "the dura mater is a kind of meninx").
+      case SideReading::kStuff:
+        return articles_.article(synset, word) == Article::kDefinite ? Article::kDefinite : Article::kNone;
       case SideReading::kHolder:
         return sense.lex_file == kNounFood || sense.lex_file == kNounSubstance ? Article::kNone
                                                                                 : articles_.article(synset, word);
@@ -592,7 +595,7 @@ class DescriptionMaker {
 }  // namespace
 
 Result<writer::ModuleDescription> make_module_description(const Dictionary& dictionary, const ModuleOptions& options) {
-  return DescriptionMaker(dictionary).make(options);
+  return DescriptionMaker(dictionary, options.article_rules).make(options);
 }
 
 }  // namespace tolvaran::wordnet

@@ -7,10 +7,12 @@
 // the gloss as the definition summary of the entity and of each other word that names it; one
 // source row, the WordNet database, for every fact.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/error.h"
 #include "tools/qem_writer/module_description.h"
+#include "tools/wordnet/article_rules.h"
 #include "tools/wordnet/wordnet_files.h"
 
 namespace tolvaran::wordnet {
@@ -18,6 +20,8 @@ namespace tolvaran::wordnet {
 struct ModuleOptions {
   std::uint64_t build_time = 0;  // Unix seconds
   std::string built_at;          // ISO 8601, for the metadata
+  // The article rules in order; a table with one left out shows what that rule decides.
+  std::span<const ArticleRule> article_rules = wordnet::article_rules();
 };
 
 // Entity names follow the synsets' order: description.entities[i] names dictionary.synsets[i]. A
