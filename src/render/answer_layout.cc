@@ -132,8 +132,6 @@ constexpr std::string_view kNothingTogether = "The modules hold no statement abo
 constexpr std::string_view kNotOne = "The modules hold no statement that {} and {} are the same.";
 constexpr std::string_view kOneHoldsOther = "They are not the same: {} contains {}.";
 // A question that asks how much, and no statement of the answer gives an amount.
-// A subject that no module holds anything about.
-constexpr std::string_view kUnheld = "The modules hold nothing about {}.";
 constexpr std::string_view kNoAmount = "None of these statements gives an amount: the modules hold none for this.";
 
 // Over a question about risks, "none says otherwise" would read as "it is safe": the note
@@ -215,16 +213,6 @@ std::size_t count_documents(std::span<const CitedFact> facts) {
 
 bool is_negative_evidence(const CitedFact& fact) { return fact.says_otherwise; }
 
-std::string unheld_sentence(const AnswerReading& reading) {
-  if (reading.unheld.empty()) return {};
-  std::string names;
-  for (std::size_t i = 0; i < reading.unheld.size(); ++i) {
-    if (i > 0) names += i + 1 == reading.unheld.size() ? " or " : ", ";
-    names += reading.unheld[i];
-  }
-  return fmt::format(fmt::runtime(kUnheld), names);
-}
-
 AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> facts, const AnswerReading& reading) {
   const std::vector<std::string> topic_words = tokenize(topic);
 
@@ -270,8 +258,6 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
   if (!facts.empty()) layout.summary = verdict_sentence(reading.verdict, facts, layout.documents, cautions_listed);
   if (!facts.empty() && reading.no_amount_held)
     layout.summary = std::string(kNoAmount) + (layout.summary ? " " + *layout.summary : std::string());
-  if (const std::string unheld = unheld_sentence(reading); !unheld.empty())
-    layout.summary = unheld + (layout.summary ? " " + *layout.summary : std::string());
   return layout;
 }
 

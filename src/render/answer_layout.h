@@ -42,8 +42,4 @@ AnswerLayout layout_answer(std::string_view topic, std::span<const CitedFact> fa
 // True when the fact says that something has no effect or lacks evidence.
 bool is_negative_evidence(const CitedFact& fact);
 
-// The sentence that says which of the question's subjects no module holds anything about ("The
-// modules hold nothing about ashwagandha."); empty when the modules hold something on each.
-std::string unheld_sentence(const AnswerReading& reading);
-
 }  // namespace tolvaran

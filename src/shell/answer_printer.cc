@@ -80,8 +80,6 @@ std::vector<std::string> print_answer(const KnowledgeBase& base, std::string_vie
   const std::vector<SupportingFact>& facts = answer->supporting_facts;
   if (facts.empty()) {
     out << fmt::format("No results for: {}\n", shown_question);
-    if (const std::string unheld = unheld_sentence(answer->reading); !unheld.empty())
-      out << printable_text(unheld) << "\n";
     return {};
   }
 

@@ -82,12 +82,12 @@ std::optional<PhraseKind> kind_of_entity(const ModuleFile& module, std::uint32_t
   return kind_by_facts(module, entity_id);
 }
 
-// A word with no kind of its own takes the kind of a form of it that has one: "pregnant" that of
-// "pregnancy", a condition.
+// A word with no kind of its own names the state a form of it names: "pregnant" that of
+// "pregnancy", a condition. No other kind is lent so: "fruit" is no person for "fruiterer".
 std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::uint32_t entity_id) {
   for (const EntityFact& fact : read_entity_facts(module, entity_id, kFactsRead, 0)) {
     if (relation_name_at(module, fact.relation_index) != kRelatedInForm) continue;
-    if (const auto kind = kind_of_entity(module, fact.other_id)) return kind;
+    if (kind_of_entity(module, fact.other_id) == PhraseKind::Condition) return PhraseKind::Condition;
   }
   return std::nullopt;
 }

@@ -3,7 +3,6 @@
 // it: decided once by the answer and taken as it is.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "src/answer/facts/risk_reading.h"
 
@@ -13,7 +12,7 @@ namespace tolvaran {
 enum class VerdictKind : std::uint8_t {
   kNone,             // no sentence: not a yes/no question, alternatives offered, or no facts
   kEvidence,         // how many statements address it and how many say otherwise
-  kCautions,         // how many statements address it and how many are cautions about what was asked
+  kCautions,         // how many statements address it and how many of them are cautions
   kNothingTogether,  // no fact relates its two subjects
   kNotOne,           // "is x the same as y", and no fact makes them one
   kOneHoldsOther,    // "is x the same as y", and a fact has one contain the other or be part of it
@@ -38,9 +37,6 @@ struct AnswerReading {
   bool no_amount_held = false;
   RiskReading risks;
   YesNoVerdict verdict;
-  // The subjects that no module holds anything about, by their words: the answer says so, and
-  // nothing is offered for them.
-  std::vector<std::string> unheld = {};
 
   friend bool operator==(const AnswerReading&, const AnswerReading&) = default;
 };

@@ -1,6 +1,7 @@
 #include "src/answer/question/profile_question.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <optional>
 #include <string>
@@ -501,6 +502,8 @@ void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& fr
 // A word that modifies a circumstance stands at most this many words before it: "long car
 // trips".
 constexpr std::uint64_t kModifiedWithin = 1;
+// A person is named after a determiner at most this many words before: "my 80 year old mother".
+constexpr std::size_t kPersonLeadWords = 4;
 // The asker and whoever they speak to.
 constexpr auto kAskerWords = std::to_array<std::string_view>({"i", "you", "we", "me", "us"});
 
@@ -516,6 +519,17 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
         phrases[p].words.back().ends_with(function_words::kGerundEnding))
       kinds[p] = PhraseKind::Activity;
     around[p] = is_circumstance_kind(kinds[p]);
+    // A word that names a person only by one sense, bare where a thing is asked ("is sage safe"),
+    // may name the thing: people are named after a determiner or as many ("my husband", "kids").
+    const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(phrases[p].position, tokens.size()));
+    const auto lead = tokens.subspan(before - std::min(before, kPersonLeadWords), std::min(before, kPersonLeadWords));
+    const bool determined =
+        std::any_of(lead.begin(), lead.end(), [](const std::string& token) { return is_determiner(token); });
+    if (kinds[p] == PhraseKind::Person && !determined && !phrases[p].words.back().ends_with('s')) around[p] = false;
+    // A number is an age, an amount or a time, never what is asked about: "my 80 year old mother".
+    around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(), [](const std::string& word) {
+                  return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;
+                });
     // "my doctor says": what someone else does right after them is how the question is told ("why
     // do onions make you cry" asks about crying).
     const std::uint64_t at = phrases[p].position;
