@@ -59,3 +59,30 @@ run_build_step() {
   rm -f "$log"
   return "$status"
 }
+
+# Copies SOURCE to TARGET when TARGET is missing or differs from it. The copy takes TARGET's place
+# by a rename, so a program still running from TARGET keeps its own file; an unchanged TARGET is
+# left as it is.
+# Usage: copy_if_changed SOURCE TARGET
+copy_if_changed() {
+  local source=$1 target=$2
+  cmp -s "$source" "$target" && return 0
+  cp "$source" "$target.new"
+  mv -f "$target.new" "$target"
+}
+
+# Whether OUTPUT is missing or was built from other inputs than those whose checksums RECORD
+# holds; a stale output's RECORD is removed, so that a build that fails is tried again. A builder
+# rebuilt but unchanged leaves its outputs fresh.
+# Usage: if is_stale RECORD OUTPUT INPUT...; then build OUTPUT; record_inputs RECORD INPUT...; fi
+is_stale() {
+  local record=$1 output=$2
+  shift 2
+  if [ -f "$output" ] && [ -f "$record" ] && sha256sum "$@" | cmp -s - "$record"; then return 1; fi
+  rm -f "$record"
+}
+record_inputs() {
+  local record=$1
+  shift
+  sha256sum "$@" >"$record"
+}

@@ -4,7 +4,7 @@
 // loads a new set and swaps it in. Prints the latency of requests begun during a swap, and their
 // wait for the handle, beside the other requests. Run by hand on a Release build:
 //   live_swap_latency [MODULE_FOLDER] [SWAPS]
-// (build/release/src of the source tree by default, where the demo and WordNet modules are built).
+// (home/ of the source tree by default, where scripts/run builds the demo and WordNet modules).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -118,6 +118,6 @@ int run(const std::filesystem::path& folder, int swaps) {
 }  // namespace tolvaran::bench
 
 int main(int argc, char** argv) {
-  const std::filesystem::path folder = argc > 1 ? argv[1] : TOLVARAN_SOURCE_DIR "/build/release/src";
+  const std::filesystem::path folder = argc > 1 ? argv[1] : TOLVARAN_SOURCE_DIR "/home";
   return tolvaran::bench::run(folder, argc > 2 ? std::atoi(argv[2]) : 20);
 }
