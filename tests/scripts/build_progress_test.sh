@@ -5,17 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/steps.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {
-  local what=$1 expected=$2 actual=$3
-  if [ "$expected" != "$actual" ]; then
-    printf 'FAILED: %s\nexpected: %q\nactual:   %q\n' "$what" "$expected" "$actual" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/script_checks.sh"
 
 # A build of 40 steps with the lines ninja and the compiler print besides them.
 busy_build() {
@@ -55,5 +45,4 @@ status=0
 run_build_step "building…" busy_build >"$work/passed.out" 2>"$work/passed.err" || status=$?
 check "a build that passes" "0:" "$status:$(cat "$work/passed.err")"
 
-((failures == 0)) || exit 1
-echo "build progress: all cases pass"
+finish_checks "build progress"

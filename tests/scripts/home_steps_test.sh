@@ -5,17 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/steps.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() {
-  local what=$1 expected=$2 actual=$3
-  if [ "$expected" != "$actual" ]; then
-    printf 'FAILED: %s\nexpected: %q\nactual:   %q\n' "$what" "$expected" "$actual" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/script_checks.sh"
 
 # copy_if_changed
 echo "first build" >"$work/built"
@@ -63,5 +53,4 @@ for case in "${cases[@]}"; do
   fi
 done
 
-((failures == 0)) || exit 1
-echo "home steps: all cases pass"
+finish_checks "home steps"
