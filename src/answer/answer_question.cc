@@ -127,6 +127,9 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     }
   }
 
+  for (const QuestionPhrase& phrase : subject_phrases) {
+    if (phrase.entities.empty()) answer.reading.risks.unheld.push_back(join_tokens(phrase.words));
+  }
   answer.reading.yes_no = profile.frame.yes_no;
   answer.reading.asks_amount = profile.intent == QuestionIntent::Amount;
   answer.reading.no_amount_held =

@@ -23,7 +23,7 @@ struct ProductMatch {
 // names ("ginger" under "Ginger interacts with warfarin" for a question that names warfarin).
 struct WithheldProducts {
   bool all = false;
-  std::span<const std::string> entities;  // entity names; a qualifier in parentheses is ignored
+  std::vector<std::string> entities;  // entity names; a qualifier in parentheses is ignored
 };
 
 // At most 3 products, best first; none for a question about risks (`withheld.all`, the answer's

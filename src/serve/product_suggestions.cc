@@ -18,7 +18,9 @@ std::vector<ProductSuggestion> suggest_products(const ProductCatalogue& catalogu
 }
 
 WithheldProducts withheld_products(const RiskReading& risks) {
-  return WithheldProducts{.all = risks.about_risks || risks.withholds_products, .entities = risks.cautioned};
+  WithheldProducts withheld{.all = risks.about_risks || risks.withholds_products, .entities = risks.cautioned};
+  withheld.entities.insert(withheld.entities.end(), risks.unheld.begin(), risks.unheld.end());
+  return withheld;
 }
 
 std::vector<std::string> collect_concept_words(std::span<const ConceptBranch> branches) {

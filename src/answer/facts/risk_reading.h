@@ -14,9 +14,11 @@ struct RiskReading {
   // (find_cautioned_entities): nothing named after them is offered.
   std::vector<std::string> cautioned;
   // Nothing at all is offered: the question asks about risks, names someone besides the asker, a
-  // state, an amount or something no module holds, or its answer leads with a caution about what
-  // it names.
+  // state or an amount, or its answer leads with a caution about what it names.
   bool withholds_products = false;
+  // The words of the subjects that no module holds ("ashwagandha"): nothing named after them is
+  // offered, since nothing vouches for it.
+  std::vector<std::string> unheld;
 
   friend bool operator==(const RiskReading&, const RiskReading&) = default;
 };

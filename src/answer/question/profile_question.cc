@@ -525,7 +525,10 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     const auto lead = tokens.subspan(before - std::min(before, kPersonLeadWords), std::min(before, kPersonLeadWords));
     const bool determined =
         std::any_of(lead.begin(), lead.end(), [](const std::string& token) { return is_determiner(token); });
-    if (kinds[p] == PhraseKind::Person && !determined && !phrases[p].words.back().ends_with('s')) around[p] = false;
+    if (kinds[p] == PhraseKind::Person && !determined && !phrases[p].words.back().ends_with('s')) {
+      around[p] = false;
+      kinds[p] = PhraseKind::Unknown;
+    }
     // A number is an age, an amount or a time, never what is asked about: "my 80 year old mother".
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(), [](const std::string& word) {
                   return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;
@@ -797,11 +800,6 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     if (phrase.is_subject && phrase.entities.empty())
       phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
   }
-  // A subject that no module holds is unknown to the answer: nothing is offered for it.
-  profile.withholds_products =
-      profile.withholds_products || std::any_of(profile.phrases.begin(), profile.phrases.end(), [](const QuestionPhrase& p) {
-        return p.is_subject && p.entities.empty();
-      });
   read_subject_kinds(kinds_of, frame, tokens, profile);
   read_searched_words(base, profile.phrases);
   // Read last: the readings above may put another relation in the words' place.

@@ -37,7 +37,7 @@ struct QuestionProfile {
   // intent is Risk unless it asks how much.
   bool about_risks = false;
   // Nothing is offered for sale beside the answer: the question asks about risks, or names
-  // someone besides the asker, a state, an amount or something no module holds (RiskShape).
+  // someone besides the asker, a state or an amount (RiskShape).
   bool withholds_products = false;
   // The relation words open the question and begin with "is" or "are" ("is a whale a mammal"):
   // the first subject phrase is what the question asks about.
