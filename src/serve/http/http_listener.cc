@@ -25,6 +25,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
 #include "base/text/printable_text.h"
+#include "src/serve/http/chunked_framing.h"
 #include "src/serve/http/memory_give_back.h"
 #include "src/serve/http/stalled_senders.h"
 
@@ -55,6 +57,14 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
+// What one read of a body takes into the connection's buffer at most, on its way to the piece
+// (which counts it again): small, so that the copy costs the body budget little.
+constexpr std::size_t kBodyRead = 16384;
+constexpr std::size_t kBodyReadAtLeast = 512;
+// What the connection's buffer may hold while a body is read: what the head's reading left of
+// the body, and then the chunk-size lines and the trailer that the parser needs whole (bounded
+// by kChunkLineLimit and kTrailerLimit) beside one read.
+constexpr std::size_t kBodyBufferLimit = 65536 + kBodyPiece;
 // Where the kernel reports no delivery counts: what a socket must take of a response that the
 // network thread sends before its client counts as one that reads (less is room the kernel's
 // buffers had left after the first write).
@@ -287,12 +297,20 @@ struct Runtime {
   void give_memory_back();
   // What closing stalled senders can bring back within ListenerOptions::max_held_bytes: all
   // that the connections hold but the heads being read, which only their own bounds (the head
-  // limit, the head time-out and max_connections) hold down. Counted with them, heads that idle
-  // clients leave unfinished would keep the listener over its limit whatever it closed, and
-  // every client that pauses in its reading would be cut.
+  // limit, the head time-out and max_connections) hold down, and what connections reading a
+  // body hold, which the body budget and time-out bound. Counted with them, clients that leave
+  // heads unfinished or bodies unsent would keep the listener over its limit whatever it
+  // closed, and every client that pauses in its reading would be cut.
   std::size_t sheddable_bytes() const {
-    const std::size_t held = held_bytes, heads = unfinished_head_bytes;
-    return held > heads ? held - heads : 0;
+    const std::size_t held = held_bytes, unsheddable = unfinished_head_bytes + body_reader_bytes;
+    return held > unsheddable ? held - unsheddable : 0;
+  }
+  // Of ListenerOptions::max_body_bytes: the body pieces held, and all that the connections
+  // reading a body hold beside them (their buffers, their parsed heads).
+  std::size_t body_budget_used() const { return body_bytes + body_reader_bytes; }
+  // The bodies held joined by `more`: what the give-back follows is all of it.
+  void body_rose(std::size_t more) {
+    give_back.rose_to(held_bytes + (body_bytes.fetch_add(more) + more));
   }
 
   const ListenerOptions options;
@@ -302,6 +320,7 @@ struct Runtime {
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::atomic<std::size_t> unfinished_head_bytes{0};  // of held_bytes, held by heads being read
+  std::atomic<std::size_t> body_reader_bytes{0};  // of held_bytes, held by connections reading a body
   // Responses on their way, from the hand-over of their requests to the workers until they join
   // the senders (or are written at once), which shedding weighs as senders that have taken
   // nothing; see ArrivingResponse.
@@ -358,35 +377,53 @@ struct Connection : std::enable_shared_from_this<Connection> {
     --runtime.open_connections;
   }
 
+  // What a connection holds is, beside its share of Runtime::held_bytes, one of these.
+  enum class Holding { other, head, body };
+
+  // The counter of Runtime that a phase's bytes count in besides held_bytes, if any.
+  std::atomic<std::size_t>* phase_counter(Holding phase) const {
+    switch (phase) {
+      case Holding::head:
+        return &runtime.unfinished_head_bytes;
+      case Holding::body:
+        return &runtime.body_reader_bytes;
+      case Holding::other:
+        break;
+    }
+    return nullptr;
+  }
+
   // Sets what this connection holds, in Runtime::held_bytes; by whichever thread has it.
   void count_held(std::size_t bytes) {
+    std::atomic<std::size_t>* counter = phase_counter(holding);
     if (bytes >= held) {
       const std::size_t more = bytes - held;
-      runtime.give_back.rose_to(runtime.held_bytes.fetch_add(more) + more);
-      if (reading_head) runtime.unfinished_head_bytes += more;
+      if (counter) *counter += more;
+      runtime.give_back.rose_to(runtime.held_bytes.fetch_add(more) + more + runtime.body_bytes);
     } else {
       const std::size_t less = held - bytes;
+      if (counter) *counter -= less;
       const std::size_t left = runtime.held_bytes.fetch_sub(less) - less;
-      if (reading_head) runtime.unfinished_head_bytes -= less;
-      runtime.freed(less, left);
+      runtime.freed(less, left + runtime.body_bytes);
     }
     held = bytes;
   }
 
-  // Whether what this connection holds is a head being read (Runtime::unfinished_head_bytes).
-  void count_as_head_being_read(bool reading) {
-    if (reading == reading_head) return;
-    if (reading)
-      runtime.unfinished_head_bytes += held;
-    else
-      runtime.unfinished_head_bytes -= held;
-    reading_head = reading;
+  // What this connection's bytes count as from now on: a head being read
+  // (Runtime::unfinished_head_bytes), a body being read (Runtime::body_reader_bytes) or neither.
+  void count_as(Holding phase) {
+    if (phase == holding) return;
+    if (std::atomic<std::size_t>* counter = phase_counter(holding)) *counter -= held;
+    if (std::atomic<std::size_t>* counter = phase_counter(phase)) *counter += held;
+    holding = phase;
   }
 
   // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
   void release_body() {
-    runtime.body_bytes -= body_reserved;
-    body_reserved = 0;
+    if (const std::size_t reserved = std::exchange(body_reserved, 0)) {
+      const std::size_t left = runtime.body_bytes.fetch_sub(reserved) - reserved;
+      runtime.freed(reserved, runtime.held_bytes + left);
+    }
     body = std::string();
   }
 
@@ -396,8 +433,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool too_many_head_fields();
   void count_head_being_read();
   void on_head(const error_code& ec, std::size_t head_size);
-  void read_body(std::size_t limit);
+  void start_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
+  void parse_body(std::size_t limit, std::size_t old_size, std::size_t room);
+  void end_body_piece(std::size_t old_size, std::size_t room);
+  void body_failed(const error_code& ec);
+  void count_body_reader();
   void hand_over();
   void refuse(std::string wire);
   void close_gracefully();
@@ -431,6 +472,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t drained = 0;
   // Whether the request was read to its end (its body included) before the hand-over.
   bool request_complete = false;
+  // Of a chunked body being read: its framing, followed ahead of the parser, and how far into
+  // the buffer it has looked.
+  std::optional<ChunkedFraming> framing;
+  std::size_t body_scanned = 0;
   // What the parsed head handed to the worker holds (memory_held).
   std::size_t head_bytes = 0;
   std::size_t head_read = 0;  // of the head being read, what the parser has taken
@@ -441,7 +486,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t head_line_chars = 0;
   bool head_ended = false;
   std::size_t held = 0;  // of Runtime::held_bytes
-  bool reading_head = false;  // and of Runtime::unfinished_head_bytes
+  Holding holding = Holding::other;  // where else `held` counts
   // Of the response that the network thread sends: when its peer last took bytes as the kernel
   // counts them (when sending began, until it takes some), and whether its client has read any.
   std::chrono::steady_clock::time_point last_progress;
@@ -669,7 +714,7 @@ void Connection::read_head() {
   head_lines = 0;
   head_line_chars = 0;
   head_ended = false;
-  count_as_head_being_read(true);
+  count_as(Holding::head);
   count_head_being_read();
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
@@ -758,7 +803,7 @@ void Connection::count_head_being_read() {
 
 void Connection::on_head(const error_code& ec, std::size_t head_size) {
   runtime.waiting_on_client.erase(this);
-  count_as_head_being_read(false);
+  count_as(Holding::other);
   if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
   if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
   if (ec) return close_now();  // time-out, or the client went away
@@ -791,12 +836,25 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
       runtime.options.body_wanted ? runtime.options.body_wanted(head) : std::optional<std::size_t>();
   if (!limit) return hand_over();  // left unread; the connection closes after the response
   body_wanted = true;
+  start_body(*limit);
+}
+
+// From the end of the head on, the connection's bytes count against the body budget. The
+// buffer keeps what the head's reading took of the body and no room beyond it.
+void Connection::start_body(std::size_t limit) {
+  count_as(Holding::body);
+  buffer.shrink_to_fit();
+  buffer.max_size(kBodyBufferLimit);
+  count_body_reader();
+  if (parser->chunked()) framing.emplace(kMaxHeadFields);
+  body_scanned = 0;
+  parser->eager(true);  // each put() takes all that the piece and the buffer allow
   runtime.waiting_on_client.insert(this);
   stream.expires_after(runtime.options.timeouts.body);
-  if (!expects_continue) return read_body_piece(*limit);
+  if (!expects_continue) return read_body_piece(limit);
   // The client waits for this before it sends the body: only a route that reads it asks.
   asio::async_write(stream, asio::buffer(kContinue.data(), kContinue.size()),
-                    [self = shared_from_this(), limit = *limit](const error_code& write_ec, std::size_t) {
+                    [self = shared_from_this(), limit](const error_code& write_ec, std::size_t) {
                       if (write_ec) {
                         self->body_error = fmt::format("The request body could not be read: {}.", error_text(write_ec));
                         return self->hand_over();
@@ -806,8 +864,14 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
                     });
 }
 
+// What a connection reading a body holds: its buffer, and the parser's and the worker's copies
+// of its head.
+void Connection::count_body_reader() {
+  count_held(buffer.capacity() + head_read + head.headers.size() * kParsedFieldBytes + head_bytes);
+}
+
 // Reads the next piece of the body into `body`, at most `limit` bytes in all; the time-out set
-// in on_head covers the whole body.
+// in start_body covers the whole body.
 void Connection::read_body_piece(std::size_t limit) {
   if (parser->is_done() || body.size() >= limit) return hand_over();
   const std::size_t old_size = body.size();
@@ -816,34 +880,91 @@ void Connection::read_body_piece(std::size_t limit) {
   if (head.content_length && *head.content_length > old_size)
     room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *head.content_length - old_size));
   // Bodies that clients send slowly must not add up to more memory than the listener allows.
-  if (runtime.body_bytes + room > runtime.options.max_body_bytes) {
+  if (runtime.body_budget_used() + room > runtime.options.max_body_bytes) {
     release_body();
-    runtime.waiting_on_client.erase(this);
     return refuse(refusal(503, R"({"error":"the server is busy; try again shortly"})"));
   }
-  runtime.body_bytes += room;
+  runtime.body_rose(room);
   body_reserved += room;
   body.resize(old_size + room);
   auto& piece = parser->get().body();
   piece.data = body.data() + old_size;
   piece.size = room;
   piece.more = true;
-  bhttp::async_read(stream, buffer, *parser,
-                    [self = shared_from_this(), old_size, room, limit](const error_code& ec, std::size_t) {
-                      auto& read = self->parser->get().body();
-                      self->body.resize(old_size + room - read.size);
-                      read.data = nullptr;
-                      if (!ec || ec == bhttp::error::need_buffer) return self->read_body_piece(limit);
-                      self->release_body();
-                      if (ec == beast::error::timeout)
-                        self->body_error = fmt::format("The request body did not arrive within {} ms.",
-                                                       self->runtime.options.timeouts.body.count());
-                      else if (is_early_close(ec))
-                        self->body_error = "The client closed the connection before the request body was complete.";
-                      else
-                        self->body_error = fmt::format("The request body could not be read: {}.", error_text(ec));
-                      self->hand_over();
-                    });
+  parse_body(limit, old_size, room);
+}
+
+// Gives the parser what the buffer holds of the body, and reads more while the piece has room
+// and the body goes on. Chunk-size lines and the trailer are looked at as they arrive, so that
+// none that goes beyond its bound is ever held whole.
+void Connection::parse_body(std::size_t limit, std::size_t old_size, std::size_t room) {
+  if (framing) {
+    const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
+    if (body_scanned < data.size()) body_scanned += framing->scan(data.substr(body_scanned));
+    if (framing->verdict() == ChunkedVerdict::line_too_long) {
+      release_body();
+      return refuse(refusal(400, R"({"error":"bad request"})"));
+    }
+    if (framing->verdict() == ChunkedVerdict::trailer_too_large) {
+      release_body();
+      return refuse(refusal(431, R"({"error":"request trailer too large"})"));
+    }
+  }
+  error_code ec;
+  if (buffer.size() > 0) {
+    const std::size_t used = parser->put(buffer.data(), ec);
+    buffer.consume(used);
+    body_scanned -= std::min(body_scanned, used);
+    if (ec == bhttp::error::need_buffer || (!ec && parser->is_done())) {
+      end_body_piece(old_size, room);
+      return read_body_piece(limit);
+    }
+    if (ec && ec != bhttp::error::need_more) return body_failed(ec);
+  }
+  // The parser needs more than the buffer holds: a line that is not whole yet, or more body.
+  if (buffer.size() >= kBodyBufferLimit) return body_failed(bhttp::error::buffer_overflow);
+  // No more than the piece can take (and a line beyond it): a body that arrives slowly holds
+  // little more than its piece.
+  const std::size_t piece_left = parser->get().body().size + (framing ? kChunkLineLimit : 0);
+  const std::size_t want =
+      std::min({std::max(piece_left, kBodyReadAtLeast), kBodyRead, kBodyBufferLimit - buffer.size()});
+  const auto space = buffer.prepare(want);
+  count_body_reader();
+  stream.async_read_some(space, [self = shared_from_this(), limit, old_size, room](error_code ec, std::size_t n) {
+    Connection& connection = *self;
+    connection.buffer.commit(n);
+    if (ec == asio::error::eof) {
+      ec = {};
+      connection.parser->put_eof(ec);
+      if (!ec) ec = bhttp::error::partial_message;
+    }
+    if (ec) {
+      connection.end_body_piece(old_size, room);
+      return connection.body_failed(ec);
+    }
+    connection.parse_body(limit, old_size, room);
+  });
+}
+
+// The piece that the parser filled: what it left unused is no part of the body.
+void Connection::end_body_piece(std::size_t old_size, std::size_t room) {
+  auto& read = parser->get().body();
+  body.resize(old_size + room - read.size);
+  read.data = nullptr;
+  read.size = 0;
+}
+
+// The body could not be read whole: the worker learns why, and the connection closes after the
+// response.
+void Connection::body_failed(const error_code& ec) {
+  release_body();
+  if (ec == beast::error::timeout)
+    body_error = fmt::format("The request body did not arrive within {} ms.", runtime.options.timeouts.body.count());
+  else if (is_early_close(ec))
+    body_error = "The client closed the connection before the request body was complete.";
+  else
+    body_error = fmt::format("The request body could not be read: {}.", error_text(ec));
+  hand_over();
 }
 
 void Connection::hand_over() {
@@ -852,6 +973,9 @@ void Connection::hand_over() {
   // The request is read: its parser and all but the bytes read ahead of the next request go.
   request_complete = parser->is_done();
   parser.reset();
+  framing.reset();
+  count_as(Holding::other);
+  buffer.max_size(std::numeric_limits<std::size_t>::max());
   buffer.shrink_to_fit();
   count_held(buffer.capacity() + head_bytes);
   response_on_its_way.emplace(runtime);
@@ -862,6 +986,8 @@ void Connection::hand_over() {
 }
 
 void Connection::refuse(std::string wire) {
+  runtime.waiting_on_client.erase(this);
+  count_as(Holding::other);
   stream.expires_after(runtime.options.timeouts.write);
   auto text = std::make_shared<std::string>(std::move(wire));
   asio::async_write(stream, asio::buffer(*text), [self = shared_from_this(), text](const error_code& ec, std::size_t) {
@@ -1062,6 +1188,6 @@ std::unique_ptr<IncomingRequest> HttpListener::receive() {
 
 void HttpListener::stop() { runtime_->stop(); }
 
-std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes; }
+std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes + runtime_->body_bytes; }
 
 }  // namespace tolvaran

@@ -676,6 +676,37 @@ TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   EXPECT_GE(listener_->held_bytes(), 8 * 60000u);
 }
 
+// Connections that send a whole head announcing a large body, and then nothing, hold more than
+// the listener's limit between them until the body time-out. Closing senders cannot bring that
+// down, and the body budget bounds it: a client that reads in bursts keeps its answer.
+class BodiesThatNeverComeTest : public BurstReaderListenerTest {};
+
+TEST_F(BodiesThatNeverComeTest, ClientsThatReadInBurstsAreNotClosedForThem) {
+  constexpr std::size_t kSize = 120000;
+  constexpr std::size_t kAnnounced = 4u << 20;
+  std::vector<RawClient> waiting;
+  for (int i = 0; i < 8; ++i) {
+    waiting.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(waiting.back().send(request(fmt::format("POST /echo/{} HTTP/1.1", kAnnounced),
+                                            {fmt::format("Content-Length: {}", kAnnounced),
+                                             "X-Pad: " + std::string(60000, 'p')})));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 120000; })) << listener_->held_bytes();
+
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  while (!reader.received().ends_with("0\r\n\r\n")) {
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  // The bodies are still awaited: bounded by the body budget and time-out alone.
+  EXPECT_GE(listener_->held_bytes(), 8 * 120000u);
+  EXPECT_EQ(heads().size(), 1u);
+}
+
 // A client that reads 16 KiB at a time, pausing past stalled_after, through a receive buffer
 // larger than one read: its kernel takes a first window of tens of kilobytes, and shows the
 // client reading only once much of it is read. Clients that never read, through small buffers,
@@ -846,6 +877,66 @@ TEST_F(GiveBackListenerTest, MemoryGoesBackOnceTheConnectionsOfABurstAreGone) {
   EXPECT_EQ(given_back_, 1);
 }
 
+// A chunked body whose framing goes beyond its bounds is answered at once, before it is held:
+// a chunk-size line that never ends (an endless extension), a trailer too wide, a trailer of
+// more fields than a head may have. A body within them is read whole.
+class ChunkedBodyTest : public ListenerTest {
+ protected:
+  void SetUp() override { start(test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s})); }
+
+  static std::string chunked(std::string_view body) {
+    return request("POST /echo/100000 HTTP/1.1", {"Transfer-Encoding: chunked"}, body);
+  }
+};
+
+TEST_F(ChunkedBodyTest, FramingBeyondItsBoundsIsRefusedBeforeItIsHeld) {
+  std::string many_fields = "5\r\nhello\r\n0\r\n";
+  for (std::size_t i = 0; i <= kMaxHeadFields; ++i) many_fields += "a: b\r\n";
+  many_fields += "\r\n";
+  const struct {
+    std::string name;
+    std::string body;
+    unsigned status;
+    std::string_view error;
+  } cases[] = {
+      {"an endless extension", "5;" + std::string(1u << 20, 'e'), 400, R"({"error":"bad request"})"},
+      {"a wide trailer", "0\r\nX-Wide: " + std::string(20000, 'w') + "\r\n\r\n", 431,
+       R"({"error":"request trailer too large"})"},
+      {"too many trailer fields", many_fields, 431, R"({"error":"request trailer too large"})"},
+  };
+  for (const auto& test : cases) {
+    RawClient connection(listener_->port(), 20s);
+    ASSERT_TRUE(connection.send(chunked(test.body))) << test.name;
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value()) << test.name;
+    EXPECT_EQ(response->status, test.status) << test.name;
+    EXPECT_EQ(response->body, test.error) << test.name;
+    EXPECT_TRUE(connection.closed_by_server()) << test.name;
+  }
+  EXPECT_TRUE(body_errors().empty());  // refused before a worker saw them
+
+  RawClient within(listener_->port(), 20s);
+  ASSERT_TRUE(within.send(chunked("5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nA: b\r\n\r\n")));
+  const auto response = within.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, "hello world");
+  expect_still_serving(within);
+}
+
+// Bodies that arrive slowly hold their pieces; once they are gone, the memory goes back as it
+// does after a burst of heads.
+TEST_F(GiveBackListenerTest, MemoryGoesBackOnceSlowBodiesAreGone) {
+  std::vector<RawClient> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(slow.back().send(request("POST /echo/200000 HTTP/1.1", {"Content-Length: 200000"}, "{")));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 65536; })) << listener_->held_bytes();
+  EXPECT_EQ(given_back_, 0);
+  slow.clear();
+  EXPECT_TRUE(testing::wait_until([&] { return given_back_ == 1; })) << given_back_;
+}
+
 // Time-outs long enough that a client waiting on them would show.
 class PatientListenerTest : public ListenerTest {
  protected:
@@ -900,25 +991,27 @@ TEST_F(PatientListenerTest, TurnsAwayConnectionsBeyondTheCapAtOnce) {
   }));
 }
 
+// The budget counts the body pieces and all that the connections reading a body hold beside
+// them (their buffers, their heads): a few kilobytes each here.
 TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
   ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
-  options.max_body_bytes = 1500;
+  options.max_body_bytes = 110000;
   auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
   ASSERT_TRUE(listener.has_value());
   std::thread worker([&] {
     while (auto incoming = (*listener)->receive())
-      incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
+      incoming->respond(reply(200, incoming->read_body(100000).value_or("?")));
   });
   const auto post = [](std::size_t size) {
-    return request("POST /echo/2000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
+    return request("POST /echo/100000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
   };
   {
-    RawClient slow((*listener)->port());  // holds 1000 bytes of the budget and sends one
-    ASSERT_TRUE(slow.send(request("POST /echo/2000 HTTP/1.1", {"Content-Length: 1000"}, "{")));
-    std::this_thread::sleep_for(100ms);
+    RawClient slow((*listener)->port());  // holds 60000 bytes of the budget and sends one
+    ASSERT_TRUE(slow.send(request("POST /echo/100000 HTTP/1.1", {"Content-Length: 60000"}, "{")));
+    ASSERT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() >= 60000; }));
 
     RawClient over((*listener)->port());
-    ASSERT_TRUE(over.send(post(600)));
+    ASSERT_TRUE(over.send(post(60000)));
     const auto refused = over.read_response();
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->status, 503u);
@@ -926,13 +1019,13 @@ TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
     EXPECT_TRUE(over.closed_by_server());
 
     RawClient within((*listener)->port());
-    ASSERT_TRUE(within.send(post(400)));
-    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(400, 'b'));
+    ASSERT_TRUE(within.send(post(10000)));
+    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(10000, 'b'));
   }
   // The slow client has gone: its share is free again.
   EXPECT_TRUE(testing::wait_until([&] {
     RawClient again((*listener)->port());
-    return again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
+    return again.send(post(85000)) && again.read_response().value_or(RawResponse{}).body == std::string(85000, 'b');
   }));
   (*listener)->stop();
   worker.join();
