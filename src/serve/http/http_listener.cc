@@ -337,6 +337,7 @@ struct Runtime {
   asio::steady_timer shed_again{io};
   asio::steady_timer look_again{io};
   bool watching = false;  // look_again is set; network thread only
+  std::function<void()> sender_fault;  // see inject_sender_fault; network thread only
   asio::steady_timer give_back_later{io};
   bool give_back_waiting = false;  // give_back_later is set; network thread only
   std::thread thread;
@@ -637,7 +638,6 @@ void Runtime::shed() {
 
 void Runtime::watch_senders() {
   if (watching || sending.empty() || stopped) return;
-  watching = true;
   look_again.expires_after(std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall,
                                                                         kLookAtLeastEvery));
   look_again.async_wait([this](const error_code& ec) {
@@ -648,6 +648,7 @@ void Runtime::watch_senders() {
     shed();
     watch_senders();
   });
+  watching = true;  // only once the wait is set: a throw before leaves the next sender to set it
 }
 
 void Runtime::freed(std::size_t bytes, std::size_t held) {
@@ -1032,8 +1033,12 @@ IncomingRequest::~IncomingRequest() {
     }
   } catch (...) {
   }
-  // Only reached when respond() could not hand the connection back.
-  if (connection_) asio::post(runtime_->io, [connection = std::move(connection_)] { connection->close_now(); });
+  // Only reached when respond() could not hand the connection back. With no memory to post, the
+  // connection goes with this request: nothing on the network thread waits on it meanwhile.
+  try {
+    if (connection_) asio::post(runtime_->io, [connection = std::move(connection_)] { connection->close_now(); });
+  } catch (...) {
+  }
 }
 
 const RequestHead& IncomingRequest::head() const { return head_; }
@@ -1054,6 +1059,22 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
 
 namespace {
 
+// Takes a connection out of Runtime::sending when it goes unless dismissed first.
+class SendingGuard {
+ public:
+  SendingGuard(Runtime& runtime, Connection* connection) : runtime_(runtime), connection_(connection) {}
+  SendingGuard(const SendingGuard&) = delete;
+  SendingGuard& operator=(const SendingGuard&) = delete;
+  ~SendingGuard() {
+    if (connection_) runtime_.sending.erase(connection_);
+  }
+  void dismiss() { connection_ = nullptr; }
+
+ private:
+  Runtime& runtime_;
+  Connection* connection_;
+};
+
 // Once a response is out, on the network thread: the next request of a connection kept alive,
 // else the close. A failed write is not reported: the client is gone.
 void after_response(Connection& connection, bool keep_alive, const error_code& write_ec) {
@@ -1073,10 +1094,11 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
     connection->start_sending(std::chrono::steady_clock::now());
-    if (runtime.options.joining_senders) runtime.options.joining_senders();
     runtime.sending.insert(connection.get());
-    arriving.arrived();
-    runtime.watch_senders();
+    // Until the write below owns the connection, a throw (no memory) takes it out of the
+    // senders again: the set must never keep a connection that nothing owns.
+    SendingGuard joined(runtime, connection.get());
+    if (runtime.sender_fault) runtime.sender_fault();
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
@@ -1095,6 +1117,9 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
           after_response(*connection, keep_alive, write_ec);
           done(write_ec);
         });
+    joined.dismiss();
+    arriving.arrived();
+    runtime.watch_senders();
     runtime.shed();
   };
 }
@@ -1189,5 +1214,15 @@ std::unique_ptr<IncomingRequest> HttpListener::receive() {
 void HttpListener::stop() { runtime_->stop(); }
 
 std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes + runtime_->body_bytes; }
+
+void http_detail::inject_sender_fault(HttpListener& listener, std::function<void()> fault) {
+  Runtime& runtime = *listener.runtime_;
+  std::promise<void> done;
+  asio::post(runtime.io, [&] {
+    runtime.sender_fault = std::move(fault);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
 
 }  // namespace tolvaran

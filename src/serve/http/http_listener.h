@@ -63,9 +63,14 @@
 
 namespace tolvaran {
 
+class HttpListener;
+
 namespace http_detail {
 struct Runtime;
 struct Connection;
+// For tests: `fault` runs on the network thread right after a response joins those it sends,
+// where an allocation can fail, and may throw as one would.
+void inject_sender_fault(HttpListener& listener, std::function<void()> fault);
 }  // namespace http_detail
 
 struct ListenerTimeouts {
@@ -100,9 +105,6 @@ struct ListenerOptions {
   std::size_t max_held_bytes = 64u << 20;
   // A response whose socket has taken nothing for this long counts as stalled.
   std::chrono::milliseconds stalled_after{500};
-  // Called on the network thread as a response joins those it sends, where memory is taken; a
-  // test's may throw, as an allocation there can.
-  std::function<void()> joining_senders;
   // When the memory that the connections freed goes back to the system, and what hands it back
   // (on the network thread; empty: the allocator's free memory, give_free_memory_back).
   GiveBackLimits give_back;
@@ -187,6 +189,7 @@ class HttpListener {
   std::uint16_t port() const { return port_; }
 
  private:
+  friend void http_detail::inject_sender_fault(HttpListener& listener, std::function<void()> fault);
   HttpListener(std::shared_ptr<http_detail::Runtime> runtime, std::uint16_t port)
       : runtime_(std::move(runtime)), port_(port) {}
 

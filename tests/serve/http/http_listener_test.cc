@@ -737,9 +737,10 @@ TEST_F(FirstWindowTest, AClientDrainingItsFirstWindowIsNotClosedForNonReadersTha
   for (RawClient& client : never_read) EXPECT_FALSE(client.read_response().has_value());  // closed for the limit
 }
 
-// A response that fails on its way to the network thread (no memory to join the senders) is
-// answered by no one, and shedding goes on as before: a client that took bytes and then stopped
-// reading is still closed once the listener is over its limit.
+// A response that fails on its way to the network thread (no memory, just after it joined the
+// senders) is answered by no one and leaves nothing behind among them, and shedding goes on as
+// before: a client that took bytes and then stopped reading is still closed once the listener is
+// over its limit.
 class LostResponseTest : public ListenerTest {
  protected:
   static constexpr std::size_t kLimit = 200000;
@@ -747,10 +748,10 @@ class LostResponseTest : public ListenerTest {
     ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
     options.socket_buffer_bytes = 16384;
     options.max_held_bytes = kLimit;
-    options.joining_senders = [this] {
-      if (joining_++ == 0) throw std::runtime_error("no memory for one more sender");
-    };
     start(std::move(options));
+    http_detail::inject_sender_fault(*listener_, [this] {
+      if (joining_++ == 0) throw std::runtime_error("no memory for one more sender");
+    });
   }
   std::atomic<int> joining_{0};
 };
