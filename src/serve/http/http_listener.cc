@@ -268,10 +268,17 @@ struct Runtime {
   // taking their responses, the one stalled longest first, until the rest fits, and looks
   // again when the next one will have stalled long enough. Network thread only.
   void shed();
+  // Plans shedding again at `when`, unless it is set to plan before. Network thread only.
+  void shed_at(std::chrono::steady_clock::time_point when);
   // While any connection is sending, looks at what each sender's socket delivered a few times
   // for every stalled_after, so that a client that reads is seen to read whether or not the
   // network thread writes to it. Network thread only.
   void watch_senders();
+
+  // How often the kernel is asked about one sender, and shedding planned, at most.
+  std::chrono::steady_clock::duration look_interval() const {
+    return std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall, kLookAtLeastEvery);
+  }
 
   // Runs `start` on the network thread and waits for the completion it reports.
   template <class Start>
@@ -335,6 +342,10 @@ struct Runtime {
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::unordered_set<Connection*> sending;  // writing a response; network thread only
   asio::steady_timer shed_again{io};
+  // When shed_again is set to plan, and when shedding may plan again: heads read while over the
+  // limit call shed() far more often than the senders change. Network thread only.
+  std::optional<std::chrono::steady_clock::time_point> shed_again_at;
+  std::chrono::steady_clock::time_point next_plan{};
   asio::steady_timer look_again{io};
   bool watching = false;  // look_again is set; network thread only
   std::function<void()> sender_fault;  // see inject_sender_fault; network thread only
@@ -506,6 +517,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // What the kernel counted right after the worker's first write of the response, before the
   // client could read much of it: a window full then and open later is a client that reads.
   std::optional<SocketDelivery> after_first_write;
+  // When the worker's write of the response put its first bytes in the socket, if it did.
+  std::optional<std::chrono::steady_clock::time_point> first_write_at;
+  std::optional<std::chrono::steady_clock::time_point> last_look;  // at the kernel's counts
 };
 
 Runtime::~Runtime() {
@@ -610,8 +624,10 @@ void Runtime::accept() {
 void Runtime::shed() {
   const std::size_t sheddable = sheddable_bytes();
   if (sheddable <= options.max_held_bytes || sending.empty()) return;
-  const std::vector<Connection*> connections(sending.begin(), sending.end());
   const auto now = std::chrono::steady_clock::now();
+  if (now < next_plan) return shed_at(next_plan);  // planned a moment ago: once more when due
+  next_plan = now + look_interval();
+  const std::vector<Connection*> connections(sending.begin(), sending.end());
   for (Connection* connection : connections) connection->look_at_delivery(now);
   std::vector<Sender> senders;
   senders.reserve(connections.size());
@@ -629,17 +645,23 @@ void Runtime::shed() {
     connection.count_held(0);  // the aborted write gives up the response at once
     connection.close_now();
   }
-  if (!plan.check_again) return;
-  shed_again.expires_at(*plan.check_again);
+  if (plan.check_again) shed_at(*plan.check_again);
+}
+
+void Runtime::shed_at(std::chrono::steady_clock::time_point when) {
+  if (shed_again_at && *shed_again_at <= when) return;  // an earlier plan is set
+  shed_again.expires_at(when);
   shed_again.async_wait([this](const error_code& ec) {
-    if (!ec && !stopped) shed();
+    if (ec) return;  // replaced by an earlier one, or stopped
+    shed_again_at.reset();
+    if (!stopped) shed();
   });
+  shed_again_at = when;
 }
 
 void Runtime::watch_senders() {
   if (watching || sending.empty() || stopped) return;
-  look_again.expires_after(std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall,
-                                                                        kLookAtLeastEvery));
+  look_again.expires_after(look_interval());
   look_again.async_wait([this](const error_code& ec) {
     watching = false;
     if (ec || stopped) return;
@@ -754,9 +776,13 @@ void Connection::parse_head() {
   });
 }
 
+// The stall clock starts at the first write, the worker's when it wrote: under a flood the
+// network thread may run the sender long after, and a client's time to read is from the first
+// bytes it could read.
 void Connection::start_sending(std::chrono::steady_clock::time_point now) {
-  last_progress = now;
-  sending_since = now;
+  sending_since = first_write_at && *first_write_at < now ? *first_write_at : now;
+  last_progress = sending_since;
+  last_look.reset();
   took_bytes = false;
   kernel_counts = false;
   full_window_edge.reset();
@@ -766,6 +792,10 @@ void Connection::start_sending(std::chrono::steady_clock::time_point now) {
 }
 
 void Connection::look_at_delivery(std::chrono::steady_clock::time_point now) {
+  // Once an interval is enough to tell readers apart, and a crowd of senders would otherwise
+  // keep the network thread asking the kernel.
+  if (last_look && now - *last_look < runtime.look_interval()) return;
+  last_look = now;
   const std::optional<SocketDelivery> delivery = socket_delivery(stream.socket().native_handle());
   if (!delivery) return;  // the network thread's own writes stand for progress
   if (kernel_counts && delivery->acknowledged != acknowledged) last_progress = now;
@@ -1150,6 +1180,7 @@ void IncomingRequest::respond(HttpResponse response) {
   connection.response_on_its_way.reset();
   connection.count_held(connection.buffer.capacity() + wire->size());
   connection.after_first_write.reset();
+  connection.first_write_at.reset();
   connection.response_begins = connection.written;
   connection.written += wire->size();
   if (runtime_->stopped) {
@@ -1168,6 +1199,7 @@ void IncomingRequest::respond(HttpResponse response) {
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
     if (!ec && sent < wire->size()) connection.after_first_write = socket_delivery(socket.native_handle());
+    if (!ec && sent > 0) connection.first_write_at = std::chrono::steady_clock::now();
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());
       arriving.arrived();

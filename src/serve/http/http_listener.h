@@ -37,12 +37,15 @@
 //   have taken nothing since sending began, the one whose kernel took the least of its response
 //   for the time it has had first (a client's kernel shows its client reading only once it has
 //   room for much of its first window again, so a slow reader with a large buffer shows nothing
-//   for seconds), then those stalled longest. One whose client has taken bytes is never closed
-//   while one that has taken none is open, and one whose client takes its response is never
-//   closed for it. Heads being read count in held_bytes() but not
-//   against the limit, since closing senders cannot bring them down: kHeadLimit,
-//   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Nor do connections
-//   reading a body, which count against max_body_bytes instead. Requests waiting
+//   for seconds), then those stalled longest. A sender's stall clock starts at its first
+//   write, and one that has taken nothing is ranked only after two stall periods (a client
+//   reading in bursts through a small buffer shows its reading at its second burst). The kernel
+//   is asked about a sender, and shedding planned, at most four times a stall period. One whose
+//   client has taken bytes is never closed while one that has taken none is open, and one
+//   whose client takes its response is never closed for it. Heads being read count in
+//   held_bytes() but not against the limit, since closing senders cannot bring them down:
+//   kHeadLimit, kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Nor do
+//   connections reading a body, which count against max_body_bytes instead. Requests waiting
 //   for a worker count against it, yet are not closed for it.
 // - Once what the connections hold has risen high, the memory they free is handed back to the
 //   system in steps, and once more when they hold almost nothing again (ListenerOptions::

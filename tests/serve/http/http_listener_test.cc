@@ -600,6 +600,31 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersTh
   EXPECT_GE(cut, 1u) << "of " << crowd.size();
 }
 
+// A client that reads in bursts through a small receive buffer (its kernel shows only a few
+// kilobytes taken at a time), pausing past stalled_after, while clients that never read keep
+// arriving through default buffers, whose kernels take tens of kilobytes each: the reader is
+// never closed for the size of its buffer, whatever it is.
+TEST_F(CrowdOfNonReadersTest, AClientThatReadsThroughASmallBufferIsNotClosedBeforeWideNonReaders) {
+  constexpr std::size_t kSize = 60000;
+  const std::string large = request("GET /size/200000 HTTP/1.1");
+  for (int receive_buffer : {4096, 8192}) {
+    RawClient reader(listener_->port(), 20s, receive_buffer);
+    ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+    std::vector<RawClient> crowd;
+    while (!reader.received().ends_with("0\r\n\r\n")) {
+      ASSERT_TRUE(reader.read_some()) << receive_buffer << ": cut after " << reader.received().size() << " bytes";
+      for (int i = 0; i < 10; ++i) {
+        crowd.emplace_back(listener_->port(), 20s);
+        ASSERT_TRUE(crowd.back().send(large));
+      }
+      std::this_thread::sleep_for(700ms);  // the reader's pause, past stalled_after
+    }
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value()) << receive_buffer;
+    EXPECT_EQ(response->body.size(), kSize) << receive_buffer;
+  }
+}
+
 // One client that never reads, with a default receive buffer, comes beside one that reads in
 // bursts through a small one and has read already, and their answers are more than the limit
 // together. The kernel of the one that never reads takes bytes for it, and the network thread
