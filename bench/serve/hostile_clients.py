@@ -47,6 +47,23 @@
       failures, and the server's memory and threads at the start and at the end. Builds the
       module with QEM_BUILD (build/release/tools/qem-build by default).
 
+  hostile_clients.py PROGRAM chunked-tail
+      One connection at a time, each against a fresh server: a chunked chat body whose chunk
+      extension never ends, then one whose trailer has 200 MB of fields, each sent for at most
+      10 s; prints the answer, the bytes the server took, and its memory before, at its peak and
+      after.
+  hostile_clients.py PROGRAM waiting-bodies [CLIENTS]
+      CLIENTS connections (350 by default) to the web port that each send a whole 60 KB chat head
+      declaring a 4 MB body, and then nothing; beside them, the burst readers as above.
+  hostile_clients.py PROGRAM wide-non-readers [CLIENTS]
+      CLIENTS connections (1,000 by default) that ask for a 137 KB answer and never read through
+      32 KB receive buffers (those closed replaced); beside them, clients that read 4 KB and 8 KB
+      at a time through buffers of that size, 0.7 s apart. Prints how many tries were whole, the
+      busiest server thread's share of a core during the flood, and an ordinary question's time.
+  hostile_clients.py PROGRAM full-console
+      Starts the server with standard output and standard error on one pipe that is full before
+      it starts; prints the time to its first answer.
+
 Every .qem file beside PROGRAM is served. Traffic goes only to 127.0.0.1; every loop is bounded
 in time and count, and the server is stopped at the end.
 """
@@ -433,18 +450,20 @@ def read_in_bursts(port, target, piece, pause, limit=120):
     return len(got), got.endswith(b"\r\n0\r\n\r\n")
 
 
-async def burst_readers_beside(server, what):
+async def burst_readers_beside(server, what, readers=((16384, 0.7), (8192, 1.5))):
     target = f"/api/query?q={BURST_QUESTION}"
     loop = asyncio.get_running_loop()
-    for piece, pause in ((16384, 0.7), (8192, 1.5)):
-        whole, sizes = 0, []
+    for piece, pause in readers:
+        whole, sizes, seconds = 0, [], []
         for _ in range(BURST_TRIES):
+            started = time.monotonic()
             got, ended = await loop.run_in_executor(None, read_in_bursts, WEB_PORT, target, piece, pause)
             whole += ended
             sizes.append(got)
+            seconds.append(round(time.monotonic() - started, 1))
         _, peak = server.memory()
         print(f"beside {what}: a client reading {piece // 1024} KB every {pause} s got its answer whole in "
-              f"{whole} of {BURST_TRIES} tries (bytes {sizes}); server peak memory {peak:.0f} MB")
+              f"{whole} of {BURST_TRIES} tries (bytes {sizes}, seconds {seconds}); server peak memory {peak:.0f} MB")
 
 
 async def open_bare(port, count, loop, receive_buffer=0):
@@ -466,13 +485,13 @@ def server_peer_ports(port):
     return {int(line.split()[-1].rsplit(":", 1)[1]) for line in out.splitlines() if line.strip()}
 
 
-async def keep_non_readers(port, clients, request, stop):
+async def keep_non_readers(port, clients, request, stop, receive_buffer=4096):
     """Holds `clients` connections that each asked for `request` and never read: every 0.3 s, those
     that the server closed are replaced by new ones, until `stop` is set. The client cannot see the
     close itself, since the server's end of the answer waits behind bytes it never reads: a
     connection is closed once the server holds no socket for it."""
     loop = asyncio.get_running_loop()
-    connections = await open_bare(port, clients, loop, 4096)
+    connections = await open_bare(port, clients, loop, receive_buffer)
     await asyncio.gather(*(loop.sock_sendall(c, request) for c in connections), return_exceptions=True)
     replaced = 0
     while not stop.is_set():
@@ -480,7 +499,7 @@ async def keep_non_readers(port, clients, request, stop):
         for i, connection in enumerate(connections):
             if connection.getsockname()[1] not in held:
                 connection.close()
-                connections[i] = (await open_bare(port, 1, loop, 4096))[0]
+                connections[i] = (await open_bare(port, 1, loop, receive_buffer))[0]
                 await loop.sock_sendall(connections[i], request)
                 replaced += 1
         await asyncio.sleep(0.3)
@@ -543,6 +562,141 @@ async def many_fields(server, clients):
     rss_after, peak = server.memory()
     print(f"{clients} heads of 16,300 fields on each port, answered {statuses}: server resident {rss_before:.0f} MB "
           f"before, {rss_during:.0f} MB once all were answered, peak {peak:.0f} MB, {rss_after:.0f} MB 10 s after")
+
+
+CHUNKED_CHAT_HEAD = (f"POST /v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:{API_PORT}\r\n"
+                     "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n").encode()
+
+
+async def chunked_tail_once(server, name, opening, filler, limit_bytes):
+    """Sends `opening`, then `filler` again and again (at most `limit_bytes`, 10 s) until the server
+    stops taking it; prints what the server answered and its memory."""
+    rss_before, _ = server.memory()
+    loop = asyncio.get_running_loop()
+    connection = (await open_bare(API_PORT, 1, loop))[0]
+    sent, deadline = 0, time.monotonic() + 10
+    try:
+        await loop.sock_sendall(connection, opening)
+        while sent < limit_bytes and time.monotonic() < deadline:
+            await asyncio.wait_for(loop.sock_sendall(connection, filler), max(0.1, deadline - time.monotonic()))
+            sent += len(filler)
+    except (OSError, asyncio.TimeoutError):
+        pass
+    rss_during, peak = server.memory()
+    connection.setblocking(True)
+    connection.settimeout(10)
+    try:
+        first = connection.recv(200)
+        answer = first.split(b"\r\n")[0].decode() if first else "closed"
+    except OSError as error:
+        answer = f"no answer ({error})"
+    connection.close()
+    await asyncio.sleep(2)
+    rss_after, peak = server.memory()
+    print(f"{name}: {sent / 1e6:.1f} MB sent before the server stopped taking it; answered {answer!r}; server "
+          f"resident {rss_before:.0f} MB before, {rss_during:.0f} MB then, peak {peak:.0f} MB, {rss_after:.0f} MB after")
+
+
+async def chunked_extension(server):
+    await chunked_tail_once(server, "an endless chunk extension", CHUNKED_CHAT_HEAD + b"5;", b"e" * 65536, 2_000_000_000)
+
+
+async def chunked_trailer(server):
+    await chunked_tail_once(server, "a 200 MB trailer", CHUNKED_CHAT_HEAD + b"5\r\nhello\r\n0\r\n",
+                            b"a: b\r\n" * 10923, 200_000_000)
+
+
+async def waiting_bodies(server, clients):
+    loop = asyncio.get_running_loop()
+    waiting = await open_bare(WEB_PORT, clients, loop)
+    head = post_head("/v1/chat/completions", WEB_PORT, 4 << 20, "X-Pad: " + "p" * 60000 + "\r\n")
+    await asyncio.gather(*(loop.sock_sendall(c, head) for c in waiting), return_exceptions=True)
+    await burst_readers_beside(server, f"{clients} 60 KB chat heads waiting for a 4 MB body")
+    for connection in waiting:
+        connection.close()
+
+
+def thread_cpu_seconds(pid):
+    """CPU seconds of each thread of `pid`, by thread id."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    times = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            times[tid] = (int(fields[11]) + int(fields[12])) / ticks
+        except OSError:
+            pass
+    return times
+
+
+def question_time(port):
+    started = time.monotonic()
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    connection.request("GET", "/api/query?q=What+is+ginger%3F", headers={"Host": f"127.0.0.1:{port}"})
+    connection.getresponse().read()
+    connection.close()
+    return (time.monotonic() - started) * 1000
+
+
+async def wide_non_readers(server, clients):
+    one = f"GET /api/query?q={BURST_QUESTION} HTTP/1.1\r\nHost: 127.0.0.1:{WEB_PORT}\r\n\r\n".encode()
+    stop = asyncio.Event()
+    crowd = asyncio.create_task(keep_non_readers(WEB_PORT, clients, one, stop, 32768))
+    await asyncio.sleep(5)
+    loop = asyncio.get_running_loop()
+    before, started = thread_cpu_seconds(server.process.pid), time.monotonic()
+    times = [await loop.run_in_executor(None, question_time, WEB_PORT) for _ in range(5)]
+    await asyncio.sleep(3)
+    after, elapsed = thread_cpu_seconds(server.process.pid), time.monotonic() - started
+    busiest = max((after[t] - before.get(t, 0.0) for t in after), default=0.0)
+    print(f"beside {clients} non-readers with 32 KB buffers: the busiest server thread used {busiest / elapsed:.0%} "
+          f"of a core; an ordinary question took {', '.join(f'{t:.0f}' for t in times)} ms")
+    await burst_readers_beside(server, f"{clients} non-readers with 32 KB buffers", ((4096, 0.7), (8192, 0.7)))
+    stop.set()
+    print(f"non-readers closed by the server and replaced: {await crowd}")
+
+
+def full_console(program):
+    """Time from the start to the first answer, with output and errors on one full pipe."""
+    folder = tempfile.mkdtemp(prefix="tolvaran-console-")
+    shutil.copy(program, os.path.join(folder, "tolvaran"))
+    source = os.path.dirname(os.path.abspath(program))
+    for name in os.listdir(source):
+        if name.endswith(".qem"):
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    try:
+        while True:
+            os.write(write_end, b"f" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(write_end, True)
+    started = time.monotonic()
+    process = subprocess.Popen([os.path.join(folder, "tolvaran"), "--no-open", "--accept-terms", "--no-update-check",
+                                "--port", str(WEB_PORT), "--api-port", str(API_PORT)],
+                               cwd=folder, stdout=write_end, stderr=write_end, stdin=subprocess.DEVNULL,
+                               env=dict(os.environ, TOLVARAN_NO_HANDOFF="1"))
+    os.close(write_end)
+    answered = None
+    while time.monotonic() - started < 30 and answered is None:
+        try:
+            connection = http.client.HTTPConnection("127.0.0.1", WEB_PORT, timeout=5)
+            connection.request("GET", "/api/modules", headers={"Host": f"127.0.0.1:{WEB_PORT}"})
+            connection.getresponse().read()
+            answered = time.monotonic() - started
+        except OSError:
+            time.sleep(0.05)
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+    os.close(read_end)
+    shutil.rmtree(folder, ignore_errors=True)
+    print("output and errors on one full pipe: " +
+          (f"first answer {answered * 1000:.0f} ms after the start" if answered else "no answer within 30 s"))
 
 
 SLOW_LINE_EVERY = 5.0  # seconds between two header lines of a slow head
@@ -794,7 +948,7 @@ def run_against_fresh_server(program, attack, show_start_memory=False, settle_se
 
 def main():
     modes = ("mixed", "memory", "non-reading", "held-answers", "burst-reader", "unfinished-heads", "many-fields",
-             "slowloris", "flood-churn")
+             "slowloris", "flood-churn", "chunked-tail", "waiting-bodies", "wide-non-readers", "full-console")
     if len(sys.argv) < 3 or sys.argv[2] not in modes:
         raise SystemExit(__doc__)
     program, mode = sys.argv[1], sys.argv[2]
@@ -816,6 +970,15 @@ def main():
         run_against_fresh_server(program, lambda server: many_fields(server, count(1000)), settle_seconds=1.0)
     elif mode == "slowloris":
         run_against_fresh_server(program, lambda server: slowloris(server, count(900)))
+    elif mode == "chunked-tail":
+        for attack in (chunked_extension, chunked_trailer):
+            run_against_fresh_server(program, attack, settle_seconds=0.5)
+    elif mode == "waiting-bodies":
+        run_against_fresh_server(program, lambda server: waiting_bodies(server, count(350)))
+    elif mode == "wide-non-readers":
+        run_against_fresh_server(program, lambda server: wide_non_readers(server, count(1000)))
+    elif mode == "full-console":
+        full_console(program)
     elif mode == "flood-churn":
         flood_churn(program, count(60))
     elif mode == "mixed":

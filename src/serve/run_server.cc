@@ -44,6 +44,11 @@ constexpr std::size_t kMaxConnectionsPerListener = 1024;
 constexpr std::uint64_t kReservedDescriptors = 64;
 constexpr std::size_t kProbeBodyLimit = 10 * 1024 * 1024;
 
+// Every line of the server, the ones before its listeners open included, goes through the
+// console writer: a console that nobody reads must not keep the ports closed.
+void print_error_text(std::string text) { print_console_text(ConsoleStream::error, std::move(text)); }
+void print_output_text(std::string text) { print_console_text(ConsoleStream::output, std::move(text)); }
+
 bool is_wildcard_host(std::string_view host) { return host == "0.0.0.0" || host == "::" || host == "[::]"; }
 
 bool is_loopback_host(std::string_view host) {
@@ -108,7 +113,7 @@ std::optional<std::string> unresolvable_host(const std::string& host, std::uint1
 std::size_t connections_per_listener(int listeners) {
   auto limit = raise_open_file_limit();
   if (!limit) {
-    write_standard_error(fmt::format("warning: {}\n", limit.error().message));
+    print_error_text(fmt::format("warning: {}\n", limit.error().message));
     limit = open_file_limit();
   }
   if (!limit) return kMaxConnectionsPerListener;
@@ -146,16 +151,16 @@ int report_busy_web_port(const ServeConfig& config, const std::string& listener_
   const auto answer = http_get(base_address + "api/modules", 3000ms, kProbeBodyLimit);
   const bool ours = answer && answer->status < 400 && answer->body.find("app_version") != std::string::npos;
   if (ours) {
-    write_standard_output(fmt::format("\n  Tolvaran is already running on this computer: {}\n", base_address));
-    write_standard_output("  Showing that copy. This window closes by itself.\n");
+    print_output_text(fmt::format("\n  Tolvaran is already running on this computer: {}\n", base_address));
+    print_output_text("  Showing that copy. This window closes by itself.\n");
     if (config.open_browser) launch_browser(base_address);
     std::this_thread::sleep_for(6s);
     return 0;
   }
-  write_standard_error(fmt::format("\n  Tolvaran could not start: port {} is in use by another program ({}).\n", config.web_port,
-                          listener_error));
-  write_standard_error("  Close that program, or change web_port in config.md (beside Tolvaran),\n");
-  write_standard_error("  then start Tolvaran again. This window closes in 30 seconds.\n");
+  print_error_text(fmt::format("\n  Tolvaran could not start: port {} is in use by another program ({}).\n", config.web_port,
+                               listener_error));
+  print_error_text("  Close that program, or change web_port in config.md (beside Tolvaran),\n");
+  print_error_text("  then start Tolvaran again. This window closes in 30 seconds.\n");
   std::this_thread::sleep_for(30s);
   return 1;
 }
@@ -214,13 +219,13 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   // The page and the chat API share nothing but their gates, yet the settings window, its
   // API-port field and the restart check all rest on two ports: --port cannot combine them.
   if (config.api_enabled && config.web_port == config.api_port) {
-    write_standard_error(fmt::format("error: web_port and api_port are both {}; they must differ.\n", config.web_port));
+    print_error_text(fmt::format("error: web_port and api_port are both {}; they must differ.\n", config.web_port));
     if (config.ports_from_port_option)
-      write_standard_error(fmt::format("--port {0} sets both ports to {0}, which works only with the chat API off.\n"
-                                       "Use --web-port {0} instead (and --api-port with another port for the chat API).\n",
-                                       config.web_port));
+      print_error_text(fmt::format("--port {0} sets both ports to {0}, which works only with the chat API off.\n"
+                                   "Use --web-port {0} instead (and --api-port with another port for the chat API).\n",
+                                   config.web_port));
     else
-      write_standard_error("Edit config.md and change one of them.\n");
+      print_error_text("Edit config.md and change one of them.\n");
     return 1;
   }
   auto knowledge = std::make_shared<const KnowledgeBase>(std::move(base));
@@ -231,19 +236,19 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
   try {
     std::thread(run_update_thread, updates).detach();
   } catch (const std::system_error& failure) {
-    write_standard_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    print_error_text(fmt::format("failed to spawn thread: {}\n", failure.what()));
     return 1;
   }
 
   if (const auto reason = unresolvable_host(config.host, config.web_port)) {
-    write_standard_error(fmt::format("error: the host {} cannot be resolved ({}), so the server cannot listen on it.\n"
-                                     "       Change host in config.md (beside Tolvaran) to an address of this computer,\n"
-                                     "       such as 127.0.0.1, then start Tolvaran again.\n",
-                                     config.host, *reason));
+    print_error_text(fmt::format("error: the host {} cannot be resolved ({}), so the server cannot listen on it.\n"
+                                 "       Change host in config.md (beside Tolvaran) to an address of this computer,\n"
+                                 "       such as 127.0.0.1, then start Tolvaran again.\n",
+                                 config.host, *reason));
     return 1;
   }
   if (!is_loopback_host(config.host))
-    write_standard_error(fmt::format(
+    print_error_text(fmt::format(
         "warning: listening on {}, which other computers may reach: one that addresses this computer by its IP "
         "address can open the page, ask questions (also through the chat API) and read the settings. Requests that "
         "name it by another host name are refused, and only this computer can change settings, agree to the terms, "
@@ -309,7 +314,8 @@ int run_server(KnowledgeBase base, const ProductCatalogue& catalogue, const Serv
     if (api)
       for (int i = 0; i < kThreadsPerListener; ++i) threads.emplace_back(run_listener_thread, api, state, true);
   } catch (const std::system_error& failure) {
-    write_standard_error(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    print_error_text(fmt::format("failed to spawn thread: {}\n", failure.what()));
+    (void)drain_console_text(std::chrono::seconds(1));
     std::fflush(nullptr);
     std::_Exit(1);  // threads already serving cannot be stopped one by one
   }

@@ -71,6 +71,18 @@ int run_program(std::span<const std::string> arguments) {
       break;
   }
   const CommandLine& options = scan.options;
+  const bool server_road = !options.info && !options.bench && (options.serve || (!options.query && !options.interactive));
+  // On the server's road every line, from the first on, goes through the console writer that
+  // never waits: a console that nobody reads (a full pipe, a stopped terminal) must not keep the
+  // server from opening its ports. The terminal modes write to the console as they go.
+  std::optional<ProcessConsoleWriter> console_lines;
+  if (server_road) console_lines.emplace();
+  const auto say = [&](std::string text) {
+    if (console_lines)
+      print_console_text(ConsoleStream::error, std::move(text));
+    else
+      write_standard_error(text);
+  };
 
   // Folders.
   const std::optional<std::filesystem::path> exe_dir = find_exe_dir();
@@ -80,7 +92,8 @@ int run_program(std::span<const std::string> arguments) {
   } else if (exe_dir) {
     modules_folder = *exe_dir;
   } else {
-    write_standard_error("error: could not determine the executable directory; pass --modules <DIR>\n\n");
+    say("error: could not determine the executable directory; pass --modules <DIR>\n\n");
+    console_lines.reset();  // the usage text follows the line
     return print_usage();
   }
   const std::filesystem::path config_folder = exe_dir ? *exe_dir : modules_folder;
@@ -88,43 +101,41 @@ int run_program(std::span<const std::string> arguments) {
   // Settings.
   const ConfigRead read = read_config_md(config_folder / "config.md");
   // These lines name config.md, whose folder's name may hold control characters.
-  for (const std::string& line : read.warnings) write_standard_error(printable_text(line, true));
+  for (const std::string& line : read.warnings) say(printable_text(line, true));
   if (!read.errors.empty()) {
-    for (const std::string& line : read.errors) write_standard_error(printable_text(line, true));
+    for (const std::string& line : read.errors) say(printable_text(line, true));
     return 1;
   }
   const EffectiveSettings effective = apply_command_line(read, options);
 
-  write_standard_error(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
-  write_standard_error(fmt::format("loading modules from {} ...\n", printable_text(modules_folder.string())));
+  say(fmt::format("Tolvaran {} (published {})\n", kProgramVersion, kProgramPublished));
+  say(fmt::format("loading modules from {} ...\n", printable_text(modules_folder.string())));
 
-  const bool server_road = !options.info && !options.bench && (options.serve || (!options.query && !options.interactive));
   if (server_road && !options.no_handoff) {
     if (const auto code = try_startup_handoff(arguments)) return *code;
   }
 
   auto loaded = load_modules(modules_folder, server_road, {}, effective.settings.module_key);
   if (!loaded) {
-    write_standard_error(fmt::format("error: {}\n", printable_text(loaded.error().message)));
-    if (!options.modules) write_standard_error(kNoModulesHint);
+    say(fmt::format("error: {}\n", printable_text(loaded.error().message)));
+    if (!options.modules) say(std::string(kNoModulesHint));
     return 1;
   }
   KnowledgeBase base = std::move(*loaded);
   if (base.modules.empty())
-    write_standard_error(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
-                            "one, or put .qem files in that folder.\n",
-                            printable_text(modules_folder.string())));
+    say(fmt::format("no modules are installed in {}.\nThe page lists the published modules; click DOWNLOAD on "
+                    "one, or put .qem files in that folder.\n",
+                    printable_text(modules_folder.string())));
   if (auto indexes = open_module_search_indexes(base)) {
-    write_standard_error(
-        fmt::format("search index: {} modules, {} docs\n", (*indexes)->indexes().size(), (*indexes)->doc_count()));
+    say(fmt::format("search index: {} modules, {} docs\n", (*indexes)->indexes().size(), (*indexes)->doc_count()));
     base = attach_search_indexes(std::move(base), std::move(*indexes));
   } else if (!base.modules.empty()) {
-    write_standard_error(kNoSearchIndexNote);
+    say(std::string(kNoSearchIndexNote));
   }
   std::uint64_t facts = 0;
   for (const ModuleHandle& module : base.modules) facts += module->fact_count;
-  write_standard_error(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));
-  write_standard_error(catalogue_startup_line(built_in_product_catalogue().size()) + "\n");
+  say(fmt::format("loaded {} modules, {} facts\n\n", base.modules.size(), facts));
+  say(catalogue_startup_line(built_in_product_catalogue().size()) + "\n");
 
   const TerminalOptions terminal_options{.limit = options.limit, .web_port = effective.settings.web_port};
   if (options.info) {
@@ -136,8 +147,6 @@ int run_program(std::span<const std::string> arguments) {
     return 0;
   }
   const auto serve = [&] {
-    // Request threads print through this writer: a console that nobody reads costs lines, never answers.
-    const ProcessConsoleWriter console_lines;
     return run_server(std::move(base), built_in_product_catalogue(),
                       build_serve_config(effective, options, config_folder, modules_folder), effective,
                       std::vector<std::string>(arguments.begin(), arguments.end()));
@@ -151,7 +160,7 @@ int run_program(std::span<const std::string> arguments) {
     run_interactive_prompt(base, terminal_options, standard_terminal());
     return 0;
   }
-  if (!standard_input_is_console()) write_standard_error(kStdinNotConsole);
+  if (!standard_input_is_console()) say(std::string(kStdinNotConsole));
   return serve();
 }
 

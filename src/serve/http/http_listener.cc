@@ -25,6 +25,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "base/sync/spin_pause.h"
 #include "base/text/ascii.h"
 #include "base/text/printable_text.h"
+#include "src/serve/http/chunked_framing.h"
 #include "src/serve/http/memory_give_back.h"
 #include "src/serve/http/stalled_senders.h"
 
@@ -55,6 +57,14 @@ namespace {
 
 // Body bytes are read in pieces of this size, so that a small body never reserves the limit.
 constexpr std::size_t kBodyPiece = 65536;
+// What one read of a body takes into the connection's buffer at most, on its way to the piece
+// (which counts it again): small, so that the copy costs the body budget little.
+constexpr std::size_t kBodyRead = 16384;
+constexpr std::size_t kBodyReadAtLeast = 512;
+// What the connection's buffer may hold while a body is read: what the head's reading left of
+// the body, and then the chunk-size lines and the trailer that the parser needs whole (bounded
+// by kChunkLineLimit and kTrailerLimit) beside one read.
+constexpr std::size_t kBodyBufferLimit = 65536 + kBodyPiece;
 // Where the kernel reports no delivery counts: what a socket must take of a response that the
 // network thread sends before its client counts as one that reads (less is room the kernel's
 // buffers had left after the first write).
@@ -258,10 +268,17 @@ struct Runtime {
   // taking their responses, the one stalled longest first, until the rest fits, and looks
   // again when the next one will have stalled long enough. Network thread only.
   void shed();
+  // Plans shedding again at `when`, unless it is set to plan before. Network thread only.
+  void shed_at(std::chrono::steady_clock::time_point when);
   // While any connection is sending, looks at what each sender's socket delivered a few times
   // for every stalled_after, so that a client that reads is seen to read whether or not the
   // network thread writes to it. Network thread only.
   void watch_senders();
+
+  // How often the kernel is asked about one sender, and shedding planned, at most.
+  std::chrono::steady_clock::duration look_interval() const {
+    return std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall, kLookAtLeastEvery);
+  }
 
   // Runs `start` on the network thread and waits for the completion it reports.
   template <class Start>
@@ -287,12 +304,20 @@ struct Runtime {
   void give_memory_back();
   // What closing stalled senders can bring back within ListenerOptions::max_held_bytes: all
   // that the connections hold but the heads being read, which only their own bounds (the head
-  // limit, the head time-out and max_connections) hold down. Counted with them, heads that idle
-  // clients leave unfinished would keep the listener over its limit whatever it closed, and
-  // every client that pauses in its reading would be cut.
+  // limit, the head time-out and max_connections) hold down, and what connections reading a
+  // body hold, which the body budget and time-out bound. Counted with them, clients that leave
+  // heads unfinished or bodies unsent would keep the listener over its limit whatever it
+  // closed, and every client that pauses in its reading would be cut.
   std::size_t sheddable_bytes() const {
-    const std::size_t held = held_bytes, heads = unfinished_head_bytes;
-    return held > heads ? held - heads : 0;
+    const std::size_t held = held_bytes, unsheddable = unfinished_head_bytes + body_reader_bytes;
+    return held > unsheddable ? held - unsheddable : 0;
+  }
+  // Of ListenerOptions::max_body_bytes: the body pieces held, and all that the connections
+  // reading a body hold beside them (their buffers, their parsed heads).
+  std::size_t body_budget_used() const { return body_bytes + body_reader_bytes; }
+  // The bodies held joined by `more`: what the give-back follows is all of it.
+  void body_rose(std::size_t more) {
+    give_back.rose_to(held_bytes + (body_bytes.fetch_add(more) + more));
   }
 
   const ListenerOptions options;
@@ -302,6 +327,7 @@ struct Runtime {
   std::atomic<std::size_t> body_bytes{0};  // held for bodies read and not yet taken by a worker
   std::atomic<std::size_t> held_bytes{0};  // what the connections hold (Connection::held)
   std::atomic<std::size_t> unfinished_head_bytes{0};  // of held_bytes, held by heads being read
+  std::atomic<std::size_t> body_reader_bytes{0};  // of held_bytes, held by connections reading a body
   // Responses on their way, from the hand-over of their requests to the workers until they join
   // the senders (or are written at once), which shedding weighs as senders that have taken
   // nothing; see ArrivingResponse.
@@ -316,8 +342,13 @@ struct Runtime {
   std::unordered_set<Connection*> waiting_on_client;  // reading a head or a body; network thread only
   std::unordered_set<Connection*> sending;  // writing a response; network thread only
   asio::steady_timer shed_again{io};
+  // When shed_again is set to plan, and when shedding may plan again: heads read while over the
+  // limit call shed() far more often than the senders change. Network thread only.
+  std::optional<std::chrono::steady_clock::time_point> shed_again_at;
+  std::chrono::steady_clock::time_point next_plan{};
   asio::steady_timer look_again{io};
   bool watching = false;  // look_again is set; network thread only
+  std::function<void()> sender_fault;  // see inject_sender_fault; network thread only
   asio::steady_timer give_back_later{io};
   bool give_back_waiting = false;  // give_back_later is set; network thread only
   std::thread thread;
@@ -358,35 +389,53 @@ struct Connection : std::enable_shared_from_this<Connection> {
     --runtime.open_connections;
   }
 
+  // What a connection holds is, beside its share of Runtime::held_bytes, one of these.
+  enum class Holding { other, head, body };
+
+  // The counter of Runtime that a phase's bytes count in besides held_bytes, if any.
+  std::atomic<std::size_t>* phase_counter(Holding phase) const {
+    switch (phase) {
+      case Holding::head:
+        return &runtime.unfinished_head_bytes;
+      case Holding::body:
+        return &runtime.body_reader_bytes;
+      case Holding::other:
+        break;
+    }
+    return nullptr;
+  }
+
   // Sets what this connection holds, in Runtime::held_bytes; by whichever thread has it.
   void count_held(std::size_t bytes) {
+    std::atomic<std::size_t>* counter = phase_counter(holding);
     if (bytes >= held) {
       const std::size_t more = bytes - held;
-      runtime.give_back.rose_to(runtime.held_bytes.fetch_add(more) + more);
-      if (reading_head) runtime.unfinished_head_bytes += more;
+      if (counter) *counter += more;
+      runtime.give_back.rose_to(runtime.held_bytes.fetch_add(more) + more + runtime.body_bytes);
     } else {
       const std::size_t less = held - bytes;
+      if (counter) *counter -= less;
       const std::size_t left = runtime.held_bytes.fetch_sub(less) - less;
-      if (reading_head) runtime.unfinished_head_bytes -= less;
-      runtime.freed(less, left);
+      runtime.freed(less, left + runtime.body_bytes);
     }
     held = bytes;
   }
 
-  // Whether what this connection holds is a head being read (Runtime::unfinished_head_bytes).
-  void count_as_head_being_read(bool reading) {
-    if (reading == reading_head) return;
-    if (reading)
-      runtime.unfinished_head_bytes += held;
-    else
-      runtime.unfinished_head_bytes -= held;
-    reading_head = reading;
+  // What this connection's bytes count as from now on: a head being read
+  // (Runtime::unfinished_head_bytes), a body being read (Runtime::body_reader_bytes) or neither.
+  void count_as(Holding phase) {
+    if (phase == holding) return;
+    if (std::atomic<std::size_t>* counter = phase_counter(holding)) *counter -= held;
+    if (std::atomic<std::size_t>* counter = phase_counter(phase)) *counter += held;
+    holding = phase;
   }
 
   // Gives the body's bytes back to the listener's budget (and frees them, unless taken).
   void release_body() {
-    runtime.body_bytes -= body_reserved;
-    body_reserved = 0;
+    if (const std::size_t reserved = std::exchange(body_reserved, 0)) {
+      const std::size_t left = runtime.body_bytes.fetch_sub(reserved) - reserved;
+      runtime.freed(reserved, runtime.held_bytes + left);
+    }
     body = std::string();
   }
 
@@ -396,8 +445,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool too_many_head_fields();
   void count_head_being_read();
   void on_head(const error_code& ec, std::size_t head_size);
-  void read_body(std::size_t limit);
+  void start_body(std::size_t limit);
   void read_body_piece(std::size_t limit);
+  void parse_body(std::size_t limit, std::size_t old_size, std::size_t room);
+  void end_body_piece(std::size_t old_size, std::size_t room);
+  void body_failed(const error_code& ec);
+  void count_body_reader();
   void hand_over();
   void refuse(std::string wire);
   void close_gracefully();
@@ -431,6 +484,10 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t drained = 0;
   // Whether the request was read to its end (its body included) before the hand-over.
   bool request_complete = false;
+  // Of a chunked body being read: its framing, followed ahead of the parser, and how far into
+  // the buffer it has looked.
+  std::optional<ChunkedFraming> framing;
+  std::size_t body_scanned = 0;
   // What the parsed head handed to the worker holds (memory_held).
   std::size_t head_bytes = 0;
   std::size_t head_read = 0;  // of the head being read, what the parser has taken
@@ -441,7 +498,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::size_t head_line_chars = 0;
   bool head_ended = false;
   std::size_t held = 0;  // of Runtime::held_bytes
-  bool reading_head = false;  // and of Runtime::unfinished_head_bytes
+  Holding holding = Holding::other;  // where else `held` counts
   // Of the response that the network thread sends: when its peer last took bytes as the kernel
   // counts them (when sending began, until it takes some), and whether its client has read any.
   std::chrono::steady_clock::time_point last_progress;
@@ -460,6 +517,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // What the kernel counted right after the worker's first write of the response, before the
   // client could read much of it: a window full then and open later is a client that reads.
   std::optional<SocketDelivery> after_first_write;
+  // When the worker's write of the response put its first bytes in the socket, if it did.
+  std::optional<std::chrono::steady_clock::time_point> first_write_at;
+  std::optional<std::chrono::steady_clock::time_point> last_look;  // at the kernel's counts
 };
 
 Runtime::~Runtime() {
@@ -564,8 +624,10 @@ void Runtime::accept() {
 void Runtime::shed() {
   const std::size_t sheddable = sheddable_bytes();
   if (sheddable <= options.max_held_bytes || sending.empty()) return;
-  const std::vector<Connection*> connections(sending.begin(), sending.end());
   const auto now = std::chrono::steady_clock::now();
+  if (now < next_plan) return shed_at(next_plan);  // planned a moment ago: once more when due
+  next_plan = now + look_interval();
+  const std::vector<Connection*> connections(sending.begin(), sending.end());
   for (Connection* connection : connections) connection->look_at_delivery(now);
   std::vector<Sender> senders;
   senders.reserve(connections.size());
@@ -583,18 +645,23 @@ void Runtime::shed() {
     connection.count_held(0);  // the aborted write gives up the response at once
     connection.close_now();
   }
-  if (!plan.check_again) return;
-  shed_again.expires_at(*plan.check_again);
+  if (plan.check_again) shed_at(*plan.check_again);
+}
+
+void Runtime::shed_at(std::chrono::steady_clock::time_point when) {
+  if (shed_again_at && *shed_again_at <= when) return;  // an earlier plan is set
+  shed_again.expires_at(when);
   shed_again.async_wait([this](const error_code& ec) {
-    if (!ec && !stopped) shed();
+    if (ec) return;  // replaced by an earlier one, or stopped
+    shed_again_at.reset();
+    if (!stopped) shed();
   });
+  shed_again_at = when;
 }
 
 void Runtime::watch_senders() {
   if (watching || sending.empty() || stopped) return;
-  watching = true;
-  look_again.expires_after(std::max<std::chrono::steady_clock::duration>(options.stalled_after / kLooksPerStall,
-                                                                        kLookAtLeastEvery));
+  look_again.expires_after(look_interval());
   look_again.async_wait([this](const error_code& ec) {
     watching = false;
     if (ec || stopped) return;
@@ -603,6 +670,7 @@ void Runtime::watch_senders() {
     shed();
     watch_senders();
   });
+  watching = true;  // only once the wait is set: a throw before leaves the next sender to set it
 }
 
 void Runtime::freed(std::size_t bytes, std::size_t held) {
@@ -669,7 +737,7 @@ void Connection::read_head() {
   head_lines = 0;
   head_line_chars = 0;
   head_ended = false;
-  count_as_head_being_read(true);
+  count_as(Holding::head);
   count_head_being_read();
   stream.expires_after(runtime.options.timeouts.head);
   runtime.waiting_on_client.insert(this);
@@ -708,9 +776,13 @@ void Connection::parse_head() {
   });
 }
 
+// The stall clock starts at the first write, the worker's when it wrote: under a flood the
+// network thread may run the sender long after, and a client's time to read is from the first
+// bytes it could read.
 void Connection::start_sending(std::chrono::steady_clock::time_point now) {
-  last_progress = now;
-  sending_since = now;
+  sending_since = first_write_at && *first_write_at < now ? *first_write_at : now;
+  last_progress = sending_since;
+  last_look.reset();
   took_bytes = false;
   kernel_counts = false;
   full_window_edge.reset();
@@ -720,6 +792,10 @@ void Connection::start_sending(std::chrono::steady_clock::time_point now) {
 }
 
 void Connection::look_at_delivery(std::chrono::steady_clock::time_point now) {
+  // Once an interval is enough to tell readers apart, and a crowd of senders would otherwise
+  // keep the network thread asking the kernel.
+  if (last_look && now - *last_look < runtime.look_interval()) return;
+  last_look = now;
   const std::optional<SocketDelivery> delivery = socket_delivery(stream.socket().native_handle());
   if (!delivery) return;  // the network thread's own writes stand for progress
   if (kernel_counts && delivery->acknowledged != acknowledged) last_progress = now;
@@ -758,7 +834,7 @@ void Connection::count_head_being_read() {
 
 void Connection::on_head(const error_code& ec, std::size_t head_size) {
   runtime.waiting_on_client.erase(this);
-  count_as_head_being_read(false);
+  count_as(Holding::other);
   if (ec == bhttp::error::header_limit) return refuse(refusal(431, R"({"error":"request head too large"})"));
   if (is_malformed_head(ec)) return refuse(refusal(400, R"({"error":"bad request"})"));
   if (ec) return close_now();  // time-out, or the client went away
@@ -791,12 +867,25 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
       runtime.options.body_wanted ? runtime.options.body_wanted(head) : std::optional<std::size_t>();
   if (!limit) return hand_over();  // left unread; the connection closes after the response
   body_wanted = true;
+  start_body(*limit);
+}
+
+// From the end of the head on, the connection's bytes count against the body budget. The
+// buffer keeps what the head's reading took of the body and no room beyond it.
+void Connection::start_body(std::size_t limit) {
+  count_as(Holding::body);
+  buffer.shrink_to_fit();
+  buffer.max_size(kBodyBufferLimit);
+  count_body_reader();
+  if (parser->chunked()) framing.emplace(kMaxHeadFields);
+  body_scanned = 0;
+  parser->eager(true);  // each put() takes all that the piece and the buffer allow
   runtime.waiting_on_client.insert(this);
   stream.expires_after(runtime.options.timeouts.body);
-  if (!expects_continue) return read_body_piece(*limit);
+  if (!expects_continue) return read_body_piece(limit);
   // The client waits for this before it sends the body: only a route that reads it asks.
   asio::async_write(stream, asio::buffer(kContinue.data(), kContinue.size()),
-                    [self = shared_from_this(), limit = *limit](const error_code& write_ec, std::size_t) {
+                    [self = shared_from_this(), limit](const error_code& write_ec, std::size_t) {
                       if (write_ec) {
                         self->body_error = fmt::format("The request body could not be read: {}.", error_text(write_ec));
                         return self->hand_over();
@@ -806,8 +895,14 @@ void Connection::on_head(const error_code& ec, std::size_t head_size) {
                     });
 }
 
+// What a connection reading a body holds: its buffer, and the parser's and the worker's copies
+// of its head.
+void Connection::count_body_reader() {
+  count_held(buffer.capacity() + head_read + head.headers.size() * kParsedFieldBytes + head_bytes);
+}
+
 // Reads the next piece of the body into `body`, at most `limit` bytes in all; the time-out set
-// in on_head covers the whole body.
+// in start_body covers the whole body.
 void Connection::read_body_piece(std::size_t limit) {
   if (parser->is_done() || body.size() >= limit) return hand_over();
   const std::size_t old_size = body.size();
@@ -816,34 +911,91 @@ void Connection::read_body_piece(std::size_t limit) {
   if (head.content_length && *head.content_length > old_size)
     room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *head.content_length - old_size));
   // Bodies that clients send slowly must not add up to more memory than the listener allows.
-  if (runtime.body_bytes + room > runtime.options.max_body_bytes) {
+  if (runtime.body_budget_used() + room > runtime.options.max_body_bytes) {
     release_body();
-    runtime.waiting_on_client.erase(this);
     return refuse(refusal(503, R"({"error":"the server is busy; try again shortly"})"));
   }
-  runtime.body_bytes += room;
+  runtime.body_rose(room);
   body_reserved += room;
   body.resize(old_size + room);
   auto& piece = parser->get().body();
   piece.data = body.data() + old_size;
   piece.size = room;
   piece.more = true;
-  bhttp::async_read(stream, buffer, *parser,
-                    [self = shared_from_this(), old_size, room, limit](const error_code& ec, std::size_t) {
-                      auto& read = self->parser->get().body();
-                      self->body.resize(old_size + room - read.size);
-                      read.data = nullptr;
-                      if (!ec || ec == bhttp::error::need_buffer) return self->read_body_piece(limit);
-                      self->release_body();
-                      if (ec == beast::error::timeout)
-                        self->body_error = fmt::format("The request body did not arrive within {} ms.",
-                                                       self->runtime.options.timeouts.body.count());
-                      else if (is_early_close(ec))
-                        self->body_error = "The client closed the connection before the request body was complete.";
-                      else
-                        self->body_error = fmt::format("The request body could not be read: {}.", error_text(ec));
-                      self->hand_over();
-                    });
+  parse_body(limit, old_size, room);
+}
+
+// Gives the parser what the buffer holds of the body, and reads more while the piece has room
+// and the body goes on. Chunk-size lines and the trailer are looked at as they arrive, so that
+// none that goes beyond its bound is ever held whole.
+void Connection::parse_body(std::size_t limit, std::size_t old_size, std::size_t room) {
+  if (framing) {
+    const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
+    if (body_scanned < data.size()) body_scanned += framing->scan(data.substr(body_scanned));
+    if (framing->verdict() == ChunkedVerdict::line_too_long) {
+      release_body();
+      return refuse(refusal(400, R"({"error":"bad request"})"));
+    }
+    if (framing->verdict() == ChunkedVerdict::trailer_too_large) {
+      release_body();
+      return refuse(refusal(431, R"({"error":"request trailer too large"})"));
+    }
+  }
+  error_code ec;
+  if (buffer.size() > 0) {
+    const std::size_t used = parser->put(buffer.data(), ec);
+    buffer.consume(used);
+    body_scanned -= std::min(body_scanned, used);
+    if (ec == bhttp::error::need_buffer || (!ec && parser->is_done())) {
+      end_body_piece(old_size, room);
+      return read_body_piece(limit);
+    }
+    if (ec && ec != bhttp::error::need_more) return body_failed(ec);
+  }
+  // The parser needs more than the buffer holds: a line that is not whole yet, or more body.
+  if (buffer.size() >= kBodyBufferLimit) return body_failed(bhttp::error::buffer_overflow);
+  // No more than the piece can take (and a line beyond it): a body that arrives slowly holds
+  // little more than its piece.
+  const std::size_t piece_left = parser->get().body().size + (framing ? kChunkLineLimit : 0);
+  const std::size_t want =
+      std::min({std::max(piece_left, kBodyReadAtLeast), kBodyRead, kBodyBufferLimit - buffer.size()});
+  const auto space = buffer.prepare(want);
+  count_body_reader();
+  stream.async_read_some(space, [self = shared_from_this(), limit, old_size, room](error_code ec, std::size_t n) {
+    Connection& connection = *self;
+    connection.buffer.commit(n);
+    if (ec == asio::error::eof) {
+      ec = {};
+      connection.parser->put_eof(ec);
+      if (!ec) ec = bhttp::error::partial_message;
+    }
+    if (ec) {
+      connection.end_body_piece(old_size, room);
+      return connection.body_failed(ec);
+    }
+    connection.parse_body(limit, old_size, room);
+  });
+}
+
+// The piece that the parser filled: what it left unused is no part of the body.
+void Connection::end_body_piece(std::size_t old_size, std::size_t room) {
+  auto& read = parser->get().body();
+  body.resize(old_size + room - read.size);
+  read.data = nullptr;
+  read.size = 0;
+}
+
+// The body could not be read whole: the worker learns why, and the connection closes after the
+// response.
+void Connection::body_failed(const error_code& ec) {
+  release_body();
+  if (ec == beast::error::timeout)
+    body_error = fmt::format("The request body did not arrive within {} ms.", runtime.options.timeouts.body.count());
+  else if (is_early_close(ec))
+    body_error = "The client closed the connection before the request body was complete.";
+  else
+    body_error = fmt::format("The request body could not be read: {}.", error_text(ec));
+  hand_over();
 }
 
 void Connection::hand_over() {
@@ -852,6 +1004,9 @@ void Connection::hand_over() {
   // The request is read: its parser and all but the bytes read ahead of the next request go.
   request_complete = parser->is_done();
   parser.reset();
+  framing.reset();
+  count_as(Holding::other);
+  buffer.max_size(std::numeric_limits<std::size_t>::max());
   buffer.shrink_to_fit();
   count_held(buffer.capacity() + head_bytes);
   response_on_its_way.emplace(runtime);
@@ -862,6 +1017,8 @@ void Connection::hand_over() {
 }
 
 void Connection::refuse(std::string wire) {
+  runtime.waiting_on_client.erase(this);
+  count_as(Holding::other);
   stream.expires_after(runtime.options.timeouts.write);
   auto text = std::make_shared<std::string>(std::move(wire));
   asio::async_write(stream, asio::buffer(*text), [self = shared_from_this(), text](const error_code& ec, std::size_t) {
@@ -906,8 +1063,12 @@ IncomingRequest::~IncomingRequest() {
     }
   } catch (...) {
   }
-  // Only reached when respond() could not hand the connection back.
-  if (connection_) asio::post(runtime_->io, [connection = std::move(connection_)] { connection->close_now(); });
+  // Only reached when respond() could not hand the connection back. With no memory to post, the
+  // connection goes with this request: nothing on the network thread waits on it meanwhile.
+  try {
+    if (connection_) asio::post(runtime_->io, [connection = std::move(connection_)] { connection->close_now(); });
+  } catch (...) {
+  }
 }
 
 const RequestHead& IncomingRequest::head() const { return head_; }
@@ -928,6 +1089,22 @@ Result<std::string> IncomingRequest::read_body(std::size_t limit) {
 
 namespace {
 
+// Takes a connection out of Runtime::sending when it goes unless dismissed first.
+class SendingGuard {
+ public:
+  SendingGuard(Runtime& runtime, Connection* connection) : runtime_(runtime), connection_(connection) {}
+  SendingGuard(const SendingGuard&) = delete;
+  SendingGuard& operator=(const SendingGuard&) = delete;
+  ~SendingGuard() {
+    if (connection_) runtime_.sending.erase(connection_);
+  }
+  void dismiss() { connection_ = nullptr; }
+
+ private:
+  Runtime& runtime_;
+  Connection* connection_;
+};
+
 // Once a response is out, on the network thread: the next request of a connection kept alive,
 // else the close. A failed write is not reported: the client is gone.
 void after_response(Connection& connection, bool keep_alive, const error_code& write_ec) {
@@ -947,10 +1124,11 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
     connection->start_sending(std::chrono::steady_clock::now());
-    if (runtime.options.joining_senders) runtime.options.joining_senders();
     runtime.sending.insert(connection.get());
-    arriving.arrived();
-    runtime.watch_senders();
+    // Until the write below owns the connection, a throw (no memory) takes it out of the
+    // senders again: the set must never keep a connection that nothing owns.
+    SendingGuard joined(runtime, connection.get());
+    if (runtime.sender_fault) runtime.sender_fault();
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
         [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
@@ -969,6 +1147,9 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
           after_response(*connection, keep_alive, write_ec);
           done(write_ec);
         });
+    joined.dismiss();
+    arriving.arrived();
+    runtime.watch_senders();
     runtime.shed();
   };
 }
@@ -999,6 +1180,7 @@ void IncomingRequest::respond(HttpResponse response) {
   connection.response_on_its_way.reset();
   connection.count_held(connection.buffer.capacity() + wire->size());
   connection.after_first_write.reset();
+  connection.first_write_at.reset();
   connection.response_begins = connection.written;
   connection.written += wire->size();
   if (runtime_->stopped) {
@@ -1017,6 +1199,7 @@ void IncomingRequest::respond(HttpResponse response) {
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
     if (!ec && sent < wire->size()) connection.after_first_write = socket_delivery(socket.native_handle());
+    if (!ec && sent > 0) connection.first_write_at = std::chrono::steady_clock::now();
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());
       arriving.arrived();
@@ -1062,6 +1245,16 @@ std::unique_ptr<IncomingRequest> HttpListener::receive() {
 
 void HttpListener::stop() { runtime_->stop(); }
 
-std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes; }
+std::size_t HttpListener::held_bytes() const { return runtime_->held_bytes + runtime_->body_bytes; }
+
+void http_detail::inject_sender_fault(HttpListener& listener, std::function<void()> fault) {
+  Runtime& runtime = *listener.runtime_;
+  std::promise<void> done;
+  asio::post(runtime.io, [&] {
+    runtime.sender_fault = std::move(fault);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
 
 }  // namespace tolvaran

@@ -15,7 +15,14 @@
 // - A connection beyond ListenerOptions::max_connections is answered 503 and closed at once.
 // - A response longer than ListenerOptions::max_response_bytes is replaced by a 500.
 // - A body that would take the bodies held beyond ListenerOptions::max_body_bytes is answered
-//   503 and the connection closed.
+//   503 and the connection closed. The budget counts the pieces read of each body and all that
+//   the connections reading a body hold beside them (buffer, parsed head): a connection that
+//   sends a head and then no body holds its share of the budget until ListenerTimeouts::body.
+// - While a body is read the connection's buffer holds at most what the head's reading took of
+//   it and the lines that the parser needs whole: a chunked body's size line (with its
+//   extensions) over kChunkLineLimit bytes (chunked_framing.h) is answered 400, a trailer over
+//   kTrailerLimit bytes or kMaxHeadFields fields 431 with {"error":"request trailer too
+//   large"}, and the connection closed.
 // - A connection's next request is read only once its response is wholly in the socket, whose
 //   kernel buffers are kept modest (ListenerOptions::socket_buffer_bytes): a client that sends
 //   requests and never reads holds one response and those buffers, not a queue of answers.
@@ -30,15 +37,19 @@
 //   have taken nothing since sending began, the one whose kernel took the least of its response
 //   for the time it has had first (a client's kernel shows its client reading only once it has
 //   room for much of its first window again, so a slow reader with a large buffer shows nothing
-//   for seconds), then those stalled longest. One whose client has taken bytes is never closed
-//   while one that has taken none is open, and one whose client takes its response is never
-//   closed for it. Heads being read count in held_bytes() but not
-//   against the limit, since closing senders cannot bring them down: kHeadLimit,
-//   kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Requests waiting
+//   for seconds), then those stalled longest. A sender's stall clock starts at its first
+//   write, and one that has taken nothing is ranked only after two stall periods (a client
+//   reading in bursts through a small buffer shows its reading at its second burst). The kernel
+//   is asked about a sender, and shedding planned, at most four times a stall period. One whose
+//   client has taken bytes is never closed while one that has taken none is open, and one
+//   whose client takes its response is never closed for it. Heads being read count in
+//   held_bytes() but not against the limit, since closing senders cannot bring them down:
+//   kHeadLimit, kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Nor do
+//   connections reading a body, which count against max_body_bytes instead. Requests waiting
 //   for a worker count against it, yet are not closed for it.
 // - Once what the connections hold has risen high, the memory they free is handed back to the
 //   system in steps, and once more when they hold almost nothing again (ListenerOptions::
-//   give_back, MemoryGiveBack).
+//   give_back, MemoryGiveBack); the bodies held count with them.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -55,9 +66,14 @@
 
 namespace tolvaran {
 
+class HttpListener;
+
 namespace http_detail {
 struct Runtime;
 struct Connection;
+// For tests: `fault` runs on the network thread right after a response joins those it sends,
+// where an allocation can fail, and may throw as one would.
+void inject_sender_fault(HttpListener& listener, std::function<void()> fault);
 }  // namespace http_detail
 
 struct ListenerTimeouts {
@@ -92,9 +108,6 @@ struct ListenerOptions {
   std::size_t max_held_bytes = 64u << 20;
   // A response whose socket has taken nothing for this long counts as stalled.
   std::chrono::milliseconds stalled_after{500};
-  // Called on the network thread as a response joins those it sends, where memory is taken; a
-  // test's may throw, as an allocation there can.
-  std::function<void()> joining_senders;
   // When the memory that the connections freed goes back to the system, and what hands it back
   // (on the network thread; empty: the allocator's free memory, give_free_memory_back).
   GiveBackLimits give_back;
@@ -172,13 +185,14 @@ class HttpListener {
   // closes idle connections. Requests already handed out can still be answered.
   void stop();
 
-  // The bytes the connections hold now, the heads being read included.
+  // The bytes the connections hold now, the heads being read and the bodies read included.
   std::size_t held_bytes() const;
 
   // The bound port (the one picked by the system when 0 was asked for).
   std::uint16_t port() const { return port_; }
 
  private:
+  friend void http_detail::inject_sender_fault(HttpListener& listener, std::function<void()> fault);
   HttpListener(std::shared_ptr<http_detail::Runtime> runtime, std::uint16_t port)
       : runtime_(std::move(runtime)), port_(port) {}
 

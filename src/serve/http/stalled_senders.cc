@@ -39,7 +39,10 @@ SheddingPlan plan_shedding(std::span<const Sender> senders, std::size_t held, st
   std::optional<ReadingBound> slowest_fresh;
   for (std::size_t i = 0; i < senders.size(); ++i) {
     const int kind = senders[i].took_bytes ? 1 : 0;
-    const auto stalls_at = senders[i].last_progress + stalled_after;
+    // A fresh sender has one more stall period before it is ranked: a client that reads in
+    // bursts through a small buffer shows its reading only at its second burst.
+    const auto stalls_at =
+        std::max(senders[i].last_progress + stalled_after, senders[i].sending_since + 2 * stalled_after);
     if (stalls_at <= now) {
       stalled[kind].push_back(i);
       continue;

@@ -12,7 +12,9 @@
 // that reads slowly through a large buffer looks like one that takes nothing for seconds. What
 // the kernel took over the time since sending began bounds how fast its client can have been
 // reading; a client that never reads falls ever lower, one that reads at a steady rate shows it
-// before its bound falls to that rate.
+// before its bound falls to that rate. A sender that has not been sending for two stall periods
+// is not ranked yet: a client that reads in bursts through a small buffer, pausing past one,
+// shows its reading only at its next burst.
 #include <chrono>
 #include <cstddef>
 #include <optional>

@@ -600,6 +600,31 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsInBurstsIsNotClosedForNonReadersTh
   EXPECT_GE(cut, 1u) << "of " << crowd.size();
 }
 
+// A client that reads in bursts through a small receive buffer (its kernel shows only a few
+// kilobytes taken at a time), pausing past stalled_after, while clients that never read keep
+// arriving through default buffers, whose kernels take tens of kilobytes each: the reader is
+// never closed for the size of its buffer, whatever it is.
+TEST_F(CrowdOfNonReadersTest, AClientThatReadsThroughASmallBufferIsNotClosedBeforeWideNonReaders) {
+  constexpr std::size_t kSize = 60000;
+  const std::string large = request("GET /size/200000 HTTP/1.1");
+  for (int receive_buffer : {4096, 8192}) {
+    RawClient reader(listener_->port(), 20s, receive_buffer);
+    ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+    std::vector<RawClient> crowd;
+    while (!reader.received().ends_with("0\r\n\r\n")) {
+      ASSERT_TRUE(reader.read_some()) << receive_buffer << ": cut after " << reader.received().size() << " bytes";
+      for (int i = 0; i < 10; ++i) {
+        crowd.emplace_back(listener_->port(), 20s);
+        ASSERT_TRUE(crowd.back().send(large));
+      }
+      std::this_thread::sleep_for(700ms);  // the reader's pause, past stalled_after
+    }
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value()) << receive_buffer;
+    EXPECT_EQ(response->body.size(), kSize) << receive_buffer;
+  }
+}
+
 // One client that never reads, with a default receive buffer, comes beside one that reads in
 // bursts through a small one and has read already, and their answers are more than the limit
 // together. The kernel of the one that never reads takes bytes for it, and the network thread
@@ -676,6 +701,37 @@ TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   EXPECT_GE(listener_->held_bytes(), 8 * 60000u);
 }
 
+// Connections that send a whole head announcing a large body, and then nothing, hold more than
+// the listener's limit between them until the body time-out. Closing senders cannot bring that
+// down, and the body budget bounds it: a client that reads in bursts keeps its answer.
+class BodiesThatNeverComeTest : public BurstReaderListenerTest {};
+
+TEST_F(BodiesThatNeverComeTest, ClientsThatReadInBurstsAreNotClosedForThem) {
+  constexpr std::size_t kSize = 120000;
+  constexpr std::size_t kAnnounced = 4u << 20;
+  std::vector<RawClient> waiting;
+  for (int i = 0; i < 8; ++i) {
+    waiting.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(waiting.back().send(request(fmt::format("POST /echo/{} HTTP/1.1", kAnnounced),
+                                            {fmt::format("Content-Length: {}", kAnnounced),
+                                             "X-Pad: " + std::string(60000, 'p')})));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 120000; })) << listener_->held_bytes();
+
+  RawClient reader(listener_->port(), 20s, 16384);
+  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+  while (!reader.received().ends_with("0\r\n\r\n")) {
+    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
+  }
+  const auto response = reader.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body.size(), kSize);
+  // The bodies are still awaited: bounded by the body budget and time-out alone.
+  EXPECT_GE(listener_->held_bytes(), 8 * 120000u);
+  EXPECT_EQ(heads().size(), 1u);
+}
+
 // A client that reads 16 KiB at a time, pausing past stalled_after, through a receive buffer
 // larger than one read: its kernel takes a first window of tens of kilobytes, and shows the
 // client reading only once much of it is read. Clients that never read, through small buffers,
@@ -706,9 +762,10 @@ TEST_F(FirstWindowTest, AClientDrainingItsFirstWindowIsNotClosedForNonReadersTha
   for (RawClient& client : never_read) EXPECT_FALSE(client.read_response().has_value());  // closed for the limit
 }
 
-// A response that fails on its way to the network thread (no memory to join the senders) is
-// answered by no one, and shedding goes on as before: a client that took bytes and then stopped
-// reading is still closed once the listener is over its limit.
+// A response that fails on its way to the network thread (no memory, just after it joined the
+// senders) is answered by no one and leaves nothing behind among them, and shedding goes on as
+// before: a client that took bytes and then stopped reading is still closed once the listener is
+// over its limit.
 class LostResponseTest : public ListenerTest {
  protected:
   static constexpr std::size_t kLimit = 200000;
@@ -716,10 +773,10 @@ class LostResponseTest : public ListenerTest {
     ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
     options.socket_buffer_bytes = 16384;
     options.max_held_bytes = kLimit;
-    options.joining_senders = [this] {
-      if (joining_++ == 0) throw std::runtime_error("no memory for one more sender");
-    };
     start(std::move(options));
+    http_detail::inject_sender_fault(*listener_, [this] {
+      if (joining_++ == 0) throw std::runtime_error("no memory for one more sender");
+    });
   }
   std::atomic<int> joining_{0};
 };
@@ -846,6 +903,66 @@ TEST_F(GiveBackListenerTest, MemoryGoesBackOnceTheConnectionsOfABurstAreGone) {
   EXPECT_EQ(given_back_, 1);
 }
 
+// A chunked body whose framing goes beyond its bounds is answered at once, before it is held:
+// a chunk-size line that never ends (an endless extension), a trailer too wide, a trailer of
+// more fields than a head may have. A body within them is read whole.
+class ChunkedBodyTest : public ListenerTest {
+ protected:
+  void SetUp() override { start(test_options(ListenerTimeouts{.head = 20s, .body = 20s, .write = 20s})); }
+
+  static std::string chunked(std::string_view body) {
+    return request("POST /echo/100000 HTTP/1.1", {"Transfer-Encoding: chunked"}, body);
+  }
+};
+
+TEST_F(ChunkedBodyTest, FramingBeyondItsBoundsIsRefusedBeforeItIsHeld) {
+  std::string many_fields = "5\r\nhello\r\n0\r\n";
+  for (std::size_t i = 0; i <= kMaxHeadFields; ++i) many_fields += "a: b\r\n";
+  many_fields += "\r\n";
+  const struct {
+    std::string name;
+    std::string body;
+    unsigned status;
+    std::string_view error;
+  } cases[] = {
+      {"an endless extension", "5;" + std::string(1u << 20, 'e'), 400, R"({"error":"bad request"})"},
+      {"a wide trailer", "0\r\nX-Wide: " + std::string(20000, 'w') + "\r\n\r\n", 431,
+       R"({"error":"request trailer too large"})"},
+      {"too many trailer fields", many_fields, 431, R"({"error":"request trailer too large"})"},
+  };
+  for (const auto& test : cases) {
+    RawClient connection(listener_->port(), 20s);
+    ASSERT_TRUE(connection.send(chunked(test.body))) << test.name;
+    const auto response = connection.read_response();
+    ASSERT_TRUE(response.has_value()) << test.name;
+    EXPECT_EQ(response->status, test.status) << test.name;
+    EXPECT_EQ(response->body, test.error) << test.name;
+    EXPECT_TRUE(connection.closed_by_server()) << test.name;
+  }
+  EXPECT_TRUE(body_errors().empty());  // refused before a worker saw them
+
+  RawClient within(listener_->port(), 20s);
+  ASSERT_TRUE(within.send(chunked("5;x=y\r\nhello\r\n6\r\n world\r\n0\r\nA: b\r\n\r\n")));
+  const auto response = within.read_response();
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, "hello world");
+  expect_still_serving(within);
+}
+
+// Bodies that arrive slowly hold their pieces; once they are gone, the memory goes back as it
+// does after a burst of heads.
+TEST_F(GiveBackListenerTest, MemoryGoesBackOnceSlowBodiesAreGone) {
+  std::vector<RawClient> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.emplace_back(listener_->port(), 20s);
+    ASSERT_TRUE(slow.back().send(request("POST /echo/200000 HTTP/1.1", {"Content-Length: 200000"}, "{")));
+  }
+  ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 65536; })) << listener_->held_bytes();
+  EXPECT_EQ(given_back_, 0);
+  slow.clear();
+  EXPECT_TRUE(testing::wait_until([&] { return given_back_ == 1; })) << given_back_;
+}
+
 // Time-outs long enough that a client waiting on them would show.
 class PatientListenerTest : public ListenerTest {
  protected:
@@ -900,25 +1017,27 @@ TEST_F(PatientListenerTest, TurnsAwayConnectionsBeyondTheCapAtOnce) {
   }));
 }
 
+// The budget counts the body pieces and all that the connections reading a body hold beside
+// them (their buffers, their heads): a few kilobytes each here.
 TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
   ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
-  options.max_body_bytes = 1500;
+  options.max_body_bytes = 110000;
   auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
   ASSERT_TRUE(listener.has_value());
   std::thread worker([&] {
     while (auto incoming = (*listener)->receive())
-      incoming->respond(reply(200, incoming->read_body(2000).value_or("?")));
+      incoming->respond(reply(200, incoming->read_body(100000).value_or("?")));
   });
   const auto post = [](std::size_t size) {
-    return request("POST /echo/2000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
+    return request("POST /echo/100000 HTTP/1.1", {"Content-Length: " + std::to_string(size)}, std::string(size, 'b'));
   };
   {
-    RawClient slow((*listener)->port());  // holds 1000 bytes of the budget and sends one
-    ASSERT_TRUE(slow.send(request("POST /echo/2000 HTTP/1.1", {"Content-Length: 1000"}, "{")));
-    std::this_thread::sleep_for(100ms);
+    RawClient slow((*listener)->port());  // holds 60000 bytes of the budget and sends one
+    ASSERT_TRUE(slow.send(request("POST /echo/100000 HTTP/1.1", {"Content-Length: 60000"}, "{")));
+    ASSERT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() >= 60000; }));
 
     RawClient over((*listener)->port());
-    ASSERT_TRUE(over.send(post(600)));
+    ASSERT_TRUE(over.send(post(60000)));
     const auto refused = over.read_response();
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->status, 503u);
@@ -926,13 +1045,13 @@ TEST(HttpListener, BodiesHeldAtOnceStayWithinTheBudget) {
     EXPECT_TRUE(over.closed_by_server());
 
     RawClient within((*listener)->port());
-    ASSERT_TRUE(within.send(post(400)));
-    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(400, 'b'));
+    ASSERT_TRUE(within.send(post(10000)));
+    EXPECT_EQ(within.read_response().value_or(RawResponse{}).body, std::string(10000, 'b'));
   }
   // The slow client has gone: its share is free again.
   EXPECT_TRUE(testing::wait_until([&] {
     RawClient again((*listener)->port());
-    return again.send(post(1400)) && again.read_response().value_or(RawResponse{}).body == std::string(1400, 'b');
+    return again.send(post(85000)) && again.read_response().value_or(RawResponse{}).body == std::string(85000, 'b');
   }));
   (*listener)->stop();
   worker.join();

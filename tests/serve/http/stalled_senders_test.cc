@@ -100,17 +100,21 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
 // A client that reads slowly through a large receive buffer shows nothing until its kernel has
 // room for much of its first window again. Of the senders that took nothing, those whose kernels
 // took less over a longer time, who can have read slower, go first; and one that can have read
-// faster waits for a fresh one that can have read slower to stall.
+// faster waits for a fresh one that can have read slower to stall. A sender that took nothing is
+// ranked only once it has had two stall periods since its first write: a client that reads in
+// bursts through a small buffer shows its reading at its second burst.
 TEST(PlanShedding, AClientStillDrainingALargeFirstWindowGoesAfterThoseThatCanHaveReadSlower) {
   const PlanCase cases[] = {
       {"a slow reader stalled longest, beside non-readers that took little",
-       {took_window(300, 2s, 40000), took_window(300, 1s, 4000), took_window(300, 900ms, 4000)}, 1500, {1, 2},
+       {took_window(300, 2s, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 1500, {1, 2},
        std::nullopt},
       {"as many as it takes, the reader last",
-       {took_window(300, 2s, 40000), took_window(300, 1s, 4000), took_window(300, 900ms, 4000)}, 2000,
+       {took_window(300, 2s, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 2000,
        {1, 2, 0}, std::nullopt},
       {"the reader waits for a fresh non-reader to stall",
-       {took_window(300, 700ms, 40000), took_window(300, 50ms, 2000)}, 1100, {}, 450ms},
+       {took_window(300, 1200ms, 40000), took_window(300, 50ms, 2000)}, 1100, {}, 950ms},
+      {"one stalled since its first write, within its second stall period",
+       {took_window(300, 700ms, 4000), took_window(300, 900ms, 40000)}, 1100, {}, 100ms},
       {"a fresh one that can have read faster does not hold it up",
        {took_window(300, 2s, 4000), took_window(300, 50ms, 4000)}, 1100, {0}, std::nullopt},
       {"the same first window: the one stalled longest",

@@ -84,7 +84,7 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
     output_pipe_ = pipe_ends[0];
     output_read_ = output == ServerOutput::read_pipe;
     if (output_read_) ::fcntl(output_pipe_, F_SETFL, O_NONBLOCK);  // out() takes what is there
-    if (output == ServerOutput::full_pipe) {
+    if (output == ServerOutput::full_pipe || output == ServerOutput::full_pipe_for_both) {
       // Filled without waiting, then handed over blocking, as a console's pipe is.
       ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
       const std::string filler(4096, 'f');
@@ -96,7 +96,8 @@ ServerProcess::ServerProcess(const std::filesystem::path& program, const std::ve
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
-  if (output == ServerOutput::unread_pipe_for_both && pipe_ends[1] >= 0)
+  const bool both = output == ServerOutput::unread_pipe_for_both || output == ServerOutput::full_pipe_for_both;
+  if (both && pipe_ends[1] >= 0)
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 2);
   else
     posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -33,8 +33,10 @@ class PortHolder {
 //                        console whose reader goes away (`tolvaran | head`);
 //   unread_pipe_for_both one pipe for standard output and standard error, held and never read;
 //   full_pipe            a pipe that this process fills before the program starts and never
-//                        reads, as a console whose reader stopped before the program began.
-enum class ServerOutput { file, unread_pipe, read_pipe, unread_pipe_for_both, full_pipe };
+//                        reads, as a console whose reader stopped before the program began;
+//   full_pipe_for_both   such a pipe for standard output and standard error, as a supervisor
+//                        that captures both (2>&1) and stopped reading.
+enum class ServerOutput { file, unread_pipe, read_pipe, unread_pipe_for_both, full_pipe, full_pipe_for_both };
 
 class ServerProcess {
  public:

@@ -620,6 +620,20 @@ TEST_F(ServerTest, RequestsAreAnsweredWhenTheConsoleIsFullFromTheStart) {
   EXPECT_TRUE(server.running());
 }
 
+// Standard output and standard error on one pipe that is full before the program starts (a
+// supervisor that captures 2>&1 and stopped reading): the start-up lines before the banner
+// cannot go out, and the server opens its ports and answers all the same.
+TEST_F(ServerTest, OpensItsPortsWhenOutputAndErrorsShareAFullPipe) {
+  std::vector<std::string> arguments = ports();
+  arguments.push_back("--accept-terms");
+  ServerProcess server(program_, arguments, folder_, "full-both", ServerOutput::full_pipe_for_both);
+  ASSERT_TRUE(server.wait_until_listening(web_port_)) << "exit " << server.wait_for_exit(1s);
+  const auto answer = get("/api/query?q=What+are+the+benefits+of+ginger%3F", web_port_);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->status, 200u);
+  EXPECT_TRUE(server.running());
+}
+
 // A console whose reader goes away (`tolvaran | head`, a launcher that stops reading its log):
 // the request log lines that follow are lost, and every question and chat is still answered.
 TEST_F(ServerTest, ServingGoesOnAfterTheReaderOfTheConsoleGoesAway) {
