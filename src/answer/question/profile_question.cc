@@ -1,8 +1,8 @@
 #include "src/answer/question/profile_question.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
@@ -495,10 +495,6 @@ void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& fr
   }
 }
 
-// A subject of a circumstance kind beside a topic only says when, where, on which journey or
-// around whom the question is put ("nausea on long car trips", "a cold every winter", "my doctor
-// says"): the question is about the topic, and the circumstance's words only weigh as filler, so
-// that of two facts on the topic the one that names them comes first.
 // A word that modifies a circumstance stands at most this many words before it: "long car
 // trips".
 constexpr std::uint64_t kModifiedWithin = 1;
@@ -506,6 +502,12 @@ constexpr std::uint64_t kModifiedWithin = 1;
 constexpr std::size_t kPersonLeadWords = 4;
 // The asker and whoever they speak to.
 constexpr auto kAskerWords = std::to_array<std::string_view>({"i", "you", "we", "me", "us"});
+
+// A subject of a circumstance kind beside a topic only says when, where, on which journey or
+// around whom the question is put ("nausea on long car trips", "a cold every winter", "my doctor
+// says"): the question is about the topic, and the circumstance's words only weigh as filler, so
+// that of two facts on the topic the one that names them comes first. Gives every subject with
+// the kind it was read as, for the risk shape.
 
 std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                                                   const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
@@ -607,7 +609,7 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
                                          .is_subject = false});
     }
     phrase.words = tokenize(reach->name);
-    phrase.entities.clear();  // resolved again for the broader term
+    phrase.entities.clear();  // resolved again for the entity reached
     phrase.sense_fixed = false;
     phrase.noun = true;
   }
