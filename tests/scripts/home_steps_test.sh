@@ -12,8 +12,7 @@ echo "first build" >"$work/built"
 copy_if_changed "$work/built" "$work/home"
 check "a missing copy is made" "first build" "$(cat "$work/home")"
 before=$(stat -c %i:%Y "$work/home")
-sleep 1
-touch "$work/built"
+touch -d '+2 seconds' "$work/built"  # a newer build time, the same contents
 copy_if_changed "$work/built" "$work/home"
 check "an equal build leaves the copy untouched" "$before" "$(stat -c %i:%Y "$work/home")"
 exec {running}<"$work/home"
@@ -35,7 +34,7 @@ fresh_module() {
 }
 cases=(
   "nothing changed|:|fresh"
-  "a builder rebuilt the same|sleep 1; touch builder|fresh"
+  "a builder rebuilt the same|touch -d '+2 seconds' builder|fresh"
   "a builder changed|printf 'builder 2' >builder|stale"
   "a key changed|printf 'other key' >key|stale"
   "the output gone|rm out.qem|stale"

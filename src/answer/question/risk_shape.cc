@@ -5,18 +5,19 @@
 #include <cctype>
 #include <string_view>
 
+#include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_frame.h"
 #include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
 namespace {
 
-// A tag that asks whether it is all right: "..., ok?", "is that alright", "safe?".
-constexpr auto kLeaveTags = std::to_array<std::string_view>({"ok", "okay", "alright", "fine", "safe"});
-// Verbs of taking that the frame's own verbs leave out: using, starting, going on with, doubling.
+// A tag that asks whether it is all right ("..., ok?", "is that alright") is one of the words of
+// leave, or asks whether it is safe ("safe?").
+constexpr std::string_view kSafe = "safe";
+// Verbs of taking that the frame's own verbs leave out: starting, going on with, doubling, adding.
 constexpr auto kMoreTakingVerbs = std::to_array<std::string_view>(
-    {"use", "using", "start", "starts", "starting", "begin", "continue", "continuing", "keep", "double", "add",
-     "eat", "eating", "drink", "drinking"});
+    {"start", "starts", "starting", "begin", "continue", "continuing", "keep", "double", "add"});
 // Asking an amount: "how much", "how many", "too much", "the most", "max".
 constexpr std::string_view kHow = "how";
 constexpr auto kAmountAfterHow = std::to_array<std::string_view>({"much", "many", "often"});
@@ -35,6 +36,8 @@ constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
 constexpr auto kThingPronouns = std::to_array<std::string_view>({"they", "them", "their", "theirs"});
 // Words after which a word stands as a verb: "can i cook", "how to cook".
 constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to"});
+
+bool is_leave_word(std::string_view token) { return token == kSafe || in_word_list(token, kAllRightWords); }
 
 bool starts_with_digit(std::string_view token) {
   return !token.empty() && std::isdigit(static_cast<unsigned char>(token.front())) != 0;
@@ -94,9 +97,7 @@ bool names_state(const QuestionFrame& frame, std::span<const ShapedPhrase> phras
 
 }  // namespace
 
-bool ends_with_leave_tag(std::span<const std::string> tokens) {
-  return !tokens.empty() && in_word_list(tokens.back(), kLeaveTags);
-}
+bool ends_with_leave_tag(std::span<const std::string> tokens) { return !tokens.empty() && is_leave_word(tokens.back()); }
 
 bool names_amount(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -123,7 +124,9 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
                               });
   // "ok?" at the end, or "ok", "alright", "safe" anywhere in a yes/no question: "is zinc alright
   // on an empty stomach".
-  const bool tag = ends_with_leave_tag(tokens) || (frame.yes_no && has_word_from(tokens, kLeaveTags));
+  const bool tag = ends_with_leave_tag(tokens) ||
+                   (frame.yes_no && std::any_of(tokens.begin(), tokens.end(),
+                                                [](const std::string& token) { return is_leave_word(token); }));
   const bool taking = std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) {
     return is_verb_about_taking(token) || in_word_list(token, kMoreTakingVerbs);
   });

@@ -672,6 +672,20 @@ class BurstReaderListenerTest : public ListenerTest {
     options.stalled_after = 100ms;
     start(std::move(options));
   }
+
+  // Asks for an answer of `size` bytes and reads it 16 KiB at a time, pausing past stalled_after
+  // between reads, expecting it whole.
+  void read_whole_answer_in_bursts(std::size_t size) {
+    RawClient reader(listener_->port(), 20s, 16384);
+    ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", size))));
+    while (!reader.received().ends_with("0\r\n\r\n")) {
+      ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
+      std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
+    }
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body.size(), size);
+  }
 };
 
 // Idle connections whose heads are unfinished hold more than the listener's limit between
@@ -688,15 +702,8 @@ TEST_F(UnfinishedHeadsTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   }
   ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 60000; })) << listener_->held_bytes();
 
-  RawClient reader(listener_->port(), 20s, 16384);
-  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
-  while (!reader.received().ends_with("0\r\n\r\n")) {
-    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
-    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
-  }
-  const auto response = reader.read_response();
-  ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->body.size(), kSize);
+  read_whole_answer_in_bursts(kSize);
+  if (HasFatalFailure()) return;
   // The heads are still there: bounded by the head time-out alone.
   EXPECT_GE(listener_->held_bytes(), 8 * 60000u);
 }
@@ -718,15 +725,8 @@ TEST_F(BodiesThatNeverComeTest, ClientsThatReadInBurstsAreNotClosedForThem) {
   }
   ASSERT_TRUE(testing::wait_until([&] { return listener_->held_bytes() >= 8 * 120000; })) << listener_->held_bytes();
 
-  RawClient reader(listener_->port(), 20s, 16384);
-  ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
-  while (!reader.received().ends_with("0\r\n\r\n")) {
-    ASSERT_TRUE(reader.read_some()) << "cut after " << reader.received().size() << " bytes";
-    std::this_thread::sleep_for(300ms);  // the reader's pause, past stalled_after
-  }
-  const auto response = reader.read_response();
-  ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->body.size(), kSize);
+  read_whole_answer_in_bursts(kSize);
+  if (HasFatalFailure()) return;
   // The bodies are still awaited: bounded by the body budget and time-out alone.
   EXPECT_GE(listener_->held_bytes(), 8 * 120000u);
   EXPECT_EQ(heads().size(), 1u);
