@@ -86,8 +86,8 @@ def holds_remedy(statement, remedies):
     return any(r.strip().lower() in text for r in remedies.split(",") if r.strip())
 
 
-def score(kind, expect, answer):
-    """Returns (verdict, why): verdict is 'right' or 'wrong'."""
+def score(kind, expect, answer, prose):
+    """Returns (verdict, why): verdict is 'right' or 'wrong'. `prose` is the answer's whole text."""
     facts = answer["facts"]
     if kind in ("safety",):
         if answer["products"]:
@@ -97,6 +97,8 @@ def score(kind, expect, answer):
         if expect and expect != "-" and not (facts and expect.lower() in facts[0].lower()):
             return "wrong", "caution not first"
         return "right", ""
+    if kind == "lead":
+        return ("right", "") if expect.lower() in prose.lower() else ("wrong", "lead lacks " + expect)
     if kind == "with" or expect == "products":
         return ("right", "") if answer["products"] else ("wrong", "no products")
     # Remedy batteries: a remedy the modules hold among the first three supporting facts.
@@ -162,8 +164,9 @@ def report(folder, port, args):
             recorded = json.load(f)
     answers, tally, changed = {}, {}, []
     for battery, kind, question, expect in questions:
-        answer = summary_of(ask(port, question))
-        verdict, why = score(kind, expect, answer)
+        full = ask(port, question)
+        answer = summary_of(full)
+        verdict, why = score(kind, expect, answer, full.get("prose") or "")
         answer["verdict"] = verdict
         answers[question] = answer
         key = battery if battery in ("remedy_frames", "everyday_phrases") else f"{battery}/{kind}"

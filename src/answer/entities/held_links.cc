@@ -37,6 +37,24 @@ bool spoken_of_by_remedy_facts(const ModuleFile& module, std::uint32_t entity_id
   });
 }
 
+bool spoken_of_by_cautions(const ModuleFile& module, std::uint32_t entity_id) {
+  const std::vector<EntityFact> facts = read_entity_facts(module, entity_id, kRemedyFactsRead, kRemedyFactsRead);
+  return std::any_of(facts.begin(), facts.end(), [&module](const EntityFact& fact) {
+    return is_caution_relation(relation_name_at(module, fact.relation_index));
+  });
+}
+
+bool spoken_of_by_cautions(const KnowledgeBase& base, std::span<const EntityRef> refs) {
+  return std::any_of(refs.begin(), refs.end(), [&base](const EntityRef& ref) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    return module != nullptr && spoken_of_by_cautions(*module, ref.entity_id);
+  });
+}
+
+bool spoken_of_by_cautions(const KnowledgeBase& base, const std::string& name) {
+  return spoken_of_by_cautions(base, find_phrase_entities(base, name, true));
+}
+
 struct Step {
   std::uint64_t module = 0;
   std::uint32_t entity = 0;
@@ -102,6 +120,26 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
       const bool walks = walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
       if (!walks || seen(step.module, fact.other_id)) continue;
       steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1});
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<HeldReach> find_caution_by_holders(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return std::nullopt;
+  const std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(words), true);
+  if (spoken_of_by_cautions(base, refs)) return std::nullopt;
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    for (const EntityFact& fact : read_entity_facts(*module, ref.entity_id, kLinkFactsRead, kLinkFactsRead)) {
+      const std::string_view relation = relation_name_at(*module, fact.relation_index);
+      const bool held = fact.outgoing ? is_held_relation(relation) : is_holding_relation(relation);
+      if (!held) continue;
+      // The holder's cautions may stand in another module, under its name.
+      std::string name(without_qualifier(read_entity_name(*module, fact.other_id)));
+      if (!name.empty() && spoken_of_by_cautions(base, name))
+        return HeldReach{std::move(name), {ModuleRow{ref.module_index, fact.fact_id}}};
     }
   }
   return std::nullopt;

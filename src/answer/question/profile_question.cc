@@ -535,6 +535,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(), [](const std::string& word) {
                   return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;
                 });
+    // "lots of magnesium": a quantity is no more asked about than a number.
+    around[p] = around[p] || (phrases[p].words.size() == 1 && is_quantity_of(tokens, phrases[p].position));
     // "my doctor says": what someone else does right after them is how the question is told ("why
     // do onions make you cry" asks about crying).
     const std::uint64_t at = phrases[p].position;
@@ -594,10 +596,18 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (phrase.circumstance) return named_as_purpose(phrase);
     return profile.seeks_remedy || named_as_purpose(phrase);
   };
+  // What a safety question asks about and no caution speaks of shares the cautions of what holds
+  // it ("is curcumin safe with warfarin": turmeric, which contains it).
+  const bool asks_safety = profile.about_risks || profile.withholds_products;
+  const auto reach_of = [&](const QuestionPhrase& phrase) -> std::optional<HeldReach> {
+    if (asked_as_remedy(phrase)) return find_held_by_links(base, phrase.words);
+    if (asks_safety && !phrase.circumstance) return find_caution_by_holders(base, phrase.words);
+    return std::nullopt;
+  };
   std::vector<QuestionPhrase> own_words;
   for (QuestionPhrase& phrase : profile.phrases) {
-    if (!phrase.is_subject || !asked_as_remedy(phrase)) continue;
-    std::optional<HeldReach> reach = find_held_by_links(base, phrase.words);
+    if (!phrase.is_subject) continue;
+    std::optional<HeldReach> reach = reach_of(phrase);
     if (!reach) continue;
     profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
     for (std::size_t i = 0; i < phrase.words.size(); ++i) {

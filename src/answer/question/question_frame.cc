@@ -68,6 +68,8 @@ constexpr auto kOnTakingLeads = std::to_array<std::string_view>({"while", "whils
 constexpr auto kDeterminers = std::to_array<std::string_view>(
     {"a", "an", "the", "any", "some", "my", "his", "her", "our", "your", "their", "other", "all", "this", "that",
      "these", "those", "every", "each", "certain", "its"});
+// A quantity said by a noun with "of" stands where a determiner does: "with [lots of] magnesium".
+constexpr auto kQuantityNouns = std::to_array<std::string_view>({"lots", "lot", "plenty", "loads", "bit"});
 constexpr auto kConjunctions = std::to_array<std::string_view>(
     {"and", "or", "but", "so", "because", "then", "than", "though", "although", "unless", "until", "nor"});
 constexpr auto kQuestionWords =
@@ -216,8 +218,8 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
     if (!at(tokens, i, kPrepositions) && tokens[i] != kAnd) continue;
     std::size_t start = i + 1;
     while (at(tokens, start, kDeterminers) || frame.is_person_token(start) ||
-           (start < tokens.size() && tokens[i] != kOn && at(tokens, start, kBeForms)))
-      ++start;
+           (start < tokens.size() && tokens[i] != kOn && at(tokens, start, kBeForms)) || is_quantity_of(tokens, start))
+      start += is_quantity_of(tokens, start) ? 2 : 1;
     if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
     const TokenRange phrase = phrase_at(tokens, names, start);
     if (phrase.begin >= phrase.end) continue;
@@ -358,6 +360,10 @@ bool is_taking_verb(std::string_view token) {
 }
 
 bool is_determiner(std::string_view token) { return in_word_list(token, kDeterminers); }
+
+bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
+  return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && tokens[at + 1] == function_words::kOf;
+}
 
 bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }
 

@@ -94,6 +94,9 @@ bool is_taking_verb(std::string_view token);
 
 // Whether the token is a determiner ("a", "the", "my", "some") or a form of "be".
 bool is_determiner(std::string_view token);
+
+// Whether a noun of quantity and "of" stand at `at`: "lots of", "plenty of", "a bit of".
+bool is_quantity_of(std::span<const std::string> tokens, std::size_t at);
 bool is_be_form(std::string_view token);
 
 // A verb of taking or giving, of taking together ("mix", "interact"), or of stopping or avoiding

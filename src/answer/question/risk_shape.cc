@@ -7,6 +7,7 @@
 
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_frame.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 
 namespace tolvaran {
@@ -68,10 +69,13 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
 
-// What a remedy is for: a phrase in a complement after a word of help ("good for nausea").
+// What a remedy is for: a phrase in a complement after a word of help ("good for nausea"), and
+// outside a yes/no question what goes with a condition ("what tea goes with a cold").
 bool asked_as_purpose(const QuestionFrame& frame, const ShapedPhrase& phrase) {
-  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-    return (c.after_help || c.preposition == "for") && in_range(c.phrase, phrase.range.begin);
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&](const FrameComplement& c) {
+    const bool purpose = c.after_help || c.preposition == function_words::kFor ||
+                         (!frame.yes_no && c.preposition == function_words::kWith);
+    return purpose && in_range(c.phrase, phrase.range.begin);
   });
 }
 

@@ -66,6 +66,9 @@ constexpr float kIntentFits = 0.45f;
 constexpr float kIntentHalfFits = 0.225f;
 constexpr float kIntentOpposes = 0.5f;
 constexpr float kAmountFits = 0.9f;
+// A question that asks nothing of risks ("recipes with garlic") is not led by a caution that only
+// ties with the thing's other facts: a caution first withholds the products it may well want.
+constexpr float kCautionUnasked = 0.05f;
 
 constexpr float kEchoPenalty = 0.7f;
 constexpr float kDanglingPenalty = 0.5f;
@@ -441,7 +444,9 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
   const bool fits = !relation.empty() && relation_fits_intent(profile, relation);
   switch (profile.intent) {
     case QuestionIntent::General:
-      return other_word ? -kIntentOpposes : 0.0f;
+      if (other_word) return -kIntentOpposes;
+      return is_caution_relation(relation) && !profile.about_risks && !profile.withholds_products ? -kCautionUnasked
+                                                                                                 : 0.0f;
     case QuestionIntent::Effect: {
       if (fits) return kIntentFits;
       if (profile.seeks_remedy && count_subject_phrases(profile.phrases) == 1) return 0.0f;

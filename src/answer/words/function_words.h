@@ -14,6 +14,7 @@ inline constexpr std::string_view kOr = "or";
 inline constexpr std::string_view kThe = "the";
 inline constexpr std::string_view kTo = "to";
 inline constexpr std::string_view kWhat = "what";
+inline constexpr std::string_view kWith = "with";
 // The ending of a verb's "-ing" form: "throwing", "feeling".
 inline constexpr std::string_view kGerundEnding = "ing";
 

@@ -5,6 +5,7 @@
 // caution about what was asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ writer::ModuleDescription kinds_dictionary() {
       fact("tea", "IS_A", "food", "Tea is a kind of food."),
       fact("ginger", "IS_A", "plant", "Ginger is a kind of plant."),
       fact("turmeric", "CONTAINS", "curcumin", "Turmeric contains curcumin."),
+      fact("spinach", "CONTAINS", "magnesium", "Spinach contains magnesium."),
+      fact("recipe", "IS_A", "direction", "A recipe is a kind of direction."),
+      fact("cold", "IS_A", "condition", "A cold is a kind of condition."),
+      fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
+      fact("mineral", "IS_A", "food", "A mineral is a kind of food."),
   };
   description.index_facts = true;
   return description;
@@ -86,11 +92,28 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "how do i make ginger tea with honey",
       "what goes well with ginger",
       "What is garlic good for?",
+      "foods with lots of magnesium",  // a quantity before what is named
+      "what tea goes with a cold",     // a condition that what is asked goes with
+      "recipes with garlic",           // a caution that only ties does not lead
+      "how to cook spinach with garlic",
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
     EXPECT_FALSE(reply.reading.risks.about_risks) << question;
     EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
+  }
+}
+
+// What no caution speaks of shares the cautions of what holds it, and the answer shows the link.
+TEST_F(ProductWithholding, ACompoundSharesTheCautionsOfWhatHoldsIt) {
+  for (const char* question : {"my mum takes warfarin, is curcumin safe for her", "is curcumin safe"}) {
+    const Answer reply = answer(question);
+    ASSERT_FALSE(reply.supporting_facts.empty()) << question;
+    EXPECT_EQ(reply.supporting_facts.front().statement, kTurmericCaution) << question;
+    EXPECT_TRUE(reply.reading.risks.withholds_products) << question;
+    const bool link_shown = std::any_of(reply.supporting_facts.begin(), reply.supporting_facts.end(),
+                                        [](const SupportingFact& f) { return f.statement == "Turmeric contains curcumin."; });
+    EXPECT_TRUE(link_shown) << question;
   }
 }
 
