@@ -6,11 +6,13 @@
 #include <unordered_map>
 
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/held_targets.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/words/sense_names.h"
 #include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -61,12 +63,18 @@ struct Step {
   std::size_t from = 0;  // the step it was reached from; itself for a start
   std::uint32_t link = 0;
   std::size_t depth = 0;
+  // Reached as the kind of what it was reached from, over a broader-term link.
+  bool broader = false;
+  // The first word of a kind named by several words ("inflammatory" of "inflammatory disease"),
+  // reached by no fact: it walks on only to its own forms in other parts of speech.
+  bool modifier = false;
 };
 
 std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
   std::vector<ModuleRow> links;
-  for (std::size_t at = last; steps[at].from != at; at = steps[at].from)
-    links.push_back({steps[at].module, steps[at].link});
+  for (std::size_t at = last; steps[at].from != at; at = steps[at].from) {
+    if (!steps[at].modifier) links.push_back({steps[at].module, steps[at].link});
+  }
   std::reverse(links.begin(), links.end());
   return links;
 }
@@ -98,6 +106,14 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
       steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
     }
   }
+  // What a remedy module speaks of is known by its entity in every module, whatever name the
+  // module files it under: the dictionary's "wakefulness" sense is the "sleeplessness" a herbal
+  // module holds as another name of insomnia.
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
+  for (std::size_t at = 0; at < steps.size(); ++at) {
+    if (const auto held = targets->held_name(steps[at].module, steps[at].entity))
+      return HeldReach{std::string(*held), {}};
+  }
   std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
   // Breadth first, so that the nearest entity spoken of is the one reached.
   for (std::size_t at = 0; at < steps.size(); ++at) {
@@ -114,12 +130,26 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
     }
     if (step.depth >= kMostLinks) continue;
     for (const EntityFact& fact : read_entity_facts(module, step.entity, kLinkFactsRead, 0)) {
-      if (steps.size() >= kMostEntities) break;
       const std::string_view relation = relation_name_at(module, fact.relation_index);
       // Senses similar to a similar sense drift far from the phrase ("airsick", "ill", "autistic").
-      const bool walks = walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
+      const bool walks = step.modifier ? is_word_form_relation(relation)
+                                       : walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
       if (!walks || seen(step.module, fact.other_id)) continue;
-      steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1});
+      const Step next{step.module, fact.other_id, at, fact.fact_id, step.depth + 1, is_broader_term_relation(relation)};
+      // Known at once, though the walk may hold no more entities to walk on from.
+      if (const auto held = targets->held_name(step.module, fact.other_id)) {
+        steps.push_back(next);
+        return HeldReach{std::string(*held), links_to(steps, steps.size() - 1)};
+      }
+      if (steps.size() < kMostEntities) steps.push_back(next);
+    }
+    // A kind named by what marks it ("arthritis is a kind of inflammatory disease") reaches what
+    // its first word is a form of: inflammation.
+    const std::vector<std::string> name_words = tokenize(name);
+    if (step.broader && name_words.size() > 1 && steps.size() < kMostEntities) {
+      if (const std::optional<std::uint32_t> first = find_entity_by_surface(module, name_words.front());
+          first && !seen(step.module, *first))
+        steps.push_back({step.module, *first, at, 0, step.depth, false, true});
     }
   }
   return std::nullopt;

@@ -311,7 +311,7 @@ bool is_remedy_kind(PhraseKind kind) {
 
 constexpr auto kSomethingWords = std::to_array<std::string_view>({"anything", "something"});
 constexpr auto kHelpNouns = std::to_array<std::string_view>(
-    {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "for"});
+    {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "fix", "fixes", "for"});
 
 // The kinds of the phrases one question names, each looked up once: the risk reading and the
 // circumstances ask about the same phrases ("warfarin" as a complement and as a subject).
@@ -535,6 +535,9 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(), [](const std::string& word) {
                   return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;
                 });
+    // "every meal": a determiner asks about nothing, whatever sense a module gives it.
+    around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(),
+                                         [](const std::string& word) { return is_determiner(word); });
     // "lots of magnesium": a quantity is no more asked about than a number.
     around[p] = around[p] || (phrases[p].words.size() == 1 && is_quantity_of(tokens, phrases[p].position));
     // "my doctor says": what someone else does right after them is how the question is told ("why
@@ -756,12 +759,14 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   const std::optional<std::vector<QuestionPhrase>> condition_asked = the_condition_asked(kinds_of, asked);
   // Help asked after the one subject, when that subject may be a condition: "a cold, anything that
   // helps", "sleepless nights, what helps".
+  // The words of the trouble may name no condition alone ("sick to my stomach"), but none of them
+  // names what is taken.
   const bool may_be_condition =
-      count_subject_phrases(asked) == 1 &&
-      std::any_of(asked.begin(), asked.end(), [&kinds_of](const QuestionPhrase& phrase) {
+      count_subject_phrases(asked) >= 1 &&
+      std::none_of(asked.begin(), asked.end(), [&kinds_of](const QuestionPhrase& phrase) {
         if (!phrase.is_subject) return false;
         const PhraseKind kind = kinds_of.of(phrase.words);
-        return kind == PhraseKind::Unknown || kind == PhraseKind::Condition;
+        return kind == PhraseKind::Taken || kind == PhraseKind::Medicine;
       });
   profile.seeks_remedy = seeks_remedy(tokens, asked) ||
                          (condition_asked && seeks_remedy(tokens, *condition_asked, true)) ||

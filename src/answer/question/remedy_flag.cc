@@ -4,11 +4,13 @@
 #include <array>
 #include <string_view>
 #include <cstddef>
+#include <vector>
 
 #include "src/answer/words/aspect_words.h"
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/words/word_list_tests.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -19,9 +21,10 @@ constexpr auto kAskingPronouns = std::to_array<std::string_view>({"i", "we", "yo
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
 // Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
-// "anything herbal".
+// "anything herbal", "what works".
 constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
-    {"help", "helps", "remedy", "remedies", "cure", "cures", "treatment", "treatments", "natural", "herbal", "fix"});
+    {"help", "helps", "remedy", "remedies", "cure", "cures", "treatment", "treatments", "natural", "herbal", "fix",
+     "works"});
 
 // "what should i take", "what can we use", "what to try", "what should i give him": the question
 // asks for something to take, wherever its subject stands ("i have a cold, what should i take").
@@ -39,21 +42,31 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
 }  // namespace
 
 bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases, bool help_after) {
-  const QuestionPhrase* subject = nullptr;
+  std::vector<const QuestionPhrase*> subjects;
   for (const QuestionPhrase& phrase : phrases) {
-    if (!phrase.is_subject) continue;
-    if (subject != nullptr) return false;
-    subject = &phrase;
+    if (phrase.is_subject) subjects.push_back(&phrase);
   }
-  if (subject == nullptr) return false;
-  const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subject->position, tokens.size()));
+  if (subjects.empty()) return false;
+  std::sort(subjects.begin(), subjects.end(),
+            [](const QuestionPhrase* a, const QuestionPhrase* b) { return a->position < b->position; });
+  // Subjects with only function words between them name one trouble together, as its words do
+  // where no module holds them as one ("calf cramps", "a runny nose", "sick to my stomach").
+  for (std::size_t s = 1; s < subjects.size(); ++s) {
+    const std::size_t from = std::min<std::size_t>(subjects[s - 1]->position + subjects[s - 1]->words.size(), tokens.size());
+    const std::size_t to = std::min<std::size_t>(subjects[s]->position, tokens.size());
+    for (std::size_t i = from; i < to; ++i) {
+      if (!is_stopword(tokens[i])) return false;
+    }
+  }
+  const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subjects.front()->position, tokens.size()));
   const auto before = tokens.first(at);
   if (has_word_from(before, kAspectWords)) return false;
   if (has_word_from(before, kHelpWords) || asks_what_to_take(tokens)) return true;
   if (!help_after) return false;
   // "a cold, anything that helps", "leg cramps every winter, what natural remedies work": the help
   // asked after the subject, once nothing else is asked about it.
-  const auto after = tokens.subspan(std::min<std::size_t>(at + subject->words.size(), tokens.size()));
+  const QuestionPhrase& last = *subjects.back();
+  const auto after = tokens.subspan(std::min<std::size_t>(last.position + last.words.size(), tokens.size()));
   return !has_word_from(after, kAspectWords) && has_word_from(after, kHelpAfterWords);
 }
 

@@ -106,10 +106,11 @@ std::string format_rank_trace(std::string_view question, const QuestionProfile& 
   // The question and the facts' text come from a client and from modules: the trace shows
   // them as printable text, so that neither can drive the terminal it is written to.
   std::string out = fmt::format("-- {}\n", printable_text(question));
-  out += fmt::format("   intent {}, relation {}{}{}{}\n", intent_name(profile.intent),
+  out += fmt::format("   intent {}, relation {}{}{}{}{}{}\n", intent_name(profile.intent),
                      profile.relation_hint ? "Some(" + quoted_text(*profile.relation_hint) + ")" : std::string("None"),
                      profile.frame.yes_no ? ", yes/no" : "", profile.about_risks ? ", risks" : "",
-                     profile.withholds_products ? ", no products" : "");
+                     profile.withholds_products ? ", no products" : "", profile.seeks_remedy ? ", remedy" : "",
+                     profile.reached_by.empty() ? "" : ", reached by links");
   out += fmt::format("   plan {}, fetch {}, rank {} ({} facts)\n", format_trace_duration(times.plan),
                      format_trace_duration(times.fetch), format_trace_duration(times.rank), scored.size());
   for (const QuestionPhrase& phrase : profile.phrases) {

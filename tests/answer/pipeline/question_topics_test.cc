@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kQueasyLink = "A kind of nausea is queasiness.";
 constexpr const char* kStomachacheLink = "Stomachache is part of indigestion.";
+constexpr const char* kSleeplessLink = "The adjective sleepless is related in form to the noun sleeplessness.";
+constexpr const char* kArthritisLink = "Arthritis is a kind of inflammatory disease.";
 
 // Words around remedy questions and everyday names of conditions, with the links a dictionary
 // files them under. The distracting shapes of the real data: every kind word has its own broader
@@ -28,8 +30,11 @@ writer::ModuleDescription everyday_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {},
       {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {"a kind of"}}, {"PART_OF", {"is part of"}},
-       {"RELATED_IN_FORM", {"related in form"}}});
+       {"RELATED_IN_FORM", {"related in form"}}, {"SIMILAR_TO", {"is similar to"}}});
   description.sources = {{"Dictionary", ""}};
+  // Another word of a sense the herbal side names: "sleeplessness" is this dictionary's
+  // "wakefulness".
+  description.aliases = {{"sleeplessness", "wakefulness"}};
   description.facts = {
       fact("queasiness", "IS_A", "nausea", "Queasiness is a kind of nausea."),
       fact("nausea", "HAS_KIND", "queasiness", kQueasyLink),
@@ -48,6 +53,32 @@ writer::ModuleDescription everyday_dictionary() {
       fact("doctor", "IS_A", "person", "A doctor is a kind of person."),
       fact("honey", "IS_A", "food", "Honey is a kind of food."),
       fact("tea", "IS_A", "food", "Tea is a kind of food."),
+      fact("sleepless", "RELATED_IN_FORM", "wakefulness", kSleeplessLink),
+      fact("wakefulness", "IS_A", "temporary state", "Wakefulness is a kind of temporary state."),
+      fact("arthritis", "IS_A", "inflammatory disease", kArthritisLink),
+      fact("inflammatory disease", "IS_A", "disease", "An inflammatory disease is a kind of disease."),
+      fact("inflammatory", "RELATED_IN_FORM", "inflammation",
+           "The adjective inflammatory is related in form to the noun inflammation."),
+      fact("cramp", "IS_A", "pain", "A cramp is a kind of pain."),
+      fact("calf", "PART_OF", "leg", "A calf is part of a leg."),
+      fact("feel like", "IS_A", "desire", "To feel like is a way to desire."),
+      fact("throw up", "RELATED_IN_FORM", "nausea", "The verb throw up is related in form to the noun nausea."),
+      fact("sick", "SIMILAR_TO", "nauseated", "Sick is similar to nauseated."),
+      fact("nauseated", "RELATED_IN_FORM", "nausea", "The adjective nauseated is related in form to the noun nausea."),
+      fact("stomach", "IS_A", "organ", "A stomach is a kind of organ."),
+  };
+  description.index_facts = true;
+  return description;
+}
+
+// Remedies for conditions the herbal module lacks, one filed under another of its names.
+writer::ModuleDescription more_remedies() {
+  writer::ModuleDescription description =
+      module_description("more-remedies", {}, {{"sleeplessness", "insomnia"}}, {{"TREATS_CONDITION", {"treats"}}});
+  description.sources = {{"Sleep and cramp review", ""}};
+  description.facts = {
+      fact("magnesium", "TREATS_CONDITION", "muscle cramps", "Magnesium may ease tight muscles at night."),
+      fact("valerian", "TREATS_CONDITION", "insomnia", "Valerian may help people fall asleep."),
   };
   description.index_facts = true;
   return description;
@@ -57,7 +88,7 @@ class QuestionTopics : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({herbs_module(), everyday_dictionary()});
+    base_ = load_with_indexes({herbs_module(), more_remedies(), everyday_dictionary()});
   }
 
   std::vector<std::string> facts_of(std::string_view question) {
@@ -110,10 +141,22 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what helps with queasy", "Ginger", "The adjective queasy is related in form to the noun queasiness."},
       {"what helps with a stomachache", "Ginger can help with indigestion", kStomachacheLink},
       {"car sickness, anything natural?", "Ginger", "Car sickness is a kind of motion sickness."},
+      // The sense reached is another name of what a remedy module holds.
+      {"sleepless nights, what helps", "Valerian", kSleeplessLink},
+      // A kind named by what marks it reaches that mark through its first word's forms.
+      {"what helps with arthritis", "Ginger may reduce",
+       "The adjective inflammatory is related in form to the noun inflammation."},
+      // Words of one trouble that no module holds together; the condition's kind as people say it.
+      {"what helps calf cramps", "Magnesium", nullptr},
+      {"cramps in my calves, anything natural", "Magnesium", nullptr},
+      {"sick to my stomach, what helps", "Ginger", "Sick is similar to nauseated."},
+      // A feeling of a doing only frames it.
+      {"feel like throwing up, any remedy", "Ginger", "The verb throw up is related in form to the noun nausea."},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> facts = facts_of(c.question);
     EXPECT_TRUE(leads_with_remedy(facts, c.remedy)) << c.question << ": " << ::testing::PrintToString(facts);
+    if (c.link == nullptr) continue;
     const auto link = std::find(facts.begin(), facts.end(), c.link);
     ASSERT_NE(link, facts.end()) << c.question << ": " << ::testing::PrintToString(facts);
     EXPECT_GE(link - facts.begin(), 1) << c.question;

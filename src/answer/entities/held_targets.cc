@@ -1,0 +1,142 @@
+#include "src/answer/entities/held_targets.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/bytes/byte_reader.h"
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/facts/entity_ref.h"
+#include "src/answer/facts/relation_families.h"
+#include "src/answer/words/sense_names.h"
+#include "src/answer/words/word_forms.h"
+#include "src/modules/row_lookups.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+std::vector<bool> remedy_relations(const ModuleFile& module) {
+  std::vector<bool> remedy(module.relation_names.size(), false);
+  for (std::size_t r = 0; r < remedy.size(); ++r)
+    remedy[r] = is_benefit_relation(module.relation_names[r]) || is_caution_relation(module.relation_names[r]);
+  return remedy;
+}
+
+// The entities at either end of the module's benefit and caution facts.
+std::unordered_set<std::uint32_t> spoken_of(const ModuleFile& module, const std::vector<bool>& remedy) {
+  std::unordered_set<std::uint32_t> entities;
+  for (std::uint64_t id = 0; id < module.fact_count; ++id) {
+    const std::optional<FactRow> row = read_fact_row(module, static_cast<std::uint32_t>(id));
+    if (!row || row->relation_index < 0 || static_cast<std::size_t>(row->relation_index) >= remedy.size() ||
+        !remedy[static_cast<std::size_t>(row->relation_index)])
+      continue;
+    entities.insert(row->subject_id);
+    if (row->object_id != qem::kNoEntity) entities.insert(row->object_id);
+  }
+  return entities;
+}
+
+// What the module's benefit facts act on: the conditions it holds remedies for.
+std::unordered_set<std::uint32_t> treated(const ModuleFile& module) {
+  std::unordered_set<std::uint32_t> entities;
+  for (std::uint64_t id = 0; id < module.fact_count; ++id) {
+    const std::optional<FactRow> row = read_fact_row(module, static_cast<std::uint32_t>(id));
+    if (!row || row->object_id == qem::kNoEntity || row->relation_index < 0 ||
+        static_cast<std::size_t>(row->relation_index) >= module.relation_names.size())
+      continue;
+    if (is_benefit_relation(module.relation_names[static_cast<std::size_t>(row->relation_index)]))
+      entities.insert(row->object_id);
+  }
+  return entities;
+}
+
+// A name to look the entity up by in every module, and the entity's own name, which its module
+// resolves.
+struct HeldName {
+  std::string lookup;
+  std::string own;
+};
+
+// The names of those entities: their own, and the other names that the module's surfaces give;
+// and of a condition named by several words, the last in its singular form, which names the
+// condition's kind as people say it ("muscle cramps": a cramp).
+std::vector<HeldName> names_of(const ModuleFile& module, const std::unordered_set<std::uint32_t>& entities,
+                               const std::unordered_set<std::uint32_t>& conditions) {
+  std::vector<HeldName> names;
+  std::unordered_map<std::uint32_t, std::string> own_names;
+  for (const std::uint32_t id : entities) {
+    std::string name(without_qualifier(read_entity_name(module, id)));
+    if (name.empty()) continue;
+    const std::vector<std::string> words = tokenize(name);
+    if (conditions.contains(id) && words.size() > 1) {
+      for (std::string& singular : add_word_forms(words.back())) names.push_back({std::move(singular), name});
+      names.push_back({words.back(), name});
+    }
+    names.push_back({name, name});
+    own_names.emplace(id, std::move(name));
+  }
+  const ModuleTable* surfaces = module.table(qem::kSurfaceTable);
+  if (surfaces == nullptr) return names;
+  for (std::uint32_t row = 0; row < surfaces->row_count(); ++row) {
+    const std::optional<RowView> view = read_row_view(module, *surfaces, row);
+    if (!view) continue;
+    // Surface row: the text, one zero byte, then the entity id as LEB128.
+    const std::size_t end = view->bytes.find('\0');
+    if (end == std::string_view::npos) continue;
+    std::size_t pos = end + 1;
+    const std::uint32_t id =
+        read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(view->bytes.data()), view->bytes.size()), pos);
+    if (const auto own = own_names.find(id); own != own_names.end())
+      names.push_back({std::string(view->bytes.substr(0, end)), own->second});
+  }
+  return names;
+}
+
+struct Cached {
+  std::vector<std::uint64_t> serials;
+  std::shared_ptr<const HeldTargets> targets;
+};
+
+}  // namespace
+
+std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
+  std::vector<std::uint64_t> serials;
+  for (const ModuleHandle& module : base.modules) serials.push_back(module ? module->serial : 0);
+  static std::mutex guard;
+  static Cached cached;
+  const std::lock_guard lock(guard);
+  if (cached.targets && cached.serials == serials) return cached.targets;
+
+  std::vector<HeldName> names;
+  for (const ModuleHandle& module : base.modules) {
+    if (!module) continue;
+    const std::vector<bool> remedy = remedy_relations(*module);
+    if (std::none_of(remedy.begin(), remedy.end(), [](bool r) { return r; })) continue;
+    std::vector<HeldName> own = names_of(*module, spoken_of(*module, remedy), treated(*module));
+    names.insert(names.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+  }
+  auto targets = std::make_shared<HeldTargets>();
+  for (std::size_t m = 0; m < base.modules.size(); ++m) {
+    if (!base.modules[m]) continue;
+    for (const HeldName& name : names) {
+      for (const std::optional<std::uint32_t> id :
+           {find_entity_by_surface(*base.modules[m], name.lookup), find_noun_reading(*base.modules[m], name.lookup)}) {
+        if (id) targets->names_.try_emplace(key(m, *id), name.own);
+      }
+    }
+  }
+  cached = {std::move(serials), targets};
+  return targets;
+}
+
+std::optional<std::string_view> HeldTargets::held_name(std::uint64_t module, std::uint32_t entity_id) const {
+  const auto found = names_.find(key(module, entity_id));
+  if (found == names_.end()) return std::nullopt;
+  return found->second;
+}
+
+}  // namespace tolvaran

@@ -1,0 +1,33 @@
+#pragma once
+// What the remedy modules speak of, as every module of the set names it: the entities at either
+// end of a benefit or caution fact, under their names and their other names in their own module
+// ("insomnia", "sleeplessness"), and the entities those names name in every other module (the
+// dictionary's "wakefulness, sleeplessness" sense). A walk over one module's links knows by them
+// that it has reached something a remedy module speaks of. Made once for a set of modules.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "src/modules/knowledge_base.h"
+
+namespace tolvaran {
+
+class HeldTargets {
+ public:
+  // The targets of the modules of `base`, made at the first call for that set of modules and
+  // shared after; reads every fact of the modules that hold a benefit or caution relation.
+  static std::shared_ptr<const HeldTargets> of(const KnowledgeBase& base);
+
+  // The name under which a remedy module speaks of the entity at `module` (a position in the
+  // base) with `entity_id`; none when no remedy module speaks of it.
+  std::optional<std::string_view> held_name(std::uint64_t module, std::uint32_t entity_id) const;
+
+ private:
+  static std::uint64_t key(std::uint64_t module, std::uint32_t entity_id) { return (module << 32) | entity_id; }
+  std::unordered_map<std::uint64_t, std::string> names_;
+};
+
+}  // namespace tolvaran
