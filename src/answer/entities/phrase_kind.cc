@@ -27,6 +27,7 @@ constexpr auto kKindTerms = std::to_array<KindTerm>({
     {"symptom", PhraseKind::Condition},
     {"food", PhraseKind::Taken},
     {"plant", PhraseKind::Taken},
+    {"plant part", PhraseKind::Taken},
     // An operation is a state that a caution may concern, whatever kind of act it also is.
     {"procedure", PhraseKind::Condition},
     {"meal", PhraseKind::Meal},
@@ -102,7 +103,18 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
     if (const auto kind = kind_of_entity(*module, ref.entity_id)) return *kind;
     if (const auto kind = kind_of_related_form(*module, ref.entity_id)) return *kind;
   }
-  return PhraseKind::Unknown;
+  // Words that name nothing of a kind together may each say it: "chia seeds", "hemp hearts" and
+  // "coconut oil" are eaten, by "chia", "hemp" and "coconut". Only a thing eaten is so read, and
+  // only where no word names a medicine or a condition: "heart pills" and "blood thinners" stay
+  // what they may be.
+  if (words.size() < 2) return PhraseKind::Unknown;
+  bool taken = false;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const PhraseKind kind = find_phrase_kind(base, words.subspan(w, 1));
+    if (kind == PhraseKind::Medicine || kind == PhraseKind::Condition) return PhraseKind::Unknown;
+    taken = taken || kind == PhraseKind::Taken;
+  }
+  return taken ? PhraseKind::Taken : PhraseKind::Unknown;
 }
 
 bool is_circumstance_kind(PhraseKind kind) {

@@ -433,8 +433,16 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   }
   // A dictionary question asks about the word, not the risk it may name: "meaning of risk".
   const bool asks_about_a_word = has_word_from(tokens, kDictionaryWords);
+  // A risk word inside a name of several words names the thing ("trail mix", "safe house"), unless
+  // the name is itself a way of asking about risks ("side effects").
+  const auto in_longer_name = [names, tokens](std::size_t i) {
+    return std::any_of(names.begin(), names.end(), [i, tokens](const TokenRange& name) {
+      return name.end - name.begin > 1 && i >= name.begin && i < name.end &&
+             !is_risk_wording(tokens.subspan(name.begin, name.end - name.begin));
+    });
+  };
   for (std::size_t i = 0; i < tokens.size() && !frame.names_risk && !asks_about_a_word; ++i)
-    frame.names_risk = is_risk_word_at(tokens, i);
+    frame.names_risk = is_risk_word_at(tokens, i) && !in_longer_name(i);
   return frame;
 }
 

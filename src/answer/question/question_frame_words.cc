@@ -8,6 +8,7 @@
 #include "src/answer/words/aspect_words.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/question/risk_wording.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
@@ -236,6 +237,11 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }
+    // Nor is a way of asking about risks: "combine garlic pills and coumadin".
+    const TokenRange range = ranges[r];
+    if (range.begin < range.end && range.end <= tokens.size() &&
+        is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)))
+      subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {
     const TokenRange range = ranges[r];

@@ -43,11 +43,12 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     const FrameComplement& complement = frame.complements[c];
     const PhraseKind kind = c < complement_kinds.size() ? complement_kinds[c] : PhraseKind::Unknown;
     // A medicine beside what is taken, or what may be one ("x with blood thinners", no module
-    // knowing them), or in a yes/no question anything taken beside it: "x with warfarin", "can i
-    // have x with honey". Not tea with honey, a drink with dinner or what goes with ginger.
+    // knowing them), or in a yes/no question about taking anything taken beside it: "x with
+    // warfarin", "can i have x with honey". Not tea with honey, a drink with dinner, what goes
+    // with ginger or whether tea is nice with honey.
     const bool may_be_medicine = kind == PhraseKind::Medicine || kind == PhraseKind::Unknown;
-    if (joins_taken_thing(complement) && (may_be_medicine || (frame.yes_no && is_thing_taken_beside(kind))))
-      return true;
+    const bool asks_taking_beside = frame.yes_no && frame.taking_verb && is_thing_taken_beside(kind);
+    if (joins_taken_thing(complement) && (may_be_medicine || asks_taking_beside)) return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;
     // Someone on a medicine who takes something: "my dad drinks ginger tea and he's on warfarin".
     if (complement.preposition == kOn && kind == PhraseKind::Medicine && frame.taking_verb) return true;

@@ -37,6 +37,13 @@ constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
 constexpr auto kThingPronouns = std::to_array<std::string_view>({"they", "them", "their", "theirs"});
 // Words after which a word stands as a verb: "can i cook", "how to cook".
 constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to"});
+constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
+// After these a word is a verb only for a condition, which no person names: "does it ruin".
+constexpr std::string_view kIt = "it";
+
+bool at_verb_place(std::span<const std::string> tokens, std::size_t at) {
+  return at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
+}
 
 bool is_leave_word(std::string_view token) { return token == kSafe || in_word_list(token, kAllRightWords); }
 
@@ -62,7 +69,7 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
   // Right after "i" or "to" a word is a verb, whatever else it names: "what can i cook".
   return std::any_of(phrases.begin(), phrases.end(), [tokens](const ShapedPhrase& phrase) {
     const std::size_t at = phrase.range.begin;
-    const bool verb_place = at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
+    const bool verb_place = at_verb_place(tokens, at);
     return phrase.kind == PhraseKind::Person && !verb_place;
   });
 }
@@ -83,7 +90,8 @@ bool asked_as_purpose(const QuestionFrame& frame, const ShapedPhrase& phrase) {
 // breastfeeding", "before surgery", "after running") but a time, a meal, a place, a journey or an
 // occasion, which the modules tell apart; and a condition named beside something taken that is
 // not what it is taken for ("can pregnant women eat garlic").
-bool names_state(const QuestionFrame& frame, std::span<const ShapedPhrase> phrases, bool names_taken) {
+bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame, std::span<const ShapedPhrase> phrases,
+                 bool names_taken) {
   for (const FrameComplement& complement : frame.complements) {
     if (!is_state_complement(complement)) continue;
     const bool around = std::any_of(phrases.begin(), phrases.end(), [&complement](const ShapedPhrase& phrase) {
@@ -94,14 +102,24 @@ bool names_state(const QuestionFrame& frame, std::span<const ShapedPhrase> phras
     });
     if (!around) return true;
   }
-  return names_taken && std::any_of(phrases.begin(), phrases.end(), [&frame](const ShapedPhrase& phrase) {
-           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase);
+  return names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
+           const std::size_t at = phrase.range.begin;
+           const bool verb = at_verb_place(tokens, at) || (at > 0 && at <= tokens.size() && tokens[at - 1] == kIt);
+           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase) && !verb;
          });
 }
 
 }  // namespace
 
-bool ends_with_leave_tag(std::span<const std::string> tokens) { return !tokens.empty() && is_leave_word(tokens.back()); }
+bool ends_with_leave_tag(std::span<const std::string> tokens) {
+  if (tokens.empty()) return false;
+  if (is_leave_word(tokens.back())) return true;
+  // A tag that ends a clause: "is peppermint ok or will it ...", "safe or not".
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (is_leave_word(tokens[i]) && in_word_list(tokens[i + 1], kClauseJoiners)) return true;
+  }
+  return false;
+}
 
 bool names_amount(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -136,7 +154,7 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
   });
   const bool amount = names_amount(tokens);
   const bool people = names_other_people(tokens, frame, phrases);
-  const bool state = names_state(frame, phrases, names_taken);
+  const bool state = names_state(tokens, frame, phrases, names_taken);
 
   RiskShape shape;
   shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) ||

@@ -39,6 +39,10 @@ writer::ModuleDescription kinds_dictionary() {
       fact("spinach", "CONTAINS", "magnesium", "Spinach contains magnesium."),
       fact("recipe", "IS_A", "direction", "A recipe is a kind of direction."),
       fact("cold", "IS_A", "condition", "A cold is a kind of condition."),
+      fact("chia", "IS_A", "plant", "Chia is a kind of plant."),
+      fact("smoothie", "IS_A", "food", "A smoothie is a kind of food."),
+      fact("trail mix", "IS_A", "food", "Trail mix is a kind of food."),
+      fact("ruin", "IS_A", "condition", "Ruin is a kind of condition."),
       fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
       fact("mineral", "IS_A", "food", "A mineral is a kind of food."),
   };
@@ -79,6 +83,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "is zinc ok for my baby",                     // a person
       "can i take ashwagandha",                     // something no module holds
       "should i stop turmeric before surgery",      // stopping, a state
+      "nursing mom here, is chamomile ok or will it upset my stomach",  // a tag that ends a clause
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -96,12 +101,23 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "what tea goes with a cold",     // a condition that what is asked goes with
       "recipes with garlic",           // a caution that only ties does not lead
       "how to cook spinach with garlic",
+      "a smoothie with chia seeds",    // a thing of no known kind whose word is eaten
+      "recipes with trail mix",        // a word of mixing inside a name
+      "is chamomile tea nice with honey or does it ruin the taste",  // no taking asked; a verb
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
     EXPECT_FALSE(reply.reading.risks.about_risks) << question;
     EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
   }
+}
+
+// The thing a word of mixing joins stays a subject, and its caution leads.
+TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
+  const Answer reply = answer("combine garlic pills and warfarin, safe?");
+  ASSERT_FALSE(reply.supporting_facts.empty());
+  EXPECT_EQ(reply.supporting_facts.front().statement, kGarlicCaution);
+  EXPECT_TRUE(reply.reading.risks.withholds_products);
 }
 
 // What no caution speaks of shares the cautions of what holds it, and the answer shows the link.
