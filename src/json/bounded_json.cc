@@ -1,5 +1,6 @@
 #include "src/json/bounded_json.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "src/json/json_document.h"
 
 namespace tolvaran {
 
@@ -38,6 +41,10 @@ std::string parser_description(const char* what) {
 class BoundedBuilder {
  public:
   BoundedBuilder(const JsonLimits& limits, bool build) : limits_(limits), build_(build) {}
+  BoundedBuilder(const BoundedBuilder&) = delete;
+  BoundedBuilder& operator=(const BoundedBuilder&) = delete;
+  // A document left half built (refused, or given up for want of memory) ends without allocating.
+  ~BoundedBuilder() { tear_down_json(root_); }
 
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool value) { return add(Json(value)); }
@@ -65,6 +72,7 @@ class BoundedBuilder {
     }
     frame.slot = members.size();
     if (frame.index) frame.index->emplace(name, frame.slot);
+    if (members.size() == members.capacity()) grow(members);
     members.emplace_back(std::move(name), nullptr);
     if (!frame.index && members.size() > kLinearKeySearch) {
       frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
@@ -78,6 +86,21 @@ class BoundedBuilder {
   }
 
   Json take() { return std::move(root_); }
+
+  // A member's key is const, so a vector of members that grows by itself copies every value
+  // built so far, and a copy that fails for want of memory ends the copies made before it the
+  // library's way, which allocates. Grown here, the values move and the keys alone are copied.
+  static void grow(Members& members) {
+    Members grown;
+    grown.reserve(std::max<std::size_t>(4, members.size() * 2));
+    try {
+      for (auto& [key, value] : members) grown.emplace_back(key, std::move(value));
+    } catch (...) {
+      for (auto& member : grown) tear_down_json(member.second);
+      throw;
+    }
+    members.swap(grown);
+  }
   JsonRefusal failure() const { return JsonRefusal{failure_, over_limit_}; }
 
  private:

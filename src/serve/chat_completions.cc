@@ -127,11 +127,11 @@ HttpResponse completion(std::string_view model, const std::string& content, cons
 
 }  // namespace
 
-std::expected<Json, HttpResponse> parse_chat_body(std::string_view body) {
+std::expected<JsonDocument, HttpResponse> parse_chat_body(std::string_view body) {
   auto parsed = parse_bounded_json(body, kChatBodyLimits);
   // Syntax errors, numbers too large for a double and bodies over the limits all land here.
   if (!parsed) return std::unexpected(nested_error(400, std::string(kBadJson) + parsed.error().message));
-  return std::move(*parsed);
+  return JsonDocument(std::move(*parsed));
 }
 
 std::string last_user_message(const Json& body) {

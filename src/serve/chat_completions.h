@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/json/json_document.h"
 #include "src/modules/knowledge_base.h"
 #include "src/render/product_catalogue.h"
 #include "src/serve/chat_answer.h"
@@ -43,8 +44,10 @@ struct ChatRequest {
 };
 
 // The body text as one JSON value, or 400 with the nested message "bad json: " and the
-// parser's description (or, for a body over kChatBodyLimits, the limit it passed).
-std::expected<Json, HttpResponse> parse_chat_body(std::string_view body);
+// parser's description (or, for a body over kChatBodyLimits, the limit it passed). The document
+// ends without allocating, so a worker that runs out of memory while it holds one fails its
+// request, not the process.
+std::expected<JsonDocument, HttpResponse> parse_chat_body(std::string_view body);
 
 // The members that matter; 400 "no user message found" when there is no usable question, 413
 // when it is longer than kMaxChatQuestionBytes, 400 when "model" is longer than

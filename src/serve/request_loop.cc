@@ -1,12 +1,14 @@
 #include "src/serve/request_loop.h"
 
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
 #include "src/json/bounded_json.h"
+#include "src/json/json_document.h"
 #include "src/serve/chat_completions.h"
 #include "src/serve/json_response.h"
 #include "src/serve/page_routes.h"
@@ -36,21 +38,23 @@ using Clock = std::chrono::steady_clock;
 // A page request's JSON body of at most `limit` bytes; absent when it cannot be read or is not
 // JSON. A body over `limit` or over kPageBodyLimits is refused with 413, saying which, rather
 // than cut or read as something else.
-std::expected<std::optional<Json>, HttpResponse> read_page_body(const RequestHead& head, const BodyReader& read_body,
-                                                                std::size_t limit) {
+std::expected<std::optional<JsonDocument>, HttpResponse> read_page_body(const RequestHead& head,
+                                                                        const BodyReader& read_body, std::size_t limit) {
   const auto too_large = [limit] {
     return flat_error(413, fmt::format("the request is too large ({} KB at most)", limit / 1024));
   };
   if (head.content_length && *head.content_length > limit) return std::unexpected(too_large());
   const Result<std::string> text = read_body(limit + 1);
-  if (!text) return std::optional<Json>();
+  if (!text) return std::optional<JsonDocument>();
   if (text->size() > limit) return std::unexpected(too_large());
   auto value = parse_bounded_json(*text, kPageBodyLimits);
   if (!value && value.error().over_limit)
     return std::unexpected(flat_error(413, fmt::format("the request is too large: {}", value.error().message)));
-  if (!value) return std::optional<Json>();
-  return std::optional<Json>(std::move(*value));
+  if (!value) return std::optional<JsonDocument>();
+  return std::optional<JsonDocument>(std::in_place, std::move(*value));
 }
+
+const Json* json_or_null(const std::optional<JsonDocument>& body) { return body ? &body->json() : nullptr; }
 
 // The test of routes that change state: a JSON request from this computer's own page.
 bool passes_same_page(const RequestHead& head, bool require_json) {
@@ -112,13 +116,13 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
     if (!passes_same_page(head, true)) return flat_error(403, "answers can only be saved from this page");
     auto body = read_page_body(head, read_body, kSaveBodyLimit);
     if (!body) return std::move(body.error());
-    return handle_save_request(snapshot, std::move(*body), state->config_file);
+    return handle_save_request(snapshot, json_or_null(*body), state->config_file);
   }
   if (path == "/api/settings") {
     if (!passes_same_page(head, true)) return flat_error(403, "settings can only be changed from this page");
     auto body = read_page_body(head, read_body, kSettingsBodyLimit);
     if (!body) return std::move(body.error());
-    return handle_settings_post(*state, std::move(*body));
+    return handle_settings_post(*state, json_or_null(*body));
   }
   if (path == "/api/terms/accept") {
     if (!passes_same_page(head, true)) return flat_error(403, "the terms can only be agreed to from this page");
@@ -136,7 +140,7 @@ HttpResponse route_post(const std::shared_ptr<AppState>& state, const KnowledgeB
     if (!passes_same_page(head, true)) return flat_error(403, "modules can only be downloaded from this page");
     auto body = read_page_body(head, read_body, kDownloadBodyLimit);
     if (!body) return std::move(body.error());
-    return handle_module_download(state, std::move(*body));
+    return handle_module_download(state, json_or_null(*body));
   }
   if (path == "/api/program/download") {
     if (!passes_same_page(head, true)) return flat_error(403, "the program can only be downloaded from this page");

@@ -97,7 +97,7 @@ std::string filter_time_text(std::string_view text) {
 }
 
 // A string member of a JSON object; any other type counts as absent.
-std::string_view body_string(const std::optional<Json>& body, const char* name) {
+std::string_view body_string(const Json* body, const char* name) {
   const std::string* text = body ? string_member(*body, name) : nullptr;
   return text ? std::string_view(*text) : std::string_view();
 }
@@ -310,7 +310,7 @@ Result<std::filesystem::path> save_answer(const KnowledgeBase& kb, std::string_v
   return file->path();
 }
 
-HttpResponse handle_save_request(const KnowledgeBase& kb, const std::optional<Json>& body,
+HttpResponse handle_save_request(const KnowledgeBase& kb, const Json* body,
                                  const std::filesystem::path& config_file) {
   const std::string_view question = trim_white_space(body_string(body, "q"));
   const std::string when = filter_time_text(body_string(body, "when"));

@@ -22,10 +22,10 @@ inline constexpr std::size_t kMaxSavedQuestionBytes = 2000;
 // Characters of the page's "when" text that are kept, after filtering.
 inline constexpr std::size_t kMaxSavedWhenCharacters = 48;
 
-// The request arm after the route's gates: `body` is the parsed request body, or none when it
+// The request arm after the route's gates: `body` is the parsed request body, or null when it
 // could not be read or was not JSON. 200 {"saved","file","folder","path"}; 400 and 500 with the
 // flat error body.
-HttpResponse handle_save_request(const KnowledgeBase& kb, const std::optional<Json>& body,
+HttpResponse handle_save_request(const KnowledgeBase& kb, const Json* body,
                                  const std::filesystem::path& config_file);
 
 // Answers `question` and writes the copy into a new file of `folder` (created when missing),

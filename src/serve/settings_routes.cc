@@ -73,7 +73,7 @@ Json build_settings_json(const AppState& state) {
   return body;
 }
 
-HttpResponse handle_settings_post(AppState& state, const std::optional<Json>& body) {
+HttpResponse handle_settings_post(AppState& state, const Json* body) {
   if (!body || !body->is_object()) return flat_error(400, "the settings could not be read");
   const std::lock_guard change(state.settings_change);
   auto port = requested_api_port(state, *body);

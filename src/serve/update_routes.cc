@@ -19,7 +19,7 @@ namespace tolvaran {
 
 namespace {
 
-std::string requested_slug(const std::optional<Json>& body) {
+std::string requested_slug(const Json* body) {
   const std::string* slug = body ? string_member(*body, "slug") : nullptr;
   return slug ? std::string(trim_white_space(*slug)) : std::string();
 }
@@ -47,7 +47,7 @@ HttpResponse handle_update_check(AppState& state) {
   return send_json(200, body);
 }
 
-HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, const std::optional<Json>& body) {
+HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, const Json* body) {
   const std::optional<DownloadJob> job = make_module_download_job(*state->updates, requested_slug(body));
   if (!job) return flat_error(404, "That module is not available for download.");
   if (begin_download(*state->updates, *job))

@@ -15,8 +15,8 @@ namespace tolvaran {
 
 HttpResponse handle_updates_get(const AppState& state);
 HttpResponse handle_update_check(AppState& state);
-// `body` is absent when it could not be read or parsed.
-HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, const std::optional<Json>& body);
+// `body` is null when it could not be read or parsed.
+HttpResponse handle_module_download(const std::shared_ptr<AppState>& state, const Json* body);
 HttpResponse handle_program_download(const std::shared_ptr<AppState>& state);
 HttpResponse handle_program_restart(AppState& state);
 

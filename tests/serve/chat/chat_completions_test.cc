@@ -230,7 +230,7 @@ TEST(ParseChatBody, RefusesTextThatIsNotJson) {
     EXPECT_EQ(message.find("[json.exception"), std::string::npos) << message;
     EXPECT_GT(message.size(), 10u);
   }
-  EXPECT_EQ(parse_chat_body("[]").value(), Json::array());
+  EXPECT_EQ(parse_chat_body("[]").value().json(), Json::array());
 
   // Nesting, members and values are bounded while parsing: 64 levels parse, one more (or
   // 4 MiB of "[", which would cost hundreds of megabytes parsed) is refused; brackets inside
@@ -259,7 +259,7 @@ TEST(ParseChatBody, RefusesTextThatIsNotJson) {
     EXPECT_EQ(refused.error().status, 400u);
     EXPECT_EQ(Json::parse(refused.error().body)["error"]["message"], "bad json: " + std::string(reason));
   }
-  EXPECT_EQ(parse_chat_body(R"({"b":1,"a":2})").value().dump(), R"({"b":1,"a":2})");
+  EXPECT_EQ(parse_chat_body(R"({"b":1,"a":2})").value().json().dump(), R"({"b":1,"a":2})");
 }
 
 class ChatCompletionsTest : public KnowledgeBaseTest {
@@ -271,7 +271,7 @@ class ChatCompletionsTest : public KnowledgeBaseTest {
   HttpResponse ask(std::string_view text, bool note = false, bool json = false) {
     auto parsed = parse_chat_body(text);
     EXPECT_TRUE(parsed.has_value()) << text;
-    return handle_chat_completions(kb_, {}, parsed.value_or(Json()), 9090, note, json);
+    return handle_chat_completions(kb_, {}, parsed ? parsed->json() : Json(), 9090, note, json);
   }
   KnowledgeBase kb_;
 };

@@ -133,7 +133,7 @@ TEST_F(SettingsRoutesTest, TwoPartialSavesAtOnceBothSurviveInMemoryAndFile) {
     std::latch start(2);
     const auto save = [&](const Json& body) {
       start.arrive_and_wait();
-      handle_settings_post(*state_, body);
+      handle_settings_post(*state_, &body);
     };
     std::thread first(save, note);
     std::thread second(save, json);

@@ -23,7 +23,9 @@ std::string today_utc() {
 
 class SaveRequestTest : public SavedAnswerTest {
  protected:
-  HttpResponse post(const std::optional<Json>& body) { return handle_save_request(kb_, body, folder_ / "tolvaran.cfg"); }
+  HttpResponse post(const std::optional<Json>& body) {
+    return handle_save_request(kb_, body ? &*body : nullptr, folder_ / "tolvaran.cfg");
+  }
 
   // The third line of the file that a successful save of `body` wrote.
   std::string saved_line(const Json& body) {
@@ -119,7 +121,8 @@ TEST_F(SaveRequestTest, FolderThatCannotBeCreatedIsA500) {
 
 TEST_F(SaveRequestTest, PathsThatAreNotUnicodeAreMadeReadable) {
   const std::filesystem::path odd = folder_ / "odd\xff";
-  const HttpResponse response = handle_save_request(kb_, Json{{"q", "turmeric"}}, odd / "tolvaran.cfg");
+  const Json asked{{"q", "turmeric"}};
+  const HttpResponse response = handle_save_request(kb_, &asked, odd / "tolvaran.cfg");
   ASSERT_EQ(response.status, 200u) << response.body;
   const Json body = Json::parse(response.body);
   EXPECT_EQ(body["folder"], (folder_ / "odd\uFFFD" / "Saved Answers").string());
