@@ -6,6 +6,7 @@
 #include "src/answer/question/phrase_weights.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/words/word_list_tests.h"
+#include "src/answer/words/amount_words.h"
 
 namespace tolvaran {
 namespace {
@@ -29,7 +30,7 @@ std::optional<QuestionPhrase> make_aspect_phrase(QuestionIntent intent, std::siz
     case QuestionIntent::Risk:
       return phrase_of("side", kRiskAspectWords, token_count);
     case QuestionIntent::Amount:
-      return phrase_of("dose", kDosageAspectWords, token_count);
+      return phrase_of("dose", kAmountUnitWords, token_count);
     default:
       return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/facts/relation_families.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
@@ -31,9 +32,8 @@ constexpr auto kOfList = std::to_array<std::string_view>({function_words::kOf});
 constexpr auto kCauseRelations = std::to_array<std::string_view>({"CAUSES", "TRIGGERS", "CAUSED_BY", "TRIGGERED_BY"});
 constexpr auto kCauseWords = std::to_array<std::string_view>({"why", "cause", "causes", "caused"});
 constexpr auto kDefinitionOpeners = std::to_array<std::string_view>({"who", "define", "what"});
-constexpr auto kComparisonWords =
-    std::to_array<std::string_view>({"difference", "differences", "different", "same", "versus", "vs", "compare"});
-constexpr auto kYesNoOpeners = std::to_array<std::string_view>({"do", "can", "does", "will", "could", "should"});
+// "the same as": a comparison for the intent, whatever else it asks.
+constexpr auto kSameWord = std::to_array<std::string_view>({"same"});
 constexpr auto kEffectWords = std::to_array<std::string_view>(
     {"benefit", "benefits", "good", "help", "helps", "used", "use", "uses", "effect", "effects", "treat", "treats"});
 // "what does it do" asks what the subject does.
@@ -74,8 +74,8 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (hint_is(relation_hint, kCauseRelations)) return Cause;
   if (has_word_from(tokens, kCauseWords)) return Cause;
   if (asks_definition(tokens, phrases)) return Definition;
-  if (has_word_from(tokens, kComparisonWords)) return General;
-  if (!tokens.empty() && in_word_list(tokens.front(), kYesNoOpeners)) return Effect;
+  if ((has_word_from(tokens, word_classes::kComparingWords) || has_word_from(tokens, kSameWord))) return General;
+  if (!tokens.empty() && in_word_list(tokens.front(), word_classes::kAskingAuxiliaries)) return Effect;
   if (!tokens.empty() && tokens.back() == kDo) return Effect;
   if (has_word_from(tokens, kEffectWords)) return Effect;
   if (relation_hint && (is_benefit_relation(*relation_hint) || is_harm_relation(*relation_hint))) return Effect;

@@ -38,6 +38,7 @@
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/facts/other_word_relations.h"
 #include "src/modules/tokenizer.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
@@ -48,9 +49,7 @@ constexpr auto kKindOpeners = std::to_array<std::string_view>({"what", "which"})
 constexpr auto kKindWords = std::to_array<std::string_view>({"kind", "kinds", "type", "types", "sort", "sorts"});
 using function_words::kOf;
 using function_words::kOr;
-constexpr auto kComparingWords = std::to_array<std::string_view>(
-    {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared",
-     "comparing"});
+using word_classes::kComparingWords;
 // The relation words that a bare copula stands for in "are bats mammals".
 constexpr std::string_view kCopularRelationWords = "is a";
 
@@ -310,8 +309,9 @@ bool is_remedy_kind(PhraseKind kind) {
 }
 
 constexpr auto kSomethingWords = std::to_array<std::string_view>({"anything", "something"});
-constexpr auto kHelpNouns = std::to_array<std::string_view>(
-    {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "fix", "fixes", "for"});
+bool is_help_noun(std::string_view word) {
+  return in_word_list(word, word_classes::kRemedyNouns) || word == function_words::kFor;
+}
 
 // The kinds of the phrases one question names, each looked up once: the risk reading and the
 // circumstances ask about the same phrases ("warfarin" as a complement and as a subject).
@@ -500,8 +500,6 @@ void read_subject_kinds(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& fr
 constexpr std::uint64_t kModifiedWithin = 1;
 // A person is named after a determiner at most this many words before: "my 80 year old mother".
 constexpr std::size_t kPersonLeadWords = 4;
-// The asker and whoever they speak to.
-constexpr auto kAskerWords = std::to_array<std::string_view>({"i", "you", "we", "me", "us"});
 
 // A subject of a circumstance kind beside a topic only says when, where, on which journey or
 // around whom the question is put ("nausea on long car trips", "a cold every winter", "my doctor
@@ -544,7 +542,7 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     // do onions make you cry" asks about crying).
     const std::uint64_t at = phrases[p].position;
     around[p] = around[p] || (phrases[p].words.size() == 1 && at > 0 && frame.is_person_token(at - 1) &&
-                              !in_word_list(tokens[at - 1], kAskerWords) && kinds[p] == PhraseKind::Unknown);
+                              !in_word_list(tokens[at - 1], word_classes::kAskerPronouns) && kinds[p] == PhraseKind::Unknown);
   }
   // A word of no known kind right before a circumstance belongs to it ("every meal", "long car
   // trips"), unless it is all the question asks about ("sleepless nights").
@@ -701,7 +699,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     const auto words = tokens.subspan(range.begin, range.end - range.begin);
     if (follows_subject(tokens, matches, roles, m) && read_phrase_entities(base, join_tokens(words)).reworded) {
       roles[m] = MatchRole::Verb;
-    } else if (range.end < tokens.size() && in_word_list(tokens[range.end], kHelpNouns) &&
+    } else if (range.end < tokens.size() && is_help_noun(tokens[range.end]) &&
                !has_word_from(words, kHelpWords) && !is_remedy_kind(find_phrase_kind(base, words))) {
       roles[m] = MatchRole::Manner;
     } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingWords)) {

@@ -8,6 +8,7 @@
 #include "src/answer/question/risk_wording.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
@@ -28,9 +29,7 @@ constexpr auto kOtherTakingVerbs = std::to_array<std::string_view>(
     {"takes", "took", "have", "has", "having", "had", "drinks", "drank", "eats", "ate", "uses", "try", "tries",
      "trying", "tried", "swallow", "swallowing"});
 // Verbs of acting together: "x interacts with y", "does x mess with y".
-constexpr auto kTogetherVerbs = std::to_array<std::string_view>(
-    {"interact", "interacts", "interacting", "interfere", "interferes", "interfering", "mix", "mixes", "mixing",
-     "mixed", "combine", "combines", "combining", "combined", "mess", "messes", "messing", "react", "reacts"});
+using word_classes::kMixingVerbs;
 // Stopping, starting or keeping on taking: "should my dad stop taking x".
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
 // Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up", "stop
@@ -42,7 +41,7 @@ using function_words::kGerundEnding;
 // "feel like throwing up": a feeling of a doing frames it as the aspect verbs do.
 constexpr auto kFeelingVerbs = std::to_array<std::string_view>({"feel", "feels", "feeling", "felt"});
 constexpr std::string_view kLike = "like";
-constexpr auto kAvoidingVerbs = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
+using word_classes::kAvoidingVerbs;
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
 // Adverbs that may stand between a taker and its verb: "can she still have x".
@@ -50,10 +49,11 @@ constexpr auto kVerbAdverbs = std::to_array<std::string_view>(
     {"still", "also", "really", "safely", "even", "ever", "just", "regularly", "now", "then", "actually"});
 constexpr auto kPossessives = std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
 // Pronouns of other people (never a subject) and of the asker.
-constexpr auto kOtherPronouns = std::to_array<std::string_view>({"he", "she", "they", "him", "them", "her"});
+using word_classes::kOtherPeoplePronouns;
+using word_classes::kTheyPronouns;
 // Both a possessive and a pronoun.
 constexpr std::string_view kHer = "her";
-constexpr auto kAskerPronouns = std::to_array<std::string_view>({"i", "me", "we", "us", "you", "im", "ive", "one"});
+using word_classes::kAskerPronouns;
 // "my 6 year old", "his 2 month old".
 constexpr auto kAgeUnits =
     std::to_array<std::string_view>({"year", "years", "yr", "yrs", "month", "months", "week", "weeks"});
@@ -106,10 +106,11 @@ bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
 }
 
 bool ends_phrase(std::span<const std::string> tokens, std::size_t i) {
-  return at(tokens, i, kPrepositions) || at(tokens, i, kAuxiliaryVerbs) || at(tokens, i, kOtherPronouns) ||
+  return at(tokens, i, kPrepositions) || at(tokens, i, kAuxiliaryVerbs) || at(tokens, i, kOtherPeoplePronouns) ||
+         at(tokens, i, kTheyPronouns) ||
          at(tokens, i, kAskerPronouns) || at(tokens, i, kConjunctions) || at(tokens, i, kQuestionWords) ||
          at(tokens, i, kOtherPhraseEnds) || (i < tokens.size() && is_taking_verb(tokens[i])) ||
-         at(tokens, i, kTogetherVerbs);
+         at(tokens, i, kMixingVerbs);
 }
 
 // The name that starts at token i, if one does.
@@ -172,7 +173,8 @@ void read_people(std::span<const std::string> tokens, std::span<const TokenRange
   };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kAskerPronouns)) frame.person_tokens[i] = true;
-    if (at(tokens, i, kOtherPronouns) && !possessive_at(i)) mark_person(frame, {i, i + 1});
+    const bool other = at(tokens, i, kOtherPeoplePronouns) || at(tokens, i, kTheyPronouns);
+    if (other && !possessive_at(i)) mark_person(frame, {i, i + 1});
   }
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const bool possessive = possessive_at(i);
@@ -232,7 +234,7 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
     // What stands before the preposition, past the thing taken: "take [x] with", "help [x] with".
     for (std::size_t back = i; back-- > 0;) {
       if (at(tokens, back, kPrepositions) && back + 1 < i) break;
-      if (is_taking_verb(tokens[back]) || at(tokens, back, kTogetherVerbs)) {
+      if (is_taking_verb(tokens[back]) || at(tokens, back, kMixingVerbs)) {
         complement.after_taking = true;
         break;
       }
@@ -371,7 +373,7 @@ bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
 bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }
 
 bool is_verb_about_taking(std::string_view token) {
-  return is_taking_verb(token) || in_word_list(token, kTogetherVerbs) || in_word_list(token, kStoppingWords) ||
+  return is_taking_verb(token) || in_word_list(token, kMixingVerbs) || in_word_list(token, kStoppingWords) ||
          in_word_list(token, kAvoidingVerbs);
 }
 

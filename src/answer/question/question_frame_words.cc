@@ -11,12 +11,12 @@
 #include "src/answer/question/risk_wording.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
 
-constexpr auto kAskingAuxiliaries =
-    std::to_array<std::string_view>({"do", "does", "did", "can", "could", "should", "would", "will"});
+using word_classes::kAskingAuxiliaries;
 constexpr auto kPronouns = std::to_array<std::string_view>({"i", "you", "we", "one"});
 constexpr std::string_view kHow = "how";
 using function_words::kWhat;
@@ -47,7 +47,6 @@ constexpr auto kMeasureWords = std::to_array<std::string_view>(
 constexpr auto kLinkingVerbs = std::to_array<std::string_view>(
     {"am", "feel", "feels", "feeling", "look", "looks", "looking", "seem", "seems", "seeming", "get", "gets",
      "getting", "become", "becoming", "keep", "keeps", "stay", "stays"});
-constexpr auto kPersons = std::to_array<std::string_view>({"i", "you", "we", "he", "she", "they"});
 constexpr std::string_view kAm = "am";
 // How often something happens: "always", "all the time".
 constexpr auto kFrequencyWords = std::to_array<std::string_view>(
@@ -116,7 +115,7 @@ bool links_asker(std::span<const std::string> tokens, std::size_t i) {
   if (tokens[i] == kAm) return true;
   if (tokens[i].ends_with(function_words::kGerundEnding) && i + 1 < tokens.size() && !is_stopword(tokens[i + 1])) return true;
   return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i),
-                     [](const std::string& token) { return in_word_list(token, kPersons); });
+                     [](const std::string& token) { return in_word_list(token, word_classes::kPersonPronouns); });
 }
 
 // Token i is part of "all the time".

@@ -92,12 +92,5 @@ inline constexpr auto kRiskAspectWords = std::to_array<std::string_view>({
     "interactions", "allergic", "allergy", "nausea",   "vomiting",     "safe",        "safely",      "safety"});
 static_assert(kRiskAspectWords.size() == 40);
 
-// Accepted in place of "dose" in the aspect phrase of an amount question.
-inline constexpr auto kDosageAspectWords = std::to_array<std::string_view>({
-    "dose",     "doses",      "dosage",     "dosages",   "mg",          "mcg",      "iu",        "ius",
-    "grams",    "gram",       "milligrams", "micrograms", "daily",      "rda",      "recommended", "intake",
-    "units",    "teaspoon",   "teaspoons",  "tablespoon", "tablespoons", "capsules", "drops",     "cups",
-    "servings"});
-static_assert(kDosageAspectWords.size() == 25);
 
 }  // namespace tolvaran

@@ -7,24 +7,29 @@
 #include <vector>
 
 #include "src/answer/words/aspect_words.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/question/question_frame.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
 
 constexpr auto kUsingVerbs = std::to_array<std::string_view>({"use", "try"});
 constexpr auto kAskers = std::to_array<std::string_view>({"should", "can", "could", "do", "must"});
-constexpr auto kAskingPronouns = std::to_array<std::string_view>({"i", "we", "you", "he", "she", "they"});
+using word_classes::kPersonPronouns;
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
 // Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
 // "anything herbal", "what works".
-constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
-    {"help", "helps", "remedy", "remedies", "cure", "cures", "treatment", "treatments", "natural", "herbal", "fix",
-     "works"});
+constexpr auto kHelpAfterWords =
+    std::to_array<std::string_view>({"help", "helps", "natural", "herbal", "works"});
+
+bool asks_help_after(std::span<const std::string> tokens) {
+  return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns);
+}
 
 // "what should i take", "what can we use", "what to try", "what should i give him": the question
 // asks for something to take, wherever its subject stands ("i have a cold, what should i take").
@@ -33,7 +38,7 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
     if (!is_taking_verb(tokens[i]) && !in_word_list(tokens[i], kUsingVerbs)) continue;
     if (tokens[i - 2] == kWhatWord && tokens[i - 1] == kToWord) return true;
     if (i >= 3 && tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
-        in_word_list(tokens[i - 1], kAskingPronouns))
+        in_word_list(tokens[i - 1], kPersonPronouns))
       return true;
   }
   return false;
@@ -50,12 +55,13 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   std::sort(subjects.begin(), subjects.end(),
             [](const QuestionPhrase* a, const QuestionPhrase* b) { return a->position < b->position; });
   // Subjects with only function words between them name one trouble together, as its words do
-  // where no module holds them as one ("calf cramps", "a runny nose", "sick to my stomach").
+  // where no module holds them as one ("calf cramps", "a runny nose", "sick to my stomach");
+  // joined by "and" or "or" they are two.
   for (std::size_t s = 1; s < subjects.size(); ++s) {
     const std::size_t from = std::min<std::size_t>(subjects[s - 1]->position + subjects[s - 1]->words.size(), tokens.size());
     const std::size_t to = std::min<std::size_t>(subjects[s]->position, tokens.size());
     for (std::size_t i = from; i < to; ++i) {
-      if (!is_stopword(tokens[i])) return false;
+      if (!is_stopword(tokens[i]) || tokens[i] == function_words::kAnd || tokens[i] == function_words::kOr) return false;
     }
   }
   const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subjects.front()->position, tokens.size()));
@@ -67,7 +73,7 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   // asked after the subject, once nothing else is asked about it.
   const QuestionPhrase& last = *subjects.back();
   const auto after = tokens.subspan(std::min<std::size_t>(last.position + last.words.size(), tokens.size()));
-  return !has_word_from(after, kAspectWords) && has_word_from(after, kHelpAfterWords);
+  return !has_word_from(after, kAspectWords) && asks_help_after(after);
 }
 
 }  // namespace tolvaran

@@ -9,6 +9,7 @@
 #include "src/answer/question/risk_frame.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
@@ -31,8 +32,7 @@ constexpr auto kNumberWords = std::to_array<std::string_view>(
     {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "twenty", "fifty",
      "hundred", "thousand", "couple", "dozen", "half"});
 // Who else the question is about, when only a pronoun names them.
-constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
-    {"he", "she", "him", "her", "his", "hers", "someone", "somebody", "anyone", "anybody"});
+using word_classes::kOtherPeoplePronouns;
 
 constexpr auto kThingPronouns = std::to_array<std::string_view>({"they", "them", "their", "theirs"});
 // Words after which a word stands as a verb: "can i cook", "how to cook".

@@ -6,6 +6,7 @@
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
+#include "src/answer/words/word_classes.h"
 
 namespace tolvaran {
 namespace {
@@ -17,12 +18,16 @@ constexpr auto kRiskWords = std::to_array<std::string_view>({
     "poisonous",     "risky",         "overdose",    "overdosing",   "safer",       "safest",
     "precaution",    "precautions",   "warnings",    "contraindicated", "contraindication",
     "contraindications"});
-// Asking whether two things go together: "does x interact with y", "can I mix x and y".
-constexpr auto kInteractionWords = std::to_array<std::string_view>({
-    "interact",    "interacts",  "interacting", "interaction", "interactions", "interfere",
-    "interferes",  "interfering", "interference", "mix",        "mixes",        "mixing",
-    "mixed",       "combine",    "combines",    "combining",   "combined",     "together"});
-constexpr auto kAvoidWords = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
+// Asking whether two things go together: "does x interact with y", "can I mix x and y", "x and y
+// together", besides the verbs of mixing.
+constexpr auto kInteractionNouns =
+    std::to_array<std::string_view>({"interaction", "interactions", "interference", "together"});
+using word_classes::kAvoidingVerbs;
+using word_classes::kMixingVerbs;
+
+bool asks_interaction(std::string_view token) {
+  return in_word_list(token, kMixingVerbs) || in_word_list(token, kInteractionNouns);
+}
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
 constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
@@ -41,12 +46,12 @@ bool followed_by(std::span<const std::string> tokens, std::size_t i, WordList fo
 bool is_risk_word_at(std::span<const std::string> tokens, std::size_t i) {
   if (i >= tokens.size()) return false;
   const std::string& token = tokens[i];
-  if (in_word_list(token, kRiskWords) || in_word_list(token, kInteractionWords)) return true;
+  if (in_word_list(token, kRiskWords) || asks_interaction(token)) return true;
   if (token == "side") return followed_by(tokens, i, kEffectOrEffects);
   if (token == "bad") return followed_by(tokens, i, kBadFollowers);
   if (token == kWarning) return !followed_by(tokens, i, kSignWords);
   // "avoid ginger", "what to avoid"; not "avoid catching a cold", which asks how to prevent it.
-  if (in_word_list(token, kAvoidWords)) return i + 1 >= tokens.size() || !tokens[i + 1].ends_with(kGerundEnding);
+  if (in_word_list(token, kAvoidingVerbs)) return i + 1 >= tokens.size() || !tokens[i + 1].ends_with(kGerundEnding);
   return false;
 }
 
@@ -57,7 +62,7 @@ bool is_risk_wording(std::span<const std::string> words) {
   }
   if (words.size() != 1) return false;
   const std::string_view word = words.front();
-  return in_word_list(word, kRiskWords) || in_word_list(word, kInteractionWords) || in_word_list(word, kAvoidWords) ||
+  return in_word_list(word, kRiskWords) || asks_interaction(word) || in_word_list(word, kAvoidingVerbs) ||
          in_word_list(word, kAllRightWords) || word == kWhile || word == kWarning;
 }
 

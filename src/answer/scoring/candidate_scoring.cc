@@ -21,6 +21,7 @@
 #include "src/answer/scoring/intent_relations.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
+#include "src/answer/words/amount_words.h"
 
 namespace tolvaran {
 namespace {
@@ -432,10 +433,6 @@ float relation_direction(const QuestionProfile& profile, std::string_view relati
   return 0.0f;
 }
 
-bool holds_ascii_digit(std::string_view token) {
-  return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // For Effect, Cause, Source and Definition the first row of the intent's rules is exactly
 // relation_fits_intent. A fact that gives another word for the word a question asks the meaning
 // of (`other_word`) says less of what it means than its other facts do.
@@ -469,7 +466,7 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
     case QuestionIntent::Amount: {
       const bool number = std::any_of(statement.begin(), statement.end(),
                                       [](const std::string& t) { return holds_ascii_digit(t); });
-      const bool dosage = has_listed_token(statement, kDosageAspectWords);
+      const bool dosage = has_listed_token(statement, kAmountUnitWords);
       if (number && dosage) return kAmountFits;
       return number != dosage ? kIntentHalfFits : 0.0f;
     }

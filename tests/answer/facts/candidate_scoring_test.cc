@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/words/amount_words.h"
 #include "tests/answer/facts/fact_fixture.h"
 
 namespace tolvaran::testing {
@@ -114,7 +115,7 @@ TEST_F(CandidateScoringTest, CoverageOfPhrases) {
                              fact("migraines", std::nullopt, std::nullopt, "Migraines hurt."),
                              fact("turmeric", std::nullopt, std::nullopt, "Take 500 mg of turmeric daily."),
                          })});
-  const WordSet dosage = word_set(kDosageAspectWords);
+  const WordSet dosage = word_set(kAmountUnitWords);
   struct Case {
     std::string_view label;
     std::vector<QuestionPhrase> phrases;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/answer/question/question_word_lists.h"
+#include "src/answer/words/amount_words.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 #include "tests/answer/support/phrase_text.h"
 
@@ -87,7 +88,7 @@ TEST_F(ProfileQuestionTest, AspectPhrasesAcceptTheirWordLists) {
   ASSERT_FALSE(risk.phrases.empty());
   ASSERT_EQ(amount.phrases.back().alternatives.size(), 1u);
   ASSERT_EQ(risk.phrases.back().alternatives.size(), 1u);
-  for (std::string_view word : kDosageAspectWords) EXPECT_TRUE(amount.phrases.back().alternatives[0].contains(word));
+  for (std::string_view word : kAmountUnitWords) EXPECT_TRUE(amount.phrases.back().alternatives[0].contains(word));
   for (std::string_view word : kRiskAspectWords) EXPECT_TRUE(risk.phrases.back().alternatives[0].contains(word));
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The sets of function words that several readings of a question test for, each word set once:
+// pronouns by whom they name, the auxiliaries that ask, the verbs of avoiding and of acting
+// together, the words that compare and the nouns of what helps.
+#include <array>
+#include <string_view>
+
+namespace tolvaran::word_classes {
+
+// Subject pronouns of whoever may take something: "what can i take", "what should he give".
+inline constexpr auto kPersonPronouns = std::to_array<std::string_view>({"i", "you", "we", "he", "she", "they"});
+// The asker and whoever they speak to, in any case, with the asker's contractions ("im", "ive").
+inline constexpr auto kAskerPronouns =
+    std::to_array<std::string_view>({"i", "me", "we", "us", "you", "im", "ive", "one"});
+// Someone besides the asker: "can he take", "is it ok for someone on warfarin".
+inline constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
+    {"he", "she", "him", "her", "his", "hers", "someone", "somebody", "anyone", "anybody"});
+// "they" and "them", which name people or things alike.
+inline constexpr auto kTheyPronouns = std::to_array<std::string_view>({"they", "them"});
+
+// Auxiliaries that open a question: "can i take", "would ginger help".
+inline constexpr auto kAskingAuxiliaries =
+    std::to_array<std::string_view>({"do", "does", "did", "can", "could", "should", "would", "will"});
+
+// Verbs of keeping away from something: "avoid ginger", "what to avoid".
+inline constexpr auto kAvoidingVerbs = std::to_array<std::string_view>({"avoid", "avoided", "avoiding"});
+// Verbs of acting together on something: "mix x with y", "does x interact with y", "can x mess
+// with y".
+inline constexpr auto kMixingVerbs = std::to_array<std::string_view>(
+    {"interact", "interacts", "interacting", "interfere", "interferes", "interfering", "mix", "mixes", "mixing", "mixed",
+     "combine", "combines", "combining", "combined", "mess", "messes", "messing", "react", "reacts"});
+
+// Words that set two things side by side: "the difference between", "ginger vs turmeric". Not
+// "same", which asks as often when ("at the same time") as whether two things are one.
+inline constexpr auto kComparingWords = std::to_array<std::string_view>(
+    {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared", "comparing"});
+
+// Nouns of what helps a trouble: "any remedy", "a natural fix".
+inline constexpr auto kRemedyNouns = std::to_array<std::string_view>(
+    {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "fix", "fixes"});
+
+}  // namespace tolvaran::word_classes
