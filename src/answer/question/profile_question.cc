@@ -509,6 +509,13 @@ constexpr std::size_t kPersonLeadWords = 4;
 
 std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                                                   const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  // "..., right?": the tag asks whether the statement holds, about nothing of its own.
+  for (QuestionPhrase& phrase : phrases) {
+    if (frame.confirm_tag && phrase.is_subject && phrase.words.size() == 1 && phrase.position + 1 == tokens.size()) {
+      phrase.is_subject = false;
+      phrase.weight = kFillerWordWeight;
+    }
+  }
   std::vector<bool> around(phrases.size(), false);
   std::vector<PhraseKind> kinds(phrases.size(), PhraseKind::Unknown);
   for (std::size_t p = 0; p < phrases.size(); ++p) {

@@ -73,6 +73,10 @@ constexpr auto kDeterminers = std::to_array<std::string_view>(
      "these", "those", "every", "each", "certain", "its"});
 // A quantity said by a noun with "of" stands where a determiner does: "with [lots of] magnesium".
 constexpr auto kQuantityNouns = std::to_array<std::string_view>({"lots", "lot", "plenty", "loads", "bit"});
+// Words that end a statement to ask whether it holds: "..., right?", "..., correct?".
+constexpr auto kConfirmTags = std::to_array<std::string_view>({"right", "correct", "true", "yeah"});
+// A statement of a subject, a verb and what it says comes before such a tag.
+constexpr std::size_t kShortestConfirmed = 4;
 constexpr auto kConjunctions = std::to_array<std::string_view>(
     {"and", "or", "but", "so", "because", "then", "than", "though", "although", "unless", "until", "nor"});
 constexpr auto kQuestionWords =
@@ -366,6 +370,11 @@ bool is_taking_verb(std::string_view token) {
 
 bool is_determiner(std::string_view token) { return in_word_list(token, kDeterminers); }
 
+bool ends_with_confirm_tag(std::span<const std::string> tokens) {
+  return tokens.size() >= kShortestConfirmed && in_word_list(tokens.back(), kConfirmTags) &&
+         !at(tokens, 0, kQuestionWords);
+}
+
 bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
   return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && tokens[at + 1] == function_words::kOf;
 }
@@ -421,6 +430,9 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   // A clause after a question word is that word's: "what can I take for x" asks what.
   for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)
     frame.yes_no = opens_yes_no_clause(tokens, frame, i);
+  // A statement with a tag that asks whether it holds: "ginger is good for nausea, right?".
+  frame.confirm_tag = ends_with_confirm_tag(tokens);
+  frame.yes_no = frame.yes_no || frame.confirm_tag;
   frame.offers_alternatives = frame.yes_no && offers_alternatives(tokens, names);
   read_complements(tokens, names, frame);
   read_taken_objects(tokens, names, frame);

@@ -35,6 +35,9 @@ struct QuestionFrame {
   // The question opens with an auxiliary or a copula ("can", "is", "does"), or such a clause
   // follows a statement ("my kid has a cold, can he take zinc"): a yes/no question.
   bool yes_no = false;
+  // The question is a statement with a tag that asks whether it holds ("..., right?"); the tag
+  // names nothing asked about.
+  bool confirm_tag = false;
   // A yes/no question that offers alternatives ("is garlic a herb or a vegetable"): it asks which,
   // and no yes or no answers it.
   bool offers_alternatives = false;
@@ -94,6 +97,10 @@ bool is_taking_verb(std::string_view token);
 
 // Whether the token is a determiner ("a", "the", "my", "some") or a form of "be".
 bool is_determiner(std::string_view token);
+
+// Whether a statement ends with a tag that asks whether it holds: "turmeric helps inflammation,
+// right?", "zinc shortens a cold, correct?". Not a question that opens with a question word.
+bool ends_with_confirm_tag(std::span<const std::string> tokens);
 
 // Whether a noun of quantity and "of" stand at `at`: "lots of", "plenty of", "a bit of".
 bool is_quantity_of(std::span<const std::string> tokens, std::size_t at);

@@ -66,6 +66,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("sick", "SIMILAR_TO", "nauseated", "Sick is similar to nauseated."),
       fact("nauseated", "RELATED_IN_FORM", "nausea", "The adjective nauseated is related in form to the noun nausea."),
       fact("stomach", "IS_A", "organ", "A stomach is a kind of organ."),
+      fact("right", "IS_A", "interest", "A right is a kind of interest."),
   };
   description.index_facts = true;
   return description;
@@ -176,6 +177,12 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
   const auto subjects = select_subject_phrases(profile.phrases);
   ASSERT_EQ(subjects.size(), 1u);
   EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"}));
+  // A tag that asks whether a statement holds is no subject, and makes the statement a yes/no
+  // question.
+  const QuestionProfile tagged = profile_question(base_, "ginger is good for nausea, right?");
+  EXPECT_TRUE(tagged.frame.yes_no);
+  for (const auto& subject : select_subject_phrases(tagged.phrases))
+    EXPECT_NE(subject.get().words, (std::vector<std::string>{"right"}));
   // "says" after a person is how the question is told, not a subject.
   const QuestionProfile told = profile_question(base_, "my doctor says i have nausea, is there anything herbal");
   const auto told_subjects = select_subject_phrases(told.phrases);
