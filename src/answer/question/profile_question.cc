@@ -587,6 +587,43 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
   return shaped;
 }
 
+// A remedy question is about its condition: beside a subject that names one, the subjects that
+// name no condition, nothing taken and no medicine only say when, where or how it comes ("anxiety
+// before my exam", "trouble sleeping ever since night shifts", "anxiety on the highway").
+void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, QuestionProfile& profile) {
+  if (!profile.seeks_remedy) return;
+  std::vector<QuestionPhrase*> subjects;
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject) subjects.push_back(&phrase);
+  }
+  std::sort(subjects.begin(), subjects.end(),
+            [](const QuestionPhrase* a, const QuestionPhrase* b) { return a->position < b->position; });
+  std::vector<PhraseKind> kinds;
+  for (const QuestionPhrase* phrase : subjects) kinds.push_back(kinds_of.of(phrase->words));
+  // The words of the trouble itself stand right beside its condition: "sore joints", "joint pain".
+  const auto beside = [&](std::size_t a, std::size_t b) {
+    return subjects[a]->position + subjects[a]->words.size() == subjects[b]->position;
+  };
+  std::vector<bool> kept(subjects.size(), false);
+  for (std::size_t s = 0; s < subjects.size(); ++s)
+    kept[s] = kinds[s] == PhraseKind::Condition || kinds[s] == PhraseKind::Taken || kinds[s] == PhraseKind::Medicine;
+  if (std::none_of(kinds.begin(), kinds.end(), [](PhraseKind kind) { return kind == PhraseKind::Condition; })) return;
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+      if (kept[s]) continue;
+      const bool next_to_kept = (s > 0 && kept[s - 1] && beside(s - 1, s)) ||
+                                (s + 1 < subjects.size() && kept[s + 1] && beside(s, s + 1));
+      if (next_to_kept) kept[s] = grown = true;
+    }
+  }
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    if (kept[s]) continue;
+    subjects[s]->is_subject = false;
+    subjects[s]->weight = kFillerWordWeight;
+  }
+}
+
 // A remedy asked for something that no remedy fact speaks of reaches the nearest entity that one
 // does over the modules' links ("what helps with morning sickness": nausea; "queasy": queasiness,
 // a kind of nausea; "a stomachache": part of indigestion), and the links are kept to be shown; the
@@ -785,6 +822,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   }
   profile.withholds_products = profile.about_risks || shape.withholds_products;
   mark_circumstances(base, kinds_of, frame, tokens, profile);
+  set_aside_around_condition(kinds_of, profile);
   reach_held_entities(base, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);

@@ -23,12 +23,15 @@ using word_classes::kPersonPronouns;
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
 // Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
-// "anything herbal", "what works".
-constexpr auto kHelpAfterWords =
-    std::to_array<std::string_view>({"help", "helps", "natural", "herbal", "works"});
+// "anything herbal", "what works", "any ideas?".
+constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
+    {"help", "helps", "natural", "herbal", "works", "idea", "ideas", "suggestion", "suggestions", "option", "options",
+     "advice", "tips"});
 
+// "anything that helps", "any ideas?", "suggestions?", "anything i can take".
 bool asks_help_after(std::span<const std::string> tokens) {
-  return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns);
+  return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns) ||
+         std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) { return is_taking_verb(token); });
 }
 
 // "what should i take", "what can we use", "what to try", "what should i give him": the question
@@ -39,6 +42,17 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
     if (tokens[i - 2] == kWhatWord && tokens[i - 1] == kToWord) return true;
     if (i >= 3 && tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
         in_word_list(tokens[i - 1], kPersonPronouns))
+      return true;
+  }
+  return false;
+}
+
+// "what should i pack", "what could she bring", "what can i add": for a condition, what to act
+// with, whatever the verb.
+bool asks_what_to_act_with(std::span<const std::string> tokens) {
+  for (std::size_t i = 3; i < tokens.size(); ++i) {
+    if (tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
+        in_word_list(tokens[i - 1], kPersonPronouns) && !is_stopword(tokens[i]))
       return true;
   }
   return false;
@@ -69,6 +83,7 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   if (has_word_from(before, kAspectWords)) return false;
   if (has_word_from(before, kHelpWords) || asks_what_to_take(tokens)) return true;
   if (!help_after) return false;
+  if (asks_what_to_act_with(tokens)) return true;
   // "a cold, anything that helps", "leg cramps every winter, what natural remedies work": the help
   // asked after the subject, once nothing else is asked about it.
   const QuestionPhrase& last = *subjects.back();

@@ -67,6 +67,12 @@ writer::ModuleDescription everyday_dictionary() {
       fact("nauseated", "RELATED_IN_FORM", "nausea", "The adjective nauseated is related in form to the noun nausea."),
       fact("stomach", "IS_A", "organ", "A stomach is a kind of organ."),
       fact("right", "IS_A", "interest", "A right is a kind of interest."),
+      fact("idea", "IS_A", "content", "An idea is a kind of content."),
+      fact("office", "IS_A", "room", "An office is a kind of room."),
+      fact("exam", "IS_A", "test", "An exam is a kind of test."),
+      fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
+      fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
+      fact("shift", "IS_A", "work period", "A shift is a kind of work period."),
   };
   description.index_facts = true;
   return description;
@@ -115,6 +121,11 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "what can i take for nausea before my wedding",
       "my husband has nausea, what can he take",
       "nausea lately, anything natural?",
+      // Words of asking after the condition, and a remedy question's other words around it.
+      "nausea lately, any ideas?",
+      "nausea at the office, anything i can take",
+      "nausea before every exam, what should i pack",
+      "my husband has had nausea ever since his new shifts, what could he take",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
