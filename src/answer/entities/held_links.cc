@@ -159,6 +159,12 @@ std::optional<HeldReach> find_caution_by_holders(const KnowledgeBase& base, std:
   if (words.empty()) return std::nullopt;
   const std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(words), true);
   if (spoken_of_by_cautions(base, refs)) return std::nullopt;
+  // A thing named by what it is made of ("garlic bread", "ginger capsules") shares its cautions.
+  if (words.size() > 1) {
+    for (const std::string& word : words.first(words.size() - 1)) {
+      if (!is_stopword(word) && spoken_of_by_cautions(base, word)) return HeldReach{word, {}};
+    }
+  }
   for (const EntityRef& ref : refs) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;

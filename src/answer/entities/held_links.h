@@ -31,9 +31,11 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
 // entities are spoken of or nothing is reached. Reads a bounded number of rows; never fails.
 std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words);
 
-// For a phrase none of whose entities a caution fact speaks of, a thing that holds one of them
-// and that a caution fact does speak of, one link away ("Turmeric contains curcumin": turmeric's
-// cautions are curcumin's); none otherwise. Reads a bounded number of rows; never fails.
+// For a phrase none of whose entities a caution fact speaks of, a word before its last that names
+// a thing a caution fact speaks of ("garlic bread": garlic), else a thing that holds one of its
+// entities and that a caution fact speaks of, one link away ("Turmeric contains curcumin":
+// turmeric's cautions are curcumin's); none otherwise. Reads a bounded number of rows; never
+// fails.
 std::optional<HeldReach> find_caution_by_holders(const KnowledgeBase& base, std::span<const std::string> words);
 
 }  // namespace tolvaran

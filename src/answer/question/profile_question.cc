@@ -395,7 +395,13 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
   std::vector<PhraseKind> kinds(frame.complements.size(), PhraseKind::Unknown);
   for (std::size_t c = 0; c < frame.complements.size(); ++c) {
     const TokenRange phrase = frame.complements[c].phrase;
-    if (joins_taken_thing(frame.complements[c]) || may_name_medicine_beside(frame.complements[c]))
+    if (!joins_taken_thing(frame.complements[c]) && !may_name_medicine_beside(frame.complements[c])) continue;
+    // What is taken beside is read whole, up to the next function word, where the frame's phrase
+    // stops at its first known word: "leftover spinach", "fresh mint leaves", "blood thinners".
+    std::size_t end = std::min(phrase.end, tokens.size());
+    while (end < tokens.size() && !is_stopword(tokens[end]) && !is_taking_verb(tokens[end])) ++end;
+    kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, end - phrase.begin));
+    if (kinds[c] == PhraseKind::Unknown && end != phrase.end)
       kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, phrase.end - phrase.begin));
   }
   if (frame_asks_about_risks(frame, kinds)) return true;

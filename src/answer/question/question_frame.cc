@@ -41,6 +41,9 @@ using function_words::kGerundEnding;
 // "feel like throwing up": a feeling of a doing frames it as the aspect verbs do.
 constexpr auto kFeelingVerbs = std::to_array<std::string_view>({"feel", "feels", "feeling", "felt"});
 constexpr std::string_view kLike = "like";
+// "wants to start ginger", "needs to take iron": an intention frames the doing after it.
+constexpr auto kIntentionVerbs = std::to_array<std::string_view>(
+    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning"});
 using word_classes::kAvoidingVerbs;
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
@@ -381,6 +384,8 @@ bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
 
 bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }
 
+bool is_aspect_verb(std::string_view token) { return in_word_list(token, kAspectVerbs); }
+
 bool is_verb_about_taking(std::string_view token) {
   return is_taking_verb(token) || in_word_list(token, kMixingVerbs) || in_word_list(token, kStoppingWords) ||
          in_word_list(token, kAvoidingVerbs);
@@ -426,6 +431,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
     if (i + 2 < tokens.size() && at(tokens, i, kFeelingVerbs) && tokens[i + 1] == kLike &&
         tokens[i + 2].ends_with(kGerundEnding))
       frame.framing_verb_tokens[i] = frame.framing_verb_tokens[i + 1] = true;
+    if (at(tokens, i, kIntentionVerbs) && tokens[i + 1] == kTo) frame.framing_verb_tokens[i] = true;
   }
   // A clause after a question word is that word's: "what can I take for x" asks what.
   for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)

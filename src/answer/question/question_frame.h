@@ -106,6 +106,9 @@ bool ends_with_confirm_tag(std::span<const std::string> tokens);
 bool is_quantity_of(std::span<const std::string> tokens, std::size_t at);
 bool is_be_form(std::string_view token);
 
+// Whether the token is a verb that says a doing goes on, starts or stops ("keep", "start", "quit").
+bool is_aspect_verb(std::string_view token);
+
 // A verb of taking or giving, of taking together ("mix", "interact"), or of stopping or avoiding
 // taking.
 bool is_verb_about_taking(std::string_view token);

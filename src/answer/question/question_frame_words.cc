@@ -236,10 +236,12 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }
-    // Nor is a way of asking about risks: "combine garlic pills and coumadin".
+    // Nor is a way of asking about risks, or a verb of starting or stopping: "combine garlic pills
+    // and coumadin", "wants to start ginger capsules".
     const TokenRange range = ranges[r];
     if (range.begin < range.end && range.end <= tokens.size() &&
-        is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)))
+        (is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)) ||
+         (range.end == range.begin + 1 && is_aspect_verb(tokens[range.begin]))))
       subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {

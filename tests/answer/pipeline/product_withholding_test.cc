@@ -43,6 +43,13 @@ writer::ModuleDescription kinds_dictionary() {
       fact("smoothie", "IS_A", "food", "A smoothie is a kind of food."),
       fact("trail mix", "IS_A", "food", "Trail mix is a kind of food."),
       fact("ruin", "IS_A", "condition", "Ruin is a kind of condition."),
+      fact("garlic bread", "IS_A", "bread", "Garlic bread is a kind of bread."),
+      fact("leftover", "IS_A", "remainder", "A leftover is a kind of remainder."),
+      fact("spinach", "IS_A", "food", "Spinach is a kind of food."),
+      fact("want", "IS_A", "desire", "To want is a way to desire."),
+      fact("start", "IS_A", "beginning", "A start is a kind of beginning."),
+      fact("bread", "IS_A", "food", "Bread is a kind of food."),
+      fact("capsule", "IS_A", "container", "A capsule is a kind of container."),
       fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
       fact("mineral", "IS_A", "food", "A mineral is a kind of food."),
   };
@@ -104,6 +111,7 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "a smoothie with chia seeds",    // a thing of no known kind whose word is eaten
       "recipes with trail mix",        // a word of mixing inside a name
       "is chamomile tea nice with honey or does it ruin the taste",  // no taking asked; a verb
+      "what can i cook with leftover spinach",  // what is taken beside, read whole
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -114,10 +122,22 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
 
 // The thing a word of mixing joins stays a subject, and its caution leads.
 TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
-  const Answer reply = answer("combine garlic pills and warfarin, safe?");
-  ASSERT_FALSE(reply.supporting_facts.empty());
-  EXPECT_EQ(reply.supporting_facts.front().statement, kGarlicCaution);
-  EXPECT_TRUE(reply.reading.risks.withholds_products);
+  const struct {
+    const char* question;
+    const char* caution;
+  } cases[] = {
+      {"combine garlic pills and warfarin, safe?", kGarlicCaution},
+      // A thing named by what it is made of shares its cautions.
+      {"i take blood thinners, can i eat garlic bread", kGarlicCaution},
+      // An intention only frames the doing after it.
+      {"my mum is on warfarin and wants to start ginger capsules, ok?", kGingerCaution},
+  };
+  for (const auto& c : cases) {
+    const Answer reply = answer(c.question);
+    ASSERT_FALSE(reply.supporting_facts.empty()) << c.question;
+    EXPECT_EQ(reply.supporting_facts.front().statement, c.caution) << c.question;
+    EXPECT_TRUE(reply.reading.risks.withholds_products) << c.question;
+  }
 }
 
 // What no caution speaks of shares the cautions of what holds it, and the answer shows the link.
