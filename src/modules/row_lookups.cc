@@ -103,6 +103,32 @@ std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const Modul
   return std::nullopt;
 }
 
+std::vector<std::uint32_t> find_rows_by_key_prefix(const ModuleFile& module, const ModuleTable& table,
+                                                   std::string_view prefix, std::size_t limit) {
+  std::vector<std::uint32_t> ids;
+  if (!table.first_keys || table.first_keys->empty() || prefix.empty()) return ids;
+  const auto& keys = *table.first_keys;
+  // The block that may hold the first key not below the prefix: the last whose first key is below it.
+  const auto not_below = std::lower_bound(keys.begin(), keys.end(), prefix, [](const std::string& k, std::string_view q) {
+    return compare_bytes(k, q) < 0;
+  });
+  std::size_t b = static_cast<std::size_t>(not_below - keys.begin());
+  if (b > 0) --b;
+  for (; b < table.block_count() && ids.size() < limit; ++b) {
+    const auto block_number = static_cast<std::uint32_t>(b);
+    const auto block = string_block(module, table, block_number);
+    if (!block) return ids;
+    for (std::size_t i = 0; i < block->row_count() && ids.size() < limit; ++i) {
+      const std::string_view key = row_key(block->row(i));
+      const int c = compare_bytes(key.substr(0, prefix.size()), prefix);
+      if (c < 0) continue;
+      if (c > 0) return ids;
+      ids.push_back(table.first_row_ids[block_number] + static_cast<std::uint32_t>(i));
+    }
+  }
+  return ids;
+}
+
 std::optional<FactRow> read_fact_row(const ModuleFile& module, std::uint32_t fact_id) {
   const ModuleTable* table = module.table(qem::kFactTable);
   if (!table) return std::nullopt;

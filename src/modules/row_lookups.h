@@ -39,6 +39,10 @@ std::optional<std::string> read_row_bytes(const ModuleFile& module, const Module
 // (row id, the whole row) of the row whose key (bytes up to the first NUL) equals `key`.
 std::optional<std::pair<std::uint32_t, std::string>> find_row_by_key(const ModuleFile& module, const ModuleTable& table,
                                                                      std::string_view key);
+// The ids of the rows whose key begins with `prefix`, in key order, at most `limit`; none for an
+// empty prefix or a table without keys.
+std::vector<std::uint32_t> find_rows_by_key_prefix(const ModuleFile& module, const ModuleTable& table,
+                                                   std::string_view prefix, std::size_t limit);
 std::optional<FactRow> read_fact_row(const ModuleFile& module, std::uint32_t fact_id);
 std::optional<SourceRow> read_source_row(const ModuleFile& module, std::uint32_t source_id);
 // The first fact id whose subject is at least `entity_id` (fact table sorted by subject).

@@ -10,6 +10,7 @@
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/facts/relation_families.h"
+#include "src/modules/row_lookups.h"
 
 namespace tolvaran {
 namespace {
@@ -93,6 +94,29 @@ std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::ui
   return std::nullopt;
 }
 
+// Senses of a word that a module files under the word and a qualifier ("cinnamon (spice)").
+constexpr std::size_t kOtherSensesRead = 8;
+constexpr std::string_view kQualifierOpening = " (";
+
+// A thing eaten by another sense ("cinnamon" the bark, and the spice), where no other sense is a
+// medicine or a condition.
+std::optional<PhraseKind> kind_of_other_senses(const KnowledgeBase& base, const std::string& phrase) {
+  bool taken = false;
+  for (const ModuleHandle& module : base.modules) {
+    if (!module) continue;
+    const ModuleTable* names = module->table(qem::kEntityNameTable);
+    if (names == nullptr) continue;
+    for (const std::uint32_t id :
+         find_rows_by_key_prefix(*module, *names, phrase + std::string(kQualifierOpening), kOtherSensesRead)) {
+      const std::optional<PhraseKind> kind = kind_of_entity(*module, id);
+      if (kind == PhraseKind::Medicine || kind == PhraseKind::Condition) return std::nullopt;
+      taken = taken || kind == PhraseKind::Taken;
+    }
+  }
+  if (taken) return PhraseKind::Taken;
+  return std::nullopt;
+}
+
 }  // namespace
 
 PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words) {
@@ -115,6 +139,11 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
     taken = taken || kind == PhraseKind::Taken;
   }
   return taken ? PhraseKind::Taken : PhraseKind::Unknown;
+}
+
+bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return false;
+  return kind_of_other_senses(base, join_tokens(words)) == PhraseKind::Taken;
 }
 
 bool is_circumstance_kind(PhraseKind kind) {

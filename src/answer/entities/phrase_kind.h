@@ -29,6 +29,10 @@ enum class PhraseKind : std::uint8_t {
 
 // Whether things of the kind only surround what a question asks about (a time, a meal, a place,
 // a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
+// Whether a phrase whose own sense has no kind names, by another of its senses, a thing eaten
+// ("cinnamon (spice)", "salmon (food fish)"), and by none a medicine or a condition.
+bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words);
+
 bool is_circumstance_kind(PhraseKind kind);
 
 // The kind of the first entity that some module gives the phrase (its noun reading first), in

@@ -329,6 +329,8 @@ class PhraseKindsOfQuestion {
     return kind;
   }
 
+  const KnowledgeBase& base() const { return base_; }
+
  private:
   const KnowledgeBase& base_;
   std::vector<std::pair<std::string, PhraseKind>> seen_;
@@ -400,9 +402,13 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     // stops at its first known word: "leftover spinach", "fresh mint leaves", "blood thinners".
     std::size_t end = std::min(phrase.end, tokens.size());
     while (end < tokens.size() && !is_stopword(tokens[end]) && !is_taking_verb(tokens[end])) ++end;
-    kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, end - phrase.begin));
-    if (kinds[c] == PhraseKind::Unknown && end != phrase.end)
-      kinds[c] = kinds_of.of(tokens.subspan(phrase.begin, phrase.end - phrase.begin));
+    const auto whole = tokens.subspan(phrase.begin, end - phrase.begin);
+    const auto named = tokens.subspan(phrase.begin, phrase.end - phrase.begin);
+    kinds[c] = kinds_of.of(whole);
+    if (kinds[c] == PhraseKind::Unknown && end != phrase.end) kinds[c] = kinds_of.of(named);
+    // A thing of no kind that another of its senses says is eaten is no medicine beside.
+    if (kinds[c] == PhraseKind::Unknown && (may_be_eaten(kinds_of.base(), whole) || may_be_eaten(kinds_of.base(), named)))
+      kinds[c] = PhraseKind::Taken;
   }
   if (frame_asks_about_risks(frame, kinds)) return true;
   // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".

@@ -46,6 +46,9 @@ writer::ModuleDescription kinds_dictionary() {
       fact("garlic bread", "IS_A", "bread", "Garlic bread is a kind of bread."),
       fact("leftover", "IS_A", "remainder", "A leftover is a kind of remainder."),
       fact("spinach", "IS_A", "food", "Spinach is a kind of food."),
+      // The word's own sense has no kind; another of its senses is eaten.
+      fact("cinnamon", "IS_A", "bark", "Cinnamon is a kind of bark."),
+      fact("cinnamon (spice)", "IS_A", "food", "Cinnamon is a kind of food."),
       fact("want", "IS_A", "desire", "To want is a way to desire."),
       fact("start", "IS_A", "beginning", "A start is a kind of beginning."),
       fact("bread", "IS_A", "food", "Bread is a kind of food."),
@@ -112,6 +115,7 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "recipes with trail mix",        // a word of mixing inside a name
       "is chamomile tea nice with honey or does it ruin the taste",  // no taking asked; a verb
       "what can i cook with leftover spinach",  // what is taken beside, read whole
+      "what goes well with cinnamon",           // eaten by another sense
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
