@@ -30,6 +30,10 @@ constexpr auto kOtherTakingVerbs = std::to_array<std::string_view>(
      "trying", "tried", "swallow", "swallowing"});
 // Verbs of acting together: "x interacts with y", "does x mess with y".
 using word_classes::kMixingVerbs;
+// Of those, the ones a cook uses too: "what do you mix vinegar with". Interacting and interfering
+// are risks wherever they are asked.
+constexpr auto kBlendingVerbs = std::to_array<std::string_view>(
+    {"mix", "mixes", "mixing", "mixed", "combine", "combines", "combining", "combined"});
 // Stopping, starting or keeping on taking: "should my dad stop taking x".
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
 // Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up", "stop
@@ -461,8 +465,19 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
              !is_risk_wording(tokens.subspan(name.begin, name.end - name.begin));
     });
   };
-  for (std::size_t i = 0; i < tokens.size() && !frame.names_risk && !asks_about_a_word; ++i)
-    frame.names_risk = is_risk_word_at(tokens, i) && !in_longer_name(i);
+  bool mixing = false;
+  for (std::size_t i = 0; i < tokens.size() && !asks_about_a_word; ++i) {
+    if (!is_risk_word_at(tokens, i) || in_longer_name(i)) continue;
+    if (at(tokens, i, kBlendingVerbs)) {
+      mixing = true;
+    } else {
+      frame.names_risk = true;
+    }
+  }
+  // Only a question that asks what or how to mix ("what do you mix vinegar with") may mix foods
+  // for their own sake; any other mixing is read as a risk.
+  frame.risk_by_mixing_only = mixing && !frame.names_risk && at(tokens, 0, kQuestionWords);
+  frame.names_risk = frame.names_risk || mixing;
   return frame;
 }
 

@@ -62,6 +62,10 @@ struct QuestionFrame {
   // A word of risk stands in the question ("safe", "side effects", "interact", "avoid x"), which
   // is no dictionary question ("what does contraindicated mean").
   bool names_risk = false;
+  // The only word of risk is a verb of mixing in a question that opens with a question word
+  // ("what do you mix vinegar with"): a risk beside a medicine or what may be one, not among
+  // foods.
+  bool risk_by_mixing_only = false;
   std::vector<FrameComplement> complements;
   // What the question leaves out ("without pills"): never a subject.
   std::vector<TokenRange> left_out;

@@ -37,7 +37,9 @@ bool is_state_complement(const FrameComplement& complement) {
 }
 
 bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds) {
-  if (frame.names_risk || frame.asks_upper_amount || frame.refuses_taking || frame.asks_leave) return true;
+  if ((frame.names_risk && !frame.risk_by_mixing_only) || frame.asks_upper_amount || frame.refuses_taking ||
+      frame.asks_leave)
+    return true;
   bool in_state = false;
   for (std::size_t c = 0; c < frame.complements.size(); ++c) {
     const FrameComplement& complement = frame.complements[c];
@@ -50,6 +52,10 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     const bool asks_taking_beside = frame.yes_no && frame.taking_verb && is_thing_taken_beside(kind);
     if (joins_taken_thing(complement) && (may_be_medicine || asks_taking_beside)) return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;
+    // What is mixed with what may be a medicine: "what can i mix with blood thinners".
+    if (frame.risk_by_mixing_only && (joins_taken_thing(complement) || may_name_medicine_beside(complement)) &&
+        may_be_medicine)
+      return true;
     // Someone on a medicine who takes something: "my dad drinks ginger tea and he's on warfarin".
     if (complement.preposition == kOn && kind == PhraseKind::Medicine && frame.taking_verb) return true;
     in_state = in_state || is_state_complement(complement);

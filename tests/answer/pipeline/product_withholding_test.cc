@@ -94,6 +94,8 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "can i take ashwagandha",                     // something no module holds
       "should i stop turmeric before surgery",      // stopping, a state
       "nursing mom here, is chamomile ok or will it upset my stomach",  // a tag that ends a clause
+      "mixing ginger and turmeric",                 // mixing, asked neither what nor how
+      "what can i mix with warfarin",               // mixing beside a medicine
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -116,6 +118,7 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "is chamomile tea nice with honey or does it ruin the taste",  // no taking asked; a verb
       "what can i cook with leftover spinach",  // what is taken beside, read whole
       "what goes well with cinnamon",           // eaten by another sense
+      "what do you mix honey with so it tastes better",  // mixing foods, asked what
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
