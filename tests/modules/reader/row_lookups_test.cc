@@ -79,6 +79,26 @@ TEST_F(RowLookupTest, RowsByKey) {
   EXPECT_EQ(surface->second.substr(0, 7), std::string("apple\xFF\0", 7));
 }
 
+// Keys by a prefix, in key order, across blocks of one row each, up to a limit.
+TEST_F(RowLookupTest, RowsByKeyPrefix) {
+  const ModuleTable& names = table(qem::kEntityNameTable);
+  const auto ids = [&](std::string_view prefix, std::size_t limit) {
+    return find_rows_by_key_prefix(*module_, names, prefix, limit);
+  };
+  EXPECT_EQ(ids("app", 10), (std::vector<std::uint32_t>{entity("app"), entity("apple")}));
+  EXPECT_EQ(ids("appl", 10), (std::vector<std::uint32_t>{entity("apple")}));
+  const std::vector<std::uint32_t> tens = ids("e04", 100);
+  ASSERT_EQ(tens.size(), 10u);
+  EXPECT_EQ(tens.front(), entity("e040"));
+  EXPECT_EQ(tens.back(), entity("e049"));
+  EXPECT_EQ(ids("e04", 3).size(), 3u);
+  EXPECT_EQ(ids("e099", 10), (std::vector<std::uint32_t>{entity("e099")}));  // the last key
+  EXPECT_TRUE(ids("aa", 10).empty());                                         // before the first key
+  EXPECT_TRUE(ids("e0990", 10).empty());
+  EXPECT_TRUE(ids("zzz", 10).empty());
+  EXPECT_TRUE(ids("", 10).empty());
+}
+
 TEST_F(RowLookupTest, FactRowsAndEntityRanges) {
   for (int i : {1, 2, 3, 7, 98, 99}) {
     const std::uint32_t e = entity(fmt::format("e{:03}", i));
