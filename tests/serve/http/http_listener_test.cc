@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/platform/socket_delivery.h"
 #include "tests/serve/http/raw_client.h"
 #include "tests/support/wait_until.h"
 
@@ -872,6 +873,37 @@ TEST(HttpListener, CountsWhatEachConnectionHolds) {
   unfinished.reset();
   EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
   (*listener)->stop();
+}
+
+// The kernel is asked what a sender's socket delivered only when the listener is over its limit
+// of held bytes: under it, a response that its client never reads costs no query however long
+// it waits; over it, the sender is looked at.
+TEST(HttpListener, AsksTheKernelAboutSendersOnlyOverTheLimit) {
+  for (const std::size_t limit : {std::size_t{64} << 20, std::size_t{100000}}) {
+    const bool over = limit < 250000;
+    SCOPED_TRACE(over ? "over the limit" : "under the limit");
+    ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = limit;
+    options.stalled_after = 100ms;  // a look every 25 ms, were it to look
+    auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
+    ASSERT_TRUE(listener.has_value()) << listener.error().message;
+    const std::uint64_t before = socket_delivery_queries();
+    RawClient never_reads((*listener)->port(), 20s, 4096);
+    ASSERT_TRUE(never_reads.send(request("GET /size/250000 HTTP/1.1")));
+    auto incoming = (*listener)->receive();
+    ASSERT_NE(incoming, nullptr);
+    incoming->respond(reply(200, std::string(250000, 'x')));
+    incoming.reset();
+    if (over) {
+      EXPECT_TRUE(testing::wait_until([&] { return socket_delivery_queries() > before; }));
+    } else {
+      EXPECT_GE((*listener)->held_bytes(), 200000u);  // still sending
+      EXPECT_FALSE(testing::wait_until([&] { return socket_delivery_queries() > before; }, 1s))
+          << socket_delivery_queries() - before;
+    }
+    (*listener)->stop();
+  }
 }
 
 // A burst of large heads makes the connections hold much; once they are gone, the memory goes
