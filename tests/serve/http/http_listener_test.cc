@@ -626,6 +626,55 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsThroughASmallBufferIsNotClosedBefo
   }
 }
 
+// Clients that never read through 32 KiB receive buffers (whose kernels take some 48 KiB of
+// each answer) keep the listener over its limit and keep coming, beside a client that reads
+// 4 KiB or 8 KiB at a time through a buffer of that size, pausing past stalled_after: its
+// kernel shows its reading only at its second burst, and what it took shows a slower reader
+// than the wide non-readers. It is not closed before them for the size of its buffer.
+class WideNonReadersTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    start(std::move(options));
+  }
+
+  // Non-readers asking for 200,000 bytes each, once the listener has handed their requests over.
+  void add_non_readers(std::vector<RawClient>& crowd, int count) {
+    const std::size_t heads_before = heads().size();
+    for (int i = 0; i < count; ++i) {
+      crowd.emplace_back(listener_->port(), 20s, 32768);
+      ASSERT_TRUE(crowd.back().send(request("GET /size/200000 HTTP/1.1")));
+    }
+    ASSERT_TRUE(testing::wait_until([&] { return heads().size() >= heads_before + count; })) << heads().size();
+  }
+};
+
+TEST_F(WideNonReadersTest, AClientReadingThroughASmallBufferIsNotClosedBeforeThem) {
+  constexpr std::size_t kSize = 40000;  // chunked, long enough for several bursts
+  for (const std::size_t piece : {4096, 8192}) {
+    SCOPED_TRACE(piece);
+    std::vector<RawClient> crowd;
+    add_non_readers(crowd, 3);
+    if (HasFatalFailure()) return;
+    RawClient reader(listener_->port(), 20s, static_cast<int>(piece));
+    ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+    while (!reader.received().ends_with("0\r\n\r\n")) {
+      ASSERT_TRUE(reader.read_some(piece)) << "cut after " << reader.received().size() << " bytes";
+      add_non_readers(crowd, 2);
+      if (HasFatalFailure()) return;
+      std::this_thread::sleep_for(700ms);  // the reader's pause, past stalled_after
+    }
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body.size(), kSize);
+    // And the crowd was closed down to the limit.
+    EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  }
+}
+
 // One client that never reads, with a default receive buffer, comes beside one that reads in
 // bursts through a small one and has read already, and their answers are more than the limit
 // together. The kernel of the one that never reads takes bytes for it, and the network thread
