@@ -1,21 +1,22 @@
 #pragma once
 // Which responses a listener gives up when its connections together hold more memory than it
 // allows, and no more of them than it takes to get back within the limit: first those whose
-// clients have not been seen reading since sending began, the one sending longest first, then
-// those stalled longest. A sender whose client was seen reading is never given up while one that
-// was not is open, and none is given up before its socket has taken nothing for `stalled_after`:
-// a client that reads in bursts keeps its response beside clients that never read, however
-// recently they came.
+// clients have not been seen reading since sending began, the one that can have read the
+// slowest first, then those stalled longest. A sender whose client was seen reading is never
+// given up while one that was not is open, and none is given up before its socket has taken
+// nothing for `stalled_after`: a client that reads in bursts keeps its response beside clients
+// that never read, however recently they came.
 //
 // A client's kernel takes a first window of bytes whether or not its client reads, and shows
 // that its client reads only once it has room again for a good part of that window: a client
 // that reads slowly through a large buffer looks like one that takes nothing for seconds, and
 // one that reads in bursts through a small buffer shows its reading only at its second burst.
-// So a sender not yet seen reading is ranked only once it has been sending for two stall
-// periods, and only once what its client's kernel took, over the time since sending began, has
-// fallen below kSlowestReading: up to that, its client may be reading at a pace that it has had
-// no chance to show. After kLongestUnseen stall periods it is ranked whatever its kernel took.
-// Its buffer's size buys a reader time, never a place behind clients that never read.
+// What the kernel took over the time since sending began bounds how fast its client can have
+// been reading. A sender not seen reading is ranked only once it has been sending for two stall
+// periods, and only once that bound has fallen below kSlowestReading: up to then its client
+// may be reading at a pace that it has had no chance to show, and a reader through a small
+// buffer, whose bound is low for its size, would go before clients that never read through
+// wide ones. After kLongestUnseen stall periods it is ranked whatever its kernel took.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -43,8 +44,8 @@ struct Sender {
 };
 
 struct SheddingPlan {
-  // Indexes of the senders to close: those not seen reading, sending longest first (stalled
-  // longest first among equals), then the others, stalled longest first.
+  // Indexes of the senders to close: those not seen reading, the slowest they can have read
+  // first (stalled longest first among equals), then the others, stalled longest first.
   std::vector<std::size_t> close;
   // Still over the limit: when the next sender will be ranked.
   std::optional<std::chrono::steady_clock::time_point> check_again;

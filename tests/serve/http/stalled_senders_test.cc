@@ -102,8 +102,10 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
 // shows its reading only at its second burst. A sender not seen reading is ranked once it has
 // had two stall periods since its first write and what its kernel took has fallen below
 // kSlowestReading over that time (after kLongestUnseen periods whatever it took); of those
-// ranked, the one sending longest goes first, whatever its kernel took.
-TEST(PlanShedding, SendersNotSeenReadingAreRankedByHowLongTheyHaveHadToShowIt) {
+// ranked, the ones whose kernels took less over a longer time, who can have read slower, go
+// first, and one that can have read faster waits for one not ranked yet that can have read
+// slower.
+TEST(PlanShedding, SendersNotSeenReadingAreRankedOnceTheyHaveHadTimeToShowIt) {
   const PlanCase cases[] = {
       {"a slow reader stalled longest, beside non-readers that took little",
        {took_window(300, 1500ms, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 1500,
@@ -117,19 +119,21 @@ TEST(PlanShedding, SendersNotSeenReadingAreRankedByHowLongTheyHaveHadToShowIt) {
        {took_window(300, 700ms, 4000), took_window(300, 900ms, 40000)}, 1100, {}, 300ms},
       {"a fresh one does not hold up one ranked", {took_window(300, 2s, 4000), took_window(300, 50ms, 4000)}, 1100,
        {0}, std::nullopt},
-      {"the same first window: the one sending longest",
+      {"the same first window: the one that has had it longest",
        {took_window(300, 1s, 4000), took_window(300, 3s, 4000)}, 1100, {1}, std::nullopt},
       // A client reading 4 KiB every 700 ms through a 4 KiB buffer has shown 8 KiB taken after
       // 1.1 s, and no reading yet; non-readers through 32 KiB buffers took 48 KiB each.
       {"a small-buffer reader is not closed before wide non-readers of its age",
        {took_window(300, 1100ms, 8192), took_window(300, 1200ms, 49152), took_window(300, 1000ms, 49152)}, 1300, {},
        800ms},
-      {"nor before wide non-readers that came before it",
-       {took_window(300, 1100ms, 8192), took_window(300, 5s, 49152), took_window(300, 4500ms, 49152)}, 1900, {1, 2},
+      {"wide non-readers that came before it wait while it may yet show its reading",
+       {took_window(300, 1100ms, 8192), took_window(300, 5s, 49152), took_window(300, 4500ms, 49152)}, 1900, {},
        900ms},
-      {"sending longest first, whatever their kernels took",
-       {took_window(300, 3s, 4000), took_window(300, 5s, 49152), took_window(300, 2s, 1000)}, 1300, {1},
+      {"of those ranked, the one that can have read slowest",
+       {took_window(300, 3s, 4000), took_window(300, 5s, 49152), took_window(300, 2s, 1000)}, 1300, {2},
        std::nullopt},
+      {"one ranked that can have read faster waits for one not ranked yet",
+       {took_window(300, 5s, 49152), took_window(300, 600ms, 400)}, 1100, {}, 400ms},
       {"a wide window buys kLongestUnseen periods at most", {took_window(300, 2s, 200000)}, 1300, {0}, std::nullopt},
       {"and no less", {took_window(300, 1900ms, 200000)}, 1300, {}, 100ms},
   };
