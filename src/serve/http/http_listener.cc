@@ -801,14 +801,13 @@ void Connection::start_sending(std::chrono::steady_clock::time_point now) {
     full_window_edge = after_first_write->acknowledged;
 }
 
-// Under the limit, where the kernel is not asked, a write that finds room in a socket that had
-// none for a stall period stands for a client that read: its kernel had stopped taking bytes,
-// and made room again (one that takes its first window makes room at once, not after such a
-// pause). Over it the kernel is asked, and its window is the surer sign: only a client's
-// reading opens a full window again.
+// A write that finds room in a socket that had none for a stall period is a client that read:
+// its kernel had stopped taking bytes, and made room again. A client's kernel that takes its
+// first window, whether or not its client reads, makes room at once, not after such a pause.
+// The kernel, asked only over the limit, sees a full window open again no sooner than this.
 void Connection::socket_took(std::size_t written, bool read, std::chrono::steady_clock::time_point now) {
   last_progress = now;
-  if (read && !runtime.over_limit()) took_bytes = true;
+  if (read) took_bytes = true;
   // Where the kernel counts nothing: a little room left in its buffers since the worker's write
   // is no client that reads, more is.
   if (!runtime.kernel_counts && written >= kTakenBytes) took_bytes = true;

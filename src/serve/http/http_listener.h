@@ -35,9 +35,9 @@
 //   whose sockets have taken nothing for ListenerOptions::stalled_after are closed until the
 //   rest fits (stalled_senders.h): first those whose clients have not been seen reading since
 //   sending began, the one whose kernel took the least of its response for the time it has
-//   had first, then those stalled longest. A client is seen reading when the kernel shows its
-//   receive window full and later open again, or, under the limit, when its socket takes bytes
-//   again after taking nothing for stalled_after. A sender's stall clock
+//   had first, then those stalled longest. A client is seen reading when its socket takes
+//   bytes again after taking nothing for stalled_after, or when the kernel shows its receive
+//   window full and later open again. A sender's stall clock
 //   starts at its first write, and one not seen reading is ranked only after two stall periods
 //   and once what its client's kernel took has fallen below kSlowestReading over that time (a
 //   client's kernel shows its client reading only once it has room for much of its first
