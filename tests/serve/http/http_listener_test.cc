@@ -692,7 +692,9 @@ class DeliveredBytesTest : public ListenerTest {
 };
 
 TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
-  constexpr std::size_t kSize = 120000;
+  // Long enough to keep the two over the limit for the four stall periods that a non-reader
+  // whose kernel took a wide window has before it is ranked.
+  constexpr std::size_t kSize = 200000;
   RawClient reader(listener_->port(), 20s, 16384);
   ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
   std::optional<RawClient> never_reads;
