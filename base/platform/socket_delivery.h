@@ -14,4 +14,8 @@ struct SocketDelivery {
 // None when the descriptor is not a TCP socket or the kernel does not report both counts.
 std::optional<SocketDelivery> socket_delivery(int fd);
 
+// How many times this process has asked the kernel through socket_delivery: a cost that
+// callers bound, and that their tests can see.
+std::uint64_t socket_delivery_queries();
+
 }  // namespace tolvaran

@@ -270,9 +270,9 @@ struct Runtime {
   void shed();
   // Plans shedding again at `when`, unless it is set to plan before. Network thread only.
   void shed_at(std::chrono::steady_clock::time_point when);
-  // While any connection is sending, looks at what each sender's socket delivered a few times
-  // for every stalled_after, so that a client that reads is seen to read whether or not the
-  // network thread writes to it. Network thread only.
+  // While any connection is sending, plans shedding a few times for every stalled_after: over
+  // the limit, that looks at what each sender's socket delivered, so that a client that reads is
+  // seen to read whether or not the network thread writes to it. Network thread only.
   void watch_senders();
 
   // How often the kernel is asked about one sender, and shedding planned, at most.
@@ -312,6 +312,8 @@ struct Runtime {
     const std::size_t held = held_bytes, unsheddable = unfinished_head_bytes + body_reader_bytes;
     return held > unsheddable ? held - unsheddable : 0;
   }
+  // Whether closing stalled senders is called for: only then is the kernel asked about them.
+  bool over_limit() const { return sheddable_bytes() > options.max_held_bytes; }
   // Of ListenerOptions::max_body_bytes: the body pieces held, and all that the connections
   // reading a body hold beside them (their buffers, their parsed heads).
   std::size_t body_budget_used() const { return body_bytes + body_reader_bytes; }
@@ -321,6 +323,10 @@ struct Runtime {
   }
 
   const ListenerOptions options;
+  // Whether the kernel reports what sockets delivered (socket_delivery), as asked of the
+  // listening socket once; where it does not, the network thread's own writes stand for what
+  // a client took.
+  bool kernel_counts = false;
   // Declared before io, so that connections that its handlers still own when it goes find them.
   std::atomic<bool> stopped{false};
   std::atomic<std::size_t> open_connections{0};
@@ -458,9 +464,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   void close_now() { stream.close(); }
   void start_sending(std::chrono::steady_clock::time_point now);
   void look_at_delivery(std::chrono::steady_clock::time_point now);
+  // The socket took more of the response being sent, `written` bytes of it so far in this
+  // write; `read`: after it had taken nothing for a stall period. Network thread only.
+  void socket_took(std::size_t written, bool read, std::chrono::steady_clock::time_point now);
   // Of the response being sent, what the client's kernel took, as far as the kernel counts it.
   std::size_t first_window() const {
-    if (!kernel_counts || acknowledged <= response_begins) return 0;
+    if (!looked || acknowledged <= response_begins) return 0;
     return static_cast<std::size_t>(acknowledged - response_begins);
   }
 
@@ -499,8 +508,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   bool head_ended = false;
   std::size_t held = 0;  // of Runtime::held_bytes
   Holding holding = Holding::other;  // where else `held` counts
-  // Of the response that the network thread sends: when its peer last took bytes as the kernel
-  // counts them (when sending began, until it takes some), and whether its client has read any.
+  // Of the response that the network thread sends: when its peer last took bytes (when sending
+  // began, until it takes some), and whether its client was seen reading.
   std::chrono::steady_clock::time_point last_progress;
   std::chrono::steady_clock::time_point sending_since;
   bool took_bytes = false;
@@ -511,11 +520,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
   // What the kernel counted at the last look: bytes the peer acknowledged, and the right edge of
   // its receive window when that window was last seen full (zero). A client's own kernel takes
   // bytes into its buffers whether or not it reads; only its reading opens a full window again.
-  bool kernel_counts = false;
+  bool looked = false;  // since sending began
   std::uint64_t acknowledged = 0;
   std::optional<std::uint64_t> full_window_edge;
   // What the kernel counted right after the worker's first write of the response, before the
-  // client could read much of it: a window full then and open later is a client that reads.
+  // client could read much of it, when the listener was over its limit then: a window full
+  // then and open later is a client that reads.
   std::optional<SocketDelivery> after_first_write;
   // When the worker's write of the response put its first bytes in the socket, if it did.
   std::optional<std::chrono::steady_clock::time_point> first_write_at;
@@ -533,6 +543,7 @@ bool Runtime::bind(const tcp::endpoint& endpoint, error_code& ec) {
   acceptor.open(endpoint.protocol(), ec);
   if (ec) return false;
   keep_out_of_child_processes(acceptor.native_handle());
+  kernel_counts = socket_delivery(acceptor.native_handle()).has_value();
   // Accepted connections inherit the buffer sizes; set before listening, the receive buffer
   // also sets the window that connections announce. A refusal leaves the kernel's own sizes.
   const int buffer_bytes = static_cast<int>(std::min<std::size_t>(options.socket_buffer_bytes, 1u << 30));
@@ -665,8 +676,8 @@ void Runtime::watch_senders() {
   look_again.async_wait([this](const error_code& ec) {
     watching = false;
     if (ec || stopped) return;
-    const auto now = std::chrono::steady_clock::now();
-    for (Connection* connection : sending) connection->look_at_delivery(now);
+    // Shedding asks the kernel about each sender when the listener is over its limit, and only
+    // then: under it no sender is closed, and the senders' own writes tell who reads.
     shed();
     watch_senders();
   });
@@ -784,11 +795,22 @@ void Connection::start_sending(std::chrono::steady_clock::time_point now) {
   last_progress = sending_since;
   last_look.reset();
   took_bytes = false;
-  kernel_counts = false;
+  looked = false;
   full_window_edge.reset();
   if (after_first_write && after_first_write->peer_window == 0)
     full_window_edge = after_first_write->acknowledged;
-  look_at_delivery(now);
+}
+
+// A write that finds room in a socket that had none for a stall period is a client that read:
+// its kernel had stopped taking bytes, and made room again. A client's kernel that takes its
+// first window, whether or not its client reads, makes room at once, not after such a pause.
+// The kernel, asked only over the limit, sees a full window open again no sooner than this.
+void Connection::socket_took(std::size_t written, bool read, std::chrono::steady_clock::time_point now) {
+  last_progress = now;
+  if (read) took_bytes = true;
+  // Where the kernel counts nothing: a little room left in its buffers since the worker's write
+  // is no client that reads, more is.
+  if (!runtime.kernel_counts && written >= kTakenBytes) took_bytes = true;
 }
 
 void Connection::look_at_delivery(std::chrono::steady_clock::time_point now) {
@@ -798,8 +820,8 @@ void Connection::look_at_delivery(std::chrono::steady_clock::time_point now) {
   last_look = now;
   const std::optional<SocketDelivery> delivery = socket_delivery(stream.socket().native_handle());
   if (!delivery) return;  // the network thread's own writes stand for progress
-  if (kernel_counts && delivery->acknowledged != acknowledged) last_progress = now;
-  kernel_counts = true;
+  if (looked && delivery->acknowledged != acknowledged) last_progress = now;
+  looked = true;
   acknowledged = delivery->acknowledged;
   const std::uint64_t window_edge = delivery->acknowledged + delivery->peer_window;
   if (full_window_edge && window_edge > *full_window_edge) took_bytes = true;
@@ -1123,7 +1145,8 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
           arriving = std::move(arriving)](auto done) mutable {
     Runtime& runtime = connection->runtime;
     connection->stream.expires_after(runtime.options.timeouts.write);
-    connection->start_sending(std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    connection->start_sending(now);
     runtime.sending.insert(connection.get());
     // Until the write below owns the connection, a throw (no memory) takes it out of the
     // senders again: the set must never keep a connection that nothing owns.
@@ -1131,15 +1154,21 @@ auto sender(std::shared_ptr<Connection> connection, std::shared_ptr<const std::s
     if (runtime.sender_fault) runtime.sender_fault();
     asio::async_write(
         connection->stream, asio::buffer(*wire) + sent,
-        [progressing = connection.get(), taken = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
-          if (written > taken && !progressing->kernel_counts) {  // the kernel counts nothing
+        // Each write is tried the moment the last one ends (the first the moment sending
+        // begins, after the worker's write filled the socket): one that ends a stall period
+        // later, after one that filled the socket, waited that long for room.
+        [progressing = connection.get(), left = wire->size() - sent, since = now, full = true,
+         taken = std::size_t{0}, asked = std::size_t{0}](const error_code& ec, std::size_t written) mutable {
+          if (written > taken) {
+            const auto at = std::chrono::steady_clock::now();
+            progressing->socket_took(written, full && at - since >= progressing->runtime.options.stalled_after, at);
+            full = written - taken < asked;
             taken = written;
-            progressing->last_progress = std::chrono::steady_clock::now();
-            // A little room left in the kernel's buffers since the first write is no client
-            // that reads.
-            if (written >= kTakenBytes) progressing->took_bytes = true;
+            since = at;
           }
-          return asio::transfer_all()(ec, written);
+          const std::size_t most = asio::transfer_all()(ec, written);
+          asked = std::min(most, left - written);
+          return most;
         },
         [connection, wire, keep_alive, done](const error_code& write_ec, std::size_t) {
           connection->runtime.sending.erase(connection.get());
@@ -1198,7 +1227,9 @@ void IncomingRequest::respond(HttpResponse response) {
     socket.non_blocking(true, ec);
     if (!ec) sent = socket.write_some(asio::buffer(*wire), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) ec = {};
-    if (!ec && sent < wire->size()) connection.after_first_write = socket_delivery(socket.native_handle());
+    // Asked only where shedding is needed: under the limit, no sender is closed.
+    if (!ec && sent < wire->size() && runtime_->over_limit())
+      connection.after_first_write = socket_delivery(socket.native_handle());
     if (!ec && sent > 0) connection.first_write_at = std::chrono::steady_clock::now();
     if (ec || sent == wire->size()) {
       connection.count_held(connection.buffer.capacity());

@@ -32,16 +32,18 @@
 //   byte. The parser goes once the request is read, a body left unread with the response
 //   (bodies have a budget of their own). When what the connections hold beyond the heads being
 //   read comes to more than ListenerOptions::max_held_bytes, connections that are sending and
-//   whose clients have taken nothing for ListenerOptions::stalled_after (as the kernel counts
-//   what their sockets delivered) are closed until the rest fits: first those whose clients
-//   have taken nothing since sending began, the one whose kernel took the least of its response
-//   for the time it has had first (a client's kernel shows its client reading only once it has
-//   room for much of its first window again, so a slow reader with a large buffer shows nothing
-//   for seconds), then those stalled longest. A sender's stall clock starts at its first
-//   write, and one that has taken nothing is ranked only after two stall periods (a client
-//   reading in bursts through a small buffer shows its reading at its second burst). The kernel
-//   is asked about a sender, and shedding planned, at most four times a stall period. One whose
-//   client has taken bytes is never closed while one that has taken none is open, and one
+//   whose sockets have taken nothing for ListenerOptions::stalled_after are closed until the
+//   rest fits (stalled_senders.h): first those whose clients have not been seen reading since
+//   sending began, the one whose kernel took the least of its response for the time it has
+//   had first, then those stalled longest. A client is seen reading when its socket takes
+//   bytes again after taking nothing for stalled_after, or when the kernel shows its receive
+//   window full and later open again. A sender's stall clock
+//   starts at its first write, and one not seen reading is ranked only after two stall periods
+//   and once what its client's kernel took has fallen below kSlowestReading over that time (a
+//   client's kernel shows its client reading only once it has room for much of its first
+//   window again). The kernel is asked about a sender only while the listener is over its
+//   limit, at most four times a stall period, and shedding planned as often at most. One whose
+//   client was seen reading is never closed while one that was not is open, and one
 //   whose client takes its response is never closed for it. Heads being read count in
 //   held_bytes() but not against the limit, since closing senders cannot bring them down:
 //   kHeadLimit, kMaxHeadFields, ListenerTimeouts::head and max_connections bound them. Nor do

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/platform/socket_delivery.h"
 #include "tests/serve/http/raw_client.h"
 #include "tests/support/wait_until.h"
 
@@ -625,6 +626,55 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsThroughASmallBufferIsNotClosedBefo
   }
 }
 
+// Clients that never read through 32 KiB receive buffers (whose kernels take some 48 KiB of
+// each answer) keep the listener over its limit and keep coming, beside a client that reads
+// 4 KiB or 8 KiB at a time through a buffer of that size, pausing past stalled_after: its
+// kernel shows its reading only at its second burst, and what it took shows a slower reader
+// than the wide non-readers. It is not closed before them for the size of its buffer.
+class WideNonReadersTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  void SetUp() override {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    start(std::move(options));
+  }
+
+  // Non-readers asking for 200,000 bytes each, once the listener has handed their requests over.
+  void add_non_readers(std::vector<RawClient>& crowd, int count) {
+    const std::size_t heads_before = heads().size();
+    for (int i = 0; i < count; ++i) {
+      crowd.emplace_back(listener_->port(), 20s, 32768);
+      ASSERT_TRUE(crowd.back().send(request("GET /size/200000 HTTP/1.1")));
+    }
+    ASSERT_TRUE(testing::wait_until([&] { return heads().size() >= heads_before + count; })) << heads().size();
+  }
+};
+
+TEST_F(WideNonReadersTest, AClientReadingThroughASmallBufferIsNotClosedBeforeThem) {
+  constexpr std::size_t kSize = 40000;  // chunked, long enough for several bursts
+  for (const std::size_t piece : {4096, 8192}) {
+    SCOPED_TRACE(piece);
+    std::vector<RawClient> crowd;
+    add_non_readers(crowd, 3);
+    if (HasFatalFailure()) return;
+    RawClient reader(listener_->port(), 20s, static_cast<int>(piece));
+    ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
+    while (!reader.received().ends_with("0\r\n\r\n")) {
+      ASSERT_TRUE(reader.read_some(piece)) << "cut after " << reader.received().size() << " bytes";
+      add_non_readers(crowd, 2);
+      if (HasFatalFailure()) return;
+      std::this_thread::sleep_for(700ms);  // the reader's pause, past stalled_after
+    }
+    const auto response = reader.read_response();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->body.size(), kSize);
+    // And the crowd was closed down to the limit.
+    EXPECT_TRUE(testing::wait_until([&] { return listener_->held_bytes() <= kLimit; })) << listener_->held_bytes();
+  }
+}
+
 // One client that never reads, with a default receive buffer, comes beside one that reads in
 // bursts through a small one and has read already, and their answers are more than the limit
 // together. The kernel of the one that never reads takes bytes for it, and the network thread
@@ -642,7 +692,9 @@ class DeliveredBytesTest : public ListenerTest {
 };
 
 TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
-  constexpr std::size_t kSize = 120000;
+  // Long enough to keep the two over the limit for the four stall periods that a non-reader
+  // whose kernel took a wide window has before it is ranked.
+  constexpr std::size_t kSize = 200000;
   RawClient reader(listener_->port(), 20s, 16384);
   ASSERT_TRUE(reader.send(request(fmt::format("GET /size/{} HTTP/1.1", kSize))));
   std::optional<RawClient> never_reads;
@@ -872,6 +924,37 @@ TEST(HttpListener, CountsWhatEachConnectionHolds) {
   unfinished.reset();
   EXPECT_TRUE(testing::wait_until([&] { return (*listener)->held_bytes() == 0; })) << (*listener)->held_bytes();
   (*listener)->stop();
+}
+
+// The kernel is asked what a sender's socket delivered only when the listener is over its limit
+// of held bytes: under it, a response that its client never reads costs no query however long
+// it waits; over it, the sender is looked at.
+TEST(HttpListener, AsksTheKernelAboutSendersOnlyOverTheLimit) {
+  for (const std::size_t limit : {std::size_t{64} << 20, std::size_t{100000}}) {
+    const bool over = limit < 250000;
+    SCOPED_TRACE(over ? "over the limit" : "under the limit");
+    ListenerOptions options = test_options({.head = 20s, .body = 20s, .write = 20s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = limit;
+    options.stalled_after = 100ms;  // a look every 25 ms, were it to look
+    auto listener = HttpListener::open("127.0.0.1", 0, std::move(options));
+    ASSERT_TRUE(listener.has_value()) << listener.error().message;
+    const std::uint64_t before = socket_delivery_queries();
+    RawClient never_reads((*listener)->port(), 20s, 4096);
+    ASSERT_TRUE(never_reads.send(request("GET /size/250000 HTTP/1.1")));
+    auto incoming = (*listener)->receive();
+    ASSERT_NE(incoming, nullptr);
+    incoming->respond(reply(200, std::string(250000, 'x')));
+    incoming.reset();
+    if (over) {
+      EXPECT_TRUE(testing::wait_until([&] { return socket_delivery_queries() > before; }));
+    } else {
+      EXPECT_GE((*listener)->held_bytes(), 200000u);  // still sending
+      EXPECT_FALSE(testing::wait_until([&] { return socket_delivery_queries() > before; }, 1s))
+          << socket_delivery_queries() - before;
+    }
+    (*listener)->stop();
+  }
 }
 
 // A burst of large heads makes the connections hold much; once they are gone, the memory goes

@@ -69,11 +69,11 @@ std::size_t RawClient::unread() const {
   return static_cast<std::size_t>(bytes);
 }
 
-bool RawClient::fill() {
+bool RawClient::fill(std::size_t most) {
   if (ended_) return false;
   char chunk[16384];
   for (;;) {
-    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    const ssize_t got = ::recv(fd_, chunk, std::min(most, sizeof chunk), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got == 0 || errno == ECONNRESET) ended_ = true;

@@ -46,16 +46,18 @@ class RawClient {
   // True when the server closed the connection (end of stream or reset) with nothing more to
   // read; false when bytes arrived or the read limit passed first.
   bool closed_by_server();
-  // One read of at most 16 KiB, as a client that reads in bursts does; what it reads is kept
+  // One read of at most `most` bytes (up to 16 KiB), as a client that reads in bursts does; what it reads is kept
   // for read_response(). False at end of stream, on an error or when the read limit passed.
-  bool read_some() { return fill(); }
+  bool read_some(std::size_t most = 16384) { return fill(most); }
   // What this client's kernel has taken for it and it has not read yet.
   std::size_t unread() const;
   // What has been read and not yet taken by read_until() or read_response().
   const std::string& received() const { return pending_; }
 
  private:
-  bool fill();  // reads more into pending_; false at end of stream, error or time-out
+  // Reads at most `most` more bytes (up to 16 KiB) into pending_; false at end of stream, error
+  // or time-out.
+  bool fill(std::size_t most = 16384);
   std::optional<std::string> take(std::size_t count);
 
   int fd_ = -1;

@@ -98,27 +98,44 @@ TEST(PlanShedding, SendersThatTookNothingGoBeforeAnyThatTookBytes) {
 }
 
 // A client that reads slowly through a large receive buffer shows nothing until its kernel has
-// room for much of its first window again. Of the senders that took nothing, those whose kernels
-// took less over a longer time, who can have read slower, go first; and one that can have read
-// faster waits for a fresh one that can have read slower to stall. A sender that took nothing is
-// ranked only once it has had two stall periods since its first write: a client that reads in
-// bursts through a small buffer shows its reading at its second burst.
-TEST(PlanShedding, AClientStillDrainingALargeFirstWindowGoesAfterThoseThatCanHaveReadSlower) {
+// room for much of its first window again, and one that reads in bursts through a small buffer
+// shows its reading only at its second burst. A sender not seen reading is ranked once it has
+// had two stall periods since its first write and what its kernel took has fallen below
+// kSlowestReading over that time (after kLongestUnseen periods whatever it took); of those
+// ranked, the ones whose kernels took less over a longer time, who can have read slower, go
+// first, and one that can have read faster waits for one not ranked yet that can have read
+// slower.
+TEST(PlanShedding, SendersNotSeenReadingAreRankedOnceTheyHaveHadTimeToShowIt) {
   const PlanCase cases[] = {
       {"a slow reader stalled longest, beside non-readers that took little",
-       {took_window(300, 2s, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 1500, {1, 2},
-       std::nullopt},
-      {"as many as it takes, the reader last",
-       {took_window(300, 2s, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 2000,
-       {1, 2, 0}, std::nullopt},
-      {"the reader waits for a fresh non-reader to stall",
-       {took_window(300, 1200ms, 40000), took_window(300, 50ms, 2000)}, 1100, {}, 950ms},
+       {took_window(300, 1500ms, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 1500,
+       {1, 2}, std::nullopt},
+      {"as many as it takes: one whose kernel took much waits out its time",
+       {took_window(300, 1500ms, 40000), took_window(300, 1200ms, 4000), took_window(300, 1100ms, 4000)}, 2000,
+       {1, 2}, 500ms},
+      {"none ranked yet: the one whose kernel took much first, a fresh non-reader after it",
+       {took_window(300, 1200ms, 40000), took_window(300, 50ms, 2000)}, 1100, {}, 800ms},
       {"one stalled since its first write, within its second stall period",
-       {took_window(300, 700ms, 4000), took_window(300, 900ms, 40000)}, 1100, {}, 100ms},
-      {"a fresh one that can have read faster does not hold it up",
-       {took_window(300, 2s, 4000), took_window(300, 50ms, 4000)}, 1100, {0}, std::nullopt},
-      {"the same first window: the one stalled longest",
+       {took_window(300, 700ms, 4000), took_window(300, 900ms, 40000)}, 1100, {}, 300ms},
+      {"a fresh one does not hold up one ranked", {took_window(300, 2s, 4000), took_window(300, 50ms, 4000)}, 1100,
+       {0}, std::nullopt},
+      {"the same first window: the one that has had it longest",
        {took_window(300, 1s, 4000), took_window(300, 3s, 4000)}, 1100, {1}, std::nullopt},
+      // A client reading 4 KiB every 700 ms through a 4 KiB buffer has shown 8 KiB taken after
+      // 1.1 s, and no reading yet; non-readers through 32 KiB buffers took 48 KiB each.
+      {"a small-buffer reader is not closed before wide non-readers of its age",
+       {took_window(300, 1100ms, 8192), took_window(300, 1200ms, 49152), took_window(300, 1000ms, 49152)}, 1300, {},
+       800ms},
+      {"wide non-readers that came before it wait while it may yet show its reading",
+       {took_window(300, 1100ms, 8192), took_window(300, 5s, 49152), took_window(300, 4500ms, 49152)}, 1900, {},
+       900ms},
+      {"of those ranked, the one that can have read slowest",
+       {took_window(300, 3s, 4000), took_window(300, 5s, 49152), took_window(300, 2s, 1000)}, 1300, {2},
+       std::nullopt},
+      {"one ranked that can have read faster waits for one not ranked yet",
+       {took_window(300, 5s, 49152), took_window(300, 600ms, 400)}, 1100, {}, 400ms},
+      {"a wide window buys kLongestUnseen periods at most", {took_window(300, 2s, 200000)}, 1300, {0}, std::nullopt},
+      {"and no less", {took_window(300, 1900ms, 200000)}, 1300, {}, 100ms},
   };
   expect_plans(cases);
 }
