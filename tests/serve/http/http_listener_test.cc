@@ -626,20 +626,26 @@ TEST_F(CrowdOfNonReadersTest, AClientThatReadsThroughASmallBufferIsNotClosedBefo
   }
 }
 
+// A listener that holds at most 300,000 bytes of answers, through small socket buffers.
+class SmallLimitListenerTest : public ListenerTest {
+ protected:
+  static constexpr std::size_t kLimit = 300000;
+  ListenerOptions small_limit_options() const {
+    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
+    options.socket_buffer_bytes = 16384;
+    options.max_held_bytes = kLimit;
+    return options;
+  }
+  void SetUp() override { start(small_limit_options()); }
+};
+
 // Clients that never read through 32 KiB receive buffers (whose kernels take some 48 KiB of
 // each answer) keep the listener over its limit and keep coming, beside a client that reads
 // 4 KiB or 8 KiB at a time through a buffer of that size, pausing past stalled_after: its
 // kernel shows its reading only at its second burst, and what it took shows a slower reader
 // than the wide non-readers. It is not closed before them for the size of its buffer.
-class WideNonReadersTest : public ListenerTest {
+class WideNonReadersTest : public SmallLimitListenerTest {
  protected:
-  static constexpr std::size_t kLimit = 300000;
-  void SetUp() override {
-    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
-    options.socket_buffer_bytes = 16384;
-    options.max_held_bytes = kLimit;
-    start(std::move(options));
-  }
 
   // Non-readers asking for 200,000 bytes each, once the listener has handed their requests over.
   void add_non_readers(std::vector<RawClient>& crowd, int count) {
@@ -680,16 +686,7 @@ TEST_F(WideNonReadersTest, AClientReadingThroughASmallBufferIsNotClosedBeforeThe
 // together. The kernel of the one that never reads takes bytes for it, and the network thread
 // writes more to it than to the reader; yet what the sockets delivered tells them apart: the
 // one that never reads is closed, and the reader gets its whole answer.
-class DeliveredBytesTest : public ListenerTest {
- protected:
-  static constexpr std::size_t kLimit = 300000;
-  void SetUp() override {
-    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
-    options.socket_buffer_bytes = 16384;
-    options.max_held_bytes = kLimit;
-    start(std::move(options));
-  }
-};
+class DeliveredBytesTest : public SmallLimitListenerTest {};
 
 TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
   // Long enough to keep the two over the limit for the four stall periods that a non-reader
@@ -714,13 +711,10 @@ TEST_F(DeliveredBytesTest, AClientThatReadsIsJudgedByWhatItsSocketDelivered) {
 
 // A listener with a small limit on what it holds and a short stall period, for the clients that
 // read in bursts beside what holds it over that limit.
-class BurstReaderListenerTest : public ListenerTest {
+class BurstReaderListenerTest : public SmallLimitListenerTest {
  protected:
-  static constexpr std::size_t kLimit = 300000;
   void SetUp() override {
-    ListenerOptions options = test_options(ListenerTimeouts{.head = 300s, .body = 300s, .write = 300s});
-    options.socket_buffer_bytes = 16384;
-    options.max_held_bytes = kLimit;
+    ListenerOptions options = small_limit_options();
     options.stalled_after = 100ms;
     start(std::move(options));
   }
