@@ -31,19 +31,24 @@ bool walks_link(std::string_view relation) {
          is_word_form_relation(relation) || is_similarity_relation(relation);
 }
 
-bool spoken_of_by_remedy_facts(const ModuleFile& module, std::uint32_t entity_id) {
+// Whether a fact of the entity, of a relation `of_family` takes, speaks of it.
+bool spoken_of_by(const ModuleFile& module, std::uint32_t entity_id, bool (*of_family)(std::string_view)) {
   const std::vector<EntityFact> facts = read_entity_facts(module, entity_id, kRemedyFactsRead, kRemedyFactsRead);
-  return std::any_of(facts.begin(), facts.end(), [&module](const EntityFact& fact) {
-    const std::string_view relation = relation_name_at(module, fact.relation_index);
-    return is_benefit_relation(relation) || is_caution_relation(relation);
+  return std::any_of(facts.begin(), facts.end(), [&](const EntityFact& fact) {
+    return of_family(relation_name_at(module, fact.relation_index));
   });
 }
 
+bool is_remedy_relation_family(std::string_view relation) {
+  return is_benefit_relation(relation) || is_caution_relation(relation);
+}
+
+bool spoken_of_by_remedy_facts(const ModuleFile& module, std::uint32_t entity_id) {
+  return spoken_of_by(module, entity_id, is_remedy_relation_family);
+}
+
 bool spoken_of_by_cautions(const ModuleFile& module, std::uint32_t entity_id) {
-  const std::vector<EntityFact> facts = read_entity_facts(module, entity_id, kRemedyFactsRead, kRemedyFactsRead);
-  return std::any_of(facts.begin(), facts.end(), [&module](const EntityFact& fact) {
-    return is_caution_relation(relation_name_at(module, fact.relation_index));
-  });
+  return spoken_of_by(module, entity_id, is_caution_relation);
 }
 
 bool spoken_of_by_cautions(const KnowledgeBase& base, std::span<const EntityRef> refs) {

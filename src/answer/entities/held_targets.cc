@@ -19,39 +19,43 @@
 namespace tolvaran {
 namespace {
 
-std::vector<bool> remedy_relations(const ModuleFile& module) {
-  std::vector<bool> remedy(module.relation_names.size(), false);
-  for (std::size_t r = 0; r < remedy.size(); ++r)
-    remedy[r] = is_benefit_relation(module.relation_names[r]) || is_caution_relation(module.relation_names[r]);
-  return remedy;
+// The relation families of a module's relations, by relation index.
+struct RemedyRelations {
+  std::vector<bool> remedy;   // benefit or caution
+  std::vector<bool> benefit;
+  bool any() const { return std::find(remedy.begin(), remedy.end(), true) != remedy.end(); }
+};
+
+RemedyRelations remedy_relations(const ModuleFile& module) {
+  RemedyRelations relations{std::vector<bool>(module.relation_names.size(), false),
+                            std::vector<bool>(module.relation_names.size(), false)};
+  for (std::size_t r = 0; r < module.relation_names.size(); ++r) {
+    relations.benefit[r] = is_benefit_relation(module.relation_names[r]);
+    relations.remedy[r] = relations.benefit[r] || is_caution_relation(module.relation_names[r]);
+  }
+  return relations;
 }
 
-// The entities at either end of the module's benefit and caution facts.
-std::unordered_set<std::uint32_t> spoken_of(const ModuleFile& module, const std::vector<bool>& remedy) {
+// The entities at either end of the module's benefit and caution facts, and of those, what its
+// benefit facts act on: the conditions it holds remedies for. One pass over the facts.
+struct SpokenOf {
   std::unordered_set<std::uint32_t> entities;
-  for (std::uint64_t id = 0; id < module.fact_count; ++id) {
-    const std::optional<FactRow> row = read_fact_row(module, static_cast<std::uint32_t>(id));
-    if (!row || row->relation_index < 0 || static_cast<std::size_t>(row->relation_index) >= remedy.size() ||
-        !remedy[static_cast<std::size_t>(row->relation_index)])
-      continue;
-    entities.insert(row->subject_id);
-    if (row->object_id != qem::kNoEntity) entities.insert(row->object_id);
-  }
-  return entities;
-}
+  std::unordered_set<std::uint32_t> conditions;
+};
 
-// What the module's benefit facts act on: the conditions it holds remedies for.
-std::unordered_set<std::uint32_t> treated(const ModuleFile& module) {
-  std::unordered_set<std::uint32_t> entities;
+SpokenOf spoken_of(const ModuleFile& module, const RemedyRelations& relations) {
+  SpokenOf spoken;
   for (std::uint64_t id = 0; id < module.fact_count; ++id) {
     const std::optional<FactRow> row = read_fact_row(module, static_cast<std::uint32_t>(id));
-    if (!row || row->object_id == qem::kNoEntity || row->relation_index < 0 ||
-        static_cast<std::size_t>(row->relation_index) >= module.relation_names.size())
-      continue;
-    if (is_benefit_relation(module.relation_names[static_cast<std::size_t>(row->relation_index)]))
-      entities.insert(row->object_id);
+    if (!row || row->relation_index < 0) continue;
+    const auto relation = static_cast<std::size_t>(row->relation_index);
+    if (relation >= relations.remedy.size() || !relations.remedy[relation]) continue;
+    spoken.entities.insert(row->subject_id);
+    if (row->object_id == qem::kNoEntity) continue;
+    spoken.entities.insert(row->object_id);
+    if (relations.benefit[relation]) spoken.conditions.insert(row->object_id);
   }
-  return entities;
+  return spoken;
 }
 
 // A name to look the entity up by in every module, and the entity's own name, which its module
@@ -114,9 +118,10 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
   std::vector<HeldName> names;
   for (const ModuleHandle& module : base.modules) {
     if (!module) continue;
-    const std::vector<bool> remedy = remedy_relations(*module);
-    if (std::none_of(remedy.begin(), remedy.end(), [](bool r) { return r; })) continue;
-    std::vector<HeldName> own = names_of(*module, spoken_of(*module, remedy), treated(*module));
+    const RemedyRelations relations = remedy_relations(*module);
+    if (!relations.any()) continue;
+    const SpokenOf spoken = spoken_of(*module, relations);
+    std::vector<HeldName> own = names_of(*module, spoken.entities, spoken.conditions);
     names.insert(names.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
   }
   auto targets = std::make_shared<HeldTargets>();

@@ -36,13 +36,16 @@ bool asks_help_after(std::span<const std::string> tokens) {
 
 // "what should i take", "what can we use", "what to try", "what should i give him": the question
 // asks for something to take, wherever its subject stands ("i have a cold, what should i take").
+// "what should i", "what can she": a question word, an asker and a person before token i.
+bool asked_by_whom_at(std::span<const std::string> tokens, std::size_t i) {
+  return i >= 3 && tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
+         in_word_list(tokens[i - 1], kPersonPronouns);
+}
+
 bool asks_what_to_take(std::span<const std::string> tokens) {
   for (std::size_t i = 2; i < tokens.size(); ++i) {
     if (!is_taking_verb(tokens[i]) && !in_word_list(tokens[i], kUsingVerbs)) continue;
-    if (tokens[i - 2] == kWhatWord && tokens[i - 1] == kToWord) return true;
-    if (i >= 3 && tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
-        in_word_list(tokens[i - 1], kPersonPronouns))
-      return true;
+    if ((tokens[i - 2] == kWhatWord && tokens[i - 1] == kToWord) || asked_by_whom_at(tokens, i)) return true;
   }
   return false;
 }
@@ -51,9 +54,7 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
 // with, whatever the verb.
 bool asks_what_to_act_with(std::span<const std::string> tokens) {
   for (std::size_t i = 3; i < tokens.size(); ++i) {
-    if (tokens[i - 3] == kWhatWord && in_word_list(tokens[i - 2], kAskers) &&
-        in_word_list(tokens[i - 1], kPersonPronouns) && !is_stopword(tokens[i]))
-      return true;
+    if (asked_by_whom_at(tokens, i) && !is_stopword(tokens[i])) return true;
   }
   return false;
 }
