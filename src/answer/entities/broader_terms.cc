@@ -88,12 +88,12 @@ bool reaches_broader_term(const ModuleFile& module, std::uint32_t entity_id, std
 std::optional<std::size_t> find_nearest_broader_term(const ModuleFile& module, std::uint32_t entity_id,
                                                      std::span<const std::string_view> names, std::size_t most_steps) {
   if (names.empty() || entity_id == qem::kNoEntity) return std::nullopt;
-  std::vector<std::string> stems;
-  for (const std::string_view name : names) stems.push_back(stem_word(name));
+  std::vector<std::vector<std::string>> stems;
+  for (const std::string_view name : names) stems.push_back(stems_of(tokenize(name)));
   return walk_broader_terms(module, entity_id, [&](std::uint32_t id) -> std::optional<std::size_t> {
     const std::vector<std::string> name = name_stems(module, id);
     for (std::size_t n = 0; n < stems.size(); ++n) {
-      if (!name.empty() && name.back() == stems[n]) return n;
+      if (!stems[n].empty() && ends_in(name, stems[n])) return n;
     }
     return std::nullopt;
   }, most_steps);

@@ -20,8 +20,8 @@ namespace tolvaran {
 // "edible nut" ends in "nut", "animals" in "animal"). False for no words. Never fails.
 bool reaches_broader_term(const ModuleFile& module, std::uint32_t entity_id, std::span<const std::string> words);
 
-// Of the names given (each one word), the index of the one that the entity or its nearest
-// broader term ends in, the nearer step first and the earlier name within a step; none when
+// Of the names given (of one word or several), the index of the one that the entity or its
+// nearest broader term ends in ("plant organ" does not end in "plant part"), the nearer step first and the earlier name within a step; none when
 // no name is reached within the same bounds. Never fails.
 std::optional<std::size_t> find_nearest_broader_term(const ModuleFile& module, std::uint32_t entity_id,
                                                      std::span<const std::string_view> names,

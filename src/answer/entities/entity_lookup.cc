@@ -143,6 +143,20 @@ std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::
   return nouns;
 }
 
+std::vector<EntityRef> find_other_senses(const KnowledgeBase& base, const std::string& phrase, std::size_t limit) {
+  std::vector<EntityRef> senses;
+  if (phrase.empty()) return senses;
+  const std::string prefix = phrase + " (";
+  for (std::size_t m = 0; m < base.modules.size(); ++m) {
+    if (!base.modules[m]) continue;
+    const ModuleTable* names = base.modules[m]->table(qem::kEntityNameTable);
+    if (names == nullptr) continue;
+    for (const std::uint32_t id : find_rows_by_key_prefix(*base.modules[m], *names, prefix, limit))
+      senses.push_back({static_cast<std::uint32_t>(m), id});
+  }
+  return senses;
+}
+
 std::optional<std::string> find_singular_reading(const KnowledgeBase& base, const std::string& phrase,
                                                  bool plural_subject) {
   if (base.modules.empty()) return std::nullopt;

@@ -47,6 +47,11 @@ std::vector<EntityRef> find_phrase_entities(const KnowledgeBase& base, const std
 // phrase names by itself ("bear (noun)", the animal, beside "bear", the verb); none for most.
 std::vector<EntityRef> find_noun_readings(const KnowledgeBase& base, const std::string& phrase);
 
+// The senses a module files under the phrase and a qualifier ("cinnamon (spice)", "panic
+// (terror)"), at most `limit` per module, in module order; what the phrase names by itself
+// is not among them.
+std::vector<EntityRef> find_other_senses(const KnowledgeBase& base, const std::string& phrase, std::size_t limit);
+
 // The singular form of a phrase that ends in a plural, when the phrase should be read as it:
 // the phrase names no entity and the singular does ("mammals"), or the phrase is only another
 // name of an entity that the singular names by its own name ("tomatoes"), or `plural_subject`

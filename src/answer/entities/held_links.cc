@@ -25,6 +25,8 @@ constexpr std::size_t kMostEntities = 48;
 // Facts of one entity read for its links, and for whether remedy facts speak of it.
 constexpr std::size_t kLinkFactsRead = 256;
 constexpr std::size_t kRemedyFactsRead = 64;
+// Senses of the phrase filed under it and a qualifier, walked from beside its own.
+constexpr std::size_t kOtherSensesWalked = 8;
 
 bool walks_link(std::string_view relation) {
   return is_broader_term_relation(relation) || is_part_of_relation(relation) || is_sameness_relation(relation) ||
@@ -110,6 +112,10 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
       if (base.module_at(ref.module_index) == nullptr || seen(ref.module_index, ref.entity_id)) continue;
       steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
     }
+  }
+  // Its other senses, which no surface names: "stress (tension)" beside "stress" the accent.
+  for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) {
+    if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
   }
   // What a remedy module speaks of is known by its entity in every module, whatever name the
   // module files it under: the dictionary's "wakefulness" sense is the "sleeplessness" a herbal

@@ -96,22 +96,15 @@ std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::ui
 
 // Senses of a word that a module files under the word and a qualifier ("cinnamon (spice)").
 constexpr std::size_t kOtherSensesRead = 8;
-constexpr std::string_view kQualifierOpening = " (";
 
 // A thing eaten by another sense ("cinnamon" the bark, and the spice), where no other sense is a
 // medicine or a condition.
 std::optional<PhraseKind> kind_of_other_senses(const KnowledgeBase& base, const std::string& phrase) {
   bool taken = false;
-  for (const ModuleHandle& module : base.modules) {
-    if (!module) continue;
-    const ModuleTable* names = module->table(qem::kEntityNameTable);
-    if (names == nullptr) continue;
-    for (const std::uint32_t id :
-         find_rows_by_key_prefix(*module, *names, phrase + std::string(kQualifierOpening), kOtherSensesRead)) {
-      const std::optional<PhraseKind> kind = kind_of_entity(*module, id);
-      if (kind == PhraseKind::Medicine || kind == PhraseKind::Condition) return std::nullopt;
-      taken = taken || kind == PhraseKind::Taken;
-    }
+  for (const EntityRef& sense : find_other_senses(base, phrase, kOtherSensesRead)) {
+    const std::optional<PhraseKind> kind = kind_of_entity(*base.module_at(sense.module_index), sense.entity_id);
+    if (kind == PhraseKind::Medicine || kind == PhraseKind::Condition) return std::nullopt;
+    taken = taken || kind == PhraseKind::Taken;
   }
   if (taken) return PhraseKind::Taken;
   return std::nullopt;

@@ -548,6 +548,16 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
       around[p] = false;
       kinds[p] = PhraseKind::Unknown;
     }
+    // A person by one sense and a thing eaten by another, in a complement and nobody's ("in a
+    // smoothie", "with the sage"), is the thing eaten; "with my nan" stays a person.
+    const bool owned = std::any_of(lead.begin(), lead.end(), [](const std::string& token) {
+      return in_word_list(token, word_classes::kPossessiveDeterminers);
+    });
+    if (kinds[p] == PhraseKind::Person && !owned && in_other_complement(frame, phrases[p]) &&
+        may_be_eaten(kinds_of.base(), phrases[p].words)) {
+      around[p] = false;
+      kinds[p] = PhraseKind::Taken;
+    }
     // A number is an age, an amount or a time, never what is asked about: "my 80 year old mother".
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(), [](const std::string& word) {
                   return !word.empty() && std::isdigit(static_cast<unsigned char>(word.front())) != 0;

@@ -15,6 +15,9 @@ inline constexpr auto kAskerPronouns =
 // Someone besides the asker: "can he take", "is it ok for someone on warfarin".
 inline constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
     {"he", "she", "him", "her", "his", "hers", "someone", "somebody", "anyone", "anybody"});
+// Determiners that say whose a thing is: "my nan", "his smoothie".
+inline constexpr auto kPossessiveDeterminers =
+    std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
 // "they" and "them", which name people or things alike.
 inline constexpr auto kTheyPronouns = std::to_array<std::string_view>({"they", "them"});
 

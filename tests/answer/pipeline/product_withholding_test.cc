@@ -55,6 +55,14 @@ writer::ModuleDescription kinds_dictionary() {
       fact("capsule", "IS_A", "container", "A capsule is a kind of container."),
       fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
       fact("mineral", "IS_A", "food", "A mineral is a kind of food."),
+      // A kind named by two words: seeds are eaten as parts of plants.
+      fact("seed", "IS_A", "plant organ", "A seed is a kind of plant organ."),
+      fact("plant organ", "IS_A", "plant part", "A plant organ is a kind of plant part."),
+      // A person by one sense and a thing eaten by another.
+      fact("sage", "IS_A", "person", "A sage is a kind of person."),
+      fact("sage (herb)", "IS_A", "plant", "Sage is a kind of plant."),
+      fact("nan", "IS_A", "person", "A nan is a kind of person."),
+      fact("nan (bread)", "IS_A", "food", "Nan is a kind of food."),
   };
   description.index_facts = true;
   return description;
@@ -96,6 +104,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "nursing mom here, is chamomile ok or will it upset my stomach",  // a tag that ends a clause
       "mixing ginger and turmeric",                 // mixing, asked neither what nor how
       "what can i mix with warfarin",               // mixing beside a medicine
+      "what can i eat with my nan",                 // whose it is says a person, though nan is eaten
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -119,6 +128,8 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "what can i cook with leftover spinach",  // what is taken beside, read whole
       "what goes well with cinnamon",           // eaten by another sense
       "what do you mix honey with so it tastes better",  // mixing foods, asked what
+      "salad ideas with flax seeds",            // eaten by a kind of two words
+      "how do i make tea with the sage from my garden",  // a thing eaten where a person may be
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);

@@ -73,6 +73,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
       fact("shift", "IS_A", "work period", "A shift is a kind of work period."),
+      // A word whose own sense says nothing of the trouble, filed apart from the sense that does.
+      fact("worry", "IS_A", "thought", "A worry is a kind of thought."),
+      fact("worry (concern)", "IS_A", "anxiety", "A worry is a kind of anxiety."),
   };
   description.index_facts = true;
   return description;
@@ -164,6 +167,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"sick to my stomach, what helps", "Ginger", "Sick is similar to nauseated."},
       // A feeling of a doing only frames it.
       {"feel like throwing up, any remedy", "Ginger", "The verb throw up is related in form to the noun nausea."},
+      // Another sense of the word, which no surface names.
+      {"what helps with worry", "Chamomile", "A worry is a kind of anxiety."},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> facts = facts_of(c.question);
