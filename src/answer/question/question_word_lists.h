@@ -49,8 +49,8 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "them",       "their",       "difference", "differences", "different", "between", "versus",   "compare",
     "compared",   "same",        "safe",      "take",      "daily",     "day",        "rich",     "richest",
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally",
-    "taken"}));
-static_assert(kFillerWords.size() == 88 + kJoiningWords.size());
+    "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting"}));
+static_assert(kFillerWords.size() == 95 + kJoiningWords.size());
 
 // Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
 // about another word and are set aside like filler.

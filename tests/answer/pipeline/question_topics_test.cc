@@ -69,6 +69,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("right", "IS_A", "interest", "A right is a kind of interest."),
       fact("idea", "IS_A", "content", "An idea is a kind of content."),
       fact("office", "IS_A", "room", "An office is a kind of room."),
+      fact("restaurant", "IS_A", "building", "A restaurant is a kind of building."),
+      // The noun "get" is a stroke of a game, so an activity, as in the real dictionary.
+      fact("get", "IS_A", "return", "A get is a kind of return."),
+      fact("return", "IS_A", "sport", "A return is a kind of sport."),
+      fact("fix", "IS_A", "difficulty", "A fix is a kind of difficulty."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
       fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
@@ -129,13 +134,15 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "nausea at the office, anything i can take",
       "nausea before every exam, what should i pack",
       "my husband has had nausea ever since his new shifts, what could he take",
+      "nausea after eating out at restaurants, whats a natural fix",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
     for (const std::string& fact : facts) {
       EXPECT_FALSE(fact.starts_with("A kind of meal") || fact.starts_with("Dinner is") || fact.starts_with("A night") ||
-                   fact.starts_with("A wedding") || fact.starts_with("A husband"))
+                   fact.starts_with("A wedding") || fact.starts_with("A husband") ||
+                   fact.starts_with("A restaurant") || fact.starts_with("A get") || fact.starts_with("A fix"))
           << question << ": " << fact;
     }
   }
@@ -188,11 +195,15 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
 // Where the frame asks for what a remedy is for, the phrase is read as a condition, and a
 // circumstance of no known kind right before another ("long car trips") goes with it.
 TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
-  const QuestionProfile profile = profile_question(base_, "i get nausea on long car trips, anything that helps");
-  EXPECT_TRUE(profile.seeks_remedy);
-  const auto subjects = select_subject_phrases(profile.phrases);
-  ASSERT_EQ(subjects.size(), 1u);
-  EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"}));
+  // A building is a place; the verb after a person and a noun of remedy ask, they name nothing.
+  for (const char* question : {"i get nausea on long car trips, anything that helps",
+                               "my husband gets nausea at the restaurant, whats a natural fix"}) {
+    const QuestionProfile profile = profile_question(base_, question);
+    EXPECT_TRUE(profile.seeks_remedy) << question;
+    const auto subjects = select_subject_phrases(profile.phrases);
+    ASSERT_EQ(subjects.size(), 1u) << question;
+    EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"})) << question;
+  }
   // A tag that asks whether a statement holds is no subject, and makes the statement a yes/no
   // question.
   const QuestionProfile tagged = profile_question(base_, "ginger is good for nausea, right?");
