@@ -10,7 +10,7 @@ namespace tolvaran {
 // supplements while on warfarin"), beyond the stopwords: never a subject or a topic.
 inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
     {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
-     "within", "because", "although", "though", "unless", "until"});
+     "within", "because", "although", "though", "unless", "until", "ever"});
 
 // The copulas that open a question about what a thing is or holds: "is a whale a fish", "are
 // bats mammals", "what is in spinach".
@@ -49,8 +49,9 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "them",       "their",       "difference", "differences", "different", "between", "versus",   "compare",
     "compared",   "same",        "safe",      "take",      "daily",     "day",        "rich",     "richest",
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally",
-    "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting"}));
-static_assert(kFillerWords.size() == 95 + kJoiningWords.size());
+    "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
+    "one",        "ones"}));
+static_assert(kFillerWords.size() == 97 + kJoiningWords.size());
 
 // Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
 // about another word and are set aside like filler.

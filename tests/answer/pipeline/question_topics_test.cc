@@ -74,6 +74,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("get", "IS_A", "return", "A get is a kind of return."),
       fact("return", "IS_A", "sport", "A return is a kind of sport."),
       fact("fix", "IS_A", "difficulty", "A fix is a kind of difficulty."),
+      fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
+      fact("one", "IS_A", "digit", "One is a kind of digit."),
+      fact("holiday", "IS_A", "leisure", "A holiday is a kind of leisure."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
       fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
@@ -197,7 +200,9 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
 TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
   // A building is a place; the verb after a person and a noun of remedy ask, they name nothing.
   for (const char* question : {"i get nausea on long car trips, anything that helps",
-                               "my husband gets nausea at the restaurant, whats a natural fix"}) {
+                               "my husband gets nausea at the restaurant, whats a natural fix",
+                               // "ever" only joins; "ones" stands for what is asked.
+                               "nausea ever since my holiday, which ones help"}) {
     const QuestionProfile profile = profile_question(base_, question);
     EXPECT_TRUE(profile.seeks_remedy) << question;
     const auto subjects = select_subject_phrases(profile.phrases);
