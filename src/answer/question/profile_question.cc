@@ -308,7 +308,8 @@ bool is_remedy_kind(PhraseKind kind) {
   return kind == PhraseKind::Condition || kind == PhraseKind::Taken || kind == PhraseKind::Medicine;
 }
 
-constexpr auto kSomethingWords = std::to_array<std::string_view>({"anything", "something"});
+using word_classes::kSomethingPronouns;
+
 bool is_help_noun(std::string_view word) {
   return in_word_list(word, word_classes::kRemedyNouns) || word == function_words::kFor;
 }
@@ -768,7 +769,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     } else if (range.end < tokens.size() && is_help_noun(tokens[range.end]) &&
                !has_word_from(words, kHelpWords) && !is_remedy_kind(find_phrase_kind(base, words))) {
       roles[m] = MatchRole::Manner;
-    } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingWords)) {
+    } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingPronouns)) {
       // "anything herbal", "something natural": what kind of help is asked.
       roles[m] = MatchRole::Manner;
     }

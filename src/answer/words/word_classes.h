@@ -18,6 +18,8 @@ inline constexpr auto kOtherPeoplePronouns = std::to_array<std::string_view>(
 // Determiners that say whose a thing is: "my nan", "his smoothie".
 inline constexpr auto kPossessiveDeterminers =
     std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
+// Pronouns of some thing not named: "anything for it", "something natural".
+inline constexpr auto kSomethingPronouns = std::to_array<std::string_view>({"anything", "something"});
 // "they" and "them", which name people or things alike.
 inline constexpr auto kTheyPronouns = std::to_array<std::string_view>({"they", "them"});
 

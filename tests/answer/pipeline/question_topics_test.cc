@@ -77,6 +77,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
       fact("one", "IS_A", "digit", "One is a kind of digit."),
       fact("holiday", "IS_A", "leisure", "A holiday is a kind of leisure."),
+      fact("suggestion", "IS_A", "idea", "A suggestion is a kind of idea."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
       fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
@@ -202,7 +203,10 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
   for (const char* question : {"i get nausea on long car trips, anything that helps",
                                "my husband gets nausea at the restaurant, whats a natural fix",
                                // "ever" only joins; "ones" stands for what is asked.
-                               "nausea ever since my holiday, which ones help"}) {
+                               "nausea ever since my holiday, which ones help",
+                               // Asking for something for the trouble; nouns of advice ask.
+                               "i feel nausea all morning, anything for that?",
+                               "nausea after every meal, any suggestions?"}) {
     const QuestionProfile profile = profile_question(base_, question);
     EXPECT_TRUE(profile.seeks_remedy) << question;
     const auto subjects = select_subject_phrases(profile.phrases);
