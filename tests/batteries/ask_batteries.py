@@ -7,7 +7,7 @@ score of every battery and every answer that changed against the answers recorde
 answers/, and with --record writes the new answers there.
 
 Usage: ask_batteries.py [--program PATH] [--record] [--only NAME] [--show-misses] [BATTERY_DIR...]
-BATTERY_DIR defaults to this folder; a held-out folder has the same files.
+BATTERY_DIR defaults to this folder and its held_out_* folders; a held-out folder has the same files.
 """
 import argparse
 import json
@@ -141,8 +141,12 @@ def main():
     parser.add_argument("--record", action="store_true", help="write the answers to answers/ in the battery folder")
     parser.add_argument("--only", help="ask only the battery of this name")
     parser.add_argument("--show-misses", action="store_true", help="print every wrong answer")
-    parser.add_argument("folders", nargs="*", default=[HERE])
+    parser.add_argument("folders", nargs="*")
     args = parser.parse_args()
+    # By default this folder and the held-out sets kept beside it.
+    if not args.folders:
+        args.folders = [HERE] + sorted(
+            os.path.join(HERE, name) for name in os.listdir(HERE) if name.startswith("held_out_"))
 
     process, port = start_server(args.program or default_program())
     try:
