@@ -880,8 +880,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
       phrase.noun = phrase.noun || profile.copular || profile.seeks_remedy || follows_article(tokens, phrase.position);
   }
   for (QuestionPhrase& phrase : profile.phrases) {
-    if (phrase.is_subject && phrase.entities.empty())
-      phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+    if (!phrase.is_subject) continue;
+    if (phrase.entities.empty()) phrase.entities = find_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
+    if (phrase.noun) phrase.noun_readings = find_noun_readings(base, join_tokens(phrase.words));
   }
   read_subject_kinds(kinds_of, frame, tokens, profile);
   read_searched_words(base, profile.phrases);

@@ -39,6 +39,10 @@ struct QuestionPhrase {
   // Of a subject, the entities that its words name (read_phrase_entities), resolved once when the
   // profile is made: every later stage reads them here.
   std::vector<EntityRef> entities = {};
+  // Of a subject read as a noun, the entities its noun reading names apart from what the words
+  // name by themselves (find_noun_readings: "bear (noun)" beside "bear" the verb), resolved once
+  // with its entities.
+  std::vector<EntityRef> noun_readings = {};
   // Of a subject asked by its entity's name in place of the question's wording ("capital of
   // canada" asked as "ottawa"): its entities are the sense asked, and the name's other senses
   // (the Ottawa people) are not.

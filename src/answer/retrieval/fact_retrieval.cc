@@ -192,7 +192,7 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
   }
   for (const QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject || !phrase.noun) continue;
-    for (const EntityRef& ref : find_noun_readings(kb, join_tokens(phrase.words))) {
+    for (const EntityRef& ref : phrase.noun_readings) {
       const ModuleFile* module = kb.module_at(ref.module_index);
       if (module == nullptr) continue;
       for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {

@@ -108,7 +108,7 @@ AskedSenses judge_phrase_senses(const KnowledgeBase& kb, const QuestionProfile& 
   }
   if (!phrase.noun) return {};
   ModuleRowSet nouns;
-  for (const EntityRef& ref : find_noun_readings(kb, word)) nouns.insert({ref.module_index, ref.entity_id});
+  for (const EntityRef& ref : phrase.noun_readings) nouns.insert({ref.module_index, ref.entity_id});
   return AskedSenses::read_as_noun(kb, word, nouns, facts);
 }
 
