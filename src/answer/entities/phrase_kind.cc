@@ -166,6 +166,16 @@ PhraseKind find_entity_kind(const ModuleFile& module, std::uint32_t entity_id) {
   return kind_of_entity(module, entity_id).value_or(PhraseKind::Unknown);
 }
 
+bool names_unit_of_time(const KnowledgeBase& base, std::span<const std::string> words) {
+  constexpr std::array<std::string_view, 1> kTimeUnit = {"time unit"};
+  if (words.empty()) return false;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module != nullptr && find_nearest_broader_term(*module, ref.entity_id, kTimeUnit)) return true;
+  }
+  return false;
+}
+
 bool names_medicines_in_general(const KnowledgeBase& base, std::span<const std::string> words) {
   constexpr std::array<std::string_view, 1> kDrug = {"drug"};
   if (words.empty()) return false;

@@ -45,6 +45,10 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
 // temperature).
 PhraseKind find_entity_kind(const ModuleFile& module, std::uint32_t entity_id);
 
+// Whether the phrase names a unit of time ("month", "week"): a dictionary files it under "time
+// unit", a length of time rather than the time something happens at (PhraseKind::Time).
+bool names_unit_of_time(const KnowledgeBase& base, std::span<const std::string> words);
+
 // Whether the phrase names medicines in general ("any medicine", "medications", "drugs"): a
 // dictionary files it as "drug" itself or right below it, where particular medicines stand
 // further down ("warfarin", "aspirin").

@@ -694,23 +694,35 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
   profile.phrases.insert(profile.phrases.end(), own_words.begin(), own_words.end());
 }
 
-}  // namespace
+// Whether the words name a person or people, a plural that changes the word ("women") by its
+// singular.
+bool names_person_kind(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> words) {
+  if (kinds_of.of(words) == PhraseKind::Person) return true;
+  const std::optional<std::string_view> singular = words.size() == 1 ? irregular_singular(words.front()) : std::nullopt;
+  if (!singular) return false;
+  const std::string word(*singular);
+  return kinds_of.of(std::span(&word, 1)) == PhraseKind::Person;
+}
 
-QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string> tokens,
+// The frame asks after people, conditions and units of time, the people are checked again here
+// and the matches' roles ask after people too: each phrase's kind is looked up once.
+QuestionFrame read_frame(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                          std::span<const EntityMatch> matches) {
   std::vector<TokenRange> names;
   names.reserve(matches.size());
   for (const EntityMatch& match : matches) names.push_back(match_range(match));
-  // The frame asks after people and conditions, and the people are checked again below: each
-  // phrase's kind is looked up once.
-  PhraseKindsOfQuestion kinds_of(base);
   const auto names_kind = [&kinds_of, tokens](PhraseKind kind) {
     return [&kinds_of, tokens, kind](TokenRange range) {
       return kinds_of.of(tokens.subspan(range.begin, range.end - range.begin)) == kind;
     };
   };
-  QuestionFrame frame =
-      read_question_frame(tokens, names, names_kind(PhraseKind::Person), names_kind(PhraseKind::Condition));
+  // "my 6 year old", "my 2 month old": a time or a unit of time before "old".
+  const auto names_time = [&kinds_of, tokens](TokenRange range) {
+    const auto words = tokens.subspan(range.begin, range.end - range.begin);
+    return kinds_of.of(words) == PhraseKind::Time || names_unit_of_time(kinds_of.base(), words);
+  };
+  QuestionFrame frame = read_question_frame(tokens, names, names_kind(PhraseKind::Person),
+                                            names_kind(PhraseKind::Condition), names_time);
   std::erase_if(frame.people, [&](const TokenRange& person) {
     std::size_t begin = person.begin;
     while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
@@ -726,15 +738,10 @@ QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string>
   return frame;
 }
 
-std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
-                                        std::span<const EntityMatch> matches,
-                                        const std::optional<RelationPhrase>& relation) {
-  return classify_matches(base, tokens, matches, relation, read_frame(base, tokens, matches));
-}
-
-std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+std::vector<MatchRole> classify_matches(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                                         std::span<const EntityMatch> matches,
                                         const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
+  const KnowledgeBase& base = kinds_of.base();
   std::vector<MatchRole> roles(matches.size(), MatchRole::Subject);
   std::vector<TokenRange> matched(matches.size());
   std::vector<TokenRange> ranges(matches.size());
@@ -749,7 +756,10 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
       ranges[m] = trim_subject_range(tokens, match_range(matches[m]), relation);
     }
   }
-  const std::vector<bool> verbs = find_question_verbs(tokens, matched, ranges, relation, frame);
+  const auto names_person = [&kinds_of, tokens](TokenRange range) {
+    return names_person_kind(kinds_of, tokens.subspan(range.begin, range.end - range.begin));
+  };
+  const std::vector<bool> verbs = find_question_verbs(tokens, matched, ranges, relation, frame, names_person);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;
@@ -767,7 +777,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     if (follows_subject(tokens, matches, roles, m) && read_phrase_entities(base, join_tokens(words)).reworded) {
       roles[m] = MatchRole::Verb;
     } else if (range.end < tokens.size() && is_help_noun(tokens[range.end]) &&
-               !has_word_from(words, kHelpWords) && !is_remedy_kind(find_phrase_kind(base, words))) {
+               !has_word_from(words, kHelpWords) && !is_remedy_kind(kinds_of.of(words))) {
       roles[m] = MatchRole::Manner;
     } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingPronouns)) {
       // "anything herbal", "something natural": what kind of help is asked.
@@ -775,6 +785,28 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
     }
   }
   return roles;
+}
+
+}  // namespace
+
+QuestionFrame read_frame(const KnowledgeBase& base, std::span<const std::string> tokens,
+                         std::span<const EntityMatch> matches) {
+  PhraseKindsOfQuestion kinds_of(base);
+  return read_frame(kinds_of, tokens, matches);
+}
+
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation) {
+  PhraseKindsOfQuestion kinds_of(base);
+  return classify_matches(kinds_of, tokens, matches, relation, read_frame(kinds_of, tokens, matches));
+}
+
+std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                        std::span<const EntityMatch> matches,
+                                        const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
+  PhraseKindsOfQuestion kinds_of(base);
+  return classify_matches(kinds_of, tokens, matches, relation, frame);
 }
 
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
@@ -791,11 +823,13 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     profile.copular = relation->start == 0 && in_word_list(tokens.front(), kCopulas);
   }
 
-  const QuestionFrame frame = read_frame(base, tokens, matches);
+  // One lookup of each phrase's kind serves the frame, the matches' roles and the reading below.
+  PhraseKindsOfQuestion kinds_of(base);
+  const QuestionFrame frame = read_frame(kinds_of, tokens, matches);
   std::vector<bool> covered = frame.person_tokens;
   for (std::size_t i = 0; i < covered.size(); ++i) covered[i] = covered[i] || frame.is_framing_verb_token(i);
   std::vector<bool> verb_tokens(tokens.size(), false);
-  const std::vector<MatchRole> roles = classify_matches(base, tokens, matches, relation, frame);
+  const std::vector<MatchRole> roles = classify_matches(kinds_of, tokens, matches, relation, frame);
   std::vector<EntityMatch> subject_matches;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const TokenRange range = match_range(matches[m]);
@@ -814,7 +848,6 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_what_asker_cannot_do(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
-  PhraseKindsOfQuestion kinds_of(base);
   const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.phrases);
   const RiskShape shape = read_risk_shape(tokens, frame, shaped);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases) || shape.asks_risk;

@@ -61,9 +61,9 @@ using word_classes::kTheyPronouns;
 // Both a possessive and a pronoun.
 constexpr std::string_view kHer = "her";
 using word_classes::kAskerPronouns;
-// "my 6 year old", "his 2 month old".
-constexpr auto kAgeUnits =
-    std::to_array<std::string_view>({"year", "years", "yr", "yrs", "month", "months", "week", "weeks"});
+// "my 6 year old", "his 2 month old": an age names someone by a unit of time, which the modules
+// name; an abbreviated unit is a spelling that a dictionary does not file.
+constexpr auto kAgeUnitAbbreviations = std::to_array<std::string_view>({"yrs"});
 constexpr std::string_view kOld = "old";
 using function_words::kTo;
 using function_words::kFor;
@@ -124,6 +124,23 @@ bool ends_phrase(std::span<const std::string> tokens, std::size_t i) {
          at(tokens, i, kMixingVerbs);
 }
 
+// The phrases known before the frame is read: the names the modules hold and the ages.
+struct KnownPhrases {
+  std::span<const TokenRange> names;
+  std::vector<TokenRange> ages;
+};
+
+// "my 6 year old": a word and "old" after a unit of time.
+std::vector<TokenRange> read_ages(std::span<const std::string> tokens, const NamesKind& names_time) {
+  std::vector<TokenRange> ages;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    if (tokens[i + 2] != kOld) continue;
+    if (at(tokens, i + 1, kAgeUnitAbbreviations) || (names_time && names_time({i + 1, i + 2})))
+      ages.push_back({i, i + 3});
+  }
+  return ages;
+}
+
 // The name that starts at token i, if one does.
 std::optional<TokenRange> name_at(std::span<const TokenRange> names, std::size_t i) {
   std::optional<TokenRange> longest;
@@ -135,9 +152,9 @@ std::optional<TokenRange> name_at(std::span<const TokenRange> names, std::size_t
 
 // The noun phrase that starts at token i: a name the modules hold, an age ("6 year old"), else
 // the words up to the next function word, at most kLongestComplement.
-TokenRange phrase_at(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i) {
-  if (const auto name = name_at(names, i)) return *name;
-  if (i + 2 < tokens.size() && at(tokens, i + 1, kAgeUnits) && tokens[i + 2] == kOld) return {i, i + 3};
+TokenRange phrase_at(std::span<const std::string> tokens, const KnownPhrases& known, std::size_t i) {
+  if (const auto name = name_at(known.names, i)) return *name;
+  if (const auto age = name_at(known.ages, i)) return *age;
   std::size_t end = i;
   while (end < tokens.size() && end - i < kLongestComplement && !ends_phrase(tokens, end)) ++end;
   return {i, end};
@@ -172,8 +189,8 @@ bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
 // something ("my mum takes", "give my 6 year old", "can my husband take") or that the modules
 // file as a person, and a bare phrase in the taker's place ("can kids have", "safe for seniors to
 // take", "grandma is on").
-void read_people(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                 const NamesKind& names_person, QuestionFrame& frame) {
+void read_people(std::span<const std::string> tokens, const KnownPhrases& names, const NamesKind& names_person,
+                 QuestionFrame& frame) {
   // After a verb of giving, "her" is whom something is given to ("give her echinacea") unless a
   // person follows ("give her son zinc").
   const auto possessive_at = [&](std::size_t i) {
@@ -216,7 +233,7 @@ void read_people(std::span<const std::string> tokens, std::span<const TokenRange
 }
 
 // What a verb of taking acts on: "i take [an aspirin]", "can i add [turmeric]".
-void read_taken_objects(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+void read_taken_objects(std::span<const std::string> tokens, const KnownPhrases& names, QuestionFrame& frame) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!is_taking_verb(tokens[i])) continue;
     std::size_t start = i + 1;
@@ -229,7 +246,7 @@ void read_taken_objects(std::span<const std::string> tokens, std::span<const Tok
   }
 }
 
-void read_complements(std::span<const std::string> tokens, std::span<const TokenRange> names, QuestionFrame& frame) {
+void read_complements(std::span<const std::string> tokens, const KnownPhrases& names, QuestionFrame& frame) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!at(tokens, i, kPrepositions) && tokens[i] != kAnd) continue;
     std::size_t start = i + 1;
@@ -266,7 +283,7 @@ void read_complements(std::span<const std::string> tokens, std::span<const Token
 
 // Whether what a word of stopping at token i stops, past its determiners, is a condition: "a
 // cough" in "how to stop a cough", not "my garlic supplements".
-bool stops_condition(std::span<const std::string> tokens, std::span<const TokenRange> names, std::size_t i,
+bool stops_condition(std::span<const std::string> tokens, const KnownPhrases& names, std::size_t i,
                      const NamesKind& names_condition) {
   std::size_t start = i + 1;
   while (at(tokens, start, kDeterminers)) ++start;
@@ -275,7 +292,7 @@ bool stops_condition(std::span<const std::string> tokens, std::span<const TokenR
   return stopped.begin < stopped.end && names_condition(stopped);
 }
 
-bool refuses(std::span<const std::string> tokens, std::span<const TokenRange> names, const NamesKind& names_condition) {
+bool refuses(std::span<const std::string> tokens, const KnownPhrases& names, const NamesKind& names_condition) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     // "stop taking x", "stop my garlic supplements"; not "stop a cough".
     if (at(tokens, i, kStoppingWords)) {
@@ -421,14 +438,16 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
 }
 
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesKind& names_person, const NamesKind& names_condition) {
+                                  const NamesKind& names_person, const NamesKind& names_condition,
+                                  const NamesKind& names_time) {
+  const KnownPhrases known{.names = names, .ages = read_ages(tokens, names_time)};
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
   frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);
   for (std::size_t i = 0; i < tokens.size() && !frame.taking_verb; ++i) {
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }
-  read_people(tokens, names, names_person, frame);
+  read_people(tokens, known, names_person, frame);
   frame.framing_verb_tokens.assign(tokens.size(), false);
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (at(tokens, i, kAspectVerbs) && tokens[i + 1].ends_with(kGerundEnding)) frame.framing_verb_tokens[i] = true;
@@ -444,11 +463,11 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.confirm_tag = ends_with_confirm_tag(tokens);
   frame.yes_no = frame.yes_no || frame.confirm_tag;
   frame.offers_alternatives = frame.yes_no && offers_alternatives(tokens, names);
-  read_complements(tokens, names, frame);
-  read_taken_objects(tokens, names, frame);
+  read_complements(tokens, known, frame);
+  read_taken_objects(tokens, known, frame);
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);
-  frame.refuses_taking = refuses(tokens, names, names_condition);
+  frame.refuses_taking = refuses(tokens, known, names_condition);
   frame.asks_upper_amount = asks_upper(tokens, names);
   frame.asks_limit = asks_limit(tokens, names);
   frame.cannot_do = read_cannot_do(tokens);

@@ -92,9 +92,11 @@ using NamesKind = std::function<bool(TokenRange)>;
 // when given, says whether a possessive phrase in no taker's place names someone ("my son keeps
 // throwing up", "safe for my daughter"), which "my stomach" does not. `names_condition`, when
 // given, says whether what a word of stopping stops is a condition ("how to stop a cough"),
-// which is no taking stopped ("stop my garlic supplements").
+// which is no taking stopped ("stop my garlic supplements"). `names_time`, when given, says
+// whether a word before "old" is a unit of time: "my 6 year old" names someone by age.
 QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span<const TokenRange> names,
-                                  const NamesKind& names_person = {}, const NamesKind& names_condition = {});
+                                  const NamesKind& names_person = {}, const NamesKind& names_condition = {},
+                                  const NamesKind& names_time = {});
 
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);

@@ -65,10 +65,10 @@ constexpr std::string_view kPossible = "possible";
 constexpr auto kPossibleLeads = std::to_array<std::string_view>({"it", "is"});
 constexpr auto kPossibleLinks = std::to_array<std::string_view>({"to", "for"});
 
-// Words before a verb about taking ("is it ok to drink x", "can pregnant women drink x", "can x be
-// taken with y") that make it how the question asks, not what it asks about.
-constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she",
-                                                          "people", "women", "men", "children", "kids", "adults"});
+// Function words before a verb about taking ("is it ok to drink x", "can you take x", "can x be
+// taken with y") that make it how the question asks, not what it asks about; so does a person
+// the modules name ("can pregnant women drink x").
+constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she"});
 
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -81,12 +81,13 @@ bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
          in_word_list(tokens[i - 1], kPronouns);
 }
 
-bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range, const QuestionFrame& frame) {
+bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range, const QuestionFrame& frame,
+                       const NamesKind& names_person) {
   if (range.end != range.begin + 1 || range.begin == 0 || range.begin >= tokens.size()) return false;
-  const std::string& before = tokens[range.begin - 1];
-  return is_verb_about_taking(tokens[range.begin]) &&
-         (in_word_list(before, kTakers) || in_word_list(before, kAskingAuxiliaries) ||
-          frame.is_person_token(range.begin - 1));
+  const std::size_t before = range.begin - 1;
+  if (!is_verb_about_taking(tokens[range.begin])) return false;
+  return in_word_list(tokens[before], kTakers) || in_word_list(tokens[before], kAskingAuxiliaries) ||
+         frame.is_person_token(before) || (names_person && names_person({before, range.begin}));
 }
 
 bool some_range(std::span<const TokenRange> ranges, std::size_t skip, auto test) {
@@ -227,12 +228,13 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
 
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
                                       std::span<const TokenRange> ranges,
-                                      const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
+                                      const std::optional<RelationPhrase>& relation, const QuestionFrame& frame,
+                                      const NamesKind& names_person) {
   std::vector<bool> verbs(ranges.size(), false);
   // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
   std::vector<TokenRange> subject_ranges(ranges.begin(), ranges.end());
   for (std::size_t r = 0; r < ranges.size(); ++r) {
-    if (is_verb_of_taking(tokens, ranges[r], frame)) {
+    if (is_verb_of_taking(tokens, ranges[r], frame, names_person)) {
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }

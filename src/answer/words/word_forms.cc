@@ -33,7 +33,30 @@ bool ends_in_one_vowel_and_consonant(std::string_view word) {
   return is_vowel(word[n - 2]) && (n == 2 || !is_vowel(word[n - 3]));
 }
 
+// English nouns whose plural changes the word itself.
+struct IrregularPlural {
+  std::string_view plural;
+  std::string_view singular;
+};
+constexpr auto kIrregularPlurals = std::to_array<IrregularPlural>({
+    {"men", "man"},
+    {"women", "woman"},
+    {"children", "child"},
+    {"people", "person"},
+    {"feet", "foot"},
+    {"teeth", "tooth"},
+    {"geese", "goose"},
+    {"mice", "mouse"},
+});
+
 }  // namespace
+
+std::optional<std::string_view> irregular_singular(std::string_view word) {
+  for (const IrregularPlural& irregular : kIrregularPlurals) {
+    if (word == irregular.plural) return irregular.singular;
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> add_verb_forms(std::string_view phrase) {
   const std::size_t space = phrase.find(' ');

@@ -1,6 +1,7 @@
 #pragma once
 // Candidate base forms of question words: singulars of plurals, and the plain verb of an
 // inflected one.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ namespace tolvaran {
 // when the last word is shorter than 4 bytes, holds a non-ASCII byte or ends in "ss", "us" or
 // "is". "berries" gives berry, berrie; "green apples" gives green apple.
 std::vector<std::string> add_word_forms(std::string_view phrase);
+
+// The singular of a noun whose plural is not made by an ending ("women" gives woman, "people"
+// person), which add_word_forms cannot reach; none for any other word.
+std::optional<std::string_view> irregular_singular(std::string_view word);
 
 // Forms of a phrase of two or more words whose first word may be an inflected verb, with that
 // word made plain, in the order to try them: "throwing up" gives throw up, throwe up;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,18 @@ TEST(WordForms, SingularCandidatesOfTheLastWord) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(add_word_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+}
+
+// Plurals that change the word itself have their singular; any other word has none.
+TEST(WordForms, IrregularPluralsHaveTheirSingular) {
+  const struct {
+    std::string_view word;
+    std::optional<std::string_view> singular;
+  } cases[] = {
+      {"women", "woman"}, {"people", "person"}, {"children", "child"},
+      {"woman", std::nullopt}, {"kids", std::nullopt}, {"Women", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(irregular_singular(c.word), c.singular) << '"' << c.word << '"';
 }
 
 TEST(WordForms, PlainVerbCandidatesOfTheFirstWord) {

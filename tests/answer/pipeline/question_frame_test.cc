@@ -50,6 +50,11 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("senior", "undergraduate"),
       kind_of("undergraduate", "person"),
       fact("husband", "OPPOSITE_OF", "wife", "Husband is the opposite of wife."),
+      kind_of("woman", "adult"),
+      kind_of("adult", "person"),
+      // The units an age is told in: a period, and a unit of time that is no time of day.
+      kind_of("year", "time period"),
+      kind_of("month", "time unit"),
       kind_of("husband", "spouse"),
       kind_of("spouse", "person"),
       kind_of("cramp", "clamp"),
@@ -185,6 +190,8 @@ TEST_F(QuestionFrameTest, PeopleAndRisksAreReadFromTheFrame) {
       {"can kids have zinc lozenges", {"kids"}, true},
       {"Can toddlers drink chamomile tea?", {"toddlers"}, true},
       {"is it ok to give my 6 year old magnesium for cramps", {"my 6 year old"}, true},
+      {"is it ok to give my 2 month old chamomile tea", {"my 2 month old"}, true},
+      {"can my 6 yrs old take zinc", {"my 6 yrs old"}, true},
       {"My kid has a cold. Can he take zinc?", {"he", "my kid"}, true},
       {"grandma is on warfarin, is chamomile tea ok for her", {"her", "grandma"}, true},
       {"Can I take blood thinners with turmeric?", {}, true},
@@ -342,6 +349,20 @@ TEST_F(QuestionFrameTest, FoodsThatHoldSomethingLeadBeforeOtherHolders) {
     EXPECT_EQ(reply->supporting_facts.front().statement, "Spinach contains iron.") << question;
   }
   EXPECT_FALSE(profile_question(base_, "sources of iron").asks_taken_holders);
+}
+
+// A verb of taking after people that the modules name is how the question asks, not what it
+// asks about, a plural that changes the word ("women") too; after anything else it may be asked.
+TEST_F(QuestionFrameTest, AVerbOfTakingAfterPeopleIsNoSubject) {
+  const struct {
+    const char* question;
+    std::vector<std::string> subjects;
+  } cases[] = {
+      {"toddlers drink chamomile tea", {"toddler", "chamomile", "tea"}},
+      {"women drink chamomile tea", {"chamomile", "tea"}},
+      {"ginger drink with honey", {"ginger", "drink"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(subjects(profile_question(base_, c.question)), c.subjects) << c.question;
 }
 
 // A phrase that the modules hold in another wording is asked by the name of what it names, its
