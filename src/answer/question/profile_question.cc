@@ -373,6 +373,14 @@ std::optional<std::vector<QuestionPhrase>> the_condition_asked(PhraseKindsOfQues
   return narrowed;
 }
 
+// Whether the one condition stands in a complement of state: "ashwagandha while pregnant" names
+// the state something is taken in, no trouble to help.
+bool names_state_only(const QuestionFrame& frame, std::span<const QuestionPhrase> condition_phrases) {
+  return std::any_of(condition_phrases.begin(), condition_phrases.end(), [&frame](const QuestionPhrase& phrase) {
+    return phrase.is_subject && in_state_complement(frame, phrase);
+  });
+}
+
 // "how do i get rid of a headache", "how to stop a cough": asked how to act on the one condition
 // it names (the_condition_asked), the question asks what helps it, whatever its verb, and whatever
 // other words say how ("get rid of a cold fast", "avoid catching a cold").
@@ -869,7 +877,9 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.seeks_remedy = seeks_remedy(tokens, asked) ||
                          (condition_asked && seeks_remedy(tokens, *condition_asked, true)) ||
                          (may_be_condition && seeks_remedy(tokens, asked, true)) ||
-                         asks_how_to_treat(tokens, condition_asked);
+                         asks_how_to_treat(tokens, condition_asked) ||
+                         (condition_asked && tells_trouble(tokens, frame.yes_no, *condition_asked) &&
+                          !names_state_only(frame, *condition_asked));
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

@@ -86,8 +86,7 @@ constexpr auto kConfirmTags = std::to_array<std::string_view>({"right", "correct
 constexpr std::size_t kShortestConfirmed = 4;
 constexpr auto kConjunctions = std::to_array<std::string_view>(
     {"and", "or", "but", "so", "because", "then", "than", "though", "although", "unless", "until", "nor"});
-constexpr auto kQuestionWords =
-    std::to_array<std::string_view>({"what", "which", "who", "whom", "whose", "how", "why", "where"});
+using word_classes::kQuestionWords;
 constexpr auto kOtherPhraseEnds = std::to_array<std::string_view>({"to", "not", "it", "there", "too"});
 // Words of help before "for" or "with": "good for", "help with", "fine for".
 constexpr auto kHelpLeads = std::to_array<std::string_view>(

@@ -96,4 +96,17 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   return !has_word_from(after, kAspectWords) && asks_help_after(after);
 }
 
+bool tells_trouble(std::span<const std::string> tokens, bool asks, std::span<const QuestionPhrase> condition_phrases) {
+  if (asks || has_word_from(tokens, word_classes::kQuestionWords) || has_word_from(tokens, kAspectWords)) return false;
+  const auto condition = std::find_if(condition_phrases.begin(), condition_phrases.end(),
+                                      [](const QuestionPhrase& phrase) { return phrase.is_subject; });
+  if (condition == condition_phrases.end()) return false;
+  const std::size_t begin = std::min<std::size_t>(condition->position, tokens.size());
+  const std::size_t end = std::min<std::size_t>(begin + condition->words.size(), tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if ((i < begin || i >= end) && !is_stopword(tokens[i])) return true;
+  }
+  return false;
+}
+
 }  // namespace tolvaran

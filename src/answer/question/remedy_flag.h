@@ -14,4 +14,11 @@ namespace tolvaran {
 bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionPhrase> phrases,
                   bool help_after = false);
 
+// Whether the words tell of a trouble rather than ask about it: no question is put (`asks` is
+// false: no yes/no opening or tag) and no word asks one or names an aspect, and beside the one
+// condition that `condition_phrases` holds as a subject stand other words that tell of it ("my
+// husband gets insomnia after his late tennis matches", "nausea at mile 20 of every marathon").
+// What helps is what the teller wants. A condition named alone ("nausea") tells nothing.
+bool tells_trouble(std::span<const std::string> tokens, bool asks, std::span<const QuestionPhrase> condition_phrases);
+
 }  // namespace tolvaran

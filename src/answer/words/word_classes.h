@@ -23,6 +23,10 @@ inline constexpr auto kSomethingPronouns = std::to_array<std::string_view>({"any
 // "they" and "them", which name people or things alike.
 inline constexpr auto kTheyPronouns = std::to_array<std::string_view>({"they", "them"});
 
+// Words that ask an open question: "what helps", "how do i", "which one".
+inline constexpr auto kQuestionWords =
+    std::to_array<std::string_view>({"what", "which", "who", "whom", "whose", "how", "why", "where"});
+
 // Auxiliaries that open a question: "can i take", "would ginger help".
 inline constexpr auto kAskingAuxiliaries =
     std::to_array<std::string_view>({"do", "does", "did", "can", "could", "should", "would", "will"});

@@ -78,6 +78,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("one", "IS_A", "digit", "One is a kind of digit."),
       fact("holiday", "IS_A", "leisure", "A holiday is a kind of leisure."),
       fact("suggestion", "IS_A", "idea", "A suggestion is a kind of idea."),
+      fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
+      fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
+      fact("match", "IS_A", "game", "A match is a kind of game."),
+      fact("marathon", "IS_A", "footrace", "A marathon is a kind of footrace."),
+      fact("mile", "IS_A", "linear unit", "A mile is a kind of linear unit."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
       fact("pack", "IS_A", "parcel", "A pack is a kind of parcel."),
       fact("ever", "IS_A", "intensifier", "Ever is classed as an intensifier."),
@@ -139,6 +144,9 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "nausea before every exam, what should i pack",
       "my husband has had nausea ever since his new shifts, what could he take",
       "nausea after eating out at restaurants, whats a natural fix",
+      // A trouble told, not asked about.
+      "my husband gets nausea after his late tennis matches",
+      "nausea at mile 20 of every marathon i run",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -213,6 +221,9 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     ASSERT_EQ(subjects.size(), 1u) << question;
     EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"})) << question;
   }
+  // A condition named alone, or as the state something is taken in, tells no trouble.
+  for (const char* question : {"nausea", "ashwagandha while pregnant"})
+    EXPECT_FALSE(profile_question(base_, question).seeks_remedy) << question;
   // A tag that asks whether a statement holds is no subject, and makes the statement a yes/no
   // question.
   const QuestionProfile tagged = profile_question(base_, "ginger is good for nausea, right?");
