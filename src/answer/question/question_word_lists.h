@@ -51,8 +51,8 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally",
     "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
-    "advice",     "tip",         "tips"}));
-static_assert(kFillerWords.size() == 106 + kJoiningWords.size());
+    "advice",     "tip",         "tips",      "herbal"}));
+static_assert(kFillerWords.size() == 107 + kJoiningWords.size());
 
 // Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
 // about another word and are set aside like filler.

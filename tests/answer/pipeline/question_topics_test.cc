@@ -81,6 +81,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
       fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
       fact("match", "IS_A", "game", "A match is a kind of game."),
+      fact("herbal", "IS_A", "plant", "An herbal is a kind of plant."),
       fact("marathon", "IS_A", "footrace", "A marathon is a kind of footrace."),
       fact("mile", "IS_A", "linear unit", "A mile is a kind of linear unit."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
@@ -214,7 +215,9 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
                                "nausea ever since my holiday, which ones help",
                                // Asking for something for the trouble; nouns of advice ask.
                                "i feel nausea all morning, anything for that?",
-                               "nausea after every meal, any suggestions?"}) {
+                               "nausea after every meal, any suggestions?",
+                               // A kind of help asked, though a dictionary files the word as a plant.
+                               "herbal remedies for nausea"}) {
     const QuestionProfile profile = profile_question(base_, question);
     EXPECT_TRUE(profile.seeks_remedy) << question;
     const auto subjects = select_subject_phrases(profile.phrases);
