@@ -33,6 +33,7 @@ constexpr auto kKindTerms = std::to_array<KindTerm>({
     {"procedure", PhraseKind::Condition},
     {"meal", PhraseKind::Meal},
     {"period", PhraseKind::Time},
+    {"time", PhraseKind::Time},
     {"day", PhraseKind::Time},
     {"hours", PhraseKind::Time},
     {"season", PhraseKind::Time},

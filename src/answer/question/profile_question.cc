@@ -575,7 +575,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(),
                                          [](const std::string& word) { return is_determiner(word); });
     // "lots of magnesium": a quantity is no more asked about than a number.
-    around[p] = around[p] || (phrases[p].words.size() == 1 && is_quantity_of(tokens, phrases[p].position));
+    around[p] = around[p] || (phrases[p].words.size() == 1 && (is_quantity_of(tokens, phrases[p].position) ||
+                                                               is_degree_before(tokens, phrases[p].position)));
     // "my doctor says": what someone else does right after them is how the question is told ("why
     // do onions make you cry" asks about crying).
     const std::uint64_t at = phrases[p].position;

@@ -402,6 +402,10 @@ bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
   return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && tokens[at + 1] == function_words::kOf;
 }
 
+bool is_degree_before(std::span<const std::string> tokens, std::size_t at) {
+  return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && !is_stopword(tokens[at + 1]);
+}
+
 bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }
 
 bool is_aspect_verb(std::string_view token) { return in_word_list(token, kAspectVerbs); }

@@ -82,6 +82,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("pregnant", "RELATED_IN_FORM", "pregnancy", "The adjective pregnant is related in form to the noun pregnancy."),
       fact("match", "IS_A", "game", "A match is a kind of game."),
       fact("herbal", "IS_A", "plant", "An herbal is a kind of plant."),
+      fact("today", "IS_A", "present", "Today is a kind of present."),
+      fact("present", "IS_A", "time", "The present is a kind of time."),
+      fact("bit", "IS_A", "part", "A bit is a kind of part."),
       fact("marathon", "IS_A", "footrace", "A marathon is a kind of footrace."),
       fact("mile", "IS_A", "linear unit", "A mile is a kind of linear unit."),
       fact("exam", "IS_A", "test", "An exam is a kind of test."),
@@ -217,7 +220,10 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
                                "i feel nausea all morning, anything for that?",
                                "nausea after every meal, any suggestions?",
                                // A kind of help asked, though a dictionary files the word as a plant.
-                               "herbal remedies for nausea"}) {
+                               "herbal remedies for nausea",
+                               // A time by its kind; a quantity before a word says how much.
+                               "nausea today, any ideas?",
+                               "a bit sick with nausea, any ideas?"}) {
     const QuestionProfile profile = profile_question(base_, question);
     EXPECT_TRUE(profile.seeks_remedy) << question;
     const auto subjects = select_subject_phrases(profile.phrases);
