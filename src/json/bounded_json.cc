@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "src/json/json_building.h"
 #include "src/json/json_document.h"
 
 namespace tolvaran {
@@ -72,7 +73,7 @@ class BoundedBuilder {
     }
     frame.slot = members.size();
     if (frame.index) frame.index->emplace(name, frame.slot);
-    if (members.size() == members.capacity()) grow(members);
+    make_room_for_member(*frame.container);  // the library's own growth would copy the values
     members.emplace_back(std::move(name), nullptr);
     if (!frame.index && members.size() > kLinearKeySearch) {
       frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
@@ -87,20 +88,6 @@ class BoundedBuilder {
 
   Json take() { return std::move(root_); }
 
-  // A member's key is const, so a vector of members that grows by itself copies every value
-  // built so far, and a copy that fails for want of memory ends the copies made before it the
-  // library's way, which allocates. Grown here, the values move and the keys alone are copied.
-  static void grow(Members& members) {
-    Members grown;
-    grown.reserve(std::max<std::size_t>(4, members.size() * 2));
-    try {
-      for (auto& [key, value] : members) grown.emplace_back(key, std::move(value));
-    } catch (...) {
-      for (auto& member : grown) tear_down_json(member.second);
-      throw;
-    }
-    members.swap(grown);
-  }
   JsonRefusal failure() const { return JsonRefusal{failure_, over_limit_}; }
 
  private:

@@ -27,6 +27,12 @@ inline constexpr JsonLimits kPageBodyLimits{.max_depth = 64, .max_members = 256,
 // Update manifests and module catalogues: a list of some hundred modules of a dozen values each.
 inline constexpr JsonLimits kManifestLimits{.max_depth = 64, .max_members = 1'000, .max_values = 100'000};
 
+// Limits that no text of `bytes` bytes can pass, for the program's own JSON (module sections and
+// records): read by this parser only for a document that ends without allocating.
+constexpr JsonLimits limits_by_size(std::size_t bytes) {
+  return {.max_depth = bytes, .max_members = bytes, .max_values = bytes};
+}
+
 // Why a text was refused: the parser's own description of the fault (where the text ended or
 // which character was wrong), or, with `over_limit`, the limit that it passed.
 struct JsonRefusal {

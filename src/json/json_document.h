@@ -17,8 +17,9 @@ namespace tolvaran {
 void tear_down_json(nlohmann::ordered_json& value) noexcept;
 inline constexpr std::size_t kTearDownPath = 128;
 
-// Owns one JSON value, torn down by tear_down_json when it goes. Read through json() or the
-// conversion, so that it passes wherever a const value is taken.
+// Owns one JSON value, torn down by tear_down_json when it goes: a body read or a reply being
+// built (see json_building.h for building one in place). Read through json() or the conversion,
+// so that it passes wherever a const value is taken.
 class JsonDocument {
  public:
   JsonDocument() = default;
@@ -37,6 +38,7 @@ class JsonDocument {
   ~JsonDocument() { tear_down_json(value_); }
 
   const nlohmann::ordered_json& json() const noexcept { return value_; }
+  nlohmann::ordered_json& json() noexcept { return value_; }
   operator const nlohmann::ordered_json&() const noexcept { return value_; }  // NOLINT: read as a value
 
  private:

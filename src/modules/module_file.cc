@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "src/json/bounded_json.h"
 #include "src/modules/json_members.h"
 #include "src/modules/section_codec.h"
 #include "src/modules/section_reader.h"
@@ -18,13 +19,14 @@ bool has_magic(Bytes bytes, const std::array<std::uint8_t, 8>& magic) {
   return std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-Result<nlohmann::json> parse_json_section(const std::vector<std::uint8_t>& bytes, std::string_view path_text,
-                                          std::string_view what) {
-  try {
-    return nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const nlohmann::json::exception& error) {
-    return fail(fmt::format("{}: {}: {}", path_text, what, error.what()));
-  }
+// A document that ends without allocating: a module can be opened on a download's thread and
+// let go on any worker's.
+Result<JsonDocument> parse_json_section(const std::vector<std::uint8_t>& bytes, std::string_view path_text,
+                                        std::string_view what) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto parsed = parse_bounded_json(text, limits_by_size(text.size()));
+  if (!parsed) return fail(fmt::format("{}: {}: {}", path_text, what, parsed.error().message));
+  return JsonDocument(std::move(*parsed));
 }
 
 // Word ranges of a decoded vocabulary: a u32 word count, then each word as a LEB128 length and
@@ -152,14 +154,14 @@ bool ModuleFile::decompress_block_into(std::span<const std::uint8_t> framed, boo
   return decoded;
 }
 
-std::vector<std::string> parse_relation_names(const nlohmann::json& names) {
+std::vector<std::string> parse_relation_names(const nlohmann::ordered_json& names) {
   std::vector<std::string> out;
   for (const auto& element : names)
     if (element.is_string()) out.push_back(element.get<std::string>());
   return out;
 }
 
-std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::json& surfaces) {
+std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::ordered_json& surfaces) {
   std::vector<std::vector<std::string>> out;
   for (const auto& element : surfaces) {
     std::vector<std::string>& phrases = out.emplace_back();
@@ -274,9 +276,10 @@ Result<ModuleHandle> open_module(const std::filesystem::path& path, const Module
   module->path = path;
   module->version_text = std::move(version_text);
   module->build_date = format_unix_date(shown_time);
-  if (const nlohmann::json* names = object_member(*relations, "names"); names && names->is_array())
+  if (const nlohmann::ordered_json* names = object_member(relations->json(), "names"); names && names->is_array())
     module->relation_names = parse_relation_names(*names);
-  if (const nlohmann::json* surfaces = object_member(*relations, "surfaces"); surfaces && surfaces->is_array())
+  if (const nlohmann::ordered_json* surfaces = object_member(relations->json(), "surfaces");
+      surfaces && surfaces->is_array())
     module->relation_surfaces = parse_relation_surfaces(*surfaces);
   module->vocabulary_bytes.assign(vocabulary->begin(), vocabulary->end());
   module->vocabulary_spans = std::move(spans);

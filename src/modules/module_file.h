@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "base/platform/mapped_file.h"
 #include "base/sync/brief_lock.h"
+#include "src/json/json_document.h"
 #include "src/modules/module_format.h"
 #include "src/modules/module_key.h"
 #include "src/modules/module_serials.h"
@@ -67,7 +68,7 @@ class ModuleFile {
   // The word count the vocabulary declares; words past vocabulary_spans read as empty.
   std::uint32_t vocabulary_word_count = 0;
   std::array<std::optional<ModuleTable>, qem::kTableCount> tables;
-  nlohmann::json metadata;
+  JsonDocument metadata;  // ends without allocating on whichever thread lets the module go
   std::uint64_t fact_count = 0;
   std::uint64_t entity_count = 0;
   std::uint64_t source_count = 0;
@@ -126,7 +127,7 @@ std::string format_unix_date(std::uint64_t seconds);
 // Today's date in UTC from the system clock, as format_unix_date writes it.
 std::string format_current_date();
 
-std::vector<std::string> parse_relation_names(const nlohmann::json& names);
-std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::json& surfaces);
+std::vector<std::string> parse_relation_names(const nlohmann::ordered_json& names);
+std::vector<std::vector<std::string>> parse_relation_surfaces(const nlohmann::ordered_json& surfaces);
 
 }  // namespace tolvaran

@@ -7,7 +7,7 @@
 namespace tolvaran {
 namespace {
 
-std::string string_member_or_empty(const nlohmann::json& metadata, const char* name) {
+std::string string_member_or_empty(const nlohmann::ordered_json& metadata, const char* name) {
   const std::string* text = string_member(metadata, name);
   return text ? *text : std::string();
 }

@@ -38,15 +38,16 @@ std::string file_name_text(const std::filesystem::path& path) { return utf8_loss
 std::string file_stem_text(const std::filesystem::path& path) { return module_index_name(path); }
 
 std::string read_module_slug(const ModuleFile& module) {
-  if (const std::string* slug = string_member(module.metadata, "module_slug"); slug && !slug->empty()) return *slug;
+  if (const std::string* slug = string_member(module.metadata.json(), "module_slug"); slug && !slug->empty())
+    return *slug;
   return file_stem_text(module.path);
 }
 
 std::string read_module_name(const ModuleFile& module) {
   const std::string stem = file_stem_text(module.path);
-  const std::string* name_member = string_member(module.metadata, "module_name");
+  const std::string* name_member = string_member(module.metadata.json(), "module_name");
   const std::string name = name_member ? *name_member : stem;
-  const std::string* slug_member = string_member(module.metadata, "module_slug");
+  const std::string* slug_member = string_member(module.metadata.json(), "module_slug");
   const std::string slug = slug_member && !slug_member->empty() ? *slug_member : strip_version_ending(stem);
   return display_module_name(slug, name);
 }

@@ -36,7 +36,7 @@ constexpr std::string_view kNoUrl = "none on record (a book or document, not a w
 
 struct ChatProducts {
   std::string text;  // the related-products block, empty without products
-  Json objects = Json::array();
+  JsonDocument objects{Json::array()};
 };
 
 ChatProducts chat_products(std::string_view question, const ConceptMap& concept_map,
@@ -47,15 +47,14 @@ ChatProducts chat_products(std::string_view question, const ConceptMap& concept_
        suggest_products(catalogue, question, concept_map, summary, withheld_products(risks))) {
     const CatalogueProduct& product = suggestion.match.product;
     const ProductLink& link = suggestion.link;
-    Json object = Json::object();
-    object["title"] = product.title;
-    object["url"] = link.url;
-    object["landing_page"] = link.landing_page;
-    object["store_url"] = product.url;
-    object["price"] = product.price;
-    object["vendor"] = product.vendor;
-    object["image"] = product.image;
-    products.objects.push_back(std::move(object));
+    Json& object = products.objects.json().emplace_back(Json::object());
+    json_member(object, "title") = product.title;
+    json_member(object, "url") = link.url;
+    json_member(object, "landing_page") = link.landing_page;
+    json_member(object, "store_url") = product.url;
+    json_member(object, "price") = product.price;
+    json_member(object, "vendor") = product.vendor;
+    json_member(object, "image") = product.image;
 
     products.text += fmt::format("  {}\n", product.title);
     if (!product.price.empty()) products.text += fmt::format("    {}\n", product.price);
@@ -65,26 +64,24 @@ ChatProducts chat_products(std::string_view question, const ConceptMap& concept_
   return products;
 }
 
-// Writes the citation's numbered entry to `text` and gives its document objects. An entry with
-// neither title nor address is skipped but keeps its position, so the label after it is
-// "also stated in".
-Json write_citation(std::string& text, std::size_t number, const CitedFact& cited) {
+// Writes the citation's numbered entry to `text` and its document objects to `documents`. An
+// entry with neither title nor address is skipped but keeps its position, so the label after it
+// is "also stated in".
+void write_citation(std::string& text, std::size_t number, const CitedFact& cited, Json& documents) {
   text += fmt::format("{}. {}", number, cited.statement);
-  Json documents = Json::array();
+  documents = Json::array();
   for (std::size_t position = 0; position < cited.sources.size(); ++position) {
     const CitedSource& source = cited.sources[position];
     if (source.title.empty() && source.url.empty()) continue;
     const std::string_view label = position == 0 ? "source" : "also stated in";
     text += fmt::format("\n   {}: {}", label, source.title.empty() ? std::string_view("(untitled)") : source.title);
     text += fmt::format("\n   url: {}", source.url.empty() ? kNoUrl : std::string_view(source.url));
-    Json document = Json::object();
-    document["title"] = source.title;
-    document["url"] = source.url;
-    documents.push_back(std::move(document));
+    Json& document = documents.emplace_back(Json::object());
+    json_member(document, "title") = source.title;
+    json_member(document, "url") = source.url;
   }
   if (!cited.quote.empty()) text += fmt::format("\n   \"{}\"", first_chars(cited.quote, kChatQuoteChars));
   text += "\n\n";
-  return documents;
 }
 
 Json nullable_text(std::string_view text) { return text.empty() ? Json(nullptr) : Json(std::string(text)); }
@@ -97,8 +94,8 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
                               const AnswerReading& reading) {
   ChatProducts products = chat_products(question, concept_map, summary, catalogue, reading.risks);
   ChatAnswer answer;
-  answer.sources = Json::array();
-  Json fact_objects = Json::array();
+  Json& sources = answer.sources.json() = Json::array();
+  JsonDocument fact_objects(Json::array());
   std::string message;
   Json summary_value = nullptr;
   std::string answer_text;
@@ -129,22 +126,20 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
     text += kFactsBanner;
     for (std::size_t i = 0; i < citations.size(); ++i) {
       const CitedFact& cited = citations[i];
-      const Json documents = write_citation(text, i + 1, cited);
+      Json& fact = fact_objects.json().emplace_back(Json::object());
+      json_member(fact, "citation") = i + 1;
+      json_member(fact, "statement") = cited.statement;
+      Json& documents = json_member(fact, "sources");
+      write_citation(text, i + 1, cited, documents);
 
-      Json fact = Json::object();
-      fact["citation"] = i + 1;
-      fact["statement"] = cited.statement;
-      fact["sources"] = documents;
-      if (!cited.quote.empty()) fact["quote"] = std::string(first_chars(cited.quote, kChatQuoteChars));
-      fact_objects.push_back(std::move(fact));
-
-      Json citation = Json::object();
-      citation["citation"] = i + 1;
-      citation["statement"] = cited.statement;
-      citation["title"] = cited.source;
-      citation["url"] = cited.source_url;
-      citation["documents"] = documents;
-      answer.sources.push_back(std::move(citation));
+      Json& citation = sources.emplace_back(Json::object());
+      json_member(citation, "citation") = i + 1;
+      json_member(citation, "statement") = cited.statement;
+      json_member(citation, "title") = cited.source;
+      json_member(citation, "url") = cited.source_url;
+      copy_json(documents, json_member(citation, "documents"));
+      // Last, as adding a member may move the ones before it.
+      if (!cited.quote.empty()) json_member(fact, "quote") = std::string(first_chars(cited.quote, kChatQuoteChars));
     }
     text += products.text;
     text += kConceptMapBanner;
@@ -152,17 +147,16 @@ ChatAnswer render_chat_answer(std::string_view question, std::span<const Support
     text += kConceptMapHint;
   }
 
-  Json& document = answer.document;
-  document = Json::object();
-  document["question"] = std::string(question);
-  document["found"] = !facts.empty();
-  document["matched_topic"] = !facts.empty() && matched;
-  document["message"] = std::move(message);
-  document["summary"] = std::move(summary_value);
-  document["answer"] = std::move(answer_text);
-  document["facts"] = std::move(fact_objects);
-  document["products"] = products.objects;
-  document["concept_map_url"] = fmt::format(fmt::runtime(kConceptMapUrl), web_port);
+  Json& document = answer.document.json() = Json::object();
+  json_member(document, "question") = std::string(question);
+  json_member(document, "found") = !facts.empty();
+  json_member(document, "matched_topic") = !facts.empty() && matched;
+  json_member(document, "message") = std::move(message);
+  json_member(document, "summary") = std::move(summary_value);
+  json_member(document, "answer") = std::move(answer_text);
+  set_json_member(document, "facts", std::move(fact_objects));
+  copy_json(products.objects.json(), json_member(document, "products"));
+  json_member(document, "concept_map_url") = fmt::format(fmt::runtime(kConceptMapUrl), web_port);
   answer.products = std::move(products.objects);
   return answer;
 }

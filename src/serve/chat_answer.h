@@ -21,10 +21,10 @@ namespace tolvaran {
 inline constexpr std::size_t kChatQuoteChars = 200;
 
 struct ChatAnswer {
-  std::string text;  // the assistant message in plain mode
-  Json sources;      // one citation object per citation
-  Json products;     // at most three product objects
-  Json document;     // the answer as a JSON object: the content in JSON mode
+  std::string text;       // the assistant message in plain mode
+  JsonDocument sources;   // one citation object per citation
+  JsonDocument products;  // at most three product objects
+  JsonDocument document;  // the answer as a JSON object: the content in JSON mode
 };
 
 // Never fails and keeps no state; reads the catalogue only. `reading` is the answer's reading of

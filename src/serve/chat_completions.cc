@@ -52,21 +52,17 @@ bool wants_stream(const Json& body) {
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-Json chunk_start(std::string_view model) {
-  Json chunk = Json::object();
-  chunk["id"] = kChatCompletionId;
-  chunk["object"] = "chat.completion.chunk";
-  chunk["created"] = 0;
-  chunk["model"] = std::string(model);
-  return chunk;
-}
-
-Json one_choice(Json delta, Json finish_reason) {
-  Json choice = Json::object();
-  choice["index"] = 0;
-  choice["delta"] = std::move(delta);
-  choice["finish_reason"] = std::move(finish_reason);
-  return Json::array({std::move(choice)});
+// A chunk's members up to its one choice, which it gives holding only its "index".
+Json& start_chunk(JsonDocument& chunk, std::string_view model) {
+  Json& body = chunk.json() = Json::object();
+  json_member(body, "id") = kChatCompletionId;
+  json_member(body, "object") = "chat.completion.chunk";
+  json_member(body, "created") = 0;
+  json_member(body, "model") = std::string(model);
+  Json& choices = json_member(body, "choices") = Json::array();
+  Json& choice = choices.emplace_back(Json::object());
+  json_member(choice, "index") = 0;
+  return choice;
 }
 
 void append_event(std::string& body, const Json& chunk) {
@@ -78,23 +74,27 @@ void append_event(std::string& body, const Json& chunk) {
 HttpResponse event_stream(std::string_view model, const std::string& content, const Json& usage,
                           const ChatAnswer& answer) {
   HttpResponse response;
-  Json opening = chunk_start(model);
-  Json role = Json::object();
-  role["role"] = "assistant";
-  opening["choices"] = one_choice(std::move(role), nullptr);
-  append_event(response.body, opening);
-
-  Json text = chunk_start(model);
-  Json delta = Json::object();
-  delta["content"] = content;
-  text["choices"] = one_choice(std::move(delta), nullptr);
-  append_event(response.body, text);
-
-  Json closing = chunk_start(model);
-  closing["choices"] = one_choice(Json::object(), "stop");
-  closing["usage"] = usage;
-  closing["sources"] = answer.sources;
-  closing["products"] = answer.products;
+  {
+    JsonDocument opening;
+    Json& choice = start_chunk(opening, model);
+    json_member(json_member(choice, "delta"), "role") = "assistant";
+    json_member(choice, "finish_reason") = nullptr;
+    append_event(response.body, opening);
+  }
+  {
+    JsonDocument text;
+    Json& choice = start_chunk(text, model);
+    json_member(json_member(choice, "delta"), "content") = content;
+    json_member(choice, "finish_reason") = nullptr;
+    append_event(response.body, text);
+  }
+  JsonDocument closing;
+  Json& choice = start_chunk(closing, model);
+  json_member(choice, "delta") = Json::object();
+  json_member(choice, "finish_reason") = "stop";
+  copy_json(usage, json_member(closing.json(), "usage"));
+  copy_json(answer.sources.json(), json_member(closing.json(), "sources"));
+  copy_json(answer.products.json(), json_member(closing.json(), "products"));
   append_event(response.body, closing);
 
   response.body += kStreamDone;
@@ -105,24 +105,23 @@ HttpResponse event_stream(std::string_view model, const std::string& content, co
 
 HttpResponse completion(std::string_view model, const std::string& content, const Json& usage,
                         const ChatAnswer& answer) {
-  Json message = Json::object();
-  message["role"] = "assistant";
-  message["content"] = content;
-  Json choice = Json::object();
-  choice["index"] = 0;
-  choice["message"] = std::move(message);
-  choice["finish_reason"] = "stop";
-
-  Json reply = Json::object();
-  reply["id"] = kChatCompletionId;
-  reply["object"] = "chat.completion";
-  reply["created"] = 0;
-  reply["model"] = std::string(model);
-  reply["choices"] = Json::array({std::move(choice)});
-  reply["usage"] = usage;
-  reply["sources"] = answer.sources;
-  reply["products"] = answer.products;
-  return send_json(200, reply);
+  JsonDocument document(Json::object());
+  Json& reply = document.json();
+  json_member(reply, "id") = kChatCompletionId;
+  json_member(reply, "object") = "chat.completion";
+  json_member(reply, "created") = 0;
+  json_member(reply, "model") = std::string(model);
+  Json& choices = json_member(reply, "choices") = Json::array();
+  Json& choice = choices.emplace_back(Json::object());
+  json_member(choice, "index") = 0;
+  Json& message = json_member(choice, "message") = Json::object();
+  json_member(message, "role") = "assistant";
+  json_member(message, "content") = content;
+  json_member(choice, "finish_reason") = "stop";
+  copy_json(usage, json_member(reply, "usage"));
+  copy_json(answer.sources.json(), json_member(reply, "sources"));
+  copy_json(answer.products.json(), json_member(reply, "products"));
+  return send_json(200, document);
 }
 
 }  // namespace
@@ -187,9 +186,11 @@ std::uint64_t count_words(std::string_view text) {
 HttpResponse build_chat_reply(const ChatRequest& request, const ChatAnswer& answer, bool endpoint_note) {
   std::string content;
   if (request.json_mode) {
-    Json document = answer.document;
-    if (endpoint_note) document["notes"] = std::string(kEndpointNoteText.substr(kEndpointNoteHeading.size()));
-    content = document.dump(2, ' ', false, Json::error_handler_t::replace);
+    JsonDocument document;
+    copy_json(answer.document.json(), document.json());
+    if (endpoint_note)
+      json_member(document.json(), "notes") = std::string(kEndpointNoteText.substr(kEndpointNoteHeading.size()));
+    content = document.json().dump(2, ' ', false, Json::error_handler_t::replace);
   } else {
     content = answer.text;
     if (endpoint_note) {
@@ -200,10 +201,10 @@ HttpResponse build_chat_reply(const ChatRequest& request, const ChatAnswer& answ
 
   const std::uint64_t prompt_tokens = count_words(request.question);
   const std::uint64_t completion_tokens = count_words(content);
-  Json usage = Json::object();
-  usage["prompt_tokens"] = prompt_tokens;
-  usage["completion_tokens"] = completion_tokens;
-  usage["total_tokens"] = prompt_tokens + completion_tokens;
+  JsonDocument usage(Json::object());
+  json_member(usage.json(), "prompt_tokens") = prompt_tokens;
+  json_member(usage.json(), "completion_tokens") = completion_tokens;
+  json_member(usage.json(), "total_tokens") = prompt_tokens + completion_tokens;
 
   if (request.stream) return event_stream(request.model, content, usage, answer);
   return completion(request.model, content, usage, answer);

@@ -30,27 +30,25 @@ HttpResponse send_json(unsigned status, const Json& value) {
 HttpResponse json_text_response(unsigned status, std::string body) { return json_response(status, std::move(body)); }
 
 HttpResponse flat_error(unsigned status, std::string_view message) {
-  Json body = Json::object();
-  body["error"] = std::string(message);
+  JsonDocument body(Json::object());
+  json_member(body.json(), "error") = std::string(message);
   return send_json(status, body);
 }
 
 HttpResponse nested_error(unsigned status, std::string_view message) {
-  Json inner = Json::object();
-  inner["message"] = std::string(message);
-  Json body = Json::object();
-  body["error"] = std::move(inner);
+  JsonDocument body(Json::object());
+  Json& error = json_member(body.json(), "error") = Json::object();
+  json_member(error, "message") = std::string(message);
   return send_json(status, body);
 }
 
 HttpResponse not_found() { return flat_error(404, "not found"); }
 
 HttpResponse refuse_terms_not_accepted() {
-  Json inner = Json::object();
-  inner["type"] = "terms_not_accepted";
-  inner["message"] = std::string(kTermsMessage);
-  Json body = Json::object();
-  body["error"] = std::move(inner);
+  JsonDocument body(Json::object());
+  Json& error = json_member(body.json(), "error") = Json::object();
+  json_member(error, "type") = "terms_not_accepted";
+  json_member(error, "message") = std::string(kTermsMessage);
   return send_json(403, body);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// JSON responses and the error bodies that every route shares.
+// JSON responses and the error bodies that every route shares. A reply value lives in a
+// JsonDocument and is built in place as json_building.h says, so that it ends without
+// allocating on the workers, also when it is given up halfway for want of memory.
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "src/json/json_building.h"
+#include "src/json/json_document.h"
 #include "src/serve/http/http_message.h"
 
 namespace tolvaran {

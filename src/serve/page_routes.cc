@@ -52,46 +52,47 @@ HttpResponse serve_page() {
   return response;
 }
 
-Json build_models_json() {
-  Json model = Json::object();
-  model["id"] = "qea-knowledge-base";
-  model["object"] = "model";
-  model["created"] = 0;
-  model["owned_by"] = "local";
-  Json body = Json::object();
-  body["object"] = "list";
-  body["data"] = Json::array({std::move(model)});
-  return body;
+JsonDocument build_models_json() {
+  JsonDocument reply(Json::object());
+  Json& body = reply.json();
+  json_member(body, "object") = "list";
+  Json& data = json_member(body, "data") = Json::array();
+  Json& model = data.emplace_back(Json::object());
+  json_member(model, "id") = "qea-knowledge-base";
+  json_member(model, "object") = "model";
+  json_member(model, "created") = 0;
+  json_member(model, "owned_by") = "local";
+  return reply;
 }
 
-Json build_modules_json(const KnowledgeBase& base) {
-  Json modules = Json::array();
+JsonDocument build_modules_json(const KnowledgeBase& base) {
+  JsonDocument modules(Json::array());
   std::uint64_t total_facts = 0;
   for (std::size_t i = 0; i < base.modules.size(); ++i) {
     const ModuleHandle& module = base.modules[i];
     const ModuleInfo info = build_module_info(base, i).value_or(ModuleInfo{});
     total_facts += module->fact_count;
-    Json record = Json::object();
-    record["name"] = i < base.display_names.size() ? base.display_names[i] : std::string();
-    record["facts"] = module->fact_count;
-    record["trust"] = std::string(trust_text(module->signature_status()));
-    record["slug"] = info.slug;
-    record["version"] = info.version;
-    record["published"] = info.published;
-    record["built_at"] = info.built_at;
-    record["description"] = info.description;
-    record["entities"] = info.entities;
-    record["sources"] = info.sources;
-    record["size_bytes"] = info.size_bytes;
-    modules.push_back(std::move(record));
+    Json& record = modules.json().emplace_back(Json::object());
+    json_member(record, "name") = i < base.display_names.size() ? base.display_names[i] : std::string();
+    json_member(record, "facts") = module->fact_count;
+    json_member(record, "trust") = std::string(trust_text(module->signature_status()));
+    json_member(record, "slug") = info.slug;
+    json_member(record, "version") = info.version;
+    json_member(record, "published") = info.published;
+    json_member(record, "built_at") = info.built_at;
+    json_member(record, "description") = info.description;
+    json_member(record, "entities") = info.entities;
+    json_member(record, "sources") = info.sources;
+    json_member(record, "size_bytes") = info.size_bytes;
   }
-  Json body = Json::object();
-  body["count"] = modules.size();
-  body["app_version"] = std::string(kProgramVersion);
-  body["app_published"] = std::string(kProgramPublished);
-  body["total_facts"] = total_facts;
-  body["modules"] = std::move(modules);
-  return body;
+  JsonDocument reply(Json::object());
+  Json& body = reply.json();
+  json_member(body, "count") = modules.json().size();
+  json_member(body, "app_version") = std::string(kProgramVersion);
+  json_member(body, "app_published") = std::string(kProgramPublished);
+  json_member(body, "total_facts") = total_facts;
+  set_json_member(body, "modules", std::move(modules));
+  return reply;
 }
 
 HttpResponse serve_cover_route(std::string_view path) {

@@ -19,8 +19,8 @@ const std::string& compute_page_tag();
 
 // 200 with the page, every placeholder replaced by the page tag.
 HttpResponse serve_page();
-Json build_models_json();
-Json build_modules_json(const KnowledgeBase& base);
+JsonDocument build_models_json();
+JsonDocument build_modules_json(const KnowledgeBase& base);
 // 200 with the JPEG of a "/cover/{32 hex}.jpg" path (query string already cut), else not found.
 HttpResponse serve_cover_route(std::string_view path);
 

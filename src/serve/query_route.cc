@@ -201,12 +201,13 @@ std::string answer_document_text(std::string_view question, const Answer& answer
   return out.take();
 }
 
-Json make_cover_link(std::string_view title, std::string_view url) {
-  Json document = Json::object();
-  document["title"] = std::string(title);
-  document["url"] = std::string(url);
-  if (std::optional<std::string> cover = book_cover_link(url)) document["cover"] = std::move(*cover);
-  return document;
+JsonDocument make_cover_link(std::string_view title, std::string_view url) {
+  JsonDocument link(Json::object());
+  Json& document = link.json();
+  json_member(document, "title") = std::string(title);
+  json_member(document, "url") = std::string(url);
+  if (std::optional<std::string> cover = book_cover_link(url)) json_member(document, "cover") = std::move(*cover);
+  return link;
 }
 
 }  // namespace tolvaran

@@ -44,6 +44,6 @@ std::string answer_document_text(std::string_view question, const Answer& answer
 
 // {"title", "url"}, plus "cover" when the address is on the book site and the compiled-in pack
 // holds that book's cover.
-Json make_cover_link(std::string_view title, std::string_view url);
+JsonDocument make_cover_link(std::string_view title, std::string_view url);
 
 }  // namespace tolvaran

@@ -323,11 +323,12 @@ HttpResponse handle_save_request(const KnowledgeBase& kb, const Json* body,
   auto saved = save_answer(kb, question, when, folder);
   if (!saved) return flat_error(500, saved.error().message);
 
-  Json response = Json::object();
-  response["saved"] = true;
-  response["file"] = saved->has_filename() ? Json(utf8_lossy(saved->filename().string())) : Json(nullptr);
-  response["folder"] = utf8_lossy(folder.string());
-  response["path"] = utf8_lossy(saved->string());
+  JsonDocument response(Json::object());
+  Json& reply = response.json();
+  json_member(reply, "saved") = true;
+  json_member(reply, "file") = saved->has_filename() ? Json(utf8_lossy(saved->filename().string())) : Json(nullptr);
+  json_member(reply, "folder") = utf8_lossy(folder.string());
+  json_member(reply, "path") = utf8_lossy(saved->string());
   return send_json(200, response);
 }
 

@@ -47,30 +47,29 @@ std::variant<std::uint16_t, HttpResponse> requested_api_port(const AppState& sta
 
 }  // namespace
 
-Json build_settings_json(const AppState& state) {
+JsonDocument build_settings_json(const AppState& state) {
   const UpdateSwitches switches = state.updates->switches();
-  Json running = Json::object();
-  running["api_enabled"] = state.api_running;
-  running["api_port"] = state.api_running ? Json(state.api_bound_port) : Json(nullptr);
-  running["web_port"] = state.web_port;
-  running["host"] = state.host;
-
-  Json body = Json::object();
-  body["check_app_updates"] = switches.check_app_updates;
-  body["check_new_modules"] = switches.check_new_modules;
-  body["check_module_updates"] = switches.check_module_updates;
-  body["show_products"] = state.show_products;
-  body["endpoint_note"] = state.endpoint_note.load();
-  body["endpoint_json"] = state.endpoint_json.load();
-  body["terms_accepted"] = state.terms_accepted.load();
-  body["terms_edition"] = kTermsEdition;
-  body["api_enabled"] = state.api_enabled.load();
-  body["api_port"] = state.api_port.load();
-  body["default_api_port"] = kDefaultApiPort;
-  body["running"] = std::move(running);
-  body["restart_needed"] = restart_needed(state);
-  body["config_file"] = utf8_lossy(state.config_file.string());
-  return body;
+  JsonDocument reply(Json::object());
+  Json& body = reply.json();
+  json_member(body, "check_app_updates") = switches.check_app_updates;
+  json_member(body, "check_new_modules") = switches.check_new_modules;
+  json_member(body, "check_module_updates") = switches.check_module_updates;
+  json_member(body, "show_products") = state.show_products;
+  json_member(body, "endpoint_note") = state.endpoint_note.load();
+  json_member(body, "endpoint_json") = state.endpoint_json.load();
+  json_member(body, "terms_accepted") = state.terms_accepted.load();
+  json_member(body, "terms_edition") = kTermsEdition;
+  json_member(body, "api_enabled") = state.api_enabled.load();
+  json_member(body, "api_port") = state.api_port.load();
+  json_member(body, "default_api_port") = kDefaultApiPort;
+  Json& running = json_member(body, "running") = Json::object();
+  json_member(running, "api_enabled") = state.api_running;
+  json_member(running, "api_port") = state.api_running ? Json(state.api_bound_port) : Json(nullptr);
+  json_member(running, "web_port") = state.web_port;
+  json_member(running, "host") = state.host;
+  json_member(body, "restart_needed") = restart_needed(state);
+  json_member(body, "config_file") = utf8_lossy(state.config_file.string());
+  return reply;
 }
 
 HttpResponse handle_settings_post(AppState& state, const Json* body) {
@@ -110,10 +109,10 @@ HttpResponse handle_settings_post(AppState& state, const Json* body) {
   const std::vector<ConfigPair> kept = drop_unchanged_overrides(state.startup_settings, pairs);
   const Result<void> saved = save_config_md(state.config_file, kept);
 
-  Json reply = build_settings_json(state);
-  reply["saved"] = saved.has_value();
+  JsonDocument reply = build_settings_json(state);
+  json_member(reply.json(), "saved") = saved.has_value();
   if (!saved) {
-    reply["save_error"] = saved.error().message;
+    json_member(reply.json(), "save_error") = saved.error().message;
     print_console_text(ConsoleStream::error,
                        fmt::format("warning: settings not saved: {}\n", printable_text(saved.error().message)));
   }
@@ -132,9 +131,9 @@ HttpResponse handle_terms_accept(AppState& state) {
     print_console_text(
         ConsoleStream::error,
         fmt::format("warning: the agreement could not be saved: {}\n", printable_text(saved.error().message)));
-  Json reply = Json::object();
-  reply["terms_accepted"] = true;
-  reply["saved"] = saved.has_value();
+  JsonDocument reply(Json::object());
+  json_member(reply.json(), "terms_accepted") = true;
+  json_member(reply.json(), "saved") = saved.has_value();
   return send_json(200, reply);
 }
 

@@ -13,7 +13,7 @@ namespace tolvaran {
 inline constexpr int kTermsEdition = 2;
 inline constexpr std::uint16_t kDefaultApiPort = 27495;
 
-Json build_settings_json(const AppState& state);
+JsonDocument build_settings_json(const AppState& state);
 // POST /api/settings after its gate; `body` is null when it could not be read or parsed.
 HttpResponse handle_settings_post(AppState& state, const Json* body);
 // POST /api/terms/accept after its gate.

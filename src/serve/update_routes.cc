@@ -42,8 +42,8 @@ HttpResponse handle_updates_get(const AppState& state) { return send_json(200, b
 
 HttpResponse handle_update_check(AppState& state) {
   spawn_update_check(state.updates);
-  Json body = build_updates_json(*state.updates);
-  if (state.updates->switches().any()) body["checking"] = true;
+  JsonDocument body = build_updates_json(*state.updates);
+  if (state.updates->switches().any()) json_member(body.json(), "checking") = true;
   return send_json(200, body);
 }
 
@@ -95,9 +95,9 @@ HttpResponse handle_program_restart(AppState& state) {
     print_console_text(ConsoleStream::error, line);
   }).detach();
 
-  Json body = Json::object();
-  body["restarting"] = true;
-  body["version"] = version;
+  JsonDocument body(Json::object());
+  json_member(body.json(), "restarting") = true;
+  json_member(body.json(), "version") = version;
   return send_json(200, body);
 }
 

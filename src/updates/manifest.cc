@@ -34,9 +34,9 @@ HttpsTimeouts manifest_timeouts() {
   return {.connect = std::chrono::seconds(6), .overall = std::chrono::seconds(12), .silence = {}};
 }
 
-Result<Json> fetch_manifest(std::string_view address) { return fetch_manifest(address, manifest_timeouts()); }
+Result<JsonDocument> fetch_manifest(std::string_view address) { return fetch_manifest(address, manifest_timeouts()); }
 
-Result<Json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts) {
+Result<JsonDocument> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts) {
   const std::optional<std::string> valid = is_valid_update_address(address);
   if (!valid) return fail("The update address is not an http(s) address.");
   // Plain http is for a publisher on this computer only; anything else must be https.
@@ -53,12 +53,12 @@ Result<Json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeo
   return parse_manifest_body(receiver.body);
 }
 
-Result<Json> parse_manifest_body(std::string_view body) {
+Result<JsonDocument> parse_manifest_body(std::string_view body) {
   auto parsed = parse_bounded_json(body, kManifestLimits);
   if (!parsed && parsed.error().over_limit)
     return fail(fmt::format("The update file is too large to be a manifest: {}.", parsed.error().message));
   if (!parsed) return fail("The update file is not valid JSON.");
-  return std::move(*parsed);
+  return JsonDocument(std::move(*parsed));
 }
 
 const Json& manifest_program_entry(const Json& manifest) {

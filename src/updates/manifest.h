@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "src/json/json_document.h"
 #include "src/updates/https_client.h"
 
 namespace tolvaran {
@@ -20,11 +21,11 @@ inline constexpr const char* kManifestPlatform = "linux";
 HttpsTimeouts manifest_timeouts();
 
 // The parsed document, or one of the fixed sentences the page shows for a failed fetch.
-Result<nlohmann::ordered_json> fetch_manifest(std::string_view address);
-Result<nlohmann::ordered_json> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts);
+Result<JsonDocument> fetch_manifest(std::string_view address);
+Result<JsonDocument> fetch_manifest(std::string_view address, const HttpsTimeouts& timeouts);
 // A fetched document's JSON; malformed or over kManifestLimits (a manifest nests three or four
 // levels and holds a few thousand values) gives the fixed sentence for invalid JSON.
-Result<nlohmann::ordered_json> parse_manifest_body(std::string_view body);
+Result<JsonDocument> parse_manifest_body(std::string_view body);
 
 // The root's "program" object, else the root itself.
 const nlohmann::ordered_json& manifest_program_entry(const nlohmann::ordered_json& manifest);

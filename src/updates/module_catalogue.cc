@@ -8,6 +8,7 @@
 
 #include "base/text/ascii.h"
 #include "base/text/unicode.h"
+#include "src/json/json_building.h"
 #include "src/modules/module_names.h"
 #include "src/updates/manifest.h"
 #include "src/updates/update_rules.h"
@@ -47,19 +48,19 @@ std::vector<InstalledModule> snapshot_installed_modules(const std::vector<Instal
   return installed;
 }
 
-Json check_module_catalogue(const Json& manifest, const std::vector<InstalledModule>& installed) {
+JsonDocument check_module_catalogue(const Json& manifest, const std::vector<InstalledModule>& installed) {
   const Json* list = manifest_module_list(manifest);
   if (!list) {
-    Json record = Json::object();
-    record["status"] = "unavailable";
-    record["updates"] = Json::array();
-    record["available"] = Json::array();
-    record["detail"] = "The module list is not in the expected form.";
+    JsonDocument record(Json::object());
+    json_member(record.json(), "status") = "unavailable";
+    json_member(record.json(), "updates") = Json::array();
+    json_member(record.json(), "available") = Json::array();
+    json_member(record.json(), "detail") = "The module list is not in the expected form.";
     return record;
   }
 
-  Json updates = Json::array();
-  Json available = Json::array();
+  JsonDocument updates(Json::array());
+  JsonDocument available(Json::array());
   std::set<std::string> claimed;
   const std::size_t count = std::min(list->size(), kMaxCatalogueEntries);
   for (std::size_t i = 0; i < count; ++i) {
@@ -71,6 +72,12 @@ Json check_module_catalogue(const Json& manifest, const std::vector<InstalledMod
     const std::string version = get_json_string(nullptr, element, "version", 40);
     if (!version.empty() && !is_catalogue_version(version)) continue;
 
+    const auto match = std::find_if(installed.begin(), installed.end(), [&](const InstalledModule& module) {
+      return equals_ignoring_ascii_case(module.slug, slug);
+    });
+    const bool is_new = match == installed.end();
+    if (!is_new && !is_newer_entry(version, built_at, *match)) continue;
+
     const std::string url = get_json_string(nullptr, element, "url", 600);
     const std::optional<std::string> valid_url = is_valid_update_address(url);
     // A version that no module file can carry would be refused after the download.
@@ -79,38 +86,34 @@ Json check_module_catalogue(const Json& manifest, const std::vector<InstalledMod
     std::string name = get_json_string(nullptr, element, "name", 120);
     if (name.empty()) name = slug;
 
-    Json record = Json::object();
-    record["slug"] = slug;
-    record["name"] = display_module_name(slug, name);
-    record["description"] = get_json_string(nullptr, element, "description", 400);
-    record["version"] = version;
-    record["published"] = get_json_string(nullptr, element, "published", 40);
-    record["built_at"] = built_at;
-    record["facts"] = get_json_count(element, "facts");
-    record["size_bytes"] = get_json_count(element, "size_bytes");
-    record["url"] = valid_url ? *valid_url : std::string(kPublisherHomePage);
-    record["downloadable"] = downloadable;
-    record["notes"] = get_json_string(nullptr, element, "notes", 400);
-
-    const auto match = std::find_if(installed.begin(), installed.end(), [&](const InstalledModule& module) {
-      return equals_ignoring_ascii_case(module.slug, slug);
-    });
-    if (match == installed.end()) {
-      available.push_back(std::move(record));
-    } else if (is_newer_entry(version, built_at, *match)) {
-      record["installed_version"] = match->version;
-      record["installed_built_at"] = match->built_at;
-      updates.push_back(std::move(record));
+    Json& record = (is_new ? available : updates).json().emplace_back(Json::object());
+    json_member(record, "slug") = slug;
+    json_member(record, "name") = display_module_name(slug, name);
+    json_member(record, "description") = get_json_string(nullptr, element, "description", 400);
+    json_member(record, "version") = version;
+    json_member(record, "published") = get_json_string(nullptr, element, "published", 40);
+    json_member(record, "built_at") = built_at;
+    json_member(record, "facts") = get_json_count(element, "facts");
+    json_member(record, "size_bytes") = get_json_count(element, "size_bytes");
+    json_member(record, "url") = valid_url ? *valid_url : std::string(kPublisherHomePage);
+    json_member(record, "downloadable") = downloadable;
+    json_member(record, "notes") = get_json_string(nullptr, element, "notes", 400);
+    if (!is_new) {
+      json_member(record, "installed_version") = match->version;
+      json_member(record, "installed_built_at") = match->built_at;
     }
   }
 
-  Json record = Json::object();
-  record["status"] = "ok";
-  record["detail"] = updates.empty() && available.empty()
-                         ? std::string("Every published module is installed and current.")
-                         : fmt::format("{} update(s), {} more module(s) available.", updates.size(), available.size());
-  record["updates"] = std::move(updates);
-  record["available"] = std::move(available);
+  const std::size_t update_count = updates.json().size();
+  const std::size_t available_count = available.json().size();
+  JsonDocument record(Json::object());
+  json_member(record.json(), "status") = "ok";
+  json_member(record.json(), "detail") =
+      update_count == 0 && available_count == 0
+          ? std::string("Every published module is installed and current.")
+          : fmt::format("{} update(s), {} more module(s) available.", update_count, available_count);
+  set_json_member(record.json(), "updates", std::move(updates));
+  set_json_member(record.json(), "available", std::move(available));
   return record;
 }
 

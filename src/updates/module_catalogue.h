@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/json/json_document.h"
 #include "src/modules/module_listing.h"
 
 namespace tolvaran {
@@ -16,7 +17,7 @@ std::vector<InstalledModule> snapshot_installed_modules(const std::vector<Instal
 
 // {"status": "ok", "detail", "updates", "available"}, or the "unavailable" record when the
 // manifest holds no module list. No side effects.
-nlohmann::ordered_json check_module_catalogue(const nlohmann::ordered_json& manifest,
-                                              const std::vector<InstalledModule>& installed);
+JsonDocument check_module_catalogue(const nlohmann::ordered_json& manifest,
+                                    const std::vector<InstalledModule>& installed);
 
 }  // namespace tolvaran

@@ -63,7 +63,7 @@ class ModuleInstall {
       auto module = open_module(part_, live_->module_key);
       if (!module) return refuse(kNotAModule);
       if (verify_module_file(**module) != ModuleSignatureStatus::kVerified) return refuse(kNotVerified);
-      const std::string* slug = string_member((*module)->metadata, "module_slug");
+      const std::string* slug = string_member((*module)->metadata.json(), "module_slug");
       if (!equals_ignoring_ascii_case(slug ? *slug : std::string(), job_.key))
         return refuse("What arrived is a different module. Nothing was installed.");
       const std::string& version = (*module)->version_text;

@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/platform/console_lines.h"
 #include "base/text/printable_text.h"
+#include "src/json/json_building.h"
 #include "src/modules/json_members.h"
 #include "src/shell/program_copies.h"
 #include "src/shell/program_signature.h"
@@ -36,6 +37,14 @@ bool all_zero(const std::vector<std::uint64_t>& numbers) {
   return true;
 }
 
+// The same fetch again, for a second reader of one manifest.
+Result<JsonDocument> copy_manifest(const Result<JsonDocument>& fetched) {
+  if (!fetched) return std::unexpected(fetched.error());
+  JsonDocument copy;
+  copy_json(*fetched, copy.json());
+  return copy;
+}
+
 // Clears `flag` when the check ends, whatever way it ends.
 struct CheckingGuard {
   std::atomic<bool>& flag;
@@ -44,17 +53,17 @@ struct CheckingGuard {
 
 }  // namespace
 
-Json program_status_from_manifest(const Json& manifest) {
+JsonDocument program_status_from_manifest(const Json& manifest) {
   const Json& program = manifest_program_entry(manifest);
   const Json* platform = manifest_platform_entry(program);
   std::string latest = get_json_string(platform, program, "latest", 40);
   if (latest.empty()) latest = get_json_string(platform, program, "version", 40);
   if (latest.empty() || all_zero(parse_version(latest))) {
-    Json record = Json::object();
-    record["status"] = "unavailable";
-    record["current"] = std::string(kProgramVersion);
-    record["update_available"] = false;
-    record["detail"] = "The update file does not name a version.";
+    JsonDocument record(Json::object());
+    json_member(record.json(), "status") = "unavailable";
+    json_member(record.json(), "current") = std::string(kProgramVersion);
+    json_member(record.json(), "update_available") = false;
+    json_member(record.json(), "detail") = "The update file does not name a version.";
     return record;
   }
   static const Json kNoEntry = Json::object();
@@ -67,21 +76,22 @@ Json program_status_from_manifest(const Json& manifest) {
   const bool downloadable = update_available && file_url && is_allowed_download_url(*file_url) && signature_bytes &&
                             signature_bytes->size() == 64 && is_plain_version(latest);
 
-  Json record = Json::object();
-  record["status"] = "ok";
-  record["current"] = std::string(kProgramVersion);
-  record["latest"] = latest;
-  record["update_available"] = update_available;
-  record["downloadable"] = downloadable;
-  record["file_url"] = file_url ? *file_url : std::string();
-  record["signature"] = signature;
-  record["signature_v1"] = get_json_string(nullptr, entry, "signature", 200);
-  record["size_bytes"] = get_json_count(entry, "size_bytes");
-  record["url"] = page_url ? *page_url : std::string(kPublisherHomePage);
-  record["notes"] = get_json_string(platform, program, "notes", 600);
-  record["released"] = get_json_string(platform, program, "released", 40);
-  record["detail"] = update_available ? "A newer version is available." : "This is the latest version.";
-  return record;
+  JsonDocument status(Json::object());
+  Json& record = status.json();
+  json_member(record, "status") = "ok";
+  json_member(record, "current") = std::string(kProgramVersion);
+  json_member(record, "latest") = latest;
+  json_member(record, "update_available") = update_available;
+  json_member(record, "downloadable") = downloadable;
+  json_member(record, "file_url") = file_url ? *file_url : std::string();
+  json_member(record, "signature") = signature;
+  json_member(record, "signature_v1") = get_json_string(nullptr, entry, "signature", 200);
+  json_member(record, "size_bytes") = get_json_count(entry, "size_bytes");
+  json_member(record, "url") = page_url ? *page_url : std::string(kPublisherHomePage);
+  json_member(record, "notes") = get_json_string(platform, program, "notes", 600);
+  json_member(record, "released") = get_json_string(platform, program, "released", 40);
+  json_member(record, "detail") = update_available ? "A newer version is available." : "This is the latest version.";
+  return status;
 }
 
 void run_update_check(UpdateState& state) {
@@ -91,18 +101,18 @@ void run_update_check(UpdateState& state) {
   CheckingGuard guard{state.checking_};
 
   const bool same_address = state.update_url_ == state.modules_url_;
-  std::optional<Result<Json>> program_fetch;
+  std::optional<Result<JsonDocument>> program_fetch;
   if (at_start.check_app_updates) program_fetch = fetch_manifest(state.update_url_);
-  std::optional<Result<Json>> module_fetch;
+  std::optional<Result<JsonDocument>> module_fetch;
   if (at_start.check_new_modules || at_start.check_module_updates) {
     if (program_fetch && same_address) {
-      module_fetch = *program_fetch;
+      module_fetch = copy_manifest(*program_fetch);
     } else {
       module_fetch = fetch_manifest(state.modules_url_);
     }
   }
 
-  Json program_status;
+  JsonDocument program_status;
   if (!program_fetch) {
     program_status = state.switched_off_program_status();
   } else if (!*program_fetch) {
@@ -111,8 +121,8 @@ void run_update_check(UpdateState& state) {
     program_status = program_status_from_manifest(**program_fetch);
   }
 
-  Json module_status;
-  std::optional<Json> read_manifest;
+  JsonDocument module_status;
+  std::optional<JsonDocument> read_manifest;
   if (!module_fetch) {
     module_status = state.switched_off_module_status();
   } else if (!*module_fetch) {
@@ -133,8 +143,8 @@ void run_update_check(UpdateState& state) {
   if (!now.check_new_modules && !now.check_module_updates) {
     state.module_status_ = state.switched_off_module_status();
   } else {
-    if (!now.check_new_modules) module_status["available"] = Json::array();
-    if (!now.check_module_updates) module_status["updates"] = Json::array();
+    if (!now.check_new_modules) set_json_member(module_status.json(), "available", JsonDocument(Json::array()));
+    if (!now.check_module_updates) set_json_member(module_status.json(), "updates", JsonDocument(Json::array()));
     state.module_status_ = std::move(module_status);
   }
   state.checked_at_ = unix_seconds_now();
@@ -144,18 +154,20 @@ void run_update_check(UpdateState& state) {
 std::vector<std::string> update_notices(const UpdateState& state) {
   std::vector<std::string> notices;
   std::lock_guard lock(state.status_lock_);
-  if (boolean_member(state.program_status_, "update_available", false)) {
-    const std::string* latest = string_member(state.program_status_, "latest");
-    const std::string* url = string_member(state.program_status_, "url");
+  const Json& program_status = state.program_status_;
+  if (boolean_member(program_status, "update_available", false)) {
+    const std::string* latest = string_member(program_status, "latest");
+    const std::string* url = string_member(program_status, "url");
     // Manifest texts are shown without control characters, which could move the cursor.
     notices.push_back(fmt::format("update: Tolvaran {} is available (this is {}): {}",
                                   printable_text(latest ? *latest : std::string()), kProgramVersion,
                                   printable_text(url ? *url : std::string(kPublisherHomePage))));
   }
-  const Json* updates = object_member(state.module_status_, "updates");
+  const Json& module_status = state.module_status_;
+  const Json* updates = object_member(module_status, "updates");
   if (updates && updates->is_array() && !updates->empty())
     notices.push_back(fmt::format("update: {} installed module(s) have a newer build", updates->size()));
-  const Json* available = object_member(state.module_status_, "available");
+  const Json* available = object_member(module_status, "available");
   if (available && available->is_array() && !available->empty())
     notices.push_back(fmt::format("update: {} more module(s) are available", available->size()));
   return notices;

@@ -13,7 +13,7 @@
 namespace tolvaran {
 
 // The program status record for a manifest that was read.
-nlohmann::ordered_json program_status_from_manifest(const nlohmann::ordered_json& manifest);
+JsonDocument program_status_from_manifest(const nlohmann::ordered_json& manifest);
 
 // Runs one check and stores its records; returns at once when every switch is off or another
 // check is running.

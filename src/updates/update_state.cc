@@ -1,6 +1,7 @@
 #include "src/updates/update_state.h"
 
 #include "base/text/unicode.h"
+#include "src/json/json_building.h"
 #include "src/modules/json_members.h"
 #include "src/modules/module_names.h"
 #include "src/shell/program_copies.h"
@@ -34,8 +35,8 @@ bool flag_member(const Json& object, const char* key) { return boolean_member(ob
 
 // Empties the lists of the kinds of module check that are switched off.
 void drop_switched_off_lists(Json& module_status, bool new_modules, bool module_updates) {
-  if (!new_modules) module_status["available"] = Json::array();
-  if (!module_updates) module_status["updates"] = Json::array();
+  if (!new_modules) set_json_member(module_status, "available", JsonDocument(Json::array()));
+  if (!module_updates) set_json_member(module_status, "updates", JsonDocument(Json::array()));
 }
 
 }  // namespace
@@ -62,30 +63,30 @@ UpdateSwitches UpdateState::switches() const {
   return {check_app_updates_.load(), check_new_modules_.load(), check_module_updates_.load()};
 }
 
-Json UpdateState::switched_off_program_status() const {
+JsonDocument UpdateState::switched_off_program_status() const {
   return build_program_status(kDisabled, app_off_for_run_.load() ? kSwitchedOffForRun : kSwitchedOff);
 }
 
-Json UpdateState::switched_off_module_status() const {
+JsonDocument UpdateState::switched_off_module_status() const {
   const bool for_run = new_modules_off_for_run_.load() && module_updates_off_for_run_.load();
   return build_module_status(kDisabled, for_run ? kSwitchedOffForRun : kSwitchedOff);
 }
 
-Json build_program_status(std::string_view status, std::string_view detail) {
-  Json record = Json::object();
-  record["status"] = std::string(status);
-  record["detail"] = std::string(detail);
-  record["current"] = std::string(kProgramVersion);
-  record["update_available"] = false;
+JsonDocument build_program_status(std::string_view status, std::string_view detail) {
+  JsonDocument record(Json::object());
+  json_member(record.json(), "status") = std::string(status);
+  json_member(record.json(), "detail") = std::string(detail);
+  json_member(record.json(), "current") = std::string(kProgramVersion);
+  json_member(record.json(), "update_available") = false;
   return record;
 }
 
-Json build_module_status(std::string_view status, std::string_view detail) {
-  Json record = Json::object();
-  record["status"] = std::string(status);
-  record["detail"] = std::string(detail);
-  record["updates"] = Json::array();
-  record["available"] = Json::array();
+JsonDocument build_module_status(std::string_view status, std::string_view detail) {
+  JsonDocument record(Json::object());
+  json_member(record.json(), "status") = std::string(status);
+  json_member(record.json(), "detail") = std::string(detail);
+  json_member(record.json(), "updates") = Json::array();
+  json_member(record.json(), "available") = Json::array();
   return record;
 }
 
@@ -112,16 +113,16 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches) {
                            (switches.check_module_updates && !updates_was_on);
   if (switched_on && text_member(state.module_status_, "status") != "ok")
     state.module_status_ = build_module_status(kPending, kNotChecked);
-  drop_switched_off_lists(state.module_status_, switches.check_new_modules, switches.check_module_updates);
+  drop_switched_off_lists(state.module_status_.json(), switches.check_new_modules, switches.check_module_updates);
 }
 
-Json build_updates_json(const UpdateState& state) {
-  Json app, modules;
+JsonDocument build_updates_json(const UpdateState& state) {
+  JsonDocument app, modules;
   std::uint64_t checked_at = 0;
   {
     std::lock_guard lock(state.status_lock_);
-    app = state.program_status_;
-    modules = state.module_status_;
+    copy_json(state.program_status_, app.json());
+    copy_json(state.module_status_, modules.json());
     checked_at = state.checked_at_;
   }
   if (flag_member(app, "update_available")) {
@@ -130,40 +131,42 @@ Json build_updates_json(const UpdateState& state) {
       // A copy whose hash failed is not ready; the next report hashes it again.
       if (const auto copy = state.copy_verdicts_.verified_copy(*folder, version); copy && *copy) {
         const std::filesystem::path name = (*copy)->filename();
-        app["ready"] = name.empty() ? Json(nullptr) : Json(utf8_lossy(name.string()));
+        json_member(app.json(), "ready") = name.empty() ? Json(nullptr) : Json(utf8_lossy(name.string()));
       }
     }
   }
   const UpdateSwitches switches = state.switches();
-  Json downloads = Json::array();
+  JsonDocument reply(Json::object());
+  Json& body = reply.json();
+  Json& downloads = json_member(body, "downloads") = Json::array();
   {
     std::lock_guard lock(state.downloads_lock_);
-    for (const auto& [key, entry] : state.downloads_) downloads.push_back(entry);
+    for (const auto& [key, entry] : state.downloads_) copy_json(entry, downloads.emplace_back());
   }
-  Json body = Json::object();
-  body["downloads"] = std::move(downloads);
-  body["enabled"] = switches.any();
-  body["checking"] = state.checking_.load();
-  body["checked_at"] = checked_at;
-  body["app"] = std::move(app);
-  body["modules"] = std::move(modules);
-  body["settings"] = Json::object({{"check_app_updates", switches.check_app_updates},
-                                   {"check_new_modules", switches.check_new_modules},
-                                   {"check_module_updates", switches.check_module_updates}});
-  body["sources"] = Json::object({{"app_url", state.update_url_}, {"modules_url", state.modules_url_}});
-  Json off_by = Json::object();
+  json_member(body, "enabled") = switches.any();
+  json_member(body, "checking") = state.checking_.load();
+  json_member(body, "checked_at") = checked_at;
+  set_json_member(body, "app", std::move(app));
+  set_json_member(body, "modules", std::move(modules));
+  Json& settings = json_member(body, "settings") = Json::object();
+  json_member(settings, "check_app_updates") = switches.check_app_updates;
+  json_member(settings, "check_new_modules") = switches.check_new_modules;
+  json_member(settings, "check_module_updates") = switches.check_module_updates;
+  Json& sources = json_member(body, "sources") = Json::object();
+  json_member(sources, "app_url") = state.update_url_;
+  json_member(sources, "modules_url") = state.modules_url_;
+  Json& off_by = json_member(body, "switched_off_by") = Json::object();
   const std::string option(kNoUpdateCheckOption);
-  if (state.app_off_for_run_.load()) off_by["check_app_updates"] = option;
-  if (state.new_modules_off_for_run_.load()) off_by["check_new_modules"] = option;
-  if (state.module_updates_off_for_run_.load()) off_by["check_module_updates"] = option;
-  body["switched_off_by"] = std::move(off_by);
-  return body;
+  if (state.app_off_for_run_.load()) json_member(off_by, "check_app_updates") = option;
+  if (state.new_modules_off_for_run_.load()) json_member(off_by, "check_new_modules") = option;
+  if (state.module_updates_off_for_run_.load()) json_member(off_by, "check_module_updates") = option;
+  return reply;
 }
 
 std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug) {
   std::lock_guard lock(state.status_lock_);
   for (const char* list : {"available", "updates"}) {
-    const Json* entries = object_member(state.module_status_, list);
+    const Json* entries = object_member(state.module_status_.json(), list);
     if (!entries || !entries->is_array()) continue;
     for (const Json& entry : *entries) {
       const std::string* entry_slug = string_member(entry, "slug");
@@ -198,14 +201,14 @@ bool begin_download(UpdateState& state, const DownloadJob& job) {
   std::lock_guard lock(state.downloads_lock_);
   const auto existing = state.downloads_.find(job.key);
   if (existing != state.downloads_.end() && is_running_status(existing->second)) return false;
-  Json entry = Json::object();
-  entry["slug"] = job.key;
-  entry["name"] = job.name;
-  entry["version"] = job.version;
-  entry["status"] = "downloading";
-  entry["received"] = 0;
-  entry["total"] = job.size_bytes;
-  entry["detail"] = "";
+  JsonDocument entry(Json::object());
+  json_member(entry.json(), "slug") = job.key;
+  json_member(entry.json(), "name") = job.name;
+  json_member(entry.json(), "version") = job.version;
+  json_member(entry.json(), "status") = "downloading";
+  json_member(entry.json(), "received") = 0;
+  json_member(entry.json(), "total") = job.size_bytes;
+  json_member(entry.json(), "detail") = "";
   state.downloads_[job.key] = std::move(entry);
   return true;
 }
@@ -215,10 +218,11 @@ void set_download_status(UpdateState& state, std::string_view key, std::string_v
   std::lock_guard lock(state.downloads_lock_);
   const auto entry = state.downloads_.find(std::string(key));
   if (entry == state.downloads_.end()) return;
-  entry->second["status"] = std::string(status);
-  entry->second["detail"] = std::string(detail);
-  if (received > 0) entry->second["received"] = received;
-  if (total > 0) entry->second["total"] = total;
+  Json& record = entry->second.json();
+  json_member(record, "status") = std::string(status);
+  json_member(record, "detail") = std::string(detail);
+  if (received > 0) json_member(record, "received") = received;
+  if (total > 0) json_member(record, "total") = total;
 }
 
 bool is_download_running(const UpdateState& state) {
@@ -232,8 +236,8 @@ void fail_unfinished_download(UpdateState& state, std::string_view key, std::str
   std::lock_guard lock(state.downloads_lock_);
   const auto entry = state.downloads_.find(std::string(key));
   if (entry == state.downloads_.end() || !is_running_status(entry->second)) return;
-  entry->second["status"] = "failed";
-  entry->second["detail"] = std::string(detail);
+  json_member(entry->second.json(), "status") = "failed";
+  json_member(entry->second.json(), "detail") = std::string(detail);
 }
 
 void refresh_module_status(UpdateState& state, std::vector<InstalledModule> installed) {
@@ -246,7 +250,7 @@ void refresh_module_status(UpdateState& state, std::vector<InstalledModule> inst
   std::lock_guard lock(state.status_lock_);
   if (!state.last_manifest_ || (!new_modules && !module_updates)) return;
   state.module_status_ = check_module_catalogue(*state.last_manifest_, installed);
-  drop_switched_off_lists(state.module_status_, new_modules, module_updates);
+  drop_switched_off_lists(state.module_status_.json(), new_modules, module_updates);
 }
 
 }  // namespace tolvaran

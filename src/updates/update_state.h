@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/json/json_document.h"
 #include "src/modules/module_listing.h"
 #include "src/updates/program_copy_verdicts.h"
 
@@ -50,8 +51,8 @@ class UpdateState {
 
   UpdateSwitches switches() const;
   // The status records of checks that are switched off, saying what switched them off.
-  nlohmann::ordered_json switched_off_program_status() const;
-  nlohmann::ordered_json switched_off_module_status() const;
+  JsonDocument switched_off_program_status() const;
+  JsonDocument switched_off_module_status() const;
   const std::string& update_url() const { return update_url_; }
   const std::string& modules_url() const { return modules_url_; }
   bool checking() const { return checking_.load(); }
@@ -60,7 +61,7 @@ class UpdateState {
   friend void run_update_check(UpdateState&);
   friend std::vector<std::string> update_notices(const UpdateState&);
   friend void apply_update_switches(UpdateState&, UpdateSwitches);
-  friend nlohmann::ordered_json build_updates_json(const UpdateState&);
+  friend JsonDocument build_updates_json(const UpdateState&);
   friend std::optional<DownloadJob> make_module_download_job(const UpdateState&, std::string_view);
   friend std::optional<DownloadJob> make_program_download_job(const UpdateState&);
   friend bool begin_download(UpdateState&, const DownloadJob&);
@@ -85,20 +86,21 @@ class UpdateState {
   mutable std::mutex installed_lock_;
   std::vector<InstalledModule> installed_;
 
+  // The records end without allocating on whichever thread lets the state go last.
   mutable std::mutex status_lock_;
-  nlohmann::ordered_json program_status_;
-  nlohmann::ordered_json module_status_;
-  std::optional<nlohmann::ordered_json> last_manifest_;
+  JsonDocument program_status_;
+  JsonDocument module_status_;
+  std::optional<JsonDocument> last_manifest_;
   std::uint64_t checked_at_ = 0;
 
   mutable std::mutex downloads_lock_;
-  std::map<std::string, nlohmann::ordered_json> downloads_;  // byte-wise key order
+  std::map<std::string, JsonDocument> downloads_;  // byte-wise key order
 };
 
 // {"status", "detail", "current": program version, "update_available": false}.
-nlohmann::ordered_json build_program_status(std::string_view status, std::string_view detail);
+JsonDocument build_program_status(std::string_view status, std::string_view detail);
 // {"status", "detail", "updates": [], "available": []}.
-nlohmann::ordered_json build_module_status(std::string_view status, std::string_view detail);
+JsonDocument build_module_status(std::string_view status, std::string_view detail);
 
 // Stores the switches and resets the records of checks that were switched off or back on.
 void apply_update_switches(UpdateState& state, UpdateSwitches switches);
@@ -107,7 +109,7 @@ void apply_update_switches(UpdateState& state, UpdateSwitches switches);
 void spawn_update_check(const std::shared_ptr<UpdateState>& state);
 // The body of GET /api/updates; marks a verified copy of a newer program as "ready". Its
 // "switched_off_by" names, for each switch that a command-line option turned off, that option.
-nlohmann::ordered_json build_updates_json(const UpdateState& state);
+JsonDocument build_updates_json(const UpdateState& state);
 std::optional<DownloadJob> make_module_download_job(const UpdateState& state, std::string_view slug);
 std::optional<DownloadJob> make_program_download_job(const UpdateState& state);
 // Marks the job's key "downloading"; false when that key is already downloading, checking or loading.

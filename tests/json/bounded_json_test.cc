@@ -83,6 +83,23 @@ TEST(BoundedJson, RefusesTheFirstValuePastALimit) {
   }
 }
 
+// The densest text of each shape stays within the limits of its own size.
+TEST(BoundedJson, LimitsBySizeRefuseNoText) {
+  std::string zeros = "[0";
+  for (int i = 1; i < 500; ++i) zeros += ",0";
+  const std::string texts[] = {
+      "0",
+      std::string(500, '[') + std::string(500, ']'),  // a level in two bytes
+      zeros + "]",                                     // a value in two bytes
+      object_of_keys(200),
+      array_of_empty_objects(300),
+  };
+  for (const std::string& text : texts) {
+    const auto parsed = parse_bounded_json(text, limits_by_size(text.size()));
+    EXPECT_TRUE(parsed.has_value()) << text.substr(0, 40) << ": " << (parsed ? "" : parsed.error().message);
+  }
+}
+
 TEST(BoundedJson, SyntaxErrorsCarryTheParsersDescription) {
   for (const char* text : {"", "{", R"({"messages": [})", "nul", "1e999", "[] []", "\"\x01\""}) {
     const auto parsed = parse_bounded_json(text, kChatBodyLimits);

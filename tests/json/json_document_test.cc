@@ -1,64 +1,20 @@
 // A JSON document ends without allocating, whatever its shape, and one that cannot be built
-// for want of memory fails with std::bad_alloc instead of ending the process. This program
-// replaces the global allocation functions so that a test can refuse every allocation of its
-// own thread past a count: an allocation inside a destructor that may not throw would then end
-// the whole program, which fails the test.
+// for want of memory fails with std::bad_alloc instead of ending the process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "src/json/bounded_json.h"
 #include "src/json/json_document.h"
-
-namespace {
-
-// How many more allocations this thread may make; none refused while empty.
-thread_local std::optional<std::size_t> allocations_left;
-thread_local std::size_t allocations_refused = 0;
-
-void* allocate(std::size_t size) {
-  if (allocations_left) {
-    if (*allocations_left == 0) {
-      ++allocations_refused;
-      throw std::bad_alloc();
-    }
-    --*allocations_left;
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/support/refused_allocations.h"
 
 namespace tolvaran {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// While it lives, this thread may allocate `allowed` more times; every allocation after that
-// throws std::bad_alloc and is counted.
-class RefusedAllocations {
- public:
-  explicit RefusedAllocations(std::size_t allowed) {
-    allocations_left = allowed;
-    allocations_refused = 0;
-  }
-  RefusedAllocations(const RefusedAllocations&) = delete;
-  RefusedAllocations& operator=(const RefusedAllocations&) = delete;
-  ~RefusedAllocations() { allocations_left.reset(); }
-  std::size_t refused() const { return allocations_refused; }
-  std::size_t left() const { return *allocations_left; }
-};
+using testing::RefusedAllocations;
 
 // `depth` containers inside one another, arrays and objects in turn, the innermost holding
 // `width` values of each kind.
@@ -124,12 +80,11 @@ TEST(JsonDocument, ABodyThatCannotBeBuiltFailsWithBadAlloc) {
   // building, the later ones with most of the document built.
   std::size_t needed = 0;
   {
-    constexpr std::size_t kPlenty = std::size_t{1} << 40;
-    const RefusedAllocations counting(kPlenty);
+    const RefusedAllocations counting(testing::kPlentyOfAllocations);
     auto parsed = parse_bounded_json(text, limits);
     ASSERT_TRUE(parsed.has_value());
     const JsonDocument document(std::move(*parsed));
-    needed = kPlenty - counting.left();
+    needed = testing::kPlentyOfAllocations - counting.left();
   }
   for (std::size_t allowed : {std::size_t{0}, needed / 2, needed * 3 / 4, needed * 9 / 10, needed - 1}) {
     SCOPED_TRACE(allowed);

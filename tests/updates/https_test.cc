@@ -13,7 +13,7 @@ namespace {
 
 std::string fetch_text(const std::string& address) {
   const auto fetched = fetch_manifest(address);
-  return fetched ? fetched->dump() : "error: " + fetched.error().message;
+  return fetched ? fetched->json().dump() : "error: " + fetched.error().message;
 }
 
 TEST(Https, ManifestFromAPublisherWithATrustedCertificate) {

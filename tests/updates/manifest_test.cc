@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 std::string fetch_text(const std::string& address, const HttpsTimeouts& timeouts = manifest_timeouts()) {
   const auto fetched = fetch_manifest(address, timeouts);
-  return fetched ? fetched->dump() : "error: " + fetched.error().message;
+  return fetched ? fetched->json().dump() : "error: " + fetched.error().message;
 }
 
 TEST(FetchManifest, BodiesAndStatuses) {

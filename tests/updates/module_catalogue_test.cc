@@ -24,20 +24,20 @@ TEST(ModuleCatalogue, SlugsVersionsAndClaims) {
   list.push_back({{"slug", "ABC"}, {"version", "1.0.0"}});  // "abc" is claimed by the refused entry
   list.push_back(7);
   list.push_back({{"slug", "later"}, {"version", "1.0.0"}});
-  const Json status = check_module_catalogue(Json{{"modules", list}}, {});
+  const Json status = check_module_catalogue(Json{{"modules", list}}, {}).json();
   EXPECT_EQ(slugs(status["available"]), (std::vector<std::string>{"my_module", std::string(80, 'k'), "later"}));
   EXPECT_EQ(status["detail"], "0 update(s), 3 more module(s) available.");
 
   Json many = Json::array();
   for (int i = 0; i < 500; ++i) many.push_back(nullptr);
   many.push_back({{"slug", "late"}});
-  EXPECT_EQ(check_module_catalogue(many, {})["detail"], "Every published module is installed and current.");
-  EXPECT_EQ(check_module_catalogue(Json{{"modules", "x"}}, {}).dump(),
+  EXPECT_EQ(check_module_catalogue(many, {}).json()["detail"], "Every published module is installed and current.");
+  EXPECT_EQ(check_module_catalogue(Json{{"modules", "x"}}, {}).json().dump(),
             R"({"status":"unavailable","updates":[],"available":[],"detail":"The module list is not in the expected form."})");
 }
 
 TEST(ModuleCatalogue, BareEntryRecord) {
-  const Json status = check_module_catalogue(Json::parse(R"([{"slug":"a"}])"), {});
+  const Json status = check_module_catalogue(Json::parse(R"([{"slug":"a"}])"), {}).json();
   EXPECT_EQ(status["available"][0].dump(),
             R"({"slug":"a","name":"a","description":"","version":"","published":"","built_at":"","facts":0,)"
             R"("size_bytes":0,"url":"https://updates.example.org/","downloadable":false,"notes":""})");
@@ -61,7 +61,7 @@ TEST(ModuleCatalogue, Downloadable) {
   };
   for (const auto& c : cases) {
     const Json status = check_module_catalogue(
-        Json::array({Json{{"slug", "m"}, {"url", c.url}, {"version", c.version}}}), {});
+        Json::array({Json{{"slug", "m"}, {"url", c.url}, {"version", c.version}}}), {}).json();
     EXPECT_EQ(status["available"][0]["downloadable"].get<bool>(), c.downloadable) << c.url << " " << c.version;
   }
 }
@@ -81,7 +81,7 @@ TEST(ModuleCatalogue, UpdatesCompareVersionsThenBuildTimes) {
   };
   for (const auto& c : cases) {
     const Json status = check_module_catalogue(
-        Json::array({Json{{"slug", "m"}, {"version", c.version}, {"built_at", c.built_at}}}), {c.installed});
+        Json::array({Json{{"slug", "m"}, {"version", c.version}, {"built_at", c.built_at}}}), {c.installed}).json();
     EXPECT_TRUE(status["available"].empty());
     ASSERT_EQ(status["updates"].size(), c.update ? 1u : 0u) << c.version << " " << c.built_at;
     if (c.update) {

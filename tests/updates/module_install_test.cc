@@ -69,7 +69,7 @@ class ModuleInstallTest : public TempFolderTest {
   }
 
   Json entry(const std::string& key) {
-    const Json report = build_updates_json(*updates_);
+    const Json report = build_updates_json(*updates_).json();
     for (const Json& download : report["downloads"])
       if (download["slug"] == key) return download;
     return nullptr;

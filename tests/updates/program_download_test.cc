@@ -30,7 +30,7 @@ class ProgramDownloadTest : public CopyFolderTest {
     ::testing::internal::CaptureStdout();
     run_program_download(job, state, folder_);
     const std::string output = ::testing::internal::GetCapturedStdout();
-    return {build_updates_json(*state)["downloads"][0], output};
+    return {build_updates_json(*state).json()["downloads"][0], output};
   }
 
   TestPublisher publisher_;

@@ -17,6 +17,8 @@
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/words/word_forms.h"
 #include "src/answer/scoring/name_words.h"
+#include "src/json/bounded_json.h"
+#include "src/json/json_document.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -182,10 +184,14 @@ struct StoredSentence {
 };
 
 // The sentences of a summary record that have a text and at least one fact id of the module;
-// none when the record is unusable.
+// none when the record is unusable. Records are read on the workers while they answer, so the
+// record is held in a document that ends without allocating.
 std::optional<std::vector<StoredSentence>> read_record(std::string_view document, std::uint64_t fact_count) {
-  const auto json = nlohmann::json::parse(document, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  auto parsed = parse_bounded_json(document, limits_by_size(document.size()));
+  if (!parsed) return std::nullopt;
+  const JsonDocument record(std::move(*parsed));
+  const nlohmann::ordered_json& json = record.json();
+  if (!json.is_object()) return std::nullopt;
   const auto entries = json.find("s");
   if (entries == json.end() || !entries->is_array()) return std::nullopt;
 

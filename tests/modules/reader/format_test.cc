@@ -52,9 +52,9 @@ TEST(Leb128, KeepsLowBitsAndEndsAtDataEnd) {
 }
 
 TEST(RelationLists, SkipNonStringElements) {
-  const auto names = nlohmann::json::parse(R"([1, "A"])");
+  const auto names = nlohmann::ordered_json::parse(R"([1, "A"])");
   EXPECT_EQ(parse_relation_names(names), std::vector<std::string>{"A"});
-  const auto surfaces = nlohmann::json::parse(R"([["x", 2], "y"])");
+  const auto surfaces = nlohmann::ordered_json::parse(R"([["x", 2], "y"])");
   EXPECT_EQ(parse_relation_surfaces(surfaces), (std::vector<std::vector<std::string>>{{"x"}, {}}));
 }
 

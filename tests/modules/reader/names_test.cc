@@ -8,10 +8,10 @@
 namespace tolvaran {
 namespace {
 
-std::shared_ptr<ModuleFile> bare_module(const char* path, nlohmann::json metadata, std::string version = {}) {
+std::shared_ptr<ModuleFile> bare_module(const char* path, nlohmann::ordered_json metadata, std::string version = {}) {
   auto module = std::make_shared<ModuleFile>();
   module->path = path;
-  module->metadata = std::move(metadata);
+  module->metadata = JsonDocument(std::move(metadata));
   module->version_text = std::move(version);
   return module;
 }
@@ -35,7 +35,7 @@ TEST(ModuleNames, SlugAndDisplayName) {
       {"/m/.qem", R"({"module_name": 5})", ".qem", ".qem"},
   };
   for (const auto& c : cases) {
-    auto module = bare_module(c.path, nlohmann::json::parse(c.metadata));
+    auto module = bare_module(c.path, nlohmann::ordered_json::parse(c.metadata));
     EXPECT_EQ(read_module_slug(*module), c.slug) << c.path << " " << c.metadata;
     EXPECT_EQ(read_module_name(*module), c.name) << c.path << " " << c.metadata;
   }

@@ -149,7 +149,7 @@ TEST_F(OpenModuleTest, ReadsHeaderAndSmallSections) {
   EXPECT_EQ(m.source_count, 2u);
   EXPECT_EQ(m.relation_names, (std::vector<std::string>{"TREATS_CONDITION", "CONTAINS"}));
   EXPECT_EQ(m.relation_surfaces[0], (std::vector<std::string>{"treats", "helps with"}));
-  EXPECT_EQ(m.metadata.at("module_slug"), "herbs");
+  EXPECT_EQ(m.metadata.json().at("module_slug"), "herbs");
   EXPECT_FALSE(m.is_signed);
   EXPECT_EQ(m.signature_status(), ModuleSignatureStatus::kUnchecked);
   for (std::size_t slot = 0; slot < qem::kGroupKeyTable; ++slot) EXPECT_TRUE(m.tables[slot]) << slot;

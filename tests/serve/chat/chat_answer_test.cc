@@ -32,9 +32,9 @@ TEST(RenderChatAnswer, NothingFoundAndNoProducts) {
   for (bool matched : {false, true}) {
     const ChatAnswer answer = render_chat_answer("What is zorb?", {}, matched, centre("zorb"), {}, kPort, {});
     EXPECT_EQ(answer.text, "I have no stored knowledge matching: What is zorb?\n");
-    EXPECT_EQ(answer.sources, Json::array());
-    EXPECT_EQ(answer.products, Json::array());
-    EXPECT_EQ(answer.document.dump(),
+    EXPECT_EQ(answer.sources.json(), Json::array());
+    EXPECT_EQ(answer.products.json(), Json::array());
+    EXPECT_EQ(answer.document.json().dump(),
               R"({"question":"What is zorb?","found":false,"matched_topic":false,)"
               R"("message":"No stored knowledge matches: What is zorb?","summary":null,"answer":"","facts":[],)"
               R"("products":[],"concept_map_url":"http://127.0.0.1:8080/"})");
@@ -52,13 +52,13 @@ TEST(RenderChatAnswer, NothingFoundWithProductsListsThemWithoutConceptMap) {
             "    https://shop.example.com/products/spinach-powder\n\n"
             "  Spinach Tea\n"
             "    https://shop.example.com/products/spinach-tea\n\n");
-  ASSERT_EQ(answer.products.size(), 2u);
-  EXPECT_EQ(answer.products[0].dump(),
+  ASSERT_EQ(answer.products.json().size(), 2u);
+  EXPECT_EQ(answer.products.json()[0].dump(),
             R"({"title":"Spinach Powder","url":"https://shop.example.com/products/spinach-powder",)"
             R"("landing_page":false,"store_url":"https://shop.example.com/products/spinach-powder",)"
             R"("price":"$9.99","vendor":"Herb House","image":"https://shop.example.com/ginger.jpg"})");
-  EXPECT_EQ(answer.document["products"], answer.products);
-  EXPECT_EQ(answer.sources, Json::array());
+  EXPECT_EQ(answer.document.json()["products"], answer.products.json());
+  EXPECT_EQ(answer.sources.json(), Json::array());
 }
 
 // Three facts that state one claim (the best without title or address, one untitled) and one
@@ -100,20 +100,20 @@ TEST(RenderChatAnswer, SupportingFactsWithTheirSources) {
   // The rendered answer stands between the opening and the facts, followed by a blank line.
   const std::size_t rendered_end = answer.text.size() - facts_block.size() - kConceptMapTail.size();
   EXPECT_EQ(answer.text.substr(rendered_end - 2, 2), "\n\n");
-  const std::string rendered = answer.document["answer"];
+  const std::string rendered = answer.document.json()["answer"];
   EXPECT_FALSE(rendered.empty());
   EXPECT_EQ(answer.text.substr(28, rendered.size()), rendered);
 
   const Json documents = Json::parse(R"([{"title":"Greens","url":"https://a.example/greens"},)"
                                      R"({"title":"","url":"https://c.example/iron"}])");
-  EXPECT_EQ(answer.sources.dump(),
+  EXPECT_EQ(answer.sources.json().dump(),
             Json::parse(R"([{"citation":1,"statement":"Spinach contains iron.","title":"","url":"","documents":)" +
                         documents.dump() +
                         R"(},{"citation":2,"statement":"Spinach damages teeth.","title":"Dental book","url":"",)"
                         R"("documents":[{"title":"Dental book","url":""}]}])")
                 .dump());
 
-  const Json& document = answer.document;
+  const Json& document = answer.document.json();
   EXPECT_EQ(document["found"], true);
   EXPECT_EQ(document["matched_topic"], true);
   EXPECT_EQ(document["message"], "Based on 4 stored fact(s).");
@@ -132,8 +132,8 @@ TEST(RenderChatAnswer, UnmatchedAnswerSaysSo) {
   EXPECT_TRUE(answer.text.starts_with("I have no stored entity matching \"Is zorb good?\". The closest related facts "
                                       "are below, but they may not answer the question:\n\n"))
       << answer.text;
-  EXPECT_EQ(answer.document["matched_topic"], false);
-  EXPECT_EQ(answer.document["message"],
+  EXPECT_EQ(answer.document.json()["matched_topic"], false);
+  EXPECT_EQ(answer.document.json()["message"],
             "No stored topic matches \"Is zorb good?\". The closest related facts are given; they may not answer the "
             "question.");
 }
@@ -147,7 +147,7 @@ TEST(RenderChatAnswer, SummaryAndProductsLinkedByTheSummarysCondition) {
   const std::string summary_text = format_sources(summary, kChatSourceLimit);
   EXPECT_TRUE(answer.text.starts_with("Based on 4 stored fact(s):\n\n--- summary ---\n\n" + summary_text))
       << answer.text;
-  EXPECT_EQ(answer.document["summary"], std::string(trim_white_space(summary_text)));
+  EXPECT_EQ(answer.document.json()["summary"], std::string(trim_white_space(summary_text)));
 
   const std::string base(kSolutionsBaseAddress);
   const std::string products_block =
@@ -155,10 +155,10 @@ TEST(RenderChatAnswer, SummaryAndProductsLinkedByTheSummarysCondition) {
       "  Spinach Powder\n    $9.99\n    " + base + "spinach-powder.html\n\n"
       "  Spinach Tea\n    " + base + "spinach-tea.html\n\n";
   EXPECT_TRUE(answer.text.ends_with(products_block + std::string(kConceptMapTail))) << answer.text;
-  ASSERT_EQ(answer.products.size(), 2u);
-  EXPECT_EQ(answer.products[1]["landing_page"], true);
-  EXPECT_EQ(answer.products[1]["store_url"], "https://shop.example.com/products/spinach-tea");
-  EXPECT_EQ(answer.document["products"], answer.products);
+  ASSERT_EQ(answer.products.json().size(), 2u);
+  EXPECT_EQ(answer.products.json()[1]["landing_page"], true);
+  EXPECT_EQ(answer.products.json()[1]["store_url"], "https://shop.example.com/products/spinach-tea");
+  EXPECT_EQ(answer.document.json()["products"], answer.products.json());
 }
 
 }  // namespace

@@ -119,9 +119,11 @@ TEST(CountWords, CountsRunsBetweenUnicodeWhiteSpace) {
 ChatAnswer small_answer() {
   ChatAnswer answer;
   answer.text = "Based on 1 stored fact(s):\n\nGinger eases nausea.\n";
-  answer.sources = Json::parse(R"([{"citation":1,"statement":"Ginger eases nausea.","title":"","url":"","documents":[]}])");
-  answer.products = Json::array();
-  answer.document = Json::parse(R"({"question":"ginger","found":true,"facts":[],"none":{},"list":[1,"é"]})");
+  answer.sources = JsonDocument(
+      Json::parse(R"([{"citation":1,"statement":"Ginger eases nausea.","title":"","url":"","documents":[]}])"));
+  answer.products = JsonDocument(Json::array());
+  answer.document =
+      JsonDocument(Json::parse(R"({"question":"ginger","found":true,"facts":[],"none":{},"list":[1,"é"]})"));
   return answer;
 }
 
@@ -215,7 +217,7 @@ TEST(ChatReply, StreamOfFourEvents) {
                                                       "sources", "products"}));
   EXPECT_EQ(third["choices"].dump(), R"([{"index":0,"delta":{},"finish_reason":"stop"}])");
   EXPECT_EQ(third["usage"].dump(), R"({"prompt_tokens":1,"completion_tokens":8,"total_tokens":9})");
-  EXPECT_EQ(third["sources"], small_answer().sources);
+  EXPECT_EQ(third["sources"], small_answer().sources.json());
   EXPECT_EQ(events[3], "data: [DONE]");
 }
 

@@ -232,12 +232,12 @@ TEST(MakeCoverLink, AddsACoverOnlyForACarriedBook) {
       {"", false},
   };
   for (const auto& [address, covered] : cases) {
-    const Json link = make_cover_link("Title", address);
+    const JsonDocument link = make_cover_link("Title", address);
     Json expected = Json::object();
     expected["title"] = "Title";
     expected["url"] = std::string(address);  // unchanged, capitals and spaces included
     if (covered) expected["cover"] = kCover;
-    EXPECT_EQ(link.dump(), expected.dump()) << address;
+    EXPECT_EQ(link.json().dump(), expected.dump()) << address;
   }
 }
 

@@ -149,7 +149,7 @@ TEST(DownloadTable, OneRunningDownloadPerKey) {
   EXPECT_TRUE(begin_download(state, job));
   EXPECT_FALSE(begin_download(state, job));
   EXPECT_TRUE(is_download_running(state));
-  EXPECT_EQ(build_updates_json(state)["downloads"].dump(),
+  EXPECT_EQ(build_updates_json(state).json()["downloads"].dump(),
             R"([{"slug":"herbs","name":"Herbs","version":"1.1","status":"downloading","received":0,"total":10,"detail":""}])");
 }
 
