@@ -11,6 +11,7 @@
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/kinds_among_ends.h"
+#include "src/answer/entities/split_compounds.h"
 #include "src/answer/retrieval/topic_entities.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/words/question_tokens.h"
@@ -38,7 +39,7 @@ struct QuestionAnalysis {
 
 QuestionAnalysis analyse_question(const KnowledgeBase& kb, std::string_view question) {
   QuestionAnalysis analysis;
-  analysis.tokens = question_tokens(question);
+  analysis.tokens = read_question_tokens(kb, question);
   analysis.matches = match_entities(kb, analysis.tokens);
   analysis.relation = find_relation_phrase(kb, analysis.tokens);
   return analysis;

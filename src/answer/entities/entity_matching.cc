@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/split_compounds.h"
 #include "src/answer/words/aspect_words.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
@@ -59,7 +60,7 @@ bool is_aspect_match(const KnowledgeBase& base, const EntityMatch& match) {
 }
 
 std::vector<EntityRef> match_question_entities(const KnowledgeBase& base, std::string_view question) {
-  return distinct_entities(match_entities(base, question_tokens(question)));
+  return distinct_entities(match_entities(base, read_question_tokens(base, question)));
 }
 
 std::vector<EntityRef> distinct_entities(std::span<const EntityMatch> matches) {

@@ -26,6 +26,7 @@
 #include "src/answer/words/word_forms.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/entities/reworded_phrases.h"
+#include "src/answer/entities/split_compounds.h"
 #include "src/answer/words/sense_names.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
@@ -819,7 +820,7 @@ std::vector<MatchRole> classify_matches(const KnowledgeBase& base, std::span<con
 }
 
 QuestionProfile profile_question(const KnowledgeBase& base, std::string_view question) {
-  const std::vector<std::string> tokens = question_tokens(question);
+  const std::vector<std::string> tokens = read_question_tokens(base, question);
   return profile_question(base, tokens, match_entities(base, tokens), find_relation_phrase(base, tokens));
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "src/answer/entities/entity_matching.h"
+#include "src/answer/entities/split_compounds.h"
 #include "src/answer/words/aspect_words.h"
 #include "src/answer/question/profile_question.h"
 #include "src/answer/words/question_tokens.h"
@@ -35,7 +36,7 @@ std::vector<std::size_t> select_topic_entities(std::span<const std::string> name
 }
 
 std::vector<EntityRef> select_retrieval_entities(const KnowledgeBase& base, std::string_view question) {
-  const std::vector<std::string> tokens = question_tokens(question);
+  const std::vector<std::string> tokens = read_question_tokens(base, question);
   return select_retrieval_entities(base, tokens, match_entities(base, tokens), find_relation_phrase(base, tokens));
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kQueasyLink = "A kind of nausea is queasiness.";
 constexpr const char* kStomachacheLink = "Stomachache is part of indigestion.";
+constexpr const char* kBellyacheLink = "A bellyache is part of indigestion.";
 constexpr const char* kSleeplessLink = "The adjective sleepless is related in form to the noun sleeplessness.";
 constexpr const char* kArthritisLink = "Arthritis is a kind of inflammatory disease.";
 
@@ -41,6 +42,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("queasy", "RELATED_IN_FORM", "queasiness", "The adjective queasy is related in form to the noun queasiness."),
       fact("stomachache", "PART_OF", "indigestion", kStomachacheLink),
       fact("stomachache", "IS_A", "ache", "A stomachache is a kind of ache."),
+      // Words written apart that the dictionary holds as one, each part with facts of its own.
+      fact("bellyache", "PART_OF", "indigestion", kBellyacheLink),
+      fact("belly", "IS_A", "body part", "A belly is a kind of body part."),
+      fact("ache", "IS_A", "pain", "An ache is a kind of pain."),
+      fact("gingerbread", "IS_A", "cake", "Gingerbread is a kind of cake."),
       fact("car sickness", "IS_A", "motion sickness", "Car sickness is a kind of motion sickness."),
       fact("motion sickness", "IS_A", "nausea", "Motion sickness is a kind of nausea."),
       fact("dinner", "IS_A", "meal", "Dinner is a kind of meal."),
@@ -178,6 +184,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
   } cases[] = {
       {"what helps with queasy", "Ginger", "The adjective queasy is related in form to the noun queasiness."},
       {"what helps with a stomachache", "Ginger can help with indigestion", kStomachacheLink},
+      // Written apart, held as one word.
+      {"belly ache after dinner, what helps", "Ginger can help with indigestion", kBellyacheLink},
       {"car sickness, anything natural?", "Ginger", "Car sickness is a kind of motion sickness."},
       // The sense reached is another name of what a remedy module holds.
       {"sleepless nights, what helps", "Valerian", kSleeplessLink},
@@ -201,6 +209,10 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
     ASSERT_NE(link, facts.end()) << c.question << ": " << ::testing::PrintToString(facts);
     EXPECT_GE(link - facts.begin(), 1) << c.question;
   }
+  // A word a remedy module speaks of keeps its own reading, though the two words join into another.
+  const std::vector<std::string> bread = facts_of("is ginger bread ok with warfarin");
+  ASSERT_FALSE(bread.empty());
+  EXPECT_EQ(bread.front(), kGingerCaution) << ::testing::PrintToString(bread);
   // A word asked about for itself is answered by its own facts: no walk.
   const std::vector<std::string> defined = facts_of("what is a stomachache");
   ASSERT_FALSE(defined.empty());

@@ -1,0 +1,49 @@
+#include "src/answer/entities/split_compounds.h"
+
+#include <algorithm>
+
+#include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/held_links.h"
+#include "src/answer/words/question_tokens.h"
+#include "src/modules/tokenizer.h"
+
+namespace tolvaran {
+namespace {
+
+// Shorter words are mostly function words and particles ("day", "out", "off"), which join into
+// words of another sense: "everyday", "workout", "takeoff".
+constexpr std::size_t kShortestPart = 4;
+
+bool may_be_part(const std::string& word) {
+  return word.size() >= kShortestPart && !is_stopword(word) &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool joins(const KnowledgeBase& base, const std::string& first, const std::string& second) {
+  if (!may_be_part(first) || !may_be_part(second)) return false;
+  if (find_phrase_entities(base, first + second).empty()) return false;
+  if (!find_phrase_entities(base, first + " " + second).empty()) return false;
+  return !is_spoken_of_by_remedy_facts(base, first) && !is_spoken_of_by_remedy_facts(base, second);
+}
+
+}  // namespace
+
+std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::vector<std::string> tokens) {
+  std::vector<std::string> joined;
+  joined.reserve(tokens.size());
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i + 1 < tokens.size() && joins(base, tokens[i], tokens[i + 1])) {
+      joined.push_back(tokens[i] + tokens[i + 1]);
+      ++i;
+      continue;
+    }
+    joined.push_back(std::move(tokens[i]));
+  }
+  return joined;
+}
+
+std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question) {
+  return join_split_compounds(base, question_tokens(question));
+}
+
+}  // namespace tolvaran
