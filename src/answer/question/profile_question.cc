@@ -107,11 +107,11 @@ void read_as_trouble(const KnowledgeBase& base, TokenRange range, std::vector<En
   phrases.push_back(std::move(trouble));
 }
 
-// What the asker says they cannot do names the trouble they have, as the modules hold it: "i
-// can't sleep" asks about what they file as "trouble sleeping" (insomnia). The subject of those
+// What someone cannot do names the trouble they have, as the modules hold it: "i can't sleep"
+// and "my son cant sleep" ask about what they file as "trouble sleeping" (insomnia). The subject of those
 // words is then asked by that entity's own name; where no module holds the trouble, nothing
 // changes.
-void read_what_asker_cannot_do(const KnowledgeBase& base, std::span<const std::string> tokens,
+void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std::string> tokens,
                                const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
   const TokenRange range = frame.cannot_do;
   if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
@@ -855,7 +855,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
-  read_what_asker_cannot_do(base, tokens, frame, profile.phrases);
+  read_what_someone_cannot_do(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
   const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.phrases);

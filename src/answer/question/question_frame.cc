@@ -61,6 +61,7 @@ using word_classes::kTheyPronouns;
 // Both a possessive and a pronoun.
 constexpr std::string_view kHer = "her";
 using word_classes::kAskerPronouns;
+using word_classes::kPersonPronouns;
 // "my 6 year old", "his 2 month old": an age names someone by a unit of time, which the modules
 // name; an abbreviated unit is a spelling that a dictionary does not file.
 constexpr auto kAgeUnitAbbreviations = std::to_array<std::string_view>({"yrs"});
@@ -415,8 +416,9 @@ bool is_verb_about_taking(std::string_view token) {
          in_word_list(token, kAvoidingVerbs);
 }
 
-// The asker's "can not" or "cannot", before or after the asker ("i can't sleep", "why can't i
-// sleep"), and the words of the doing that follow it.
+// What someone says they or another cannot do: "can not" or "cannot", before or after whoever
+// cannot ("i can't sleep", "my son cant sleep", "why can't she sleep"), or with nobody named
+// ("cant sleep, what helps"), and the words of the doing that follow it.
 TokenRange read_cannot_do(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     std::size_t after = i;
@@ -427,10 +429,8 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
     } else {
       continue;
     }
-    const bool asker_before = i > 0 && at(tokens, i - 1, kAskerPronouns);
-    const bool asker_after = at(tokens, after, kAskerPronouns);
-    if (!asker_before && !asker_after) continue;
-    const std::size_t begin = asker_after ? after + 1 : after;
+    const bool person_after = at(tokens, after, kAskerPronouns) || at(tokens, after, kPersonPronouns);
+    const std::size_t begin = person_after ? after + 1 : after;
     std::size_t end = begin;
     while (end < tokens.size() && end - begin < kLongestComplement && !ends_phrase(tokens, end) &&
            !at(tokens, end, kDeterminers))

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text/unicode.h"
+#include "src/answer/words/word_classes.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
@@ -46,15 +47,42 @@ constexpr auto kBareContractions = std::to_array<BareContraction>({
     {"hows", "how is", false},     {"wheres", "where is", false},  {"whos", "who is", false},
 });
 
+// An opening "can't" asks the plain question only when its subject follows ("can't i take ...");
+// "cant sleep, what helps" says what the asker cannot do, with the "i" left out.
+constexpr std::string_view kCan = "can";
+// Besides the pronouns of people and the possessives, the words that open a subject.
+constexpr auto kOtherSubjectOpeners =
+    std::to_array<std::string_view>({"it", "a", "an", "the", "this", "that", "these", "those", "people"});
+
 bool is_apostrophe(char32_t c) { return c == kApostrophe || c == kRightSingleQuote; }
 
+// The word that starts at or after `pos` in `text`, past spaces; empty when a mark ends the clause
+// first ("cant, ...") or the text ends.
+std::string_view next_word_of(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  std::size_t end = pos;
+  while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+  return text.substr(pos, end - pos);
+}
+
+// Whether an opening negated auxiliary asks the plain question: any but "can", and "can" when
+// its subject follows.
+bool drops_opening_not(std::string_view auxiliary, std::string_view text, std::size_t after) {
+  if (auxiliary != kCan) return true;
+  const std::string_view next = next_word_of(text, after);
+  return in_word_list(next, word_classes::kPersonPronouns) || in_word_list(next, word_classes::kOtherPeoplePronouns) ||
+         in_word_list(next, word_classes::kPossessiveDeterminers) || in_word_list(next, kOtherSubjectOpeners);
+}
+
 // Replaces the word that ends `out` when it is a bare contraction.
-void expand_bare_contraction(std::string& out, std::size_t word_start, bool opens_question) {
+void expand_bare_contraction(std::string& out, std::size_t word_start, bool opens_question, std::string_view text,
+                              std::size_t after) {
   const std::string_view word = std::string_view(out).substr(word_start);
   for (const BareContraction& contraction : kBareContractions) {
     if (word != contraction.word) continue;
     std::string expanded(contraction.auxiliary);
-    if (contraction.negated && !opens_question) expanded += " not";
+    if (contraction.negated && !(opens_question && drops_opening_not(contraction.auxiliary, text, after)))
+      expanded += " not";
     out.replace(word_start, out.size() - word_start, expanded);
     return;
   }
@@ -63,7 +91,8 @@ void expand_bare_contraction(std::string& out, std::size_t word_start, bool open
 // The word that `word` and `piece` contract from; the word alone when the piece adds nothing
 // that a question is analysed on. A question opening with a negated auxiliary ("isn't a
 // tomato a fruit") asks what the plain one asks, so `opens_question` drops its "not".
-std::string expand(std::string_view word, std::string_view piece, bool opens_question) {
+std::string expand(std::string_view word, std::string_view piece, bool opens_question, std::string_view text,
+                   std::size_t after) {
   std::string out(word);
   if (piece == "s" && in_word_list(word, kIsContractors)) return out + " is";
   if (piece == "re" && in_word_list(word, kAreContractors)) return out + " are";
@@ -73,7 +102,8 @@ std::string expand(std::string_view word, std::string_view piece, bool opens_que
       if (word == irregular.word) auxiliary = irregular.auxiliary;
     const std::string_view stem = word.substr(0, word.size() - 1);
     if (auxiliary.empty() && in_word_list(stem, kNotAuxiliaries)) auxiliary = stem;
-    if (!auxiliary.empty()) return std::string(auxiliary) + (opens_question ? "" : " not");
+    if (!auxiliary.empty())
+      return std::string(auxiliary) + (opens_question && drops_opening_not(auxiliary, text, after) ? "" : " not");
   }
   return out;
 }
@@ -116,7 +146,7 @@ std::string resolve_contractions(std::string_view text) {
       if (!piece.empty()) {
         const std::string word = out.substr(word_start);
         out.resize(word_start);
-        out += expand(word, piece, words == 1);
+        out += expand(word, piece, words == 1, text, pos + c.length + piece.size());
         pos += c.length + piece.size();
         in_word = false;
         continue;
@@ -127,12 +157,12 @@ std::string resolve_contractions(std::string_view text) {
       word_start = out.size();
       ++words;
     }
-    if (!word && in_word) expand_bare_contraction(out, word_start, words == 1);
+    if (!word && in_word) expand_bare_contraction(out, word_start, words == 1, text, pos);
     in_word = word;
     out.append(text.substr(pos, c.length));
     pos += c.length;
   }
-  if (in_word) expand_bare_contraction(out, word_start, words == 1);
+  if (in_word) expand_bare_contraction(out, word_start, words == 1, text, pos);
   return out;
 }
 

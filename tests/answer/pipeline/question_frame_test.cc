@@ -466,9 +466,11 @@ TEST_F(QuestionFrameTest, ASubjectIsAskedInTheSenseOfItsKind) {
   EXPECT_EQ(kind_of_subject("whats another word for ginger", "ginger"), PhraseKind::Unknown);
 }
 
-// What the asker says they cannot do names the trouble that the modules hold for it.
-TEST_F(QuestionFrameTest, WhatTheAskerCannotDoNamesTheTrouble) {
-  for (const char* question : {"why can't i sleep at night", "i cant sleep what can i take", "i can't sleep well"}) {
+// What someone says they or another cannot do names the trouble that the modules hold for it.
+TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
+  for (const char* question : {"why can't i sleep at night", "i cant sleep what can i take", "i can't sleep well",
+                               "cant sleep, what should i take", "my son can't sleep, any ideas",
+                               "why can't she sleep"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;

@@ -25,6 +25,11 @@ TEST(ResolveContractions, ReadsEachPieceAsTheWordsItStandsFor) {
       // Typed without the apostrophe, as the same words; words of their own stay.
       {"whats a whale, im sick, ive a cold, i cant sleep", "what is a whale, i sick, i a cold, i can not sleep"},
       {"isnt a tomato a fruit?", "is a tomato a fruit?"},
+      // An opening "can't" with no subject after it says what the asker cannot do.
+      {"cant sleep, what helps", "can not sleep, what helps"},
+      {"can't  drop off at night", "can not  drop off at night"},
+      {"cant, what", "can not, what"},
+      {"can't my son take it", "can my son take it"},
       {"wont, ill, well, its, hes, cants", "wont, ill, well, its, hes, cants"},
       {"", ""},
   };
