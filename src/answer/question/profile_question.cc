@@ -12,6 +12,7 @@
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/held_links.h"
+#include "src/answer/entities/held_targets.h"
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/entities/phrase_kind.h"
 #include "src/answer/question/aspect_phrase.h"
@@ -133,6 +134,25 @@ void leave_out_what_is_left_out(const QuestionFrame& frame, std::vector<Question
   });
 }
 
+// A subject that a remedy module files as a longer name of what it speaks of ("ginger root" for
+// ginger) is asked by the name its facts carry: a caution about ginger names no root. Another
+// name in other words ("upset stomach" for indigestion) keeps the words the question used.
+void ask_by_held_name(const KnowledgeBase& base, std::vector<EntityRef> refs, QuestionPhrase& phrase) {
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
+  for (const EntityRef& ref : refs) {
+    const std::optional<std::string_view> held = targets->held_name(ref.module_index, ref.entity_id);
+    if (!held) continue;
+    std::vector<std::string> name = tokenize(*held);
+    if (name.empty() || name.size() >= phrase.words.size() ||
+        !std::equal(name.begin(), name.end(), phrase.words.begin()))
+      continue;
+    phrase.words = std::move(name);
+    phrase.entities = std::move(refs);
+    phrase.sense_fixed = true;
+    return;
+  }
+}
+
 // A subject whose words the modules hold only in another wording ("throwing up" for "throw up",
 // "japans capital" for "capital of japan"), or that describes what it names ("capital of
 // spain" for Madrid), is asked by its entity's own name, a qualifier in parentheses aside
@@ -142,7 +162,11 @@ void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase
   for (QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject || phrase.words.size() < 2) continue;
     PhraseReading reading = read_phrase_entities(base, join_tokens(phrase.words), phrase.noun);
-    if (reading.refs.empty() || (!reading.reworded && !is_owned_phrase(phrase.words))) continue;
+    if (reading.refs.empty()) continue;
+    if (!reading.reworded && !is_owned_phrase(phrase.words)) {
+      ask_by_held_name(base, std::move(reading.refs), phrase);
+      continue;
+    }
     const ModuleFile* module = base.module_at(reading.refs.front().module_index);
     const std::string entity_name = module != nullptr ? read_entity_name(*module, reading.refs.front().entity_id) : "";
     if (!reading.reworded && names_sense_of(entity_name, join_tokens(phrase.words))) continue;

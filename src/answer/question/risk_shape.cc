@@ -40,6 +40,9 @@ constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "w
 constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
 // After these a word is a verb only for a condition, which no person names: "does it ruin".
 constexpr std::string_view kIt = "it";
+// What may stand between the things a question of names alone joins: "turmeric and warfarin?";
+// "with" joins a dish to what is in it ("rice with turmeric").
+constexpr auto kNameJoiners = std::to_array<std::string_view>({"and", "plus"});
 
 bool at_verb_place(std::span<const std::string> tokens, std::size_t at) {
   return at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
@@ -75,6 +78,24 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 }
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
+
+// A question of names alone, joined with "and" or "plus" and no verb ("blood thinners and
+// turmeric?"), that names something taken beside what may be a medicine asks whether the two go
+// together; beside another thing taken ("ginger and honey?") it asks nothing of risks.
+bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, std::span<const ShapedPhrase> phrases) {
+  if (phrases.size() < 2) return false;
+  for (std::size_t at = 0; at < tokens.size(); ++at) {
+    const bool named = std::any_of(phrases.begin(), phrases.end(),
+                                   [at](const ShapedPhrase& phrase) { return in_range(phrase.range, at); });
+    if (!named && !in_word_list(tokens[at], kNameJoiners)) return false;
+  }
+  const auto count = [&phrases](auto&& kind_test) { return std::count_if(phrases.begin(), phrases.end(), kind_test); };
+  const auto taken = count([](const ShapedPhrase& phrase) { return phrase.kind == PhraseKind::Taken; });
+  const auto may_be_medicine = count([](const ShapedPhrase& phrase) {
+    return phrase.kind == PhraseKind::Medicine || phrase.kind == PhraseKind::Unknown;
+  });
+  return taken > 0 && may_be_medicine > 0;
+}
 
 // What a remedy is for: a phrase in a complement after a word of help ("good for nausea"), and
 // outside a yes/no question what goes with a condition ("what tea goes with a cold").
@@ -158,6 +179,7 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
 
   RiskShape shape;
   shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) ||
+                    joins_taken_to_what_may_be_medicine(tokens, phrases) ||
                     ((amount || people || state) && taking && names_taken) ||
                     ((amount || people || state) && frame.yes_no && may_name_taken);
   shape.withholds_products = shape.asks_risk || tag || amount || people || state || (frame.yes_no && taking);

@@ -63,6 +63,9 @@ writer::ModuleDescription kinds_dictionary() {
       fact("sage (herb)", "IS_A", "plant", "Sage is a kind of plant."),
       fact("nan", "IS_A", "person", "A nan is a kind of person."),
       fact("nan (bread)", "IS_A", "food", "Nan is a kind of food."),
+      // Two words a dictionary knows apart and not together, neither a medicine.
+      fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
+      fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
   };
   description.index_facts = true;
   return description;
@@ -72,7 +75,12 @@ class ProductWithholding : public QuestionsTest {
  protected:
   void SetUp() override {
     QuestionsTest::SetUp();
-    base_ = load_with_indexes({herbs_module(), kinds_dictionary()});
+    // Another name of ginger, which a benefit fact carries and its caution does not.
+    writer::ModuleDescription herbs = herbs_module();
+    herbs.aliases.emplace_back("ginger root", "ginger");
+    herbs.facts.push_back(
+        fact("ginger", "TREATS_CONDITION", "nausea", "Ginger root has long been used to settle nausea on journeys."));
+    base_ = load_with_indexes({std::move(herbs), kinds_dictionary()});
   }
 
   Answer answer(std::string_view question) {
@@ -105,6 +113,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "mixing ginger and turmeric",                 // mixing, asked neither what nor how
       "what can i mix with warfarin",               // mixing beside a medicine
       "what can i eat with my nan",                 // whose it is says a person, though nan is eaten
+      "blood thinners and turmeric?",               // names alone: something taken beside what may be a medicine
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -130,6 +139,8 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "what do you mix honey with so it tastes better",  // mixing foods, asked what
       "salad ideas with flax seeds",            // eaten by a kind of two words
       "how do i make tea with the sage from my garden",  // a thing eaten where a person may be
+      "ginger and honey?",                      // names alone, both taken
+      "rice with turmeric recipe",              // names alone, a dish with what is in it
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -149,6 +160,8 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"i take blood thinners, can i eat garlic bread", kGarlicCaution},
       // An intention only frames the doing after it.
       {"my mum is on warfarin and wants to start ginger capsules, ok?", kGingerCaution},
+      // Another name of what a caution speaks of is asked by the name the caution carries.
+      {"ginger root capsules while on warfarin safe?", kGingerCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
