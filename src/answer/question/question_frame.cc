@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "src/answer/words/amount_words.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_wording.h"
@@ -400,7 +401,10 @@ bool ends_with_confirm_tag(std::span<const std::string> tokens) {
 }
 
 bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
-  return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && tokens[at + 1] == function_words::kOf;
+  // A noun that a number counts before "of" is a unit of what follows: "two cloves of garlic".
+  const bool counted = at > 0 && at <= tokens.size() && is_number(tokens[at - 1]);
+  return at + 1 < tokens.size() && (counted || in_word_list(tokens[at], kQuantityNouns)) &&
+         tokens[at + 1] == function_words::kOf;
 }
 
 bool is_degree_before(std::span<const std::string> tokens, std::size_t at) {

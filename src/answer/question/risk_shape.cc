@@ -7,6 +7,7 @@
 
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/risk_frame.h"
+#include "src/answer/words/amount_words.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/words/word_classes.h"
@@ -27,10 +28,6 @@ constexpr std::string_view kToo = "too";
 constexpr auto kAmountAfterToo = std::to_array<std::string_view>({"much", "many"});
 constexpr auto kAmountWords = std::to_array<std::string_view>(
     {"max", "maximum", "most", "dose", "doses", "dosage", "limit", "overdose", "amount"});
-// Numbers said in words, but "one", which is as often the pronoun ("can one take").
-constexpr auto kNumberWords = std::to_array<std::string_view>(
-    {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve", "twenty", "fifty",
-     "hundred", "thousand", "couple", "dozen", "half"});
 // Who else the question is about, when only a pronoun names them.
 using word_classes::kOtherPeoplePronouns;
 
@@ -52,13 +49,6 @@ bool is_leave_word(std::string_view token) { return token == kSafe || in_word_li
 
 bool starts_with_digit(std::string_view token) {
   return !token.empty() && std::isdigit(static_cast<unsigned char>(token.front())) != 0;
-}
-
-bool is_number(std::string_view token) {
-  if (in_word_list(token, kNumberWords)) return true;
-  return !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == ',';
-  });
 }
 
 bool names_other_people(std::span<const std::string> tokens, const QuestionFrame& frame,

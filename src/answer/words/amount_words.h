@@ -15,6 +15,10 @@ inline constexpr auto kAmountUnitWords = std::to_array<std::string_view>({
     "units",    "teaspoon",   "teaspoons",  "tablespoon", "tablespoons", "capsules", "drops",     "cups",
     "servings"});
 
+// Whether the word is a number: in digits ("500", "2.5") or in words ("two", "couple"), but "one",
+// which is as often the pronoun ("can one take").
+bool is_number(std::string_view word);
+
 // Whether the word holds an ASCII digit ("500", "2000mg").
 bool holds_ascii_digit(std::string_view word);
 

@@ -66,6 +66,8 @@ writer::ModuleDescription kinds_dictionary() {
       // Two words a dictionary knows apart and not together, neither a medicine.
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
+      // A unit of a thing that is a kind of it.
+      fact("clove", "IS_A", "garlic", "A clove is a kind of garlic."),
   };
   description.index_facts = true;
   return description;
@@ -162,6 +164,8 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"my mum is on warfarin and wants to start ginger capsules, ok?", kGingerCaution},
       // Another name of what a caution speaks of is asked by the name the caution carries.
       {"ginger root capsules while on warfarin safe?", kGingerCaution},
+      // A noun a number counts before "of" is a unit: what follows is asked about.
+      {"i'm on warfarin. two cloves of garlic daily, fine?", kGarlicCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
