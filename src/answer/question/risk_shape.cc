@@ -37,6 +37,9 @@ constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "w
 constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
 // After these a word is a verb only for a condition, which no person names: "does it ruin".
 constexpr std::string_view kIt = "it";
+// "is x ok", "are these safe": a copula and a word of leave a short name after it.
+constexpr auto kLeaveAskingCopulas = std::to_array<std::string_view>({"is", "are"});
+constexpr std::size_t kLongestLeaveSubject = 3;
 // What may stand between the things a question of names alone joins: "turmeric and warfarin?";
 // "with" joins a dish to what is in it ("rice with turmeric").
 constexpr auto kNameJoiners = std::to_array<std::string_view>({"and", "plus"});
@@ -125,6 +128,13 @@ bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame
 bool ends_with_leave_tag(std::span<const std::string> tokens) {
   if (tokens.empty()) return false;
   if (is_leave_word(tokens.back())) return true;
+  // A clause that asks leave after what the asker tells first: "having a tooth pulled tomorrow,
+  // is turmeric ok the night before".
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (!in_word_list(tokens[i], kLeaveAskingCopulas)) continue;
+    for (std::size_t at = i + 1; at < tokens.size() && at <= i + kLongestLeaveSubject + 1; ++at)
+      if (is_leave_word(tokens[at])) return true;
+  }
   // A tag that ends a clause: "is peppermint ok or will it ...", "safe or not".
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (is_leave_word(tokens[i]) && in_word_list(tokens[i + 1], kClauseJoiners)) return true;

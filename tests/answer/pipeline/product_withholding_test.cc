@@ -108,6 +108,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "can pregnant women eat garlic?",             // a phrase cut at its first known word
       "turmeric while breastfeeding",               // a state named without a verb
       "three garlic capsules a day, ok?",           // a tag
+      "having a tooth pulled tomorrow, is turmeric ok the night before",  // leave asked after a statement
       "is zinc ok for my baby",                     // a person
       "can i take ashwagandha",                     // something no module holds
       "should i stop turmeric before surgery",      // stopping, a state
