@@ -793,7 +793,11 @@ std::vector<MatchRole> classify_matches(PhraseKindsOfQuestion& kinds_of, std::sp
   const auto names_person = [&kinds_of, tokens](TokenRange range) {
     return names_person_kind(kinds_of, tokens.subspan(range.begin, range.end - range.begin));
   };
-  const std::vector<bool> verbs = find_question_verbs(tokens, matched, ranges, relation, frame, names_person);
+  const auto names_taken = [&kinds_of, tokens](TokenRange range) {
+    return kinds_of.of(tokens.subspan(range.begin, range.end - range.begin)) == PhraseKind::Taken;
+  };
+  const std::vector<bool> verbs =
+      find_question_verbs(tokens, matched, ranges, relation, frame, names_person, names_taken);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;

@@ -229,7 +229,7 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
                                       std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame,
-                                      const NamesKind& names_person) {
+                                      const NamesKind& names_person, const NamesKind& names_taken) {
   std::vector<bool> verbs(ranges.size(), false);
   // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
   std::vector<TokenRange> subject_ranges(ranges.begin(), ranges.end());
@@ -255,7 +255,7 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
     const bool one_word = range.end == range.begin + 1;
     verbs[r] = (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
                (one_word && (in_word_list(tokens[i], kActionVerbs) || (i == 1 && tokens[0] == kWho) ||
-                             stands_between_subjects(subject_ranges, r, i)));
+                             (stands_between_subjects(subject_ranges, r, i) && !(names_taken && names_taken(range)))));
   }
   // Something else must be left to ask about: another subject, or a content word that no match
   // covers (it becomes a subject when no match gives one).

@@ -50,12 +50,13 @@ bool opens_with_how_frame(std::span<const std::string> tokens);
 // do I" or "how to" ("get rid of"), and of one token, an action verb ("what prevents x"), the
 // word after an opening "who", a word between two other subjects ("does x lower y"), or a verb
 // of taking after its taker (one of the frame's people, "my dad drinks ginger tea", or a word
-// that `names_person`, when given, says names people: "should pregnant women avoid x"). Nothing
-// is flagged unless something else is left to ask about: another range, or a content word
-// outside the relation phrase that no flagged range holds.
+// that `names_person`, when given, says names people: "should pregnant women avoid x"). A word
+// that `names_taken`, when given, says names a thing taken is never the verb between two subjects
+// ("to add turmeric powder"). Nothing is flagged unless something else is left to ask about:
+// another range, or a content word outside the relation phrase that no flagged range holds.
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
                                       std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame,
-                                      const NamesKind& names_person = {});
+                                      const NamesKind& names_person = {}, const NamesKind& names_taken = {});
 
 }  // namespace tolvaran

@@ -66,6 +66,9 @@ writer::ModuleDescription kinds_dictionary() {
       // Two words a dictionary knows apart and not together, neither a medicine.
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
+      // A verb whose letters also name a condition: attention deficit disorder.
+      fact("add", "IS_A", "condition", "ADD is a kind of condition."),
+      fact("powder", "IS_A", "solid", "A powder is a kind of solid."),
       // A unit of a thing that is a kind of it.
       fact("clove", "IS_A", "garlic", "A clove is a kind of garlic."),
   };
@@ -165,6 +168,8 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"my mum is on warfarin and wants to start ginger capsules, ok?", kGingerCaution},
       // Another name of what a caution speaks of is asked by the name the caution carries.
       {"ginger root capsules while on warfarin safe?", kGingerCaution},
+      // A thing taken between two subjects is no verb: "add" is one here.
+      {"is it dangerous to add turmeric powder to smoothies if you take warfarin?", kTurmericCaution},
       // A noun a number counts before "of" is a unit: what follows is asked about.
       {"i'm on warfarin. two cloves of garlic daily, fine?", kGarlicCaution},
   };
