@@ -110,7 +110,7 @@ constexpr std::string_view kMost = "most";
 constexpr std::size_t kMostReach = 7;
 constexpr std::size_t kLongestComplement = 4;
 constexpr std::string_view kWithout = "without";
-constexpr std::string_view kCan = "can";
+using function_words::kCan;
 constexpr std::string_view kCannot = "cannot";
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/text/unicode.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/word_classes.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
@@ -49,7 +50,7 @@ constexpr auto kBareContractions = std::to_array<BareContraction>({
 
 // An opening "can't" asks the plain question only when its subject follows ("can't i take ...");
 // "cant sleep, what helps" says what the asker cannot do, with the "i" left out.
-constexpr std::string_view kCan = "can";
+using function_words::kCan;
 // Besides the pronouns of people and the possessives, the words that open a subject.
 constexpr auto kOtherSubjectOpeners =
     std::to_array<std::string_view>({"it", "a", "an", "the", "this", "that", "these", "those", "people"});
