@@ -116,19 +116,10 @@ bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame
     });
     if (!around) return true;
   }
-  // A word of a condition right beside a thing taken says what the thing is like ("a green
-  // smoothie", "chamomile flavour"), not a state of whoever takes it.
-  const auto beside_taken = [phrases](const ShapedPhrase& phrase) {
-    return std::any_of(phrases.begin(), phrases.end(), [&phrase](const ShapedPhrase& other) {
-      return other.kind == PhraseKind::Taken &&
-             (other.range.begin == phrase.range.end || other.range.end == phrase.range.begin);
-    });
-  };
   return names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
            const std::size_t at = phrase.range.begin;
            const bool verb = at_verb_place(tokens, at) || (at > 0 && at <= tokens.size() && tokens[at - 1] == kIt);
-           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase) && !verb &&
-                  !beside_taken(phrase);
+           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase) && !verb;
          });
 }
 

@@ -66,10 +66,6 @@ writer::ModuleDescription kinds_dictionary() {
       // Two words a dictionary knows apart and not together, neither a medicine.
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
-      // A word the dictionary files under a state by another sense: "flavour" as an atmosphere.
-      fact("flavour", "IS_A", "atmosphere", "The term \"spirit\" names a kind of atmosphere."),
-      fact("atmosphere", "IS_A", "condition", "An atmosphere is a kind of condition."),
-      fact("cake", "IS_A", "food", "A cake is a kind of food."),
       // A verb whose letters also name a condition: attention deficit disorder.
       fact("add", "IS_A", "condition", "ADD is a kind of condition."),
       fact("powder", "IS_A", "solid", "A powder is a kind of solid."),
@@ -151,7 +147,6 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "how do i make tea with the sage from my garden",  // a thing eaten where a person may be
       "ginger and honey?",                      // names alone, both taken
       "rice with turmeric recipe",              // names alone, a dish with what is in it
-      "which cakes pair with chamomile flavour",  // a word of a state beside a thing taken
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
