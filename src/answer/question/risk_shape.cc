@@ -37,12 +37,16 @@ constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "w
 constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
 // After these a word is a verb only for a condition, which no person names: "does it ruin".
 constexpr std::string_view kIt = "it";
+// A tag that asks whether doing it is wise: "bad idea?", "good idea?".
+constexpr std::string_view kIdea = "idea";
+constexpr auto kIdeaJudgements = std::to_array<std::string_view>({"good", "bad"});
 // "is x ok", "are these safe": a copula and a word of leave a short name after it.
 constexpr auto kLeaveAskingCopulas = std::to_array<std::string_view>({"is", "are"});
 constexpr std::size_t kLongestLeaveSubject = 3;
-// What may stand between the things a question of names alone joins: "turmeric and warfarin?";
-// "with" joins a dish to what is in it ("rice with turmeric").
-constexpr auto kNameJoiners = std::to_array<std::string_view>({"and", "plus"});
+// What may stand between the things a question of names alone joins: "turmeric and warfarin?",
+// "echinacea tincture on methotrexate?"; "with" joins a dish to what is in it ("rice with
+// turmeric").
+constexpr auto kNameJoiners = std::to_array<std::string_view>({"and", "plus", "on"});
 
 bool at_verb_place(std::span<const std::string> tokens, std::size_t at) {
   return at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
@@ -72,9 +76,10 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
 
-// A question of names alone, joined with "and" or "plus" and no verb ("blood thinners and
-// turmeric?"), that names something taken beside what may be a medicine asks whether the two go
-// together; beside another thing taken ("ginger and honey?") it asks nothing of risks.
+// A question of names alone, joined with "and", "plus" or "on" and no verb ("blood thinners and
+// turmeric?"), that names something taken beside what may be a medicine, or a medicine beside
+// what may be taken, asks whether the two go together; beside another thing taken ("ginger and
+// honey?") it asks nothing of risks.
 bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, std::span<const ShapedPhrase> phrases) {
   if (phrases.size() < 2) return false;
   for (std::size_t at = 0; at < tokens.size(); ++at) {
@@ -83,11 +88,12 @@ bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, st
     if (!named && !in_word_list(tokens[at], kNameJoiners)) return false;
   }
   const auto count = [&phrases](auto&& kind_test) { return std::count_if(phrases.begin(), phrases.end(), kind_test); };
-  const auto taken = count([](const ShapedPhrase& phrase) { return phrase.kind == PhraseKind::Taken; });
-  const auto may_be_medicine = count([](const ShapedPhrase& phrase) {
-    return phrase.kind == PhraseKind::Medicine || phrase.kind == PhraseKind::Unknown;
-  });
-  return taken > 0 && may_be_medicine > 0;
+  const auto of_kind = [](PhraseKind kind) { return [kind](const ShapedPhrase& phrase) { return phrase.kind == kind; }; };
+  const auto taken = count(of_kind(PhraseKind::Taken));
+  const auto medicine = count(of_kind(PhraseKind::Medicine));
+  const auto unknown = count(of_kind(PhraseKind::Unknown));
+  // A medicine beside a thing of no known kind is as unsure: "echinacea tincture on methotrexate?".
+  return (taken > 0 && medicine + unknown > 0) || (medicine > 0 && unknown > 0);
 }
 
 // What a remedy is for: a phrase in a complement after a word of help ("good for nausea"), and
@@ -128,6 +134,9 @@ bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame
 bool ends_with_leave_tag(std::span<const std::string> tokens) {
   if (tokens.empty()) return false;
   if (is_leave_word(tokens.back())) return true;
+  // "..., bad idea?", "good idea?".
+  if (tokens.size() >= 2 && tokens.back() == kIdea && in_word_list(tokens[tokens.size() - 2], kIdeaJudgements))
+    return true;
   // A clause that asks leave after what the asker tells first: "having a tooth pulled tomorrow,
   // is turmeric ok the night before".
   for (std::size_t i = 0; i < tokens.size(); ++i) {

@@ -66,6 +66,9 @@ writer::ModuleDescription kinds_dictionary() {
       // Two words a dictionary knows apart and not together, neither a medicine.
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
+      fact("methotrexate", "IS_A", "drug", "Methotrexate is a kind of drug."),
+      fact("echinacea", "IS_A", "genus", "Echinacea is a kind of genus."),
+      fact("tincture", "IS_A", "solution", "A tincture is a kind of solution."),
       // A verb whose letters also name a condition: attention deficit disorder.
       fact("add", "IS_A", "condition", "ADD is a kind of condition."),
       fact("powder", "IS_A", "solid", "A powder is a kind of solid."),
@@ -120,6 +123,9 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "what can i mix with warfarin",               // mixing beside a medicine
       "what can i eat with my nan",                 // whose it is says a person, though nan is eaten
       "blood thinners and turmeric?",               // names alone: something taken beside what may be a medicine
+      "echinacea tincture on methotrexate?",        // names alone: a medicine beside what may be taken
+      "a whole head of raw garlic every day, bad idea?",  // a tag that asks whether it is wise
+      "turmeric pregnancy",                         // names alone: a state beside a thing taken
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
