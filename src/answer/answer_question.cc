@@ -128,6 +128,12 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
     }
   }
 
+  if (profile.about_risks) {
+    const bool medicines_in_general =
+        std::any_of(subject_phrases.begin(), subject_phrases.end(),
+                    [](const QuestionPhrase& phrase) { return phrase.medicines_in_general; });
+    lead_with_caution_on_subjects(answer.supporting_facts, answer.subjects, medicines_in_general);
+  }
   for (const QuestionPhrase& phrase : subject_phrases) {
     if (phrase.entities.empty()) answer.reading.risks.unheld.push_back(join_tokens(phrase.words));
   }

@@ -52,6 +52,7 @@ CitedFact open_entry(const SupportingFact& fact) {
   entry.score = fact.score;
   entry.asked_caution = fact.asked_caution;
   entry.says_otherwise = fact.says_otherwise;
+  entry.leads = fact.leads;
   return entry;
 }
 
@@ -60,6 +61,7 @@ void merge_into(CitedFact& entry, EntryWork& work, const SupportingFact& fact) {
   entry.evidence += evidence;
   entry.asked_caution = entry.asked_caution || fact.asked_caution;
   entry.says_otherwise = entry.says_otherwise || fact.says_otherwise;
+  entry.leads = entry.leads || fact.leads;
   work.titles.insert(fact.source);
   const CitedSource pair{fact.source, fact.source_url};
   if (std::find(entry.sources.begin(), entry.sources.end(), pair) == entry.sources.end()) entry.sources.push_back(pair);
@@ -86,8 +88,10 @@ float order_key(const CitedFact& entry) {
   return entry.score + std::min(kEvidenceWeight * std::log(evidence), kEvidenceBonusCap);
 }
 
-// Higher key first; equal or incomparable (NaN) keys fall back to more evidence.
+// The fact the answer leads with first; then higher key first; equal or incomparable (NaN) keys
+// fall back to more evidence.
 bool precedes(const Keyed& a, const Keyed& b) {
+  if (a.entry.leads != b.entry.leads) return a.entry.leads;
   if (a.key > b.key) return true;
   if (b.key > a.key) return false;
   return a.entry.evidence > b.entry.evidence;

@@ -30,6 +30,7 @@ struct CitedFact {
   float score = 0.0f;                // highest member score
   bool asked_caution = false;        // some member is a caution about what was asked
   bool says_otherwise = false;       // some member says otherwise (SupportingFact::says_otherwise)
+  bool leads = false;                // some member leads the answer (SupportingFact::leads)
 };
 
 // Merges facts that restate one claim (is_same_claim) and orders the entries by

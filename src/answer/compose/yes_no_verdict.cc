@@ -149,6 +149,26 @@ void mark_asked_cautions(std::span<SupportingFact> facts, std::span<const Questi
   }
 }
 
+void lead_with_caution_on_subjects(std::vector<SupportingFact>& facts, std::span<const QuestionSubject> subjects,
+                                   bool medicines_in_general) {
+  const auto naming = [subjects](std::string_view entity) -> const QuestionSubject* {
+    for (const QuestionSubject& subject : subjects) {
+      if (subject_names_entity(subject, entity)) return &subject;
+    }
+    return nullptr;
+  };
+  const auto between = std::find_if(facts.begin(), facts.end(), [&naming, medicines_in_general](const SupportingFact& fact) {
+    if (!is_caution_relation(fact.relation)) return false;
+    const QuestionSubject* at_subject = naming(fact.subject);
+    const QuestionSubject* at_object = naming(fact.object);
+    if (medicines_in_general) return at_subject != nullptr || at_object != nullptr;
+    return at_subject != nullptr && at_object != nullptr && at_subject != at_object;
+  });
+  if (between == facts.end()) return;
+  between->leads = true;
+  std::rotate(facts.begin(), between, between + 1);
+}
+
 YesNoVerdict judge_yes_no(const QuestionProfile& profile, std::span<const QuestionSubject> subjects,
                           std::span<const SupportingFact> facts, bool reaches_kind_asked) {
   if (!profile.frame.yes_no || profile.frame.offers_alternatives || facts.empty()) return {};

@@ -23,6 +23,9 @@ struct SupportingFact {
   std::uint32_t evidence = 1;
   // A caution whose ends are what the question asks about (mark_asked_cautions).
   bool asked_caution = false;
+  // The fact the answer leads with, whatever its score: the caution on what a question about
+  // risks asks (lead_with_caution_on_subjects). Laid out before every other fact.
+  bool leads = false;
   // The fact's relation reports no effect or evidence against a claim: under a yes/no question
   // it says otherwise.
   bool says_otherwise = false;

@@ -67,6 +67,8 @@ writer::ModuleDescription kinds_dictionary() {
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
       fact("methotrexate", "IS_A", "drug", "Methotrexate is a kind of drug."),
+      fact("anticoagulant", "IS_A", "drug", "An anticoagulant is a kind of drug."),
+      fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
       fact("echinacea", "IS_A", "genus", "Echinacea is a kind of genus."),
       fact("tincture", "IS_A", "solution", "A tincture is a kind of solution."),
       // A verb whose letters also name a condition: attention deficit disorder.
@@ -176,6 +178,9 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"ginger root capsules while on warfarin safe?", kGingerCaution},
       // A thing taken between two subjects is no verb: "add" is one here.
       {"is it dangerous to add turmeric powder to smoothies if you take warfarin?", kTurmericCaution},
+      // The caution between what is taken and the medicine asked about leads, over a fact that
+      // names more of the question's words.
+      {"my husband is on an anticoagulant and wants garlic capsules to ward off colds, bad idea?", kGarlicCaution},
       // A noun a number counts before "of" is a unit: what follows is asked about.
       {"i'm on warfarin. two cloves of garlic daily, fine?", kGarlicCaution},
   };

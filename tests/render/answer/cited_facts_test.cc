@@ -58,6 +58,17 @@ TEST(GroupCitedFacts, ThreeRestatementsMergeUnderTheBestScoringMember) {
   EXPECT_EQ(entry.support, 2u);
 }
 
+TEST(GroupCitedFacts, TheFactTheAnswerLeadsWithComesFirstWhateverItsScore) {
+  std::vector<SupportingFact> facts = {
+      fact("Garlic may lower the number of colds.", "A", 2.0f, 5),
+      fact("Garlic can increase the effect of warfarin.", "B", 0.5f),
+  };
+  facts[1].object = "warfarin";
+  facts[1].leads = true;
+  EXPECT_EQ(statements(group_cited_facts(facts)),
+            (std::vector<std::string>{facts[1].statement, facts[0].statement}));
+}
+
 TEST(GroupCitedFacts, OneTemplateAboutOtherEntitiesIsAnotherClaim) {
   std::vector<SupportingFact> facts = {
       fact("A killer whale is a kind of dolphin.", "WordNet", 1.0f, 1),
