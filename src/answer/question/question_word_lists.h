@@ -18,7 +18,8 @@ inline constexpr auto kCopulas = std::to_array<std::string_view>({"is", "are"});
 
 // Words that ask whether something is all right to do: "is it ok to take x", "is ginger okay in
 // pregnancy".
-inline constexpr auto kAllRightWords = std::to_array<std::string_view>({"ok", "okay", "alright", "fine"});
+inline constexpr auto kAllRightWords =
+    std::to_array<std::string_view>({"ok", "okay", "alright", "fine", "suitable", "wise", "advisable"});
 
 // Forms of the verbs of taking something in, which frame questions about what is taken: "can I
 // take x with y", "is it ok to drink x", "can x be used with y".

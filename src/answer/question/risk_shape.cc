@@ -11,6 +11,7 @@
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/answer/words/word_classes.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -76,7 +77,7 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
 
-// A question of names alone, joined with "and", "plus" or "on" and no verb ("blood thinners and
+// A question of names alone, joined with "and", "plus" or "on", with no function word or verb ("blood thinners and
 // turmeric?"), that names something taken beside what may be a medicine, or a medicine beside
 // what may be taken, asks whether the two go together; beside another thing taken ("ginger and
 // honey?") it asks nothing of risks.
@@ -85,7 +86,12 @@ bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, st
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     const bool named = std::any_of(phrases.begin(), phrases.end(),
                                    [at](const ShapedPhrase& phrase) { return in_range(phrase.range, at); });
-    if (!named && !in_word_list(tokens[at], kNameJoiners)) return false;
+    if (named || in_word_list(tokens[at], kNameJoiners)) continue;
+    // A word of no phrase may be a name the frame took for a verb ("pills" in "garlic pills +
+    // blood thinners"); a function word or a word that asks makes a sentence, not names alone.
+    if (is_stopword(tokens[at]) || in_word_list(tokens[at], kJoiningWords) ||
+        in_word_list(tokens[at], word_classes::kQuestionWords) || in_word_list(tokens[at], word_classes::kAskingAuxiliaries))
+      return false;
   }
   const auto count = [&phrases](auto&& kind_test) { return std::count_if(phrases.begin(), phrases.end(), kind_test); };
   const auto of_kind = [](PhraseKind kind) { return [kind](const ShapedPhrase& phrase) { return phrase.kind == kind; }; };
@@ -186,8 +192,15 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
   const bool people = names_other_people(tokens, frame, phrases);
   const bool state = names_state(tokens, frame, phrases, names_taken);
 
+  // A yes/no question about a thing taken and a medicine asks whether they go together: "will
+  // zinc make my birth control pill less effective?".
+  const bool taken_beside_medicine =
+      frame.yes_no &&
+      std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& p) { return p.kind == PhraseKind::Taken; }) &&
+      std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& p) { return p.kind == PhraseKind::Medicine; });
+
   RiskShape shape;
-  shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) ||
+  shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) || taken_beside_medicine ||
                     joins_taken_to_what_may_be_medicine(tokens, phrases) ||
                     ((amount || people || state) && taking && names_taken) ||
                     ((amount || people || state) && frame.yes_no && may_name_taken);

@@ -67,6 +67,7 @@ writer::ModuleDescription kinds_dictionary() {
       fact("blood", "IS_A", "body fluid", "Blood is a kind of body fluid."),
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
       fact("methotrexate", "IS_A", "drug", "Methotrexate is a kind of drug."),
+      fact("pill", "IS_A", "drug", "A pill is a kind of drug."),
       fact("anticoagulant", "IS_A", "drug", "An anticoagulant is a kind of drug."),
       fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
       fact("echinacea", "IS_A", "genus", "Echinacea is a kind of genus."),
@@ -128,6 +129,9 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "echinacea tincture on methotrexate?",        // names alone: a medicine beside what may be taken
       "a whole head of raw garlic every day, bad idea?",  // a tag that asks whether it is wise
       "turmeric pregnancy",                         // names alone: a state beside a thing taken
+      "garlic pills + blood thinners?",             // names alone, some read as verbs between others
+      "is zinc suitable for babies",                // a word of leave
+      "will zinc make warfarin less effective?",   // a yes/no question about a thing taken and a medicine
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
