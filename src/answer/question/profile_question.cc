@@ -135,17 +135,19 @@ void leave_out_what_is_left_out(const QuestionFrame& frame, std::vector<Question
 }
 
 // A subject that a remedy module files as a longer name of what it speaks of ("ginger root" for
-// ginger) is asked by the name its facts carry: a caution about ginger names no root. Another
-// name in other words ("upset stomach" for indigestion) keeps the words the question used.
+// ginger), or as another name of a thing taken ("curcuma longa" for turmeric), is asked by the
+// name its facts carry: a caution about turmeric names neither. Another name of a condition in
+// other words ("upset stomach" for indigestion) keeps the words the question used.
 void ask_by_held_name(const KnowledgeBase& base, std::vector<EntityRef> refs, QuestionPhrase& phrase) {
   const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
   for (const EntityRef& ref : refs) {
     const std::optional<std::string_view> held = targets->held_name(ref.module_index, ref.entity_id);
     if (!held) continue;
     std::vector<std::string> name = tokenize(*held);
-    if (name.empty() || name.size() >= phrase.words.size() ||
-        !std::equal(name.begin(), name.end(), phrase.words.begin()))
-      continue;
+    if (name.empty() || name == phrase.words) continue;
+    const bool longer_name =
+        name.size() < phrase.words.size() && std::equal(name.begin(), name.end(), phrase.words.begin());
+    if (!longer_name && find_phrase_kind(base, phrase.words) != PhraseKind::Taken) continue;
     phrase.words = std::move(name);
     phrase.entities = std::move(refs);
     phrase.sense_fixed = true;

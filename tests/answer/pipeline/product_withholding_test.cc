@@ -22,7 +22,7 @@ namespace {
 writer::ModuleDescription kinds_dictionary() {
   writer::ModuleDescription description =
       module_description("dictionary", {}, {},
-                         {{"IS_A", {"is a kind of"}}, {"RELATED_IN_FORM", {"related in form"}},
+                         {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {"a kind of"}}, {"RELATED_IN_FORM", {"related in form"}},
                           {"CONTAINS", {"contains"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
@@ -68,6 +68,9 @@ writer::ModuleDescription kinds_dictionary() {
       fact("thinner", "IS_A", "solvent", "A thinner is a kind of solvent."),
       fact("methotrexate", "IS_A", "drug", "Methotrexate is a kind of drug."),
       fact("pill", "IS_A", "drug", "A pill is a kind of drug."),
+      fact("tincture", "IS_A", "medicine", "A tincture is a kind of medicine."),
+      fact("medicine", "HAS_KIND", "tincture", "A kind of medicine is a tincture."),
+      fact("curcuma longa", "IS_A", "herb", "Curcuma longa is a kind of herb."),
       fact("anticoagulant", "IS_A", "drug", "An anticoagulant is a kind of drug."),
       fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
       fact("echinacea", "IS_A", "genus", "Echinacea is a kind of genus."),
@@ -89,6 +92,7 @@ class ProductWithholding : public QuestionsTest {
     // Another name of ginger, which a benefit fact carries and its caution does not.
     writer::ModuleDescription herbs = herbs_module();
     herbs.aliases.emplace_back("ginger root", "ginger");
+    herbs.aliases.emplace_back("curcuma longa", "turmeric");
     herbs.facts.push_back(
         fact("ginger", "TREATS_CONDITION", "nausea", "Ginger root has long been used to settle nausea on journeys."));
     base_ = load_with_indexes({std::move(herbs), kinds_dictionary()});
@@ -180,6 +184,7 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"my mum is on warfarin and wants to start ginger capsules, ok?", kGingerCaution},
       // Another name of what a caution speaks of is asked by the name the caution carries.
       {"ginger root capsules while on warfarin safe?", kGingerCaution},
+      {"curcuma longa tincture with warfarin, safe or not?", kTurmericCaution},
       // A thing taken between two subjects is no verb: "add" is one here.
       {"is it dangerous to add turmeric powder to smoothies if you take warfarin?", kTurmericCaution},
       // The caution between what is taken and the medicine asked about leads, over a fact that
