@@ -12,6 +12,11 @@ namespace tolvaran {
 
 namespace {
 
+// "all right" is "alright" spelled as two words: one word of leave ("is it all right to ...").
+constexpr std::string_view kAll = "all";
+constexpr std::string_view kRight = "right";
+constexpr std::string_view kAlright = "alright";
+
 std::vector<std::string> first_words(std::string_view question, std::size_t limit) {
   const std::string text = resolve_contractions(to_lower(question));
   std::vector<std::string> tokens;
@@ -19,6 +24,10 @@ std::vector<std::string> first_words(std::string_view question, std::size_t limi
   while (tokens.size() < limit) {
     std::optional<std::string> word = next_word(cursor);
     if (!word) break;
+    if (*word == kRight && !tokens.empty() && tokens.back() == kAll) {
+      tokens.back() = kAlright;
+      continue;
+    }
     tokens.push_back(std::move(*word));
   }
   return tokens;

@@ -135,6 +135,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "turmeric pregnancy",                         // names alone: a state beside a thing taken
       "garlic pills + blood thinners?",             // names alone, some read as verbs between others
       "is zinc suitable for babies",                // a word of leave
+      "booked for surgery in march. is it all right to keep taking ginger until then?",  // leave in two words
       "will zinc make warfarin less effective?",   // a yes/no question about a thing taken and a medicine
   };
   for (const char* question : questions) {
