@@ -52,17 +52,22 @@ bool wants_stream(const Json& body) {
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// A chunk's members up to its one choice, which it gives holding only its "index".
-Json& start_chunk(JsonDocument& chunk, std::string_view model) {
-  Json& body = chunk.json() = Json::object();
+// A reply's members up to its one choice, which it gives holding only its "index": a whole
+// completion's ("chat.completion") or a streamed chunk's ("chat.completion.chunk").
+Json& start_reply(JsonDocument& document, std::string_view object, std::string_view model) {
+  Json& body = document.json() = Json::object();
   json_member(body, "id") = kChatCompletionId;
-  json_member(body, "object") = "chat.completion.chunk";
+  json_member(body, "object") = std::string(object);
   json_member(body, "created") = 0;
   json_member(body, "model") = std::string(model);
   Json& choices = json_member(body, "choices") = Json::array();
   Json& choice = choices.emplace_back(Json::object());
   json_member(choice, "index") = 0;
   return choice;
+}
+
+Json& start_chunk(JsonDocument& chunk, std::string_view model) {
+  return start_reply(chunk, "chat.completion.chunk", model);
 }
 
 void append_event(std::string& body, const Json& chunk) {
@@ -105,15 +110,9 @@ HttpResponse event_stream(std::string_view model, const std::string& content, co
 
 HttpResponse completion(std::string_view model, const std::string& content, const Json& usage,
                         const ChatAnswer& answer) {
-  JsonDocument document(Json::object());
+  JsonDocument document;
+  Json& choice = start_reply(document, "chat.completion", model);
   Json& reply = document.json();
-  json_member(reply, "id") = kChatCompletionId;
-  json_member(reply, "object") = "chat.completion";
-  json_member(reply, "created") = 0;
-  json_member(reply, "model") = std::string(model);
-  Json& choices = json_member(reply, "choices") = Json::array();
-  Json& choice = choices.emplace_back(Json::object());
-  json_member(choice, "index") = 0;
   Json& message = json_member(choice, "message") = Json::object();
   json_member(message, "role") = "assistant";
   json_member(message, "content") = content;

@@ -19,9 +19,18 @@ bool may_be_part(const std::string& word) {
          std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// Whether some module names the text as it stands: one key lookup per module. Every pair of
+// content words is tried, so this runs before reading the pair as a phrase, which would try its
+// other forms and rewordings too.
+bool names_exactly(const KnowledgeBase& base, std::string_view text) {
+  return std::any_of(base.modules.begin(), base.modules.end(), [text](const ModuleHandle& module) {
+    return module && find_entity_by_surface(*module, text).has_value();
+  });
+}
+
 bool joins(const KnowledgeBase& base, const std::string& first, const std::string& second) {
   if (!may_be_part(first) || !may_be_part(second)) return false;
-  if (find_phrase_entities(base, first + second).empty()) return false;
+  if (!names_exactly(base, first + second)) return false;
   if (!find_phrase_entities(base, first + " " + second).empty()) return false;
   return !is_spoken_of_by_remedy_facts(base, first) && !is_spoken_of_by_remedy_facts(base, second);
 }

@@ -68,7 +68,7 @@ constexpr auto kPossibleLinks = std::to_array<std::string_view>({"to", "for"});
 // Function words before a verb about taking ("is it ok to drink x", "can you take x", "can x be
 // taken with y") that make it how the question asks, not what it asks about; so does a person
 // the modules name ("can pregnant women drink x").
-constexpr auto kTakers = std::to_array<std::string_view>({"to", "be", "i", "you", "we", "they", "he", "she"});
+constexpr auto kTakers = join_word_lists(word_classes::kPersonPronouns, std::to_array<std::string_view>({"to", "be"}));
 
 bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);

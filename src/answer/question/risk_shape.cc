@@ -41,8 +41,7 @@ constexpr std::string_view kIt = "it";
 // A tag that asks whether doing it is wise: "bad idea?", "good idea?".
 constexpr std::string_view kIdea = "idea";
 constexpr auto kIdeaJudgements = std::to_array<std::string_view>({"good", "bad"});
-// "is x ok", "are these safe": a copula and a word of leave a short name after it.
-constexpr auto kLeaveAskingCopulas = std::to_array<std::string_view>({"is", "are"});
+// "is x ok", "are these safe": a copula (kCopulas) and a word of leave a short name after it.
 constexpr std::size_t kLongestLeaveSubject = 3;
 // What may stand between the things a question of names alone joins: "turmeric and warfarin?",
 // "echinacea tincture on methotrexate?"; "with" joins a dish to what is in it ("rice with
@@ -77,11 +76,29 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
 
+// How many of the question's phrases name a thing taken, a medicine, or a thing of no known kind.
+struct TakenKinds {
+  std::size_t taken = 0;
+  std::size_t medicine = 0;
+  std::size_t unknown = 0;
+};
+
+TakenKinds count_taken_kinds(std::span<const ShapedPhrase> phrases) {
+  TakenKinds kinds;
+  for (const ShapedPhrase& phrase : phrases) {
+    kinds.taken += phrase.kind == PhraseKind::Taken ? 1 : 0;
+    kinds.medicine += phrase.kind == PhraseKind::Medicine ? 1 : 0;
+    kinds.unknown += phrase.kind == PhraseKind::Unknown ? 1 : 0;
+  }
+  return kinds;
+}
+
 // A question of names alone, joined with "and", "plus" or "on", with no function word or verb ("blood thinners and
 // turmeric?"), that names something taken beside what may be a medicine, or a medicine beside
 // what may be taken, asks whether the two go together; beside another thing taken ("ginger and
 // honey?") it asks nothing of risks.
-bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, std::span<const ShapedPhrase> phrases) {
+bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, std::span<const ShapedPhrase> phrases,
+                                         const TakenKinds& kinds) {
   if (phrases.size() < 2) return false;
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     const bool named = std::any_of(phrases.begin(), phrases.end(),
@@ -93,13 +110,8 @@ bool joins_taken_to_what_may_be_medicine(std::span<const std::string> tokens, st
         in_word_list(tokens[at], word_classes::kQuestionWords) || in_word_list(tokens[at], word_classes::kAskingAuxiliaries))
       return false;
   }
-  const auto count = [&phrases](auto&& kind_test) { return std::count_if(phrases.begin(), phrases.end(), kind_test); };
-  const auto of_kind = [](PhraseKind kind) { return [kind](const ShapedPhrase& phrase) { return phrase.kind == kind; }; };
-  const auto taken = count(of_kind(PhraseKind::Taken));
-  const auto medicine = count(of_kind(PhraseKind::Medicine));
-  const auto unknown = count(of_kind(PhraseKind::Unknown));
   // A medicine beside a thing of no known kind is as unsure: "echinacea tincture on methotrexate?".
-  return (taken > 0 && medicine + unknown > 0) || (medicine > 0 && unknown > 0);
+  return (kinds.taken > 0 && kinds.medicine + kinds.unknown > 0) || (kinds.medicine > 0 && kinds.unknown > 0);
 }
 
 // What a remedy is for: a phrase in a complement after a word of help ("good for nausea"), and
@@ -146,7 +158,7 @@ bool ends_with_leave_tag(std::span<const std::string> tokens) {
   // A clause that asks leave after what the asker tells first: "having a tooth pulled tomorrow,
   // is turmeric ok the night before".
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!in_word_list(tokens[i], kLeaveAskingCopulas)) continue;
+    if (!in_word_list(tokens[i], kCopulas)) continue;
     for (std::size_t at = i + 1; at < tokens.size() && at <= i + kLongestLeaveSubject + 1; ++at)
       if (is_leave_word(tokens[at])) return true;
   }
@@ -174,12 +186,9 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
                           std::span<const ShapedPhrase> phrases) {
   // What is taken: a thing taken or a medicine; and what may be, a thing of no known kind as well,
   // which a yes/no question or a tag about it asks about as if it were.
-  const bool names_taken = std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& phrase) {
-    return phrase.kind == PhraseKind::Taken || phrase.kind == PhraseKind::Medicine;
-  });
-  const bool may_name_taken = names_taken || std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& phrase) {
-                                return phrase.kind == PhraseKind::Unknown;
-                              });
+  const TakenKinds kinds = count_taken_kinds(phrases);
+  const bool names_taken = kinds.taken + kinds.medicine > 0;
+  const bool may_name_taken = names_taken || kinds.unknown > 0;
   // "ok?" at the end, or "ok", "alright", "safe" anywhere in a yes/no question: "is zinc alright
   // on an empty stomach".
   const bool tag = ends_with_leave_tag(tokens) ||
@@ -194,14 +203,11 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
 
   // A yes/no question about a thing taken and a medicine asks whether they go together: "will
   // zinc make my birth control pill less effective?".
-  const bool taken_beside_medicine =
-      frame.yes_no &&
-      std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& p) { return p.kind == PhraseKind::Taken; }) &&
-      std::any_of(phrases.begin(), phrases.end(), [](const ShapedPhrase& p) { return p.kind == PhraseKind::Medicine; });
+  const bool taken_beside_medicine = frame.yes_no && kinds.taken > 0 && kinds.medicine > 0;
 
   RiskShape shape;
   shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) || taken_beside_medicine ||
-                    joins_taken_to_what_may_be_medicine(tokens, phrases) ||
+                    joins_taken_to_what_may_be_medicine(tokens, phrases, kinds) ||
                     ((amount || people || state) && taking && names_taken) ||
                     ((amount || people || state) && frame.yes_no && may_name_taken);
   shape.withholds_products = shape.asks_risk || tag || amount || people || state || (frame.yes_no && taking);

@@ -53,7 +53,7 @@ constexpr auto kBareContractions = std::to_array<BareContraction>({
 using function_words::kCan;
 // Besides the pronouns of people and the possessives, the words that open a subject.
 constexpr auto kOtherSubjectOpeners =
-    std::to_array<std::string_view>({"it", "a", "an", "the", "this", "that", "these", "those", "people"});
+    std::to_array<std::string_view>({"it", "a", "an", "the", "this", "that", "these", "those"});
 
 bool is_apostrophe(char32_t c) { return c == kApostrophe || c == kRightSingleQuote; }
 
