@@ -8,6 +8,7 @@
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/facts/entity_facts.h"
+#include "src/answer/facts/entity_ref.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/modules/row_lookups.h"
@@ -115,16 +116,41 @@ std::optional<PhraseKind> kind_of_other_senses(const KnowledgeBase& base, const 
   return std::nullopt;
 }
 
+// A module that knows the phrase as another name of one of its entities ("oranges" for "citrus
+// fruit") may say nothing of its kind where another module files that entity's name under one:
+// the kind of the entity's own name in the other modules.
+std::optional<PhraseKind> kind_by_name_elsewhere(const KnowledgeBase& base, const std::string& phrase,
+                                                 std::span<const EntityRef> refs) {
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    const std::string name = read_entity_name(*module, ref.entity_id);
+    if (name.empty() || name == phrase) continue;
+    for (const EntityRef& other : find_phrase_entities(base, name, true)) {
+      const ModuleFile* other_module = base.module_at(other.module_index);
+      if (other.module_index == ref.module_index || other_module == nullptr) continue;
+      if (const auto kind = kind_of_entity(*other_module, other.entity_id)) return kind;
+    }
+  }
+  return std::nullopt;
+}
+
+// Made things and parts of the body: what something is done with or to, never taken.
+constexpr auto kThingTerms = std::to_array<std::string_view>({"artifact", "body part"});
+
 }  // namespace
 
 PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::string> words) {
   if (words.empty()) return PhraseKind::Unknown;
-  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+  const std::string phrase = join_tokens(words);
+  const std::vector<EntityRef> refs = find_phrase_entities(base, phrase, true);
+  for (const EntityRef& ref : refs) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
     if (const auto kind = kind_of_entity(*module, ref.entity_id)) return *kind;
     if (const auto kind = kind_of_related_form(*module, ref.entity_id)) return *kind;
   }
+  if (const auto kind = kind_by_name_elsewhere(base, phrase, refs)) return *kind;
   // Words that name nothing of a kind together may each say it: "chia seeds", "hemp hearts" and
   // "coconut oil" are eaten, by "chia", "hemp" and "coconut". Only a thing eaten is so read, and
   // only where no word names a medicine or a condition: "heart pills" and "blood thinners" stay
@@ -137,6 +163,24 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
     taken = taken || kind == PhraseKind::Taken;
   }
   return taken ? PhraseKind::Taken : PhraseKind::Unknown;
+}
+
+bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return false;
+  bool thing = false;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    if (kind_of_entity(*module, ref.entity_id).has_value()) return false;
+    if (!find_nearest_broader_term(*module, ref.entity_id, kThingTerms)) continue;
+    // "tablet" is a slab of stone, and a pill: the senses filed under the entity's own name.
+    for (const EntityRef& sense : find_other_senses(base, read_entity_name(*module, ref.entity_id), kOtherSensesRead)) {
+      const ModuleFile* sense_module = base.module_at(sense.module_index);
+      if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return false;
+    }
+    thing = true;
+  }
+  return thing;
 }
 
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {
@@ -158,6 +202,7 @@ bool is_circumstance_kind(PhraseKind kind) {
     case PhraseKind::Condition:
     case PhraseKind::Medicine:
     case PhraseKind::Taken:
+    case PhraseKind::Thing:
       return false;
   }
   return false;

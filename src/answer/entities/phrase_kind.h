@@ -25,15 +25,23 @@ enum class PhraseKind : std::uint8_t {
   Journey,    // "a car trip", "the ferry"
   Occasion,   // "my wedding", "a party"
   Activity,   // "running", "exercise"
+  // A made thing or a part of the body, which something taken is done with ("a dehydrator", "the
+  // skin"): read only where a medicine may stand (names_thing_used).
+  Thing,
 };
 
-// Whether things of the kind only surround what a question asks about (a time, a meal, a place,
-// a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
 // Whether a phrase whose own sense has no kind names, by another of its senses, a thing eaten
 // ("cinnamon (spice)", "salmon (food fish)"), and by none a medicine or a condition.
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words);
 
+// Whether things of the kind only surround what a question asks about (a time, a meal, a place,
+// a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
 bool is_circumstance_kind(PhraseKind kind);
+
+// Whether the phrase names a made thing or a part of the body and no sense of it is a medicine
+// ("a dehydrator", "paper towel", "the skin", not "tablet"): something a thing taken is done
+// with, never taken beside it. False for a phrase no module knows, or one of another kind.
+bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> words);
 
 // The kind of the first entity that some module gives the phrase (its noun reading first), in
 // module order: the first module that knows a kind for it decides. Reads a bounded number of

@@ -445,6 +445,9 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     // A thing of no kind that another of its senses says is eaten is no medicine beside.
     if (kinds[c] == PhraseKind::Unknown && (may_be_eaten(kinds_of.base(), whole) || may_be_eaten(kinds_of.base(), named)))
       kinds[c] = PhraseKind::Taken;
+    // A made thing or a part of the body is what something is done with: "keep x wrapped with
+    // paper towel", "freeze x with the skin on". Read whole: "my thyroid medication" is no gland.
+    if (kinds[c] == PhraseKind::Unknown && names_thing_used(kinds_of.base(), whole)) kinds[c] = PhraseKind::Thing;
   }
   if (frame_asks_about_risks(frame, kinds)) return true;
   // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
@@ -584,12 +587,13 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
       around[p] = false;
       kinds[p] = PhraseKind::Unknown;
     }
-    // A person by one sense and a thing eaten by another, in a complement and nobody's ("in a
-    // smoothie", "with the sage"), is the thing eaten; "with my nan" stays a person.
+    // A person by one sense and a thing eaten by another, in a complement or after an article
+    // and nobody's ("in a smoothie", "with the sage", "make a smoothie"), is the thing eaten;
+    // "with my nan" stays a person.
     const bool owned = std::any_of(lead.begin(), lead.end(), [](const std::string& token) {
       return in_word_list(token, word_classes::kPossessiveDeterminers);
     });
-    if (kinds[p] == PhraseKind::Person && !owned && in_other_complement(frame, phrases[p]) &&
+    if (kinds[p] == PhraseKind::Person && !owned && (determined || in_other_complement(frame, phrases[p])) &&
         may_be_eaten(kinds_of.base(), phrases[p].words)) {
       around[p] = false;
       kinds[p] = PhraseKind::Taken;

@@ -48,7 +48,9 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     // knowing them), or in a yes/no question about taking anything taken beside it: "x with
     // warfarin", "can i have x with honey". Not tea with honey, a drink with dinner, what goes
     // with ginger or whether tea is nice with honey.
-    const bool may_be_medicine = kind == PhraseKind::Medicine || kind == PhraseKind::Unknown;
+    // A made thing taken with may hold a medicine: "what can i take with my inhaler".
+    const bool may_be_medicine = kind == PhraseKind::Medicine || kind == PhraseKind::Unknown ||
+                                 (kind == PhraseKind::Thing && complement.after_taking);
     const bool asks_taking_beside = frame.yes_no && frame.taking_verb && is_thing_taken_beside(kind);
     if (joins_taken_thing(complement) && (may_be_medicine || asks_taking_beside)) return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;

@@ -75,6 +75,7 @@ std::string_view kind_suffix(PhraseKind kind) {
     case PhraseKind::Journey: return " journey";
     case PhraseKind::Occasion: return " occasion";
     case PhraseKind::Activity: return " activity";
+    case PhraseKind::Thing: return " thing";
     case PhraseKind::Unknown: break;
   }
   return "";

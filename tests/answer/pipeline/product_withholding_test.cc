@@ -80,6 +80,17 @@ writer::ModuleDescription kinds_dictionary() {
       fact("powder", "IS_A", "solid", "A powder is a kind of solid."),
       // A unit of a thing that is a kind of it.
       fact("clove", "IS_A", "garlic", "A clove is a kind of garlic."),
+      // Made things and parts of the body, one of them a medicine by another sense.
+      fact("paper towel", "IS_A", "towel", "A paper towel is a kind of towel."),
+      fact("towel", "IS_A", "artifact", "A towel is a kind of artifact."),
+      fact("skin", "IS_A", "body part", "Skin is a kind of body part."),
+      fact("inhaler", "IS_A", "artifact", "An inhaler is a kind of artifact."),
+      fact("tablet", "IS_A", "artifact", "A tablet is a kind of artifact."),
+      fact("tablet (pill)", "IS_A", "drug", "A tablet is a kind of drug."),
+      fact("herb", "IS_A", "plant", "A herb is a kind of plant."),
+      // A person by one sense, a drink by another.
+      fact("shake", "IS_A", "person", "A shake is a kind of person."),
+      fact("shake (drink)", "IS_A", "food", "A shake is a kind of food."),
   };
   description.index_facts = true;
   return description;
@@ -93,6 +104,9 @@ class ProductWithholding : public QuestionsTest {
     writer::ModuleDescription herbs = herbs_module();
     herbs.aliases.emplace_back("ginger root", "ginger");
     herbs.aliases.emplace_back("curcuma longa", "turmeric");
+    // A name the herbal module gives a thing it knows no kind of, which the dictionary files
+    // under the thing's own name.
+    herbs.aliases.emplace_back("potherbs", "herb");
     herbs.facts.push_back(
         fact("ginger", "TREATS_CONDITION", "nausea", "Ginger root has long been used to settle nausea on journeys."));
     base_ = load_with_indexes({std::move(herbs), kinds_dictionary()});
@@ -137,6 +151,8 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "is zinc suitable for babies",                // a word of leave
       "booked for surgery in march. is it all right to keep taking ginger until then?",  // leave in two words
       "will zinc make warfarin less effective?",   // a yes/no question about a thing taken and a medicine
+      "what can i take with my inhaler",           // a made thing that is taken with may hold a medicine
+      "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -164,6 +180,10 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "how do i make tea with the sage from my garden",  // a thing eaten where a person may be
       "ginger and honey?",                      // names alone, both taken
       "rice with turmeric recipe",              // names alone, a dish with what is in it
+      "can i freeze fresh ginger with the skin on?",  // a part of the body
+      "how long does ginger keep wrapped with paper towel",  // a made thing
+      "how do i make ginger tea with potherbs",  // a name whose kind another module gives its thing
+      "how do i make a shake with ginger",      // a thing eaten after an article, a person by another sense
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
