@@ -25,6 +25,8 @@ struct KindTerm {
 constexpr auto kKindTerms = std::to_array<KindTerm>({
     {"person", PhraseKind::Person},
     {"drug", PhraseKind::Medicine},
+    // The pill is filed as a device that prevents conception, beside the coil.
+    {"contraceptive", PhraseKind::Medicine},
     {"condition", PhraseKind::Condition},
     {"symptom", PhraseKind::Condition},
     {"food", PhraseKind::Taken},

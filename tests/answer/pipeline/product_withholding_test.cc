@@ -87,6 +87,8 @@ writer::ModuleDescription kinds_dictionary() {
       fact("inhaler", "IS_A", "artifact", "An inhaler is a kind of artifact."),
       fact("tablet", "IS_A", "artifact", "A tablet is a kind of artifact."),
       fact("tablet (pill)", "IS_A", "drug", "A tablet is a kind of drug."),
+      fact("birth control pill", "IS_A", "contraceptive", "A birth control pill is a kind of contraceptive."),
+      fact("contraceptive", "IS_A", "device", "A contraceptive is a kind of device."),
       fact("herb", "IS_A", "plant", "A herb is a kind of plant."),
       // A person by one sense, a drink by another.
       fact("shake", "IS_A", "person", "A shake is a kind of person."),
@@ -151,6 +153,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "is zinc suitable for babies",                // a word of leave
       "booked for surgery in march. is it all right to keep taking ginger until then?",  // leave in two words
       "will zinc make warfarin less effective?",   // a yes/no question about a thing taken and a medicine
+      "will zinc make my birth control pill less effective?",  // a medicine filed as a device
       "what can i take with my inhaler",           // a made thing that is taken with may hold a medicine
       "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
   };
