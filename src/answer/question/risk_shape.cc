@@ -201,9 +201,10 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
   const bool people = names_other_people(tokens, frame, phrases);
   const bool state = names_state(tokens, frame, phrases, names_taken);
 
-  // A yes/no question about a thing taken and a medicine asks whether they go together: "will
-  // zinc make my birth control pill less effective?".
-  const bool taken_beside_medicine = frame.yes_no && kinds.taken > 0 && kinds.medicine > 0;
+  // A yes/no question about a thing taken and a medicine, or any that takes one beside the other,
+  // asks whether they go together: "will zinc make my birth control pill less effective?", "got
+  // prescribed warfarin, i take curcumin".
+  const bool taken_beside_medicine = (frame.yes_no || taking) && kinds.taken > 0 && kinds.medicine > 0;
 
   RiskShape shape;
   shape.asks_risk = ((tag || (frame.yes_no && taking)) && may_name_taken) || taken_beside_medicine ||

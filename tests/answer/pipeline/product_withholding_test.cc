@@ -90,6 +90,8 @@ writer::ModuleDescription kinds_dictionary() {
       fact("birth control pill", "IS_A", "contraceptive", "A birth control pill is a kind of contraceptive."),
       fact("contraceptive", "IS_A", "device", "A contraceptive is a kind of device."),
       fact("herb", "IS_A", "plant", "A herb is a kind of plant."),
+      fact("curcumin", "IS_A", "flavorer", "Curcumin is a kind of flavorer."),
+      fact("flavorer", "IS_A", "food", "A flavorer is a kind of food."),
       // A person by one sense, a drink by another.
       fact("shake", "IS_A", "person", "A shake is a kind of person."),
       fact("shake (drink)", "IS_A", "food", "A shake is a kind of food."),
@@ -216,11 +218,14 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"my husband is on an anticoagulant and wants garlic capsules to ward off colds, bad idea?", kGarlicCaution},
       // A noun a number counts before "of" is a unit: what follows is asked about.
       {"i'm on warfarin. two cloves of garlic daily, fine?", kGarlicCaution},
+      // A medicine and a thing taken beside it, told rather than asked.
+      {"got prescribed warfarin, i take curcumin", kTurmericCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
     ASSERT_FALSE(reply.supporting_facts.empty()) << c.question;
     EXPECT_EQ(reply.supporting_facts.front().statement, c.caution) << c.question;
+    EXPECT_TRUE(reply.reading.risks.about_risks) << c.question;
     EXPECT_TRUE(reply.reading.risks.withholds_products) << c.question;
   }
 }
