@@ -32,9 +32,24 @@ void lead_with_cautions(std::vector<ScoredFact>& scored, const QuestionProfile& 
   const bool several = select_subject_phrases(profile.phrases).size() >= kSeveral;
   const auto is_asked = [several](const ScoredFact& fact) { return !several || fact.names_first_subject; };
   if (several) lead_with(scored, is_asked);
-  lead_with(scored, [&is_asked](const ScoredFact& fact) {
+  const auto asked_caution = [&is_asked](const ScoredFact& fact) {
     return is_asked(fact) && is_caution_relation(fact.fact.relation);
-  });
+  };
+  // Where nothing cautions about the first of several things, a caution about another leads:
+  // "is milk with turmeric ok" is answered by what turmeric may do. Only a caution about one of
+  // the things asked of, not one that merely names a circumstance or another word of the
+  // question: a caution about ginger and warfarin does not answer "can i have chamomile tea while
+  // on warfarin".
+  if (several && std::none_of(scored.begin(), scored.end(), asked_caution)) {
+    lead_with(scored, [&profile](const ScoredFact& fact) {
+      if (!is_caution_relation(fact.fact.relation)) return false;
+      const std::vector<std::string> cautioned = tokenize(fact.fact.subject);
+      return std::any_of(profile.phrases.begin(), profile.phrases.end(), [&cautioned](const QuestionPhrase& phrase) {
+        return phrase.is_subject && !phrase.circumstance && phrase_in_tokens(phrase, cautioned);
+      });
+    });
+  }
+  lead_with(scored, asked_caution);
   // What the question asks about in the circumstance it names comes first of all: "Ginger may
   // ease nausea and vomiting in early pregnancy" for "I'm pregnant, is ginger ok", before a
   // caution about ginger and warfarin, which the question does not name.

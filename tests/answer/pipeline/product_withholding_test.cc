@@ -220,6 +220,8 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"i'm on warfarin. two cloves of garlic daily, fine?", kGarlicCaution},
       // A medicine and a thing taken beside it, told rather than asked.
       {"got prescribed warfarin, i take curcumin", kTurmericCaution},
+      // What the first thing is taken with has the caution.
+      {"can she have honey with turmeric at bedtime", kTurmericCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
