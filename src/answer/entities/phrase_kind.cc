@@ -1,7 +1,10 @@
 #include "src/answer/entities/phrase_kind.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/facts/relation_families.h"
+#include "src/modules/module_serials.h"
 #include "src/modules/row_lookups.h"
 
 namespace tolvaran {
@@ -87,9 +91,38 @@ std::optional<PhraseKind> kind_by_facts(const ModuleFile& module, std::uint32_t 
 }
 
 // The kind by broader terms, else by the part the entity plays in facts.
-std::optional<PhraseKind> kind_of_entity(const ModuleFile& module, std::uint32_t entity_id) {
+std::optional<PhraseKind> read_kind_of_entity(const ModuleFile& module, std::uint32_t entity_id) {
   if (const auto term = find_nearest_broader_term(module, entity_id, kKindTermNames)) return kKindTerms[*term].kind;
   return kind_by_facts(module, entity_id);
+}
+
+// The kinds read, kept by each thread for the modules still open: the same words come back
+// question after question, and each kind costs a walk up the broader terms. Emptied when a module
+// closes or when it holds kKindsKept.
+constexpr std::size_t kKindsKept = 1 << 16;
+struct EntityKey {
+  std::uint64_t serial = 0;
+  std::uint32_t entity_id = 0;
+  friend bool operator==(const EntityKey&, const EntityKey&) = default;
+};
+struct EntityKeyHash {
+  std::size_t operator()(const EntityKey& key) const {
+    return std::hash<std::uint64_t>{}((key.serial << 32) ^ key.serial >> 32 ^ key.entity_id);
+  }
+};
+struct KeptKinds {
+  ModuleClosings closings;
+  std::unordered_map<EntityKey, std::optional<PhraseKind>, EntityKeyHash> kinds;
+};
+
+std::optional<PhraseKind> kind_of_entity(const ModuleFile& module, std::uint32_t entity_id) {
+  thread_local KeptKinds kept;
+  if (kept.closings.changed() || kept.kinds.size() >= kKindsKept) kept.kinds.clear();
+  const EntityKey key{module.serial, entity_id};
+  if (const auto found = kept.kinds.find(key); found != kept.kinds.end()) return found->second;
+  const std::optional<PhraseKind> kind = read_kind_of_entity(module, entity_id);
+  kept.kinds.emplace(key, kind);
+  return kind;
 }
 
 // A word with no kind of its own names the state a form of it names: "pregnant" that of
