@@ -416,6 +416,20 @@ bool asks_how_to_treat(std::span<const std::string> tokens,
   return condition_asked && opens_with_how_frame(tokens);
 }
 
+// A trouble told in words that name no condition, one of which the modules' links take to a
+// condition a remedy fact speaks of ("feeling queasy all morning": queasiness, a kind of nausea):
+// what helps it is what the teller wants, as where the condition is named.
+bool tells_trouble_by_links(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of,
+                            std::span<const std::string> tokens, const QuestionFrame& frame,
+                            std::span<const QuestionPhrase> asked) {
+  for (const QuestionPhrase& phrase : asked) {
+    if (!phrase.is_subject || !tells_trouble(tokens, frame.yes_no, std::span(&phrase, 1))) continue;
+    const std::optional<HeldReach> reach = find_held_by_links(base, phrase.words);
+    if (reach && kinds_of.of(tokenize(reach->name)) == PhraseKind::Condition) return true;
+  }
+  return false;
+}
+
 // Whether the phrase stands in a complement other than one of state: what something is for, is
 // taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
 bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
@@ -916,6 +930,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
                          asks_how_to_treat(tokens, condition_asked) ||
                          (condition_asked && tells_trouble(tokens, frame.yes_no, *condition_asked) &&
                           !names_state_only(frame, *condition_asked));
+  if (!profile.seeks_remedy && !risk_by_frame && !shape.withholds_products && may_be_condition && !condition_asked)
+    profile.seeks_remedy = tells_trouble_by_links(base, kinds_of, tokens, frame, asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {

@@ -200,6 +200,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"feel like throwing up, any remedy", "Ginger", "The verb throw up is related in form to the noun nausea."},
       // Another sense of the word, which no surface names.
       {"what helps with worry", "Chamomile", "A worry is a kind of anxiety."},
+      // A trouble told, not asked, in a word that reaches the condition.
+      {"feeling queasy all morning", "Ginger", "The adjective queasy is related in form to the noun queasiness."},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> facts = facts_of(c.question);
