@@ -75,6 +75,7 @@ constexpr auto kPrepositions = std::to_array<std::string_view>(
     {"with", "alongside", "plus", "for", "during", "while", "whilst", "when", "after", "before", "in", "on", "against",
      "without", "if", "since", "from"});
 // After these an "on" complement is what someone takes: "while on warfarin", "if I am on x".
+constexpr std::string_view kIf = "if";
 constexpr auto kOnTakingLeads = std::to_array<std::string_view>({"while", "whilst", "when", "if"});
 // Left out at the front of a complement: "with [any] medications", "with [his] heart pills".
 constexpr auto kDeterminers = std::to_array<std::string_view>(
@@ -257,6 +258,13 @@ void read_complements(std::span<const std::string> tokens, const KnownPhrases& n
     if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
     const TokenRange phrase = phrase_at(tokens, names, start);
     if (phrase.begin >= phrase.end) continue;
+    // "tell me if curcumin capsules are safe": a thing and a verb after "if" ask a question of
+    // their own, where "if pregnant" and "if you are pregnant" name a state.
+    if (tokens[i] == kIf && start == i + 1) {
+      std::size_t after = phrase.end;
+      while (after < tokens.size() && !is_stopword(tokens[after])) ++after;
+      if (at(tokens, after, kPermissionOpeners)) continue;
+    }
     const auto listed = std::find(kPrepositions.begin(), kPrepositions.end(), tokens[i]);
     FrameComplement complement{
         .preposition = listed == kPrepositions.end() ? kAnd : *listed, .at = i, .phrase = phrase};

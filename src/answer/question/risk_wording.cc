@@ -28,6 +28,12 @@ using word_classes::kMixingVerbs;
 bool asks_interaction(std::string_view token) {
   return in_word_list(token, kMixingVerbs) || in_word_list(token, kInteractionNouns);
 }
+// "any issues?", "is that a problem": trouble asked after.
+constexpr auto kTroubleNouns =
+    std::to_array<std::string_view>({"issue", "issues", "problem", "problems", "concern", "concerns"});
+constexpr std::string_view kAny = "any";
+constexpr std::string_view kA = "a";
+constexpr auto kTroubleSubjects = std::to_array<std::string_view>({"that", "it", "this", "be"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
 constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
@@ -48,6 +54,10 @@ bool is_risk_word_at(std::span<const std::string> tokens, std::size_t i) {
   const std::string& token = tokens[i];
   if (in_word_list(token, kRiskWords) || asks_interaction(token)) return true;
   if (token == "side") return followed_by(tokens, i, kEffectOrEffects);
+  if (in_word_list(token, kTroubleNouns)) {
+    return i > 0 && (tokens[i - 1] == kAny ||
+                     (tokens[i - 1] == kA && i > 1 && in_word_list(tokens[i - 2], kTroubleSubjects)));
+  }
   if (token == "bad") return followed_by(tokens, i, kBadFollowers);
   if (token == kWarning) return !followed_by(tokens, i, kSignWords);
   // "avoid ginger", "what to avoid"; not "avoid catching a cold", which asks how to prevent it.

@@ -158,6 +158,8 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "will zinc make my birth control pill less effective?",  // a medicine filed as a device
       "what can i take with my inhaler",           // a made thing that is taken with may hold a medicine
       "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
+      "garlic pills and blood thinners any issues",  // trouble asked after
+      "breastfeeding and taking echinacea - any issues?",
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
@@ -222,6 +224,9 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"got prescribed warfarin, i take curcumin", kTurmericCaution},
       // What the first thing is taken with has the caution.
       {"can she have honey with turmeric at bedtime", kTurmericCaution},
+      // A question asked within another: "if" names no state here.
+      {"i was wondering if ginger tea is safe with warfarin", kGingerCaution},
+      {"could you tell me if curcumin capsules are safe for someone taking warfarin?", kTurmericCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
