@@ -5,14 +5,18 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/answer/entities/broader_terms.h"
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/other_word_senses.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/answer/words/sense_names.h"
+#include "src/modules/tokenizer.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/modules/module_serials.h"
 #include "src/modules/row_lookups.h"
@@ -200,6 +204,26 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
   return taken ? PhraseKind::Taken : PhraseKind::Unknown;
 }
 
+bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return false;
+  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    if (kind_of_entity(*module, ref.entity_id) == PhraseKind::Medicine) return true;
+    // "tablet" is a slab of stone, and a pill: the senses filed under the entity's own name, and
+    // those filed under another word that it is another word for.
+    const std::string name = read_entity_name(*module, ref.entity_id);
+    std::vector<EntityRef> senses = find_other_senses(base, name, kOtherSensesRead);
+    const std::vector<EntityRef> others = find_senses_by_other_words(base, tokenize(without_qualifier(name)));
+    senses.insert(senses.end(), others.begin(), others.end());
+    for (const EntityRef& sense : senses) {
+      const ModuleFile* sense_module = base.module_at(sense.module_index);
+      if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return true;
+    }
+  }
+  return false;
+}
+
 bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> words) {
   if (words.empty()) return false;
   bool thing = false;
@@ -207,15 +231,9 @@ bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> wo
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
     if (kind_of_entity(*module, ref.entity_id).has_value()) return false;
-    if (!find_nearest_broader_term(*module, ref.entity_id, kThingTerms)) continue;
-    // "tablet" is a slab of stone, and a pill: the senses filed under the entity's own name.
-    for (const EntityRef& sense : find_other_senses(base, read_entity_name(*module, ref.entity_id), kOtherSensesRead)) {
-      const ModuleFile* sense_module = base.module_at(sense.module_index);
-      if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return false;
-    }
-    thing = true;
+    thing = thing || find_nearest_broader_term(*module, ref.entity_id, kThingTerms).has_value();
   }
-  return thing;
+  return thing && !has_medicine_sense(base, words);
 }
 
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {

@@ -38,6 +38,11 @@ bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words)
 // a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
 bool is_circumstance_kind(PhraseKind kind);
 
+// Whether some sense of the phrase is a medicine: the one it names, one a module files under it
+// with a qualifier, or one that it is another word for ("tablet": the pill). Searches the
+// modules' indexes for the last.
+bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words);
+
 // Whether the phrase names a made thing or a part of the body and no sense of it is a medicine
 // ("a dehydrator", "paper towel", "the skin", not "tablet"): something a thing taken is done
 // with, never taken beside it. False for a phrase no module knows, or one of another kind.

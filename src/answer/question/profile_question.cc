@@ -455,7 +455,15 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     const auto whole = tokens.subspan(phrase.begin, end - phrase.begin);
     const auto named = tokens.subspan(phrase.begin, phrase.end - phrase.begin);
     kinds[c] = kinds_of.of(whole);
-    if (kinds[c] == PhraseKind::Unknown && end != phrase.end) kinds[c] = kinds_of.of(named);
+    // Of words that name nothing together, the first known one says what the whole is, unless a
+    // later one names a medicine: "heart medication".
+    if (kinds[c] == PhraseKind::Unknown && end != phrase.end) {
+      const bool medicine_after = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(phrase.end),
+                                              tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const std::string& word) {
+                                                return kinds_of.of(std::span(&word, 1)) == PhraseKind::Medicine;
+                                              });
+      kinds[c] = medicine_after ? PhraseKind::Medicine : kinds_of.of(named);
+    }
     // A thing of no kind that another of its senses says is eaten is no medicine beside.
     if (kinds[c] == PhraseKind::Unknown && (may_be_eaten(kinds_of.base(), whole) || may_be_eaten(kinds_of.base(), named)))
       kinds[c] = PhraseKind::Taken;

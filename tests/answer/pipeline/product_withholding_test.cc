@@ -23,7 +23,7 @@ writer::ModuleDescription kinds_dictionary() {
   writer::ModuleDescription description =
       module_description("dictionary", {}, {},
                          {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {"a kind of"}}, {"RELATED_IN_FORM", {"related in form"}},
-                          {"CONTAINS", {"contains"}}});
+                          {"CONTAINS", {"contains"}}, {"EQUIVALENT_TO", {"another word for"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("pregnancy", "IS_A", "physical condition", "A pregnancy is a kind of physical condition."),
@@ -87,6 +87,12 @@ writer::ModuleDescription kinds_dictionary() {
       fact("inhaler", "IS_A", "artifact", "An inhaler is a kind of artifact."),
       fact("tablet", "IS_A", "artifact", "A tablet is a kind of artifact."),
       fact("tablet (pill)", "IS_A", "drug", "A tablet is a kind of drug."),
+      // A made thing by the sense its word names, a medicine by a sense another word heads.
+      fact("lozenge", "IS_A", "artifact", "A lozenge is a kind of artifact."),
+      fact("pastille", "IS_A", "drug", "A pastille is a kind of drug."),
+      fact("pastille", "EQUIVALENT_TO", "pastille", "Pastille is another word for lozenge."),
+      // Eaten, and named first in a medicine of two words that no module knows.
+      fact("heart", "IS_A", "food", "Heart is a kind of food."),
       fact("birth control pill", "IS_A", "contraceptive", "A birth control pill is a kind of contraceptive."),
       fact("contraceptive", "IS_A", "device", "A contraceptive is a kind of device."),
       fact("herb", "IS_A", "plant", "A herb is a kind of plant."),
@@ -158,6 +164,8 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "will zinc make my birth control pill less effective?",  // a medicine filed as a device
       "what can i take with my inhaler",           // a made thing that is taken with may hold a medicine
       "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
+      "what snacks go with my lozenges",           // a medicine by a sense that another word heads
+      "what foods go with heart pills",            // a medicine after a word that is eaten
       "garlic pills and blood thinners any issues",  // trouble asked after
       "breastfeeding and taking echinacea - any issues?",
   };
