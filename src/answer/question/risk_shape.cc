@@ -156,11 +156,13 @@ bool ends_with_leave_tag(std::span<const std::string> tokens) {
   if (tokens.size() >= 2 && tokens.back() == kIdea && in_word_list(tokens[tokens.size() - 2], kIdeaJudgements))
     return true;
   // A clause that asks leave after what the asker tells first: "having a tooth pulled tomorrow,
-  // is turmeric ok the night before".
+  // is turmeric ok the night before", "are garlic capsules a bad idea for me".
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!in_word_list(tokens[i], kCopulas)) continue;
-    for (std::size_t at = i + 1; at < tokens.size() && at <= i + kLongestLeaveSubject + 1; ++at)
+    for (std::size_t at = i + 1; at < tokens.size() && at <= i + kLongestLeaveSubject + 1; ++at) {
       if (is_leave_word(tokens[at])) return true;
+      if (at + 1 < tokens.size() && in_word_list(tokens[at], kIdeaJudgements) && tokens[at + 1] == kIdea) return true;
+    }
   }
   // A tag that ends a clause: "is peppermint ok or will it ...", "safe or not".
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {

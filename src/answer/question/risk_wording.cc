@@ -34,6 +34,9 @@ constexpr auto kTroubleNouns =
 constexpr std::string_view kAny = "any";
 constexpr std::string_view kA = "a";
 constexpr auto kTroubleSubjects = std::to_array<std::string_view>({"that", "it", "this", "be"});
+// Hurting someone, as a thing taken may: "would ginger hurt her", "can it hurt my baby"; not "my
+// knees hurt".
+constexpr auto kHurtVerbs = std::to_array<std::string_view>({"hurt", "hurts"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
 constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
@@ -54,6 +57,11 @@ bool is_risk_word_at(std::span<const std::string> tokens, std::size_t i) {
   const std::string& token = tokens[i];
   if (in_word_list(token, kRiskWords) || asks_interaction(token)) return true;
   if (token == "side") return followed_by(tokens, i, kEffectOrEffects);
+  if (in_word_list(token, kHurtVerbs)) {
+    return followed_by(tokens, i, word_classes::kOtherPeoplePronouns) ||
+           followed_by(tokens, i, word_classes::kAskerPronouns) ||
+           followed_by(tokens, i, word_classes::kPossessiveDeterminers);
+  }
   if (in_word_list(token, kTroubleNouns)) {
     return i > 0 && (tokens[i - 1] == kAny ||
                      (tokens[i - 1] == kA && i > 1 && in_word_list(tokens[i - 2], kTroubleSubjects)));

@@ -166,6 +166,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
       "what snacks go with my lozenges",           // a medicine by a sense that another word heads
       "what foods go with heart pills",            // a medicine after a word that is eaten
+      "eliquis patient asking: are garlic capsules a bad idea for me",  // a tag that asks whether it is wise, mid-way
       "garlic pills and blood thinners any issues",  // trouble asked after
       "breastfeeding and taking echinacea - any issues?",
   };
@@ -232,6 +233,8 @@ TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
       {"got prescribed warfarin, i take curcumin", kTurmericCaution},
       // What the first thing is taken with has the caution.
       {"can she have honey with turmeric at bedtime", kTurmericCaution},
+      // Hurting someone is a risk.
+      {"my nan is 90, would ginger biscuits hurt her", kGingerCaution},
       // A question asked within another: "if" names no state here.
       {"i was wondering if ginger tea is safe with warfarin", kGingerCaution},
       {"could you tell me if curcumin capsules are safe for someone taking warfarin?", kTurmericCaution},
