@@ -204,19 +204,22 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
   return taken ? PhraseKind::Taken : PhraseKind::Unknown;
 }
 
-bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words) {
+bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words, MedicineSenses senses) {
   if (words.empty()) return false;
   for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
     if (kind_of_entity(*module, ref.entity_id) == PhraseKind::Medicine) return true;
-    // "tablet" is a slab of stone, and a pill: the senses filed under the entity's own name, and
-    // those filed under another word that it is another word for.
+    // "pill" is a thing shaped like a tablet, and a dose of medicine: the senses filed under the
+    // entity's own name; and "tablet" a slab of stone, and a pill: those filed under another word
+    // that it is another word for.
     const std::string name = read_entity_name(*module, ref.entity_id);
-    std::vector<EntityRef> senses = find_other_senses(base, name, kOtherSensesRead);
-    const std::vector<EntityRef> others = find_senses_by_other_words(base, tokenize(without_qualifier(name)));
-    senses.insert(senses.end(), others.begin(), others.end());
-    for (const EntityRef& sense : senses) {
+    std::vector<EntityRef> others = find_other_senses(base, name, kOtherSensesRead);
+    if (senses == MedicineSenses::AlsoOtherWords) {
+      const std::vector<EntityRef> by_other_words = find_senses_by_other_words(base, tokenize(without_qualifier(name)));
+      others.insert(others.end(), by_other_words.begin(), by_other_words.end());
+    }
+    for (const EntityRef& sense : others) {
       const ModuleFile* sense_module = base.module_at(sense.module_index);
       if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return true;
     }
@@ -233,7 +236,7 @@ bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> wo
     if (kind_of_entity(*module, ref.entity_id).has_value()) return false;
     thing = thing || find_nearest_broader_term(*module, ref.entity_id, kThingTerms).has_value();
   }
-  return thing && !has_medicine_sense(base, words);
+  return thing && !has_medicine_sense(base, words, MedicineSenses::AlsoOtherWords);
 }
 
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {

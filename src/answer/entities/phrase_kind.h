@@ -38,10 +38,14 @@ bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words)
 // a journey, an occasion, an activity, a person): they are its circumstances, not its topic.
 bool is_circumstance_kind(PhraseKind kind);
 
-// Whether some sense of the phrase is a medicine: the one it names, one a module files under it
-// with a qualifier, or one that it is another word for ("tablet": the pill). Searches the
-// modules' indexes for the last.
-bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words);
+// Which senses of a word has_medicine_sense reads: the one it names and those a module files
+// under it with a qualifier ("pill (dose)"), and with AlsoOtherWords those it is another word
+// for ("tablet": the pill), which are found by searching the modules' indexes and reach rarer
+// senses ("stick": a joint).
+enum class MedicineSenses : std::uint8_t { OwnName, AlsoOtherWords };
+
+// Whether some sense of the phrase that `senses` reads is a medicine.
+bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words, MedicineSenses senses);
 
 // Whether the phrase names a made thing or a part of the body and no sense of it is a medicine
 // ("a dehydrator", "paper towel", "the skin", not "tablet"): something a thing taken is done

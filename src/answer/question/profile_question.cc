@@ -456,11 +456,12 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     const auto named = tokens.subspan(phrase.begin, phrase.end - phrase.begin);
     kinds[c] = kinds_of.of(whole);
     // Of words that name nothing together, the first known one says what the whole is, unless a
-    // later one names a medicine: "heart medication".
+    // later one names a medicine by a sense filed under it: "heart pills".
     if (kinds[c] == PhraseKind::Unknown && end != phrase.end) {
       const bool medicine_after = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(phrase.end),
                                               tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const std::string& word) {
-                                                return kinds_of.of(std::span(&word, 1)) == PhraseKind::Medicine;
+                                                return has_medicine_sense(kinds_of.base(), std::span(&word, 1),
+                                                                          MedicineSenses::OwnName);
                                               });
       kinds[c] = medicine_after ? PhraseKind::Medicine : kinds_of.of(named);
     }

@@ -53,6 +53,7 @@ writer::ModuleDescription kinds_dictionary() {
       fact("start", "IS_A", "beginning", "A start is a kind of beginning."),
       fact("bread", "IS_A", "food", "Bread is a kind of food."),
       fact("capsule", "IS_A", "container", "A capsule is a kind of container."),
+      fact("capsule (dose)", "IS_A", "drug", "A capsule is a kind of drug."),
       fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
       fact("mineral", "IS_A", "food", "A mineral is a kind of food."),
       // A kind named by two words: seeds are eaten as parts of plants.
@@ -166,6 +167,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "what snacks go with my tablets",            // a made thing by one sense, a medicine by another
       "what snacks go with my lozenges",           // a medicine by a sense that another word heads
       "what foods go with heart pills",            // a medicine after a word that is eaten
+      "what snacks go with cold capsules",         // one by a sense filed under its word, after a condition
       "eliquis patient asking: are garlic capsules a bad idea for me",  // a tag that asks whether it is wise, mid-way
       "garlic pills and blood thinners any issues",  // trouble asked after
       "breastfeeding and taking echinacea - any issues?",
