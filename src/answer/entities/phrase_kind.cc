@@ -174,6 +174,29 @@ std::optional<PhraseKind> kind_by_name_elsewhere(const KnowledgeBase& base, cons
   return std::nullopt;
 }
 
+// Whether one of the entities, or a sense that `senses` reads beside it, is a medicine.
+bool medicine_among_senses(const KnowledgeBase& base, std::span<const EntityRef> refs, MedicineSenses senses) {
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    if (kind_of_entity(*module, ref.entity_id) == PhraseKind::Medicine) return true;
+    // "pill" is a thing shaped like a tablet, and a dose of medicine: the senses filed under the
+    // entity's own name; and "tablet" a slab of stone, and a pill: those filed under another word
+    // that it is another word for.
+    const std::string name = read_entity_name(*module, ref.entity_id);
+    std::vector<EntityRef> others = find_other_senses(base, name, kOtherSensesRead);
+    if (senses == MedicineSenses::AlsoOtherWords) {
+      const std::vector<EntityRef> by_other_words = find_senses_by_other_words(base, tokenize(without_qualifier(name)));
+      others.insert(others.end(), by_other_words.begin(), by_other_words.end());
+    }
+    for (const EntityRef& sense : others) {
+      const ModuleFile* sense_module = base.module_at(sense.module_index);
+      if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return true;
+    }
+  }
+  return false;
+}
+
 // Made things and parts of the body: what something is done with or to, never taken.
 constexpr auto kThingTerms = std::to_array<std::string_view>({"artifact", "body part"});
 
@@ -206,37 +229,20 @@ PhraseKind find_phrase_kind(const KnowledgeBase& base, std::span<const std::stri
 
 bool has_medicine_sense(const KnowledgeBase& base, std::span<const std::string> words, MedicineSenses senses) {
   if (words.empty()) return false;
-  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
-    const ModuleFile* module = base.module_at(ref.module_index);
-    if (module == nullptr) continue;
-    if (kind_of_entity(*module, ref.entity_id) == PhraseKind::Medicine) return true;
-    // "pill" is a thing shaped like a tablet, and a dose of medicine: the senses filed under the
-    // entity's own name; and "tablet" a slab of stone, and a pill: those filed under another word
-    // that it is another word for.
-    const std::string name = read_entity_name(*module, ref.entity_id);
-    std::vector<EntityRef> others = find_other_senses(base, name, kOtherSensesRead);
-    if (senses == MedicineSenses::AlsoOtherWords) {
-      const std::vector<EntityRef> by_other_words = find_senses_by_other_words(base, tokenize(without_qualifier(name)));
-      others.insert(others.end(), by_other_words.begin(), by_other_words.end());
-    }
-    for (const EntityRef& sense : others) {
-      const ModuleFile* sense_module = base.module_at(sense.module_index);
-      if (sense_module != nullptr && kind_of_entity(*sense_module, sense.entity_id) == PhraseKind::Medicine) return true;
-    }
-  }
-  return false;
+  return medicine_among_senses(base, find_phrase_entities(base, join_tokens(words), true), senses);
 }
 
 bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> words) {
   if (words.empty()) return false;
+  const std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(words), true);
   bool thing = false;
-  for (const EntityRef& ref : find_phrase_entities(base, join_tokens(words), true)) {
+  for (const EntityRef& ref : refs) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
     if (kind_of_entity(*module, ref.entity_id).has_value()) return false;
     thing = thing || find_nearest_broader_term(*module, ref.entity_id, kThingTerms).has_value();
   }
-  return thing && !has_medicine_sense(base, words, MedicineSenses::AlsoOtherWords);
+  return thing && !medicine_among_senses(base, refs, MedicineSenses::AlsoOtherWords);
 }
 
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {

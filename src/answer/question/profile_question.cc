@@ -458,11 +458,10 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     // Of words that name nothing together, the first known one says what the whole is, unless a
     // later one names a medicine by a sense filed under it: "heart pills".
     if (kinds[c] == PhraseKind::Unknown && end != phrase.end) {
-      const bool medicine_after = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(phrase.end),
-                                              tokens.begin() + static_cast<std::ptrdiff_t>(end), [&](const std::string& word) {
-                                                return has_medicine_sense(kinds_of.base(), std::span(&word, 1),
-                                                                          MedicineSenses::OwnName);
-                                              });
+      const auto after = whole.subspan(named.size());
+      const bool medicine_after = std::any_of(after.begin(), after.end(), [&](const std::string& word) {
+        return has_medicine_sense(kinds_of.base(), std::span(&word, 1), MedicineSenses::OwnName);
+      });
       kinds[c] = medicine_after ? PhraseKind::Medicine : kinds_of.of(named);
     }
     // A thing of no kind that another of its senses says is eaten is no medicine beside.
