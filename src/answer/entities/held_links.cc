@@ -7,6 +7,7 @@
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/held_targets.h"
+#include "src/answer/entities/other_word_senses.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/words/question_tokens.h"
@@ -75,7 +76,18 @@ struct Step {
   // The first word of a kind named by several words ("inflammatory" of "inflammatory disease"),
   // reached by no fact: it walks on only to its own forms in other parts of speech.
   bool modifier = false;
+  // Walked from a sense filed under another word ("jittery" as "edgy").
+  bool from_other_word = false;
 };
+
+// Whether the step's entity, filed under `filed_as`, may be what a remedy fact speaks of under
+// its name. A walk from a sense filed under another word is far from the phrase: there a sense
+// of the name set apart by a qualifier counts only as a kind reached ("jittery" as "edgy", whose
+// jitteriness is a kind of anxiety), not as a form or a likeness ("wake" as "inflame", a form of
+// inflammation as arousal, not as swelling).
+bool may_stand_for_held(const Step& step, std::string_view filed_as) {
+  return !step.from_other_word || step.broader || without_qualifier(filed_as) == filed_as;
+}
 
 std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
   std::vector<ModuleRow> links;
@@ -117,6 +129,12 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
   for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) {
     if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
   }
+  // The senses the dictionary files under another word: "jittery" as "edgy", whose form
+  // jitteriness is a kind of anxiety.
+  for (const EntityRef& ref : find_senses_by_other_words(base, words)) {
+    if (base.module_at(ref.module_index) != nullptr && !seen(ref.module_index, ref.entity_id))
+      steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0, false, false, true});
+  }
   // What a remedy module speaks of is known by its entity in every module, whatever name the
   // module files it under: the dictionary's "wakefulness" sense is the "sleeplessness" a herbal
   // module holds as another name of insomnia.
@@ -131,8 +149,9 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
     const Step step = steps[at];
     const ModuleFile& module = *base.module_at(step.module);
     // The phrase's own entity may be filed under another of its names ("anaemia" under "anemia").
-    std::string name(without_qualifier(read_entity_name(module, step.entity)));
-    if (step.depth > 0 || name != phrase) {
+    const std::string filed_as = read_entity_name(module, step.entity);
+    std::string name(without_qualifier(filed_as));
+    if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as)) {
       if (!name.empty()) {
         auto [known, added] = spoken_of.try_emplace(name, false);
         if (added) known->second = is_spoken_of_by_remedy_facts(base, name);
@@ -146,9 +165,11 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
       const bool walks = step.modifier ? is_word_form_relation(relation)
                                        : walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
       if (!walks || seen(step.module, fact.other_id)) continue;
-      const Step next{step.module, fact.other_id, at, fact.fact_id, step.depth + 1, is_broader_term_relation(relation)};
+      const Step next{step.module,          fact.other_id, at, fact.fact_id, step.depth + 1,
+                      is_broader_term_relation(relation), false, step.from_other_word};
       // Known at once, though the walk may hold no more entities to walk on from.
-      if (const auto held = targets->held_name(step.module, fact.other_id)) {
+      const auto held = targets->held_name(step.module, fact.other_id);
+      if (held && (!step.from_other_word || may_stand_for_held(next, read_entity_name(module, fact.other_id)))) {
         steps.push_back(next);
         return HeldReach{std::string(*held), links_to(steps, steps.size() - 1)};
       }
@@ -160,7 +181,7 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
     if (step.broader && name_words.size() > 1 && steps.size() < kMostEntities) {
       if (const std::optional<std::uint32_t> first = find_entity_by_surface(module, name_words.front());
           first && !seen(step.module, *first))
-        steps.push_back({step.module, *first, at, 0, step.depth, false, true});
+        steps.push_back({step.module, *first, at, 0, step.depth, false, true, step.from_other_word});
     }
   }
   return std::nullopt;

@@ -9,6 +9,8 @@
 
 #include "base/bytes/byte_reader.h"
 #include "src/answer/entities/entity_lookup.h"
+#include "src/answer/entities/other_word_senses.h"
+#include "src/answer/entities/phrase_kind.h"
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/words/sense_names.h"
@@ -59,10 +61,12 @@ SpokenOf spoken_of(const ModuleFile& module, const RemedyRelations& relations) {
 }
 
 // A name to look the entity up by in every module, and the entity's own name, which its module
-// resolves.
+// resolves; for a condition, the name also looks up the senses a dictionary files under other
+// words ("cramp" as "spasm, cramp, muscle spasm").
 struct HeldName {
   std::string lookup;
   std::string own;
+  bool condition = false;
 };
 
 // The names of those entities: their own, and the other names that the module's surfaces give;
@@ -76,11 +80,12 @@ std::vector<HeldName> names_of(const ModuleFile& module, const std::unordered_se
     std::string name(without_qualifier(read_entity_name(module, id)));
     if (name.empty()) continue;
     const std::vector<std::string> words = tokenize(name);
-    if (conditions.contains(id) && words.size() > 1) {
-      for (std::string& singular : add_word_forms(words.back())) names.push_back({std::move(singular), name});
-      names.push_back({words.back(), name});
+    const bool condition = conditions.contains(id);
+    if (condition && words.size() > 1) {
+      for (std::string& singular : add_word_forms(words.back())) names.push_back({std::move(singular), name, true});
+      names.push_back({words.back(), name, true});
     }
-    names.push_back({name, name});
+    names.push_back({name, name, condition});
     own_names.emplace(id, std::move(name));
   }
   const ModuleTable* surfaces = module.table(qem::kSurfaceTable);
@@ -132,6 +137,15 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
            {find_entity_by_surface(*base.modules[m], name.lookup), find_noun_reading(*base.modules[m], name.lookup)}) {
         if (id) targets->names_.try_emplace(key(m, *id), name.own);
       }
+    }
+  }
+  for (const HeldName& name : names) {
+    if (!name.condition) continue;
+    for (const EntityRef& ref : find_senses_by_other_words(base, tokenize(name.lookup))) {
+      // Only a sense that is itself a condition: "cold" is another word for the temperature too.
+      const ModuleFile* module = base.module_at(ref.module_index);
+      if (module != nullptr && find_entity_kind(*module, ref.entity_id) == PhraseKind::Condition)
+        targets->names_.try_emplace(key(ref.module_index, ref.entity_id), name.own);
     }
   }
   cached = {std::move(serials), targets};

@@ -21,6 +21,8 @@ constexpr const char* kStomachacheLink = "Stomachache is part of indigestion.";
 constexpr const char* kBellyacheLink = "A bellyache is part of indigestion.";
 constexpr const char* kSleeplessLink = "The adjective sleepless is related in form to the noun sleeplessness.";
 constexpr const char* kArthritisLink = "Arthritis is a kind of inflammatory disease.";
+constexpr const char* kJitterinessLink = "Jitteriness is a kind of anxiety.";
+constexpr const char* kCharleyHorseLink = "A charley horse is a kind of spasm.";
 
 // Words around remedy questions and everyday names of conditions, with the links a dictionary
 // files them under. The distracting shapes of the real data: every kind word has its own broader
@@ -31,7 +33,8 @@ writer::ModuleDescription everyday_dictionary() {
   writer::ModuleDescription description = module_description(
       "dictionary", {}, {},
       {{"IS_A", {"is a kind of"}}, {"HAS_KIND", {"a kind of"}}, {"PART_OF", {"is part of"}},
-       {"RELATED_IN_FORM", {"related in form"}}, {"SIMILAR_TO", {"is similar to"}}});
+       {"RELATED_IN_FORM", {"related in form"}}, {"SIMILAR_TO", {"is similar to"}},
+       {"EQUIVALENT_TO", {"another word for"}}});
   description.sources = {{"Dictionary", ""}};
   // Another word of a sense the herbal side names: "sleeplessness" is this dictionary's
   // "wakefulness".
@@ -100,6 +103,27 @@ writer::ModuleDescription everyday_dictionary() {
       // A word whose own sense says nothing of the trouble, filed apart from the sense that does.
       fact("worry", "IS_A", "thought", "A worry is a kind of thought."),
       fact("worry (concern)", "IS_A", "anxiety", "A worry is a kind of anxiety."),
+      // Senses filed under another word, as the dictionary keys each sense by its first word:
+      // "jittery" names the jerky movement, and is another word for "edgy", whose form is a kind
+      // of anxiety in a sense set apart by a qualifier.
+      fact("jittery", "RELATED_IN_FORM", "jitter", "The adjective jittery is related in form to the noun jitter."),
+      fact("jitter", "IS_A", "movement", "A jitter is a kind of movement."),
+      fact("edgy", "EQUIVALENT_TO", "edgy", "Edgy is another word for jittery."),
+      fact("edgy", "RELATED_IN_FORM", "jitteriness", "The adjective edgy is related in form to the noun jitteriness."),
+      fact("jitteriness", "IS_A", "anxiety (emotion)", kJitterinessLink),
+      // "cramp" names the clamp; the muscle's cramp is filed under "spasm", a symptom.
+      fact("cramp", "IS_A", "clamp", "A cramp is a kind of clamp."),
+      fact("spasm", "EQUIVALENT_TO", "spasm", "Spasm is another word for cramp."),
+      fact("spasm", "IS_A", "symptom", "A spasm is a kind of symptom."),
+      fact("charley horse", "IS_A", "spasm", kCharleyHorseLink),
+      // The same filing leads astray: "wake" is another word for "inflame", whose form names
+      // inflammation as arousal, and "cold" another word for the temperature.
+      fact("inflame (arouse)", "EQUIVALENT_TO", "inflame (arouse)", "Inflame is another word for wake."),
+      fact("inflame (arouse)", "RELATED_IN_FORM", "inflammation (arousal)",
+           "The verb inflame is related in form to the noun inflammation."),
+      fact("coldness", "EQUIVALENT_TO", "coldness", "Coldness is another word for cold."),
+      fact("coldness", "IS_A", "temperature", "Coldness is a kind of temperature."),
+      fact("chill", "IS_A", "coldness", "Chill is a kind of coldness."),
   };
   description.index_facts = true;
   return description;
@@ -202,6 +226,11 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what helps with worry", "Chamomile", "A worry is a kind of anxiety."},
       // A trouble told, not asked, in a word that reaches the condition.
       {"feeling queasy all morning", "Ginger", "The adjective queasy is related in form to the noun queasiness."},
+      // A sense filed under another word: "jittery" as "edgy"; a condition's word as another
+      // word of the sense people mean ("cramp" for "spasm").
+      {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
+      {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
+      {"what helps muscle spasms", "Magnesium", nullptr},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> facts = facts_of(c.question);
@@ -210,6 +239,14 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
     const auto link = std::find(facts.begin(), facts.end(), c.link);
     ASSERT_NE(link, facts.end()) << c.question << ": " << ::testing::PrintToString(facts);
     EXPECT_GE(link - facts.begin(), 1) << c.question;
+  }
+  // Another word's sense reaches a condition only where it is one: neither inflammation as
+  // arousal nor the temperature stands for what a remedy eases.
+  for (const char* question : {"what helps when i wake at night", "what helps with the chill in the house"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_FALSE(leads_with_remedy(facts, "Ginger") || leads_with_remedy(facts, "Turmeric") ||
+                 leads_with_remedy(facts, "Garlic") || leads_with_remedy(facts, "Zinc"))
+        << question << ": " << ::testing::PrintToString(facts);
   }
   // A word a remedy module speaks of keeps its own reading, though the two words join into another.
   const std::vector<std::string> bread = facts_of("is ginger bread ok with warfarin");
