@@ -413,7 +413,7 @@ bool names_state_only(const QuestionFrame& frame, std::span<const QuestionPhrase
 // other words say how ("get rid of a cold fast", "avoid catching a cold").
 bool asks_how_to_treat(std::span<const std::string> tokens,
                        const std::optional<std::vector<QuestionPhrase>>& condition_asked) {
-  return condition_asked && opens_with_how_frame(tokens);
+  return condition_asked && asks_how_to_do(tokens);
 }
 
 // A trouble told in words that name no condition, one of which the modules' links take to a

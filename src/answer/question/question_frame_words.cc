@@ -273,9 +273,12 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
   return verbs;
 }
 
-bool opens_with_how_frame(std::span<const std::string> tokens) {
+bool asks_how_to_do(std::span<const std::string> tokens) {
   // The verb must follow the frame: "how do i" alone asks nothing.
-  return (tokens.size() > 2 && follows_how_frame(tokens, 2)) || (tokens.size() > 3 && follows_how_frame(tokens, 3));
+  for (std::size_t i = 2; i < tokens.size(); ++i) {
+    if (follows_how_frame(tokens, i)) return true;
+  }
+  return false;
 }
 
 }  // namespace tolvaran

@@ -42,8 +42,9 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i);
 // Whether some token of the question asks for other words (asks_for_synonym).
 bool asks_for_other_words(std::span<const std::string> tokens);
 
-// The question opens by asking how to do something: "how to x", "how do i x", "how can you x".
-bool opens_with_how_frame(std::span<const std::string> tokens);
+// The question, or a clause of it, asks how to do something: "how to x", "how do i x", "how can
+// you x", "a cold going round the office, how do i get over it".
+bool asks_how_to_do(std::span<const std::string> tokens);
 
 // Given each entity match's range as matched and as trimmed (empty when it gives no subject
 // phrase), flags the matches that stand where the question's verb stands: the words after "how

@@ -76,23 +76,25 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   // Subjects with only function words between them name one trouble together, as its words do
   // where no module holds them as one ("calf cramps", "a runny nose", "sick to my stomach");
   // joined by "and" or "or" they are two.
-  for (std::size_t s = 1; s < subjects.size(); ++s) {
+  bool one_trouble = true;
+  for (std::size_t s = 1; s < subjects.size() && one_trouble; ++s) {
     const std::size_t from = std::min<std::size_t>(subjects[s - 1]->position + subjects[s - 1]->words.size(), tokens.size());
     const std::size_t to = std::min<std::size_t>(subjects[s]->position, tokens.size());
     for (std::size_t i = from; i < to; ++i) {
-      if (!is_stopword(tokens[i]) || tokens[i] == function_words::kAnd || tokens[i] == function_words::kOr) return false;
+      if (!is_stopword(tokens[i]) || tokens[i] == function_words::kAnd || tokens[i] == function_words::kOr) one_trouble = false;
     }
   }
   const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subjects.front()->position, tokens.size()));
   const auto before = tokens.first(at);
   if (has_word_from(before, kAspectWords)) return false;
-  if (has_word_from(before, kHelpWords) || asks_what_to_take(tokens)) return true;
+  if (one_trouble && (has_word_from(before, kHelpWords) || asks_what_to_take(tokens))) return true;
   if (!help_after) return false;
   if (asks_what_to_act_with(tokens)) return true;
-  // "a cold, anything that helps", "leg cramps every winter, what natural remedies work": the help
-  // asked after the subject, once nothing else is asked about it.
-  const QuestionPhrase& last = *subjects.back();
-  const auto after = tokens.subspan(std::min<std::size_t>(last.position + last.words.size(), tokens.size()));
+  // "a cold, anything that helps", "leg cramps every winter, what natural remedies work",
+  // "tendonitis in my elbow, what helps the swelling": the help asked after the trouble is first
+  // named, once nothing else is asked about it.
+  const QuestionPhrase& first = *subjects.front();
+  const auto after = tokens.subspan(std::min<std::size_t>(first.position + first.words.size(), tokens.size()));
   return !has_word_from(after, kAspectWords) && asks_help_after(after);
 }
 

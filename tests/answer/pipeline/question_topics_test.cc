@@ -23,6 +23,7 @@ constexpr const char* kSleeplessLink = "The adjective sleepless is related in fo
 constexpr const char* kArthritisLink = "Arthritis is a kind of inflammatory disease.";
 constexpr const char* kJitterinessLink = "Jitteriness is a kind of anxiety.";
 constexpr const char* kCharleyHorseLink = "A charley horse is a kind of spasm.";
+constexpr const char* kTendonitisLink = "Tendonitis is a kind of inflammation.";
 
 // Words around remedy questions and everyday names of conditions, with the links a dictionary
 // files them under. The distracting shapes of the real data: every kind word has its own broader
@@ -124,6 +125,10 @@ writer::ModuleDescription everyday_dictionary() {
       fact("coldness", "EQUIVALENT_TO", "coldness", "Coldness is another word for cold."),
       fact("coldness", "IS_A", "temperature", "Coldness is a kind of temperature."),
       fact("chill", "IS_A", "coldness", "Chill is a kind of coldness."),
+      fact("tendonitis", "IS_A", "inflammation", kTendonitisLink),
+      fact("inflammation", "IS_A", "symptom", "Inflammation is a kind of symptom."),
+      fact("elbow", "IS_A", "hinge joint", "An elbow is a kind of hinge joint."),
+      fact("swelling", "IS_A", "symptom", "A swelling is a kind of symptom."),
   };
   description.index_facts = true;
   return description;
@@ -181,6 +186,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       // A trouble told, not asked about.
       "my husband gets nausea after his late tennis matches",
       "nausea at mile 20 of every marathon i run",
+      // How to act on it, asked in a clause of its own.
+      "nausea on every ferry trip, how do i get over it",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -231,6 +238,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
+      // Help asked after the trouble is first named, where other words of it follow.
+      {"tendonitis in my elbow, what helps the swelling", "Ginger may reduce", kTendonitisLink},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> facts = facts_of(c.question);
