@@ -113,6 +113,12 @@ constexpr std::size_t kLongestComplement = 4;
 constexpr std::string_view kWithout = "without";
 using function_words::kCan;
 constexpr std::string_view kCannot = "cannot";
+// A doing that goes badly ("i sleep badly"), and one named as going badly ("poor sleep").
+constexpr auto kBadlyWords = std::to_array<std::string_view>({"badly", "poorly", "terribly", "awfully"});
+constexpr auto kPoorWords = std::to_array<std::string_view>({"poor", "bad", "terrible", "awful", "no"});
+// Verbs of only managing a doing: "get to sleep", "get back to sleep".
+constexpr auto kReachingVerbs = std::to_array<std::string_view>({"get", "go"});
+constexpr auto kBackWords = std::to_array<std::string_view>({"back"});
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -428,11 +434,17 @@ bool is_verb_about_taking(std::string_view token) {
          in_word_list(token, kAvoidingVerbs);
 }
 
-// What someone says they or another cannot do: "can not" or "cannot", before or after whoever
-// cannot ("i can't sleep", "my son cant sleep", "why can't she sleep"), or with nobody named
-// ("cant sleep, what helps"), and the words of the doing that follow it.
+// What someone says they or another cannot do, or do only badly: "can not" or "cannot", before
+// or after whoever cannot ("i can't sleep", "my son cant sleep", "why can't she sleep"), or with
+// nobody named ("cant sleep, what helps"), and the words of the doing that follow it, past a verb
+// of only managing it ("cant get to sleep", "can't get back to sleep"); a doing said to go badly
+// ("i sleep badly"); a doing named as poor ("poor sleep", "no sleep").
 TokenRange read_cannot_do(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (at(tokens, i, kBadlyWords) && i > 0 && !is_stopword(tokens[i - 1])) return {i - 1, i};
+    if (at(tokens, i, kPoorWords) && i + 1 < tokens.size() && !is_stopword(tokens[i + 1]) &&
+        !at(tokens, i + 1, kBadlyWords))
+      return {i + 1, i + 2};
     std::size_t after = i;
     if (tokens[i] == kCannot) {
       after = i + 1;
@@ -442,7 +454,13 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
       continue;
     }
     const bool person_after = at(tokens, after, kAskerPronouns) || at(tokens, after, kPersonPronouns);
-    const std::size_t begin = person_after ? after + 1 : after;
+    std::size_t begin = person_after ? after + 1 : after;
+    // "get to sleep", "get back to sleep": the doing is what is reached.
+    if (at(tokens, begin, kReachingVerbs)) {
+      std::size_t to = begin + 1;
+      if (at(tokens, to, kBackWords)) ++to;
+      if (to + 1 < tokens.size() && tokens[to] == kTo) begin = to + 1;
+    }
     std::size_t end = begin;
     while (end < tokens.size() && end - begin < kLongestComplement && !ends_phrase(tokens, end) &&
            !at(tokens, end, kDeterminers))

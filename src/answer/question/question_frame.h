@@ -70,8 +70,9 @@ struct QuestionFrame {
   // What the question leaves out ("without pills"): never a subject.
   std::vector<TokenRange> left_out;
   // What the asker says they cannot do ("i can't sleep", "why can't i sleep at night", "when you
-  // cannot fall asleep"): the verb and the words after it up to the next function word. Empty
-  // when the question says no such thing.
+  // cannot fall asleep", "cant get to sleep") or do only badly ("i sleep badly", "poor sleep"):
+  // the verb and the words after it up to the next function word. Empty when the question says
+  // no such thing.
   TokenRange cannot_do;
   // Per token: part of a person phrase or a personal pronoun.
   std::vector<bool> person_tokens;

@@ -470,7 +470,10 @@ TEST_F(QuestionFrameTest, ASubjectIsAskedInTheSenseOfItsKind) {
 TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
   for (const char* question : {"why can't i sleep at night", "i cant sleep what can i take", "i can't sleep well",
                                "cant sleep, what should i take", "my son can't sleep, any ideas",
-                               "why can't she sleep"}) {
+                               "why can't she sleep",
+                               // Only managing the doing, a doing said to go badly, or named poor.
+                               "cant get to sleep lately, anything natural", "i can't get back to sleep",
+                               "i sleep badly, what helps", "what is good for poor sleep"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
@@ -480,6 +483,7 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
   }
   // Sleep asked about, and a doing that no module holds a trouble with, stay as asked.
   EXPECT_EQ(subjects(profile_question(base_, "how much sleep do i need")), (std::vector<std::string>{"sleep"}));
+  EXPECT_EQ(subjects(profile_question(base_, "what is good sleep")), (std::vector<std::string>{"sleep"}));
   EXPECT_EQ(subjects(profile_question(base_, "i can't wake up in the morning")), (std::vector<std::string>{"wake", "up"}));
 }
 
