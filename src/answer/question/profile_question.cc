@@ -739,6 +739,13 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (!phrase.is_subject) continue;
     std::optional<HeldReach> reach = reach_of(phrase);
     if (!reach) continue;
+    // What help is asked for reaches a condition: a remedy is sought, however the trouble was
+    // told ("what helps if you worry": anxiety).
+    if (!profile.seeks_remedy && named_as_purpose(phrase) &&
+        find_phrase_kind(base, tokenize(reach->name)) == PhraseKind::Condition) {
+      profile.seeks_remedy = true;
+      if (profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
+    }
     profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
     for (std::size_t i = 0; i < phrase.words.size(); ++i) {
       if (is_stopword(phrase.words[i])) continue;

@@ -249,6 +249,9 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
     ASSERT_NE(link, facts.end()) << c.question << ": " << ::testing::PrintToString(facts);
     EXPECT_GE(link - facts.begin(), 1) << c.question;
   }
+  // Help asked for a trouble told as what someone does, in a clause of its own, seeks a remedy
+  // once the words reach a condition.
+  EXPECT_TRUE(profile_question(base_, "what helps if you worry").seeks_remedy);
   // Another word's sense reaches a condition only where it is one: neither inflammation as
   // arousal nor the temperature stands for what a remedy eases.
   for (const char* question : {"what helps when i wake at night", "what helps with the chill in the house"}) {
