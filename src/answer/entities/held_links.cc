@@ -187,6 +187,28 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
   return std::nullopt;
 }
 
+std::optional<HeldReach> find_held_by_other_words(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.size() != 2 || !find_phrase_entities(base, join_tokens(words), true).empty()) return std::nullopt;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    for (const EntityRef& ref : find_senses_by_other_words(base, words.subspan(i, 1))) {
+      const ModuleFile* module = base.module_at(ref.module_index);
+      if (module == nullptr) continue;
+      const std::string name(without_qualifier(read_entity_name(*module, ref.entity_id)));
+      if (name.empty() || name == words[i] || tokenize(name).size() != 1) continue;
+      const std::string& other = words[1 - i];
+      const std::string apart = i == 0 ? name + " " + other : other + " " + name;
+      // Written as one word too: the dictionary's "stomachache".
+      const std::string together = i == 0 ? name + other : other + name;
+      for (const std::string& text : {apart, together}) {
+        if (is_spoken_of_by_remedy_facts(base, text)) return HeldReach{text, {}};
+        if (find_phrase_entities(base, text, true).empty()) continue;
+        if (std::optional<HeldReach> reach = find_held_by_links(base, tokenize(text))) return reach;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<HeldReach> find_caution_by_holders(const KnowledgeBase& base, std::span<const std::string> words) {
   if (words.empty()) return std::nullopt;
   const std::vector<EntityRef> refs = find_phrase_entities(base, join_tokens(words), true);

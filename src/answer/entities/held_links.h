@@ -31,6 +31,11 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
 // entities are spoken of or nothing is reached. Reads a bounded number of rows; never fails.
 std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words);
 
+// For two words of one trouble that no module names together, the held entity that the pair names
+// once one word is read as what it is another word for: "tummy ache" is a stomach ache, part of
+// indigestion. None otherwise. Searches the modules' indexes for each word's other words.
+std::optional<HeldReach> find_held_by_other_words(const KnowledgeBase& base, std::span<const std::string> words);
+
 // For a phrase none of whose entities a caution fact speaks of, a word before its last that names
 // a thing a caution fact speaks of ("garlic bread": garlic), else a thing that holds one of its
 // entities and that a caution fact speaks of, one link away ("Turmeric contains curcumin":

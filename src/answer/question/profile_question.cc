@@ -735,6 +735,37 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     return std::nullopt;
   };
   std::vector<QuestionPhrase> own_words;
+  const auto keep_own_words = [&own_words](const QuestionPhrase& phrase) {
+    for (std::size_t i = 0; i < phrase.words.size(); ++i) {
+      if (is_stopword(phrase.words[i])) continue;
+      own_words.push_back(QuestionPhrase{.words = {phrase.words[i]},
+                                         .alternatives = {},
+                                         .position = phrase.position + i,
+                                         .weight = kFillerWordWeight,
+                                         .is_subject = false});
+    }
+  };
+  // Two words side by side of one trouble that no module names together ("tummy ache").
+  for (QuestionPhrase& first : profile.phrases) {
+    if (!first.is_subject || first.words.size() != 1 || !asked_as_remedy(first)) continue;
+    const auto second = std::find_if(profile.phrases.begin(), profile.phrases.end(), [&first](const QuestionPhrase& p) {
+      return p.is_subject && p.words.size() == 1 && p.position == first.position + 1;
+    });
+    if (second == profile.phrases.end() || !asked_as_remedy(*second)) continue;
+    const std::vector<std::string> pair{first.words.front(), second->words.front()};
+    if (is_spoken_of_by_remedy_facts(base, pair[0]) || is_spoken_of_by_remedy_facts(base, pair[1])) continue;
+    const std::optional<HeldReach> reach = find_held_by_other_words(base, pair);
+    if (!reach) continue;
+    profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
+    keep_own_words(first);
+    keep_own_words(*second);
+    second->is_subject = false;
+    second->weight = kFillerWordWeight;
+    first.words = tokenize(reach->name);
+    first.entities.clear();
+    first.sense_fixed = false;
+    first.noun = true;
+  }
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject) continue;
     std::optional<HeldReach> reach = reach_of(phrase);
@@ -747,14 +778,7 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
       if (profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
     }
     profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
-    for (std::size_t i = 0; i < phrase.words.size(); ++i) {
-      if (is_stopword(phrase.words[i])) continue;
-      own_words.push_back(QuestionPhrase{.words = {phrase.words[i]},
-                                         .alternatives = {},
-                                         .position = phrase.position + i,
-                                         .weight = kFillerWordWeight,
-                                         .is_subject = false});
-    }
+    keep_own_words(phrase);
     phrase.words = tokenize(reach->name);
     phrase.entities.clear();  // resolved again for the entity reached
     phrase.sense_fixed = false;

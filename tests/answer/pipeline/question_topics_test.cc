@@ -39,7 +39,7 @@ writer::ModuleDescription everyday_dictionary() {
   description.sources = {{"Dictionary", ""}};
   // Another word of a sense the herbal side names: "sleeplessness" is this dictionary's
   // "wakefulness".
-  description.aliases = {{"sleeplessness", "wakefulness"}};
+  description.aliases = {{"sleeplessness", "wakefulness"}, {"tummy", "pot"}};
   description.facts = {
       fact("queasiness", "IS_A", "nausea", "Queasiness is a kind of nausea."),
       fact("nausea", "HAS_KIND", "queasiness", kQueasyLink),
@@ -125,6 +125,10 @@ writer::ModuleDescription everyday_dictionary() {
       fact("coldness", "EQUIVALENT_TO", "coldness", "Coldness is another word for cold."),
       fact("coldness", "IS_A", "temperature", "Coldness is a kind of temperature."),
       fact("chill", "IS_A", "coldness", "Chill is a kind of coldness."),
+      // "tummy" names the paunch, and is another word for the stomach too.
+      fact("pot", "EQUIVALENT_TO", "pot", "Pot is another word for tummy."),
+      fact("pot", "IS_A", "belly", "A pot is a kind of belly."),
+      fact("stomach", "EQUIVALENT_TO", "stomach", "Stomach is another word for tummy."),
       fact("tendonitis", "IS_A", "inflammation", kTendonitisLink),
       fact("inflammation", "IS_A", "symptom", "Inflammation is a kind of symptom."),
       fact("elbow", "IS_A", "hinge joint", "An elbow is a kind of hinge joint."),
@@ -238,6 +242,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
+      // Two words of one trouble, one read as what it is another word for.
+      {"what helps a tummy ache", "Ginger can help with indigestion", kStomachacheLink},
       // Help asked after the trouble is first named, where other words of it follow.
       {"tendonitis in my elbow, what helps the swelling", "Ginger may reduce", kTendonitisLink},
   };
