@@ -28,7 +28,7 @@ constexpr auto kBeForms = std::to_array<std::string_view>({"is", "are", "am", "i
 constexpr auto kGivingVerbs = std::to_array<std::string_view>({"give", "gives", "giving", "gave", "given"});
 constexpr auto kOtherTakingVerbs = std::to_array<std::string_view>(
     {"takes", "took", "have", "has", "having", "had", "drinks", "drank", "eats", "ate", "uses", "try", "tries",
-     "trying", "tried", "swallow", "swallowing"});
+     "trying", "tried", "swallow", "swallows", "swallowing", "swallowed", "chew", "chews", "chewing", "chewed"});
 // Verbs of acting together: "x interacts with y", "does x mess with y".
 using word_classes::kMixingVerbs;
 // Of those, the ones a cook uses too: "what do you mix vinegar with". Interacting and interfering
@@ -37,6 +37,9 @@ constexpr auto kBlendingVerbs = std::to_array<std::string_view>(
     {"mix", "mixes", "mixing", "mixed", "combine", "combines", "combining", "combined"});
 // Stopping, starting or keeping on taking: "should my dad stop taking x".
 constexpr auto kStoppingWords = std::to_array<std::string_view>({"stop", "stops", "stopping", "quit"});
+// "give x up", "give up x": stopping, up to this many words before "up".
+constexpr std::size_t kGivenUpReach = 3;
+constexpr std::string_view kUp = "up";
 // Verbs that say a doing goes on, starts or stops, in their forms: "keeps throwing up", "stop
 // taking x", "can she keep taking x".
 constexpr auto kAspectVerbs = std::to_array<std::string_view>(
@@ -307,8 +310,23 @@ bool stops_condition(std::span<const std::string> tokens, const KnownPhrases& na
   return stopped.begin < stopped.end && names_condition(stopped);
 }
 
+// "give them up", "give up my garlic pills": stopping what is given up, unless that is a
+// condition ("give up on this cough").
+bool gives_up(std::span<const std::string> tokens, std::size_t i, const KnownPhrases& names,
+              const NamesKind& names_condition) {
+  if (!at(tokens, i, kGivingVerbs)) return false;
+  for (std::size_t up = i + 1; up < tokens.size() && up <= i + kGivenUpReach; ++up) {
+    if (tokens[up] != kUp) continue;
+    // What stands between, or else what follows: what is given up.
+    const std::size_t from = up == i + 1 ? up : i;
+    return !stops_condition(tokens, names, from, names_condition);
+  }
+  return false;
+}
+
 bool refuses(std::span<const std::string> tokens, const KnownPhrases& names, const NamesKind& names_condition) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (gives_up(tokens, i, names, names_condition)) return true;
     // "stop taking x", "stop my garlic supplements"; not "stop a cough".
     if (at(tokens, i, kStoppingWords)) {
       if (is_taking_verb(tokens[i + 1])) return true;

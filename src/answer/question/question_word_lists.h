@@ -83,8 +83,9 @@ inline constexpr auto kHelpWords = std::to_array<std::string_view>({
     "help",  "helps",  "good",    "best",     "remedy",  "remedies", "treatment", "treatments", "treat",
     "treats", "cure",  "cures",   "relieve",  "relieves", "ease",    "eases",     "stop",       "stops",
     "prevent", "prevents", "fight", "fights", "heal",    "heals",    "reduce",    "reduces",    "lower",
-    "lowers", "improve", "improves", "support", "supports", "boost",  "boosts",    "for",        "against"});
-static_assert(kHelpWords.size() == 36);
+    "lowers", "improve", "improves", "support", "supports", "boost",  "boosts",    "for",        "against",
+    "settle", "settles", "soothe", "soothes"});
+static_assert(kHelpWords.size() == 40);
 
 // Accepted in place of "side" in the aspect phrase of a risk question.
 inline constexpr auto kRiskAspectWords = std::to_array<std::string_view>({

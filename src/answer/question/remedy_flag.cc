@@ -18,15 +18,16 @@ namespace tolvaran {
 namespace {
 
 constexpr auto kUsingVerbs = std::to_array<std::string_view>({"use", "try"});
-constexpr auto kAskers = std::to_array<std::string_view>({"should", "can", "could", "do", "must"});
+constexpr auto kAskers = std::to_array<std::string_view>({"should", "can", "could", "would", "do", "must"});
 using word_classes::kPersonPronouns;
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
+constexpr std::string_view kDoWord = "do";
 // Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
 // "anything herbal", "what works", "any ideas?".
 constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
     {"help", "helps", "natural", "herbal", "works", "idea", "ideas", "suggestion", "suggestions", "option", "options",
-     "advice", "tips"});
+     "advice", "tips", "settle", "settles", "soothe", "soothes"});
 
 // "anything that helps", "any ideas?", "suggestions?", "anything i can take", and something asked
 // for the trouble: "anything for that?".
@@ -54,11 +55,11 @@ bool asks_what_to_take(std::span<const std::string> tokens) {
   return false;
 }
 
-// "what should i pack", "what could she bring", "what can i add": for a condition, what to act
-// with, whatever the verb.
+// "what should i pack", "what could she bring", "what can i add", "what would you suggest",
+// "what can i do": for a condition, what to act with, whatever the verb.
 bool asks_what_to_act_with(std::span<const std::string> tokens) {
   for (std::size_t i = 3; i < tokens.size(); ++i) {
-    if (asked_by_whom_at(tokens, i) && !is_stopword(tokens[i])) return true;
+    if (asked_by_whom_at(tokens, i) && (!is_stopword(tokens[i]) || tokens[i] == kDoWord)) return true;
   }
   return false;
 }

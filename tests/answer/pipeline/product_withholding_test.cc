@@ -171,6 +171,9 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "eliquis patient asking: are garlic capsules a bad idea for me",  // a tag that asks whether it is wise, mid-way
       "garlic pills and blood thinners any issues",  // trouble asked after
       "breastfeeding and taking echinacea - any issues?",
+      "should iron and zinc be swallowed at the same time or separately?",  // a verb of taking in its forms
+      // Giving up what is taken, asked in a yes/no clause after a medicine no module holds.
+      "i've been chewing ginger sweets for nausea and just got put on jantoven, do i need to give them up?",
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);

@@ -192,6 +192,10 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "nausea at mile 20 of every marathon i run",
       // How to act on it, asked in a clause of its own.
       "nausea on every ferry trip, how do i get over it",
+      // What to do, suggest or settle it with, asked after it.
+      "my dad has nausea most evenings, what would you suggest for him?",
+      "the doctor says my nausea is mild. what can i do about it?",
+      "nausea after cycling club rides is normal, isn't it? what settles it?",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -203,6 +207,10 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
           << question << ": " << fact;
     }
   }
+  // Asked after the condition, suggesting or settling is asking for a remedy.
+  for (const char* question : {"my dad has nausea most evenings, what would you suggest for him?",
+                               "nausea after cycling club rides is normal, isn't it? what settles it?"})
+    EXPECT_TRUE(profile_question(base_, question).seeks_remedy) << question;
   // Alone, a circumstance is what the question is about.
   const std::vector<std::string> dinner = facts_of("what is dinner");
   ASSERT_FALSE(dinner.empty());
