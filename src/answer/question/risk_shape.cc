@@ -40,6 +40,9 @@ constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
 constexpr std::string_view kIt = "it";
 // A tag that asks whether doing it is wise: "bad idea?", "good idea?".
 constexpr std::string_view kIdea = "idea";
+// "..., yes or no": the asker wants one answer or the other, as "ok?" asks.
+constexpr std::string_view kYes = "yes";
+constexpr std::string_view kNo = "no";
 constexpr auto kIdeaJudgements = std::to_array<std::string_view>({"good", "bad"});
 // "is x ok", "are these safe": a copula (kCopulas) and a word of leave a short name after it.
 constexpr std::size_t kLongestLeaveSubject = 3;
@@ -154,6 +157,11 @@ bool ends_with_leave_tag(std::span<const std::string> tokens) {
   if (is_leave_word(tokens.back())) return true;
   // "..., bad idea?", "good idea?".
   if (tokens.size() >= 2 && tokens.back() == kIdea && in_word_list(tokens[tokens.size() - 2], kIdeaJudgements))
+    return true;
+  // "..., yes or no", "yes/no".
+  if (tokens.size() >= 2 && tokens.back() == kNo &&
+      (tokens[tokens.size() - 2] == kYes ||
+       (tokens.size() >= 3 && tokens[tokens.size() - 2] == function_words::kOr && tokens[tokens.size() - 3] == kYes)))
     return true;
   // A clause that asks leave after what the asker tells first: "having a tooth pulled tomorrow,
   // is turmeric ok the night before", "are garlic capsules a bad idea for me".

@@ -172,6 +172,7 @@ TEST_F(ProductWithholding, EveryShapeOfASafetyQuestionWithholdsProducts) {
       "garlic pills and blood thinners any issues",  // trouble asked after
       "breastfeeding and taking echinacea - any issues?",
       "should iron and zinc be swallowed at the same time or separately?",  // a verb of taking in its forms
+      "zinc lozenges with my heart meds, yes or no",  // a tag that asks for one answer or the other
       // Giving up what is taken, asked in a yes/no clause after a medicine no module holds.
       "i've been chewing ginger sweets for nausea and just got put on jantoven, do i need to give them up?",
   };
