@@ -7,6 +7,7 @@
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/held_targets.h"
+#include "src/answer/entities/kept_by_words.h"
 #include "src/answer/entities/other_word_senses.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
@@ -98,6 +99,9 @@ std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
   return links;
 }
 
+// Walks kept per thread: each reads up to a few thousand fact rows.
+constexpr std::size_t kWalksKept = 4096;
+
 }  // namespace
 
 bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& name) {
@@ -108,8 +112,9 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
   return false;
 }
 
-std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words) {
-  if (words.empty()) return std::nullopt;
+namespace {
+
+std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
   if (is_spoken_of_by_remedy_facts(base, phrase)) return std::nullopt;
 
@@ -185,6 +190,14 @@ std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (words.empty()) return std::nullopt;
+  thread_local KeptByWords<std::optional<HeldReach>> kept(kWalksKept);
+  return kept.get(base, words, [&] { return walk_to_held(base, words); });
 }
 
 std::optional<HeldReach> find_held_by_other_words(const KnowledgeBase& base, std::span<const std::string> words) {

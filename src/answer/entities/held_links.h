@@ -28,7 +28,8 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
 // For a phrase none of whose entities a benefit or caution fact speaks of, the nearest entity
 // that one does, reached over kind-of, part-of, other-word, word-form and similar-to links of the
 // phrase's entities (a few links, a capped number of entities); none when the phrase's own
-// entities are spoken of or nothing is reached. Reads a bounded number of rows; never fails.
+// entities are spoken of or nothing is reached. Reads a bounded number of rows, once per thread
+// for the modules open; never fails.
 std::optional<HeldReach> find_held_by_links(const KnowledgeBase& base, std::span<const std::string> words);
 
 // For two words of one trouble that no module names together, the held entity that the pair names

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "src/answer/entities/kept_by_words.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/facts/supporting_facts.h"
@@ -26,11 +28,8 @@ bool ends_with_other_word(std::span<const std::string> statement, std::span<cons
          statement[statement.size() - words.size() - 1] == kFor;
 }
 
-}  // namespace
-
-std::vector<EntityRef> find_senses_by_other_words(const KnowledgeBase& base, std::span<const std::string> words) {
+std::vector<EntityRef> search_senses_by_other_words(const KnowledgeBase& base, std::span<const std::string> words) {
   std::vector<EntityRef> senses;
-  if (!base.search_indexes || words.empty()) return senses;
   SearchRequest request;
   SearchEntry entry;
   for (const std::string& word : words) entry.words.push_back({word});
@@ -56,6 +55,17 @@ std::vector<EntityRef> find_senses_by_other_words(const KnowledgeBase& base, std
     senses.push_back({static_cast<std::uint32_t>(position->second), row->subject_id});
   }
   return senses;
+}
+
+// The senses found, kept per thread: a search reads dozens of facts.
+constexpr std::size_t kSensesKept = 4096;
+
+}  // namespace
+
+std::vector<EntityRef> find_senses_by_other_words(const KnowledgeBase& base, std::span<const std::string> words) {
+  if (!base.search_indexes || words.empty()) return {};
+  thread_local KeptByWords<std::vector<EntityRef>> kept(kSensesKept);
+  return kept.get(base, words, [&] { return search_senses_by_other_words(base, words); });
 }
 
 }  // namespace tolvaran

@@ -12,7 +12,8 @@
 namespace tolvaran {
 
 // The entities that a fact of another word says the words are another word for, found by
-// keyword search: at most a few dozen facts are read. None without search indexes.
+// keyword search: at most a few dozen facts are read, once per thread for the modules open. None
+// without search indexes.
 std::vector<EntityRef> find_senses_by_other_words(const KnowledgeBase& base, std::span<const std::string> words);
 
 }  // namespace tolvaran
