@@ -784,6 +784,27 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     phrase.sense_fixed = false;
     phrase.noun = true;
   }
+  // A trouble told by a doing that no module names in this form ("hamstring cramping", "muscles
+  // spasming"): the plain verb reaches what the modules hold.
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (!profile.seeks_remedy || phrase.is_subject || phrase.circumstance || phrase.words.size() != 1 ||
+        phrase.weight < kContentWordWeight)
+      continue;
+    const std::string& word = phrase.words.front();
+    if (!word.ends_with(function_words::kGerundEnding) || !find_phrase_entities(base, word).empty()) continue;
+    for (const std::string& plain : add_plain_verb_forms(word)) {
+      const std::optional<HeldReach> reach = find_held_by_links(base, std::span(&plain, 1));
+      if (!reach || find_phrase_kind(base, tokenize(reach->name)) != PhraseKind::Condition) continue;
+      profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
+      keep_own_words(phrase);
+      phrase.words = tokenize(reach->name);
+      phrase.is_subject = true;
+      phrase.weight = kSubjectPhraseWeight;
+      phrase.entities.clear();
+      phrase.noun = true;
+      break;
+    }
+  }
   profile.phrases.insert(profile.phrases.end(), own_words.begin(), own_words.end());
 }
 

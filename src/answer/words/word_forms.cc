@@ -58,17 +58,12 @@ std::optional<std::string_view> irregular_singular(std::string_view word) {
   return std::nullopt;
 }
 
-std::vector<std::string> add_verb_forms(std::string_view phrase) {
-  const std::size_t space = phrase.find(' ');
-  if (space == std::string_view::npos) return {};
-  const std::string_view word = phrase.substr(0, space);
-  const std::string_view rest = phrase.substr(space);
+std::vector<std::string> add_plain_verb_forms(std::string_view word) {
   std::vector<std::string> forms;
   if (word.size() < kShortestPluralWord || !is_ascii(word)) return forms;
   const auto add = [&](std::string_view stem, std::string_view ending) {
     std::string form(stem);
     form += ending;
-    form += rest;
     if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
   };
   for (const std::string_view ending : kVerbEndings) {
@@ -90,6 +85,15 @@ std::vector<std::string> add_verb_forms(std::string_view phrase) {
     add(stem, "e");
     break;
   }
+  return forms;
+}
+
+std::vector<std::string> add_verb_forms(std::string_view phrase) {
+  const std::size_t space = phrase.find(' ');
+  if (space == std::string_view::npos) return {};
+  const std::string_view rest = phrase.substr(space);
+  std::vector<std::string> forms = add_plain_verb_forms(phrase.substr(0, space));
+  for (std::string& form : forms) form += rest;
   return forms;
 }
 

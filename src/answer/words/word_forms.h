@@ -20,6 +20,11 @@ std::vector<std::string> add_word_forms(std::string_view phrase);
 // person), which add_word_forms cannot reach; none for any other word.
 std::optional<std::string_view> irregular_singular(std::string_view word);
 
+// The plain forms a single word may have as an inflected verb, in the order to try them:
+// "cramping" gives cramp, crampe; "spasming" spasm, spasme; "worries" worry, worri. A caller
+// looks them up, for such forms are often words of their own too ("running", "dressing").
+std::vector<std::string> add_plain_verb_forms(std::string_view word);
+
 // Forms of a phrase of two or more words whose first word may be an inflected verb, with that
 // word made plain, in the order to try them: "throwing up" gives throw up, throwe up;
 // "running out" runn out, run out, runne out; "messed up" mess up, messe up; "keeps on" keep

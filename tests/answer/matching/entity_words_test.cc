@@ -80,6 +80,10 @@ TEST(WordForms, PlainVerbCandidatesOfTheFirstWord) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(add_verb_forms(c.phrase), c.forms) << '"' << c.phrase << '"';
+  // Asked for a single word, the same plain forms, for the caller to look up.
+  EXPECT_EQ(add_plain_verb_forms("cramping"), (std::vector<std::string>{"cramp", "crampe"}));
+  EXPECT_EQ(add_plain_verb_forms("running"), (std::vector<std::string>{"runn", "run", "runne"}));
+  EXPECT_EQ(add_plain_verb_forms("kiss"), std::vector<std::string>{});
 }
 
 TEST(WordForms, PossessiveCandidatesOfTheWordsBeforeTheLast) {

@@ -250,6 +250,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
+      // A doing no module names in this form, read by its plain verb.
+      {"what helps my calf cramping at night", "Magnesium", nullptr},
       // Two words of one trouble, one read as what it is another word for.
       {"what helps a tummy ache", "Ginger can help with indigestion", kStomachacheLink},
       // Help asked after the trouble is first named, where other words of it follow.
