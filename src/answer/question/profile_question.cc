@@ -745,6 +745,19 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
                                          .is_subject = false});
     }
   };
+  // The phrase asks by the reached entity's name, its own words kept aside and the links that
+  // reached it kept to be shown.
+  const auto read_as_reached = [&](QuestionPhrase& phrase, const HeldReach& reach) {
+    profile.reached_by.insert(profile.reached_by.end(), reach.links.begin(), reach.links.end());
+    keep_own_words(phrase);
+    phrase.words = tokenize(reach.name);
+    phrase.entities.clear();  // resolved again for the entity reached
+    phrase.sense_fixed = false;
+    phrase.noun = true;
+  };
+  const auto reaches_condition = [&base](const HeldReach& reach) {
+    return find_phrase_kind(base, tokenize(reach.name)) == PhraseKind::Condition;
+  };
   // Two words side by side of one trouble that no module names together ("tummy ache").
   for (QuestionPhrase& first : profile.phrases) {
     if (!first.is_subject || first.words.size() != 1 || !asked_as_remedy(first)) continue;
@@ -756,15 +769,10 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (is_spoken_of_by_remedy_facts(base, pair[0]) || is_spoken_of_by_remedy_facts(base, pair[1])) continue;
     const std::optional<HeldReach> reach = find_held_by_other_words(base, pair);
     if (!reach) continue;
-    profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
-    keep_own_words(first);
     keep_own_words(*second);
     second->is_subject = false;
     second->weight = kFillerWordWeight;
-    first.words = tokenize(reach->name);
-    first.entities.clear();
-    first.sense_fixed = false;
-    first.noun = true;
+    read_as_reached(first, *reach);
   }
   for (QuestionPhrase& phrase : profile.phrases) {
     if (!phrase.is_subject) continue;
@@ -772,17 +780,11 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (!reach) continue;
     // What help is asked for reaches a condition: a remedy is sought, however the trouble was
     // told ("what helps if you worry": anxiety).
-    if (!profile.seeks_remedy && named_as_purpose(phrase) &&
-        find_phrase_kind(base, tokenize(reach->name)) == PhraseKind::Condition) {
+    if (!profile.seeks_remedy && named_as_purpose(phrase) && reaches_condition(*reach)) {
       profile.seeks_remedy = true;
       if (profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
     }
-    profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
-    keep_own_words(phrase);
-    phrase.words = tokenize(reach->name);
-    phrase.entities.clear();  // resolved again for the entity reached
-    phrase.sense_fixed = false;
-    phrase.noun = true;
+    read_as_reached(phrase, *reach);
   }
   // A trouble told by a doing that no module names in this form ("hamstring cramping", "muscles
   // spasming"): the plain verb reaches what the modules hold.
@@ -794,14 +796,10 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (!word.ends_with(function_words::kGerundEnding) || !find_phrase_entities(base, word).empty()) continue;
     for (const std::string& plain : add_plain_verb_forms(word)) {
       const std::optional<HeldReach> reach = find_held_by_links(base, std::span(&plain, 1));
-      if (!reach || find_phrase_kind(base, tokenize(reach->name)) != PhraseKind::Condition) continue;
-      profile.reached_by.insert(profile.reached_by.end(), reach->links.begin(), reach->links.end());
-      keep_own_words(phrase);
-      phrase.words = tokenize(reach->name);
+      if (!reach || !reaches_condition(*reach)) continue;
+      read_as_reached(phrase, *reach);
       phrase.is_subject = true;
       phrase.weight = kSubjectPhraseWeight;
-      phrase.entities.clear();
-      phrase.noun = true;
       break;
     }
   }

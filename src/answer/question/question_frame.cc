@@ -121,7 +121,7 @@ constexpr auto kBadlyWords = std::to_array<std::string_view>({"badly", "poorly",
 constexpr auto kPoorWords = std::to_array<std::string_view>({"poor", "bad", "terrible", "awful", "no"});
 // Verbs of only managing a doing: "get to sleep", "get back to sleep".
 constexpr auto kReachingVerbs = std::to_array<std::string_view>({"get", "go"});
-constexpr auto kBackWords = std::to_array<std::string_view>({"back"});
+constexpr std::string_view kBack = "back";
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -476,7 +476,7 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
     // "get to sleep", "get back to sleep": the doing is what is reached.
     if (at(tokens, begin, kReachingVerbs)) {
       std::size_t to = begin + 1;
-      if (at(tokens, to, kBackWords)) ++to;
+      if (to < tokens.size() && tokens[to] == kBack) ++to;
       if (to + 1 < tokens.size() && tokens[to] == kTo) begin = to + 1;
     }
     std::size_t end = begin;
