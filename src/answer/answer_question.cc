@@ -21,6 +21,7 @@
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/selection/amount_statements.h"
 #include "src/answer/selection/cautioned_entities.h"
+#include "src/answer/selection/remedy_lead.h"
 
 namespace tolvaran {
 namespace {
@@ -67,6 +68,14 @@ bool is_named_caution(const SupportingFact& fact, std::span<const QuestionSubjec
   return named(fact.subject) || named(fact.object);
 }
 
+// Orders the retrieved facts as the answer shows them: where a remedy is sought, a remedy among
+// the first facts leads; the links that reached what the question names follow the first facts.
+void arrange_facts(const KnowledgeBase& kb, const QuestionProfile& profile, std::uint64_t fact_limit,
+                   std::vector<SupportingFact>& facts) {
+  if (profile.seeks_remedy && !profile.about_risks) lead_with_remedy(facts, kFactsBeforeLinks);
+  show_reaching_links(kb, profile.reached_by, kFactsBeforeLinks, fact_limit, facts);
+}
+
 }  // namespace
 
 Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view question, std::uint64_t fact_limit,
@@ -84,7 +93,7 @@ Result<Answer> answer_question(const KnowledgeBase& kb, std::string_view questio
   auto facts = retrieve_facts(kb, question, fact_limit, retrieval_entities(kb, analysis, profile), &profile);
   if (!facts) return std::unexpected(facts.error());
 
-  show_reaching_links(kb, profile.reached_by, kFactsBeforeLinks, fact_limit, *facts);
+  arrange_facts(kb, profile, fact_limit, *facts);
   Answer answer;
   answer.supporting_facts = std::move(*facts);
   answer.matched = !refs.empty() && !answer.supporting_facts.empty();
@@ -182,7 +191,7 @@ Result<std::vector<SupportingFact>> retrieve_question_facts(const KnowledgeBase&
   // Only the keyword road reads the profile.
   if (!kb.search_indexes) return retrieve_facts(kb, question, fact_limit, refs);
   auto facts = retrieve_facts(kb, question, fact_limit, refs, &profile);
-  if (facts) show_reaching_links(kb, profile.reached_by, kFactsBeforeLinks, fact_limit, *facts);
+  if (facts) arrange_facts(kb, profile, fact_limit, *facts);
   return facts;
 }
 
