@@ -1,6 +1,7 @@
 #pragma once
 // One stored fact as an answer carries it: plain texts, three numbers and what the answer made
 // of it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 #include "src/answer/facts/module_row.h"
 
 namespace tolvaran {
+
+// How many of a question's phrases a fact can record as having asked for the sense at one of its
+// ends (SupportingFact::subject_sense_of).
+inline constexpr std::size_t kSensePhraseBits = 32;
 
 struct SupportingFact {
   std::string module;      // display name of the module that holds the fact
@@ -29,6 +34,10 @@ struct SupportingFact {
   // The fact's relation reports no effect or evidence against a claim: under a yes/no question
   // it says otherwise.
   bool says_otherwise = false;
+  // The question's phrases whose asked sense scoring judged the fact's subject, or its object, to
+  // be (asked_senses.h): bit p for the profile's phrase p. The summary defines that sense.
+  std::uint32_t subject_sense_of = 0;
+  std::uint32_t object_sense_of = 0;
   // Where the fact is stored: its module's position and its fact id.
   std::optional<ModuleRow> stored_at;
 };

@@ -610,8 +610,13 @@ std::optional<ScoredFact> CandidateScores::next() {
     const std::vector<TokenSlots> statement_slots = index_.look_up(statement);
     std::vector<SenseJudgment> senses;
     for (const auto& [phrase, asked] : asked_senses_) {
-      senses.push_back({phrase, asked.judge({position, row->subject_id}), asked.judge({position, row->object_id}),
-                        asked.excludes_others()});
+      const SenseJudgment& judged = senses.emplace_back(SenseJudgment{
+          phrase, asked.judge({position, row->subject_id}), asked.judge({position, row->object_id}),
+          asked.excludes_others()});
+      if (phrase >= kSensePhraseBits) continue;
+      const std::uint32_t bit = std::uint32_t{1} << phrase;
+      if (judged.subject.value_or(false)) fact.subject_sense_of |= bit;
+      if (judged.object.value_or(false)) fact.object_sense_of |= bit;
     }
     const FactTokens tokens{statement, subject.tokens, object.tokens, subject.unqualified_words,
                             object.unqualified_words, senses};

@@ -8,6 +8,7 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
+#include "src/answer/answer_question.h"
 #include "src/answer/compose/summary_composition.h"
 #include "src/answer/question/profile_question.h"
 #include "tests/answer/compose/compose_fixture.h"
@@ -162,19 +163,20 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       record(key({"t", "hawk", "is"}), "To hawk is to sell."),
       record(key({"t", "hawk (raptor)", "is"}), "Hawk: a diurnal bird of prey."),
   };
-  const KnowledgeBase base = load({description});
-  const auto stored = [&base](const char* subject, const char* relation, const char* object) {
-    return as_stored(base, answer_fact(subject, relation, object));
+  description.index_facts = true;
+  const KnowledgeBase base = load_with_indexes({description});
+  const auto sections_of = [](const std::vector<SummarySection>& summary) {
+    std::vector<std::pair<std::string, std::string>> sections;
+    for (const SummarySection& section : summary)
+      sections.emplace_back(section.heading, section.sentences.empty() ? "" : section.sentences.front().text);
+    return sections;
   };
-  const std::vector<SupportingFact> seal_facts = {stored("seal", "IS_A", "device"),
-                                                  stored("seal (pinniped)", "IS_A", "pinniped")};
-  const std::vector<SupportingFact> cold_facts = {stored("cold", "SIMILAR_TO", "chilly"),
-                                                  stored("cold (illness)", "IS_A", "illness")};
+  // Composed from given facts: a comparison, a copular question with one sense, and one with none.
   const struct {
     const char* question;
     std::vector<SupportingFact> facts;
     std::vector<std::pair<std::string, std::string>> sections;  // heading, first sentence
-  } cases[] = {
+  } composed[] = {
       {"alligator vs crocodile",
        {},
        {{"What alligator is", "Alligator: a reptile with a broad snout."},
@@ -182,21 +184,25 @@ TEST_F(SummaryCompositionTest, ComparedAndCopularQuestionsDefineTheSensesAsked) 
       {"is a tomato a fruit",
        {answer_fact("tomato", "IS_A", "vegetable")},
        {{"What tomato is", "Tomato: a pulpy fruit eaten as a vegetable."}}},
-      {"what kind of animal is a seal", seal_facts, {{"What seal is", "Seal: a marine mammal."}}},
-      {"is a seal an animal", seal_facts, {{"What seal is", "Seal: a marine mammal."}}},
-      {"is a cold an infection", cold_facts, {{"What cold is", "Cold: a mild viral infection."}}},
       {"is a cold an infection", {}, {{"What cold is", "Cold means having a low temperature."}}},
-      // The module keeps the noun reading of a word whose own sense is a verb.
-      {"is a hawk a mammal",
-       {stored("hawk", "IS_A", "sell"), stored("hawk (raptor)", "IS_A", "raptor")},
-       {{"What hawk is", "Hawk: a diurnal bird of prey."}}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : composed)
+    EXPECT_EQ(sections_of(compose_summary(base, profile_question(base, c.question), c.facts)), c.sections) << c.question;
+  // Answered whole: the sense is the one scoring judged asked about among the facts it ranked.
+  const struct {
+    const char* question;
     std::vector<std::pair<std::string, std::string>> sections;
-    for (const SummarySection& section : compose_summary(base, profile_question(base, c.question), c.facts)) {
-      sections.emplace_back(section.heading, section.sentences.empty() ? "" : section.sentences.front().text);
-    }
-    EXPECT_EQ(sections, c.sections) << c.question;
+  } answered[] = {
+      {"what kind of animal is a seal", {{"What seal is", "Seal: a marine mammal."}}},
+      {"is a seal an animal", {{"What seal is", "Seal: a marine mammal."}}},
+      {"is a cold an infection", {{"What cold is", "Cold: a mild viral infection."}}},
+      // The module keeps the noun reading of a word whose own sense is a verb.
+      {"is a hawk a mammal", {{"What hawk is", "Hawk: a diurnal bird of prey."}}},
+  };
+  for (const auto& c : answered) {
+    Result<Answer> answer = answer_question(base, c.question, 10, 0);
+    ASSERT_TRUE(answer.has_value()) << c.question;
+    EXPECT_EQ(sections_of(answer->summary), c.sections) << c.question;
   }
 }
 
