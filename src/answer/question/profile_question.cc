@@ -16,6 +16,7 @@
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/entities/phrase_kind.h"
 #include "src/answer/question/aspect_phrase.h"
+#include "src/answer/words/amount_words.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/contents_question.h"
 #include "src/answer/words/function_words.h"
@@ -850,6 +851,21 @@ QuestionFrame read_frame(PhraseKindsOfQuestion& kinds_of, std::span<const std::s
   return frame;
 }
 
+// How many words may stand before the unit of a length of time: "for a few days", "for two whole
+// weeks".
+constexpr std::size_t kWordsBeforeUnit = 3;
+
+// Whether a length of time starts at token `at` ("hours", "a few days", "3 weeks"): after "for" it
+// says how long a state lasts ("awake for hours"), not what help is for.
+bool names_length_of_time(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens, std::size_t at) {
+  for (std::size_t i = at; i < tokens.size() && i <= at + kWordsBeforeUnit; ++i) {
+    const auto word = tokens.subspan(i, 1);
+    if (kinds_of.of(word) == PhraseKind::Time || names_unit_of_time(kinds_of.base(), word)) return true;
+    if (!is_stopword(tokens[i]) && !is_number(tokens[i])) return false;
+  }
+  return false;
+}
+
 std::vector<MatchRole> classify_matches(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
                                         std::span<const EntityMatch> matches,
                                         const std::optional<RelationPhrase>& relation, const QuestionFrame& frame) {
@@ -893,7 +909,8 @@ std::vector<MatchRole> classify_matches(PhraseKindsOfQuestion& kinds_of, std::sp
     if (follows_subject(tokens, matches, roles, m) && read_phrase_entities(base, join_tokens(words)).reworded) {
       roles[m] = MatchRole::Verb;
     } else if (range.end < tokens.size() && is_help_noun(tokens[range.end]) &&
-               !has_word_from(words, kHelpWords) && !is_remedy_kind(kinds_of.of(words))) {
+               !has_word_from(words, kHelpWords) && !is_remedy_kind(kinds_of.of(words)) &&
+               !names_length_of_time(kinds_of, tokens, range.end + 1)) {
       roles[m] = MatchRole::Manner;
     } else if (range.begin > 0 && in_word_list(tokens[range.begin - 1], kSomethingPronouns)) {
       // "anything herbal", "something natural": what kind of help is asked.
@@ -988,7 +1005,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
                          asks_how_to_treat(tokens, condition_asked) ||
                          (condition_asked && tells_trouble(tokens, frame.yes_no, *condition_asked) &&
                           !names_state_only(frame, *condition_asked));
-  if (!profile.seeks_remedy && !risk_by_frame && !shape.withholds_products && may_be_condition && !condition_asked)
+  if (!profile.seeks_remedy && !risk_by_frame && may_be_condition && !condition_asked)
     profile.seeks_remedy = tells_trouble_by_links(base, kinds_of, tokens, frame, asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;

@@ -42,15 +42,16 @@ constexpr auto kMeasureWords = std::to_array<std::string_view>(
     {"tall", "high", "big", "large", "small", "long", "short", "far", "old", "deep", "wide", "heavy", "fast", "hot",
      "cold", "often"});
 
-// "I feel tired", "do you look pale", "why am I": a verb that links the asker to a state says
-// nothing of what the question is about.
+// "I feel tired", "do you look pale", "why am I", "i lie awake": a verb that links the asker to a
+// state says nothing of what the question is about.
 constexpr auto kLinkingVerbs = std::to_array<std::string_view>(
     {"am", "feel", "feels", "feeling", "look", "looks", "looking", "seem", "seems", "seeming", "get", "gets",
-     "getting", "become", "becoming", "keep", "keeps", "stay", "stays"});
+     "getting", "become", "becoming", "keep", "keeps", "stay", "stays", "lie", "lies", "lying"});
 constexpr std::string_view kAm = "am";
-// How often something happens: "always", "all the time".
+// How often something happens: "always", "all the time", "again".
 constexpr auto kFrequencyWords = std::to_array<std::string_view>(
-    {"always", "constantly", "usually", "sometimes", "frequently", "regularly", "lately", "recently", "forever"});
+    {"always", "constantly", "usually", "sometimes", "frequently", "regularly", "lately", "recently", "forever",
+     "again"});
 constexpr auto kAllTheTime = std::to_array<std::string_view>({"all", "the", "time"});
 // When something happens: "at night", "every day", "all night".
 constexpr auto kTimeWords = std::to_array<std::string_view>(

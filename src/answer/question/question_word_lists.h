@@ -10,7 +10,7 @@ namespace tolvaran {
 // supplements while on warfarin"), beyond the stopwords: never a subject or a topic.
 inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
     {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
-     "within", "because", "although", "though", "unless", "until", "ever"});
+     "within", "because", "although", "though", "unless", "until", "till", "ever"});
 
 // The copulas that open a question about what a thing is or holds: "is a whale a fish", "are
 // bats mammals", "what is in spinach".

@@ -133,6 +133,13 @@ writer::ModuleDescription everyday_dictionary() {
       fact("inflammation", "IS_A", "symptom", "Inflammation is a kind of symptom."),
       fact("elbow", "IS_A", "hinge joint", "An elbow is a kind of hinge joint."),
       fact("swelling", "IS_A", "symptom", "A swelling is a kind of symptom."),
+      // A state said with how long it lasts, and words of when and how often that the dictionary
+      // holds as things: the drawer "till", the adverb "again".
+      fact("awake", "SIMILAR_TO", "sleepless", "Awake is similar to sleepless."),
+      fact("hour", "IS_A", "time unit", "An hour is a kind of time unit."),
+      fact("till", "IS_A", "drawer", "A till is a kind of drawer."),
+      fact("again", "SIMILAR_TO", "anew", "Again is similar to anew."),
+      fact("son", "IS_A", "person", "A son is a kind of person."),
   };
   description.index_facts = true;
   return description;
@@ -254,6 +261,12 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"what helps my calf cramping at night", "Magnesium", nullptr},
       // Two words of one trouble, one read as what it is another word for.
       {"what helps a tummy ache", "Ginger can help with indigestion", kStomachacheLink},
+      // A state with how long it lasts, lain in; a time it lasts till and how often it comes.
+      {"lying awake for hours, what helps", "Valerian", nullptr},
+      {"i lie awake for hours", "Valerian", nullptr},
+      {"lying awake till 4am again", "Valerian", nullptr},
+      // A trouble told of someone else.
+      {"my son gets queasy on every trip", "Ginger", nullptr},
       // Help asked after the trouble is first named, where other words of it follow.
       {"tendonitis in my elbow, what helps the swelling", "Ginger may reduce", kTendonitisLink},
   };
