@@ -19,8 +19,6 @@ constexpr std::string_view kIn = "in";
 constexpr std::string_view kMade = "made";
 constexpr auto kDoForms = std::to_array<std::string_view>({"does", "do"});
 constexpr auto kContainWords = std::to_array<std::string_view>({"contain"});
-constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});
-constexpr auto kIngredientWords = std::to_array<std::string_view>({"ingredient", "ingredients"});
 constexpr auto kIngredientLinks = std::to_array<std::string_view>({"of", "in"});
 
 // Where the holder stands in a question of one of the forms, and the form's own word, if it

@@ -15,7 +15,7 @@ namespace {
 
 using enum QuestionIntent;
 
-constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+using word_classes::kMuchOrMany;
 constexpr auto kDoseWords = std::to_array<std::string_view>({"rda", "dose", "doses", "dosage"});
 constexpr auto kFoodWords = std::to_array<std::string_view>(
     {"food", "foods", "fruit", "fruits", "plant", "plants", "source", "sources", "vegetable", "vegetables"});
@@ -26,8 +26,6 @@ constexpr auto kRichnessWords =
                                      "highest", "provide", "contains", "provides", "containing"});
 constexpr auto kSourceRelations = std::to_array<std::string_view>({"CONTAINED_IN", "SOURCE_OF", "CONTAINS"});
 constexpr auto kInList = std::to_array<std::string_view>({"in"});
-constexpr auto kOfOrFrom = std::to_array<std::string_view>({"of", "from"});
-constexpr auto kIngredientList = std::to_array<std::string_view>({"ingredient", "ingredients"});
 constexpr auto kOfList = std::to_array<std::string_view>({function_words::kOf});
 constexpr auto kCauseRelations = std::to_array<std::string_view>({"CAUSES", "TRIGGERS", "CAUSED_BY", "TRIGGERED_BY"});
 constexpr auto kCauseWords = std::to_array<std::string_view>({"why", "cause", "causes", "caused"});
@@ -67,8 +65,8 @@ QuestionIntent classify_intent(std::span<const std::string> tokens, std::span<co
   if (has_word_from(tokens, kFoodWords) && has_word_from(tokens, kRichnessWords)) return Source;
   if (hint_is(relation_hint, kSourceRelations)) return Source;
   if (has_word_pair(tokens, "found", kInList)) return Source;
-  if (has_word_pair(tokens, "made", kOfOrFrom)) return Source;
-  if (has_word_from(tokens, kIngredientList)) return Source;
+  if (has_word_pair(tokens, "made", kMadeLinks)) return Source;
+  if (has_word_from(tokens, kIngredientWords)) return Source;
   if (has_word_pair(tokens, "sources", kOfList)) return Source;
   if (has_word_pair(tokens, "source", kOfList)) return Source;
   if (hint_is(relation_hint, kCauseRelations)) return Cause;

@@ -58,7 +58,7 @@ constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
 // Adverbs that may stand between a taker and its verb: "can she still have x".
 constexpr auto kVerbAdverbs = std::to_array<std::string_view>(
     {"still", "also", "really", "safely", "even", "ever", "just", "regularly", "now", "then", "actually"});
-constexpr auto kPossessives = std::to_array<std::string_view>({"my", "his", "her", "our", "your", "their"});
+using word_classes::kPossessiveDeterminers;
 // Pronouns of other people (never a subject) and of the asker.
 using word_classes::kOtherPeoplePronouns;
 using word_classes::kTheyPronouns;
@@ -103,7 +103,6 @@ constexpr auto kHelpLeads = std::to_array<std::string_view>(
 // "Is it ok to take x", "is x fine to take": asking leave (kAllRightWords) before "to".
 constexpr auto kLeaveFollowers = std::to_array<std::string_view>(
     {"to", "during", "while", "whilst", "in", "with", "if", "before", "after", "when"});
-constexpr auto kTooFollowers = std::to_array<std::string_view>({"much", "many"});
 // "max iron per day": these ask for a limit before the name of what is taken, too.
 constexpr auto kMaxWords = std::to_array<std::string_view>({"max", "maximum"});
 constexpr auto kUpperWords = join_word_lists(kMaxWords, std::to_array<std::string_view>({"upper", "highest"}));
@@ -191,7 +190,7 @@ void mark_person(QuestionFrame& frame, TokenRange range) {
 
 // "her" is a possessive before a word that may be a noun, else a pronoun.
 bool is_possessive_at(std::span<const std::string> tokens, std::size_t i) {
-  if (!at(tokens, i, kPossessives)) return false;
+  if (!at(tokens, i, kPossessiveDeterminers)) return false;
   if (tokens[i] != kHer) return true;
   return i + 1 < tokens.size() && !ends_phrase(tokens, i + 1);
 }
@@ -357,7 +356,7 @@ bool asks_upper(std::span<const std::string> tokens, std::span<const TokenRange>
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // "too much zinc", "turmeric is too much", "how much is too much"; not "after eating too
     // much", which names a cause.
-    if (tokens[i] == "too" && at(tokens, i + 1, kTooFollowers)) {
+    if (tokens[i] == "too" && at(tokens, i + 1, word_classes::kMuchOrMany)) {
       const bool thing_after = i + 2 < tokens.size() && !ends_phrase(tokens, i + 2);
       const bool after_be = i > 0 && at(tokens, i - 1, kBeForms);
       if (thing_after || after_be || std::find(tokens.begin(), tokens.end(), "how") != tokens.end()) return true;
@@ -402,7 +401,7 @@ bool offers_alternatives(std::span<const std::string> tokens, std::span<const To
 bool opens_yes_no_clause(std::span<const std::string> tokens, const QuestionFrame& frame, std::size_t i) {
   if (!at(tokens, i, kPermissionOpeners)) return false;
   if (i > 0 && at(tokens, i - 1, kQuestionWords)) return false;
-  return i == 0 || frame.is_person_token(i + 1) || at(tokens, i + 1, kPossessives);
+  return i == 0 || frame.is_person_token(i + 1) || at(tokens, i + 1, kPossessiveDeterminers);
 }
 
 // A yes/no question whose verb of taking has its taker, "to" or "be" right before it.

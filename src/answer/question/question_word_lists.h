@@ -55,6 +55,11 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "advice",     "tip",         "tips",      "herbal"}));
 static_assert(kFillerWords.size() == 107 + kJoiningWords.size());
 
+// "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
+inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});
+// "the ingredients of hummus": nouns that ask what a thing holds.
+inline constexpr auto kIngredientWords = std::to_array<std::string_view>({"ingredient", "ingredients"});
+
 // Words of dictionary questions ("what does x mean", "define x", "the meaning of x"): they ask
 // about another word and are set aside like filler.
 inline constexpr auto kDictionaryWords = std::to_array<std::string_view>(

@@ -24,9 +24,8 @@ constexpr auto kMoreTakingVerbs = std::to_array<std::string_view>(
     {"start", "starts", "starting", "begin", "continue", "continuing", "keep", "double", "add"});
 // Asking an amount: "how much", "how many", "too much", "the most", "max".
 constexpr std::string_view kHow = "how";
-constexpr auto kAmountAfterHow = std::to_array<std::string_view>({"much", "many", "often"});
+constexpr auto kAmountAfterHow = join_word_lists(word_classes::kMuchOrMany, std::to_array<std::string_view>({"often"}));
 constexpr std::string_view kToo = "too";
-constexpr auto kAmountAfterToo = std::to_array<std::string_view>({"much", "many"});
 constexpr auto kAmountWords = std::to_array<std::string_view>(
     {"max", "maximum", "most", "dose", "doses", "dosage", "limit", "overdose", "amount"});
 // Who else the question is about, when only a pronoun names them.
@@ -187,7 +186,7 @@ bool names_amount(std::span<const std::string> tokens) {
     if (is_number(token) && i + 1 < tokens.size() && !is_number(tokens[i + 1])) return true;
     if (in_word_list(token, kAmountWords)) return true;
     if (i + 1 < tokens.size() && token == kHow && in_word_list(tokens[i + 1], kAmountAfterHow)) return true;
-    if (i + 1 < tokens.size() && token == kToo && in_word_list(tokens[i + 1], kAmountAfterToo)) return true;
+    if (i + 1 < tokens.size() && token == kToo && in_word_list(tokens[i + 1], word_classes::kMuchOrMany)) return true;
   }
   return false;
 }

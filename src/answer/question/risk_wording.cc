@@ -39,7 +39,7 @@ constexpr auto kTroubleSubjects = std::to_array<std::string_view>({"that", "it",
 constexpr auto kHurtVerbs = std::to_array<std::string_view>({"hurt", "hurts"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
-constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+using word_classes::kMuchOrMany;
 // "warning signs of anemia" asks for symptoms.
 constexpr std::string_view kWarning = "warning";
 constexpr auto kSignWords = std::to_array<std::string_view>({"sign", "signs"});

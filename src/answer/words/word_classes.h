@@ -44,6 +44,9 @@ inline constexpr auto kMixingVerbs = std::to_array<std::string_view>(
 inline constexpr auto kComparingWords = std::to_array<std::string_view>(
     {"difference", "differences", "different", "differ", "differs", "versus", "vs", "compare", "compared", "comparing"});
 
+// The words after "how" or "too" that ask an amount: "how much", "too many".
+inline constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+
 // Nouns of what helps a trouble: "any remedy", "a natural fix".
 inline constexpr auto kRemedyNouns = std::to_array<std::string_view>(
     {"remedy", "remedies", "cure", "cures", "treatment", "treatments", "fix", "fixes"});
