@@ -17,7 +17,8 @@ constexpr auto kRiskWords = std::to_array<std::string_view>({
     "safety",        "unsafe",        "dangers",     "harmful",      "toxicity",    "dangerous",
     "poisonous",     "risky",         "overdose",    "overdosing",   "safer",       "safest",
     "precaution",    "precautions",   "warnings",    "contraindicated", "contraindication",
-    "contraindications"});
+    "contraindications", "caution",     "cautions",    "cautious",     "careful",     "downside",
+    "downsides",     "drawback",      "drawbacks",   "hazard",       "hazards",     "hazardous"});
 // Asking whether two things go together: "does x interact with y", "can I mix x and y", "x and y
 // together", besides the verbs of mixing.
 constexpr auto kInteractionNouns =

@@ -133,6 +133,12 @@ TEST(RiskFrame, AsksAboutRisksInAnyWording) {
       {"can you take too much zinc", true},
       {"zinc overdose", true},
       {"is it bad to take zinc every day", true},
+      // The nouns and adjectives of caution.
+      {"what are the cautions for ginger", true},
+      {"downsides of ginger", true},
+      {"what to be careful of with turmeric", true},
+      {"any drawbacks to turmeric capsules", true},
+      {"hazards of taking garlic pills every day", true},
       {"What is garlic good for?", false},
       {"Does ginger help with nausea?", false},
       {"can i take ginger for nausea", false},
