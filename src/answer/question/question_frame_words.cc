@@ -239,12 +239,14 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }
-    // Nor is a way of asking about risks, or a verb of starting or stopping: "combine garlic pills
-    // and coumadin", "wants to start ginger capsules".
+    // Nor is a way of asking about risks, a verb of starting or stopping, or a quantity that says
+    // how much of what follows: "combine garlic pills and coumadin", "wants to start ginger
+    // capsules", "bit queasy today".
     const TokenRange range = ranges[r];
+    const bool one_word = range.end == range.begin + 1;
     if (range.begin < range.end && range.end <= tokens.size() &&
         (is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)) ||
-         (range.end == range.begin + 1 && is_aspect_verb(tokens[range.begin]))))
+         (one_word && (is_aspect_verb(tokens[range.begin]) || is_degree_before(tokens, range.begin)))))
       subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {

@@ -265,6 +265,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"lying awake for hours, what helps", "Valerian", nullptr},
       {"i lie awake for hours", "Valerian", nullptr},
       {"lying awake till 4am again", "Valerian", nullptr},
+      // A quantity that says how much of the trouble there is.
+      {"bit queasy today, any ideas?", "Ginger", nullptr},
       // A trouble told of someone else.
       {"my son gets queasy on every trip", "Ginger", nullptr},
       // Help asked after the trouble is first named, where other words of it follow.
