@@ -1,9 +1,14 @@
 #include "src/answer/question/relation_phrase.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
+#include "src/answer/question/question_frame.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/modules/tokenizer.h"
 
 namespace tolvaran {
 namespace {
@@ -11,6 +16,10 @@ namespace {
 // Single words of one or two letters never name a relation.
 constexpr std::size_t kShortestRelationText = 3;
 constexpr char kPluralEnding = 's';
+// "what helps a sour stomach" asks what "helps with" one: the verb of helping takes what it
+// helps as its object, where the modules' words for the relation put "with" between them.
+constexpr auto kHelpVerbs = std::to_array<std::string_view>({"help", "helps"});
+constexpr std::string_view kWith = "with";
 
 bool ends_with_words(std::string_view text, std::string_view words) {
   return text == words || (text.size() > words.size() && text.ends_with(words) && text[text.size() - words.size() - 1] == ' ');
@@ -44,6 +53,14 @@ std::optional<RelationPhrase> find_relation_phrase(const KnowledgeBase& base, st
       const bool holder_follows = names_holder_after(base, tokens.subspan(start, length), found->second);
       return RelationPhrase{found->second, start, length, holder_follows};
     }
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    if (std::find(kHelpVerbs.begin(), kHelpVerbs.end(), tokens[i]) == kHelpVerbs.end()) continue;
+    // What is helped follows at once, or after its determiner: "helps sore joints", "helps a cold".
+    const std::size_t object = i + 1 < n && is_determiner(tokens[i + 1]) ? i + 2 : i + 1;
+    if (object >= n || is_stopword(tokens[object])) continue;
+    const auto found = base.relation_words.find(tokens[i] + " " + std::string(kWith));
+    if (found != base.relation_words.end()) return RelationPhrase{found->second, i, 1, false};
   }
   return std::nullopt;
 }

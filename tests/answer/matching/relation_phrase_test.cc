@@ -44,6 +44,11 @@ TEST(RelationPhrase, LongestThenLeftmostRun) {
       {"is a good source of iron", "SOURCE_OF 0+5"},
       {"turn it up", "none"},  // one or two bytes never name a relation
       {"helps", "none"},
+      // A verb of helping takes what it helps as its object, as the relation's words do after "with".
+      {"what helps sore joints", "TREATS 1+1"},
+      {"what helps a sour stomach", "TREATS 1+1"},
+      {"what helps if you worry", "none"},
+      {"helps with nausea", "TREATS 0+2"},
       {"", "none"},
   };
   for (const auto& c : cases)
