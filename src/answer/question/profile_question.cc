@@ -656,6 +656,17 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     return false;
   };
   if (!leaves_topic(around)) around = by_kind;
+  // Where every subject only surrounds the question, a word that no module names as a thing is
+  // what it is about: "always bloated after meals".
+  if (!leaves_topic(around)) {
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+      if (phrases[p].is_subject || phrases[p].weight < kContentWordWeight) continue;
+      kinds[p] = kinds_of.of(phrases[p].words);
+      if (is_circumstance_kind(kinds[p])) continue;
+      phrases[p].is_subject = true;
+      phrases[p].weight = kSubjectPhraseWeight;
+    }
+  }
   std::vector<ShapedPhrase> shaped;
   bool topic = false;
   for (std::size_t p = 0; p < phrases.size(); ++p) {

@@ -153,6 +153,7 @@ writer::ModuleDescription more_remedies() {
   description.facts = {
       fact("magnesium", "TREATS_CONDITION", "muscle cramps", "Magnesium may ease tight muscles at night."),
       fact("valerian", "TREATS_CONDITION", "insomnia", "Valerian may help people fall asleep."),
+      fact("peppermint", "TREATS_CONDITION", "bloating", "Peppermint oil may ease bloating."),
   };
   description.index_facts = true;
   return description;
@@ -267,6 +268,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"lying awake till 4am again", "Valerian", nullptr},
       // A quantity that says how much of the trouble there is.
       {"bit queasy today, any ideas?", "Ginger", nullptr},
+      // A word no module holds as a thing, beside a meal that only says when.
+      {"so bloated after dinner, any remedy", "Peppermint", nullptr},
       // A trouble told of someone else.
       {"my son gets queasy on every trip", "Ginger", nullptr},
       // Help asked after the trouble is first named, where other words of it follow.
