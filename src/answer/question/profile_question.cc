@@ -358,6 +358,15 @@ class PhraseKindsOfQuestion {
     return kind;
   }
 
+  // Whether a phrase of no kind of its own reaches, by the modules' links, a condition that a
+  // remedy or caution fact speaks of ("nerves": nervousness, a kind of anxiety): it names that
+  // trouble, not someone or something taken.
+  bool reaches_condition(std::span<const std::string> words) {
+    if (of(words) != PhraseKind::Unknown) return false;
+    const std::optional<HeldReach> reach = find_held_by_links(base_, words);
+    return reach && of(tokenize(reach->name)) == PhraseKind::Condition;
+  }
+
   const KnowledgeBase& base() const { return base_; }
 
  private:
@@ -471,6 +480,8 @@ bool asks_about_risks(PhraseKindsOfQuestion& kinds_of, std::span<const std::stri
     // A made thing or a part of the body is what something is done with: "keep x wrapped with
     // paper towel", "freeze x with the skin on". Read whole: "my thyroid medication" is no gland.
     if (kinds[c] == PhraseKind::Unknown && names_thing_used(kinds_of.base(), whole)) kinds[c] = PhraseKind::Thing;
+    // A trouble named in everyday words is what the links reach: "suffered with bad nerves".
+    if (kinds[c] == PhraseKind::Unknown && kinds_of.reaches_condition(named)) kinds[c] = PhraseKind::Condition;
   }
   if (frame_asks_about_risks(frame, kinds)) return true;
   // Leave to take something asked in a state named anywhere: "pregnant - can I still drink x".
@@ -628,6 +639,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     // "every meal": a determiner asks about nothing, whatever sense a module gives it.
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(),
                                          [](const std::string& word) { return is_determiner(word); });
+    // "my toes cramp up": a verb's particle, alone, names nothing asked about.
+    around[p] = around[p] || (phrases[p].words.size() == 1 && in_word_list(phrases[p].words.front(), kVerbParticles));
     // "lots of magnesium": a quantity is no more asked about than a number.
     around[p] = around[p] || (phrases[p].words.size() == 1 && (is_quantity_of(tokens, phrases[p].position) ||
                                                                is_degree_before(tokens, phrases[p].position)));
@@ -852,8 +865,11 @@ QuestionFrame read_frame(PhraseKindsOfQuestion& kinds_of, std::span<const std::s
     while (begin + 1 < person.end && frame.is_person_token(begin) && begin < tokens.size() &&
            is_stopword(tokens[begin]))
       ++begin;
-    const PhraseKind kind = kinds_of.of(tokens.subspan(begin, person.end - begin));
-    const bool someone = kind == PhraseKind::Person || kind == PhraseKind::Unknown;
+    const auto words = tokens.subspan(begin, person.end - begin);
+    const PhraseKind kind = kinds_of.of(words);
+    // "my nerves" names a trouble of the asker's, which the links reach.
+    const bool someone =
+        kind == PhraseKind::Person || (kind == PhraseKind::Unknown && !kinds_of.reaches_condition(words));
     if (!someone) {
       for (std::size_t i = person.begin; i < person.end; ++i) frame.person_tokens[i] = false;
     }

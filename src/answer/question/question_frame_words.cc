@@ -46,7 +46,7 @@ constexpr auto kMeasureWords = std::to_array<std::string_view>(
 // state says nothing of what the question is about.
 constexpr auto kLinkingVerbs = std::to_array<std::string_view>(
     {"am", "feel", "feels", "feeling", "look", "looks", "looking", "seem", "seems", "seeming", "get", "gets",
-     "getting", "become", "becoming", "keep", "keeps", "stay", "stays", "lie", "lies", "lying"});
+     "getting", "become", "becoming", "keep", "keeps", "stay", "stays", "lie", "lies", "lying", "being"});
 constexpr std::string_view kAm = "am";
 // How often something happens: "always", "all the time", "again".
 constexpr auto kFrequencyWords = std::to_array<std::string_view>(
@@ -239,14 +239,15 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
       verbs[r] = true;
       subject_ranges[r] = TokenRange{};
     }
-    // Nor is a way of asking about risks, a verb of starting or stopping, or a quantity that says
-    // how much of what follows: "combine garlic pills and coumadin", "wants to start ginger
-    // capsules", "bit queasy today".
+    // Nor is a way of asking about risks, a verb of starting or stopping, a quantity that says
+    // how much of what follows, or a verb's particle: "combine garlic pills and coumadin", "wants
+    // to start ginger capsules", "bit queasy today", "my toes cramp up".
     const TokenRange range = ranges[r];
     const bool one_word = range.end == range.begin + 1;
     if (range.begin < range.end && range.end <= tokens.size() &&
         (is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)) ||
-         (one_word && (is_aspect_verb(tokens[range.begin]) || is_degree_before(tokens, range.begin)))))
+         (one_word && (is_aspect_verb(tokens[range.begin]) || is_degree_before(tokens, range.begin) ||
+                       in_word_list(tokens[range.begin], kVerbParticles)))))
       subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {
@@ -256,7 +257,11 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
     // The verb after "how do I" may be of several words ("get rid of", whose weak "get" the
     // trimmed range leaves out); elsewhere one word.
     const bool one_word = range.end == range.begin + 1;
-    verbs[r] = (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
+    // "legs seizing up", "muscles knotting up": a doing with its particle tells what the subject
+    // before it does.
+    const bool phrasal_doing = one_word && i > 0 && tokens[i].ends_with(function_words::kGerundEnding) &&
+                               i + 1 < tokens.size() && in_word_list(tokens[i + 1], kVerbParticles);
+    verbs[r] = phrasal_doing || (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
                (one_word && (in_word_list(tokens[i], kActionVerbs) || (i == 1 && tokens[0] == kWho) ||
                              (stands_between_subjects(subject_ranges, r, i) && !(names_taken && names_taken(range)))));
   }

@@ -10,7 +10,7 @@ namespace tolvaran {
 // supplements while on warfarin"), beyond the stopwords: never a subject or a topic.
 inline constexpr auto kJoiningWords = std::to_array<std::string_view>(
     {"when", "where", "why", "whom", "whose", "whether", "while", "whilst", "during", "before", "after", "without",
-     "within", "because", "although", "though", "unless", "until", "till", "ever"});
+     "within", "through", "because", "although", "though", "unless", "until", "till", "ever"});
 
 // The copulas that open a question about what a thing is or holds: "is a whale a fish", "are
 // bats mammals", "what is in spinach".
@@ -36,8 +36,12 @@ constexpr std::array<std::string_view, A + B> join_word_lists(const std::array<s
   return joined;
 }
 
-// Words that carry little of what a question is about, the joining words among them. "take",
-// "naturally", "when", "where" and "why" appear twice.
+// The particles of phrasal verbs: "my toes cramp up", "calm me down", "cant drop off".
+inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "down", "off", "out"});
+
+// Words that carry little of what a question is about, the joining words among them; "woke"
+// says when a trouble was found ("woke up with a sore throat"). "take", "naturally", "when",
+// "where" and "why" appear twice.
 inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_array<std::string_view>({
     "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
     "great",      "food",        "foods",     "herb",      "herbs",     "nutrient",   "nutrients", "body",
@@ -52,8 +56,8 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally",
     "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
-    "advice",     "tip",         "tips",      "herbal"}));
-static_assert(kFillerWords.size() == 107 + kJoiningWords.size());
+    "advice",     "tip",         "tips",      "herbal",    "woke"}));
+static_assert(kFillerWords.size() == 108 + kJoiningWords.size());
 
 // "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
 inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

@@ -484,7 +484,8 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
   // Sleep asked about, and a doing that no module holds a trouble with, stay as asked.
   EXPECT_EQ(subjects(profile_question(base_, "how much sleep do i need")), (std::vector<std::string>{"sleep"}));
   EXPECT_EQ(subjects(profile_question(base_, "what is good sleep")), (std::vector<std::string>{"sleep"}));
-  EXPECT_EQ(subjects(profile_question(base_, "i can't wake up in the morning")), (std::vector<std::string>{"wake", "up"}));
+  // A verb's particle names nothing.
+  EXPECT_EQ(subjects(profile_question(base_, "i can't wake up in the morning")), (std::vector<std::string>{"wake"}));
 }
 
 // The verdict under a yes/no question is read once from the frame: a yes/no clause anywhere opens

@@ -140,6 +140,16 @@ writer::ModuleDescription everyday_dictionary() {
       fact("till", "IS_A", "drawer", "A till is a kind of drawer."),
       fact("again", "SIMILAR_TO", "anew", "Again is similar to anew."),
       fact("son", "IS_A", "person", "A son is a kind of person."),
+      // A trouble of no kind of its own that the links take to one; verbs, particles and
+      // prepositions the dictionary holds as things.
+      fact("nerves", "IS_A", "psychological state", "Nerves are a kind of psychological state."),
+      fact("nerves", "RELATED_IN_FORM", "nervousness", "The noun nerves is related in form to the noun nervousness."),
+      fact("nervousness", "IS_A", "anxiety (emotion)", "Nervousness is a kind of anxiety."),
+      fact("up", "SIMILAR_TO", "upward", "Up is similar to upward."),
+      fact("being", "IS_A", "organism", "A being is a kind of organism."),
+      fact("seizing", "IS_A", "capture", "A seizing is a kind of capture."),
+      fact("woke", "SIMILAR_TO", "aware", "Woke is similar to aware."),
+      fact("move", "IS_A", "change", "A move is a kind of change."),
   };
   description.index_facts = true;
   return description;
@@ -270,6 +280,12 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"bit queasy today, any ideas?", "Ginger", nullptr},
       // A word no module holds as a thing, beside a meal that only says when.
       {"so bloated after dinner, any remedy", "Peppermint", nullptr},
+      // A trouble named with the asker's possessive, which names no one ("my nerves").
+      {"my nerves have been shot since the move", "Chamomile", nullptr},
+      // A verb's particle names nothing; "being" and "woke" only say how and when.
+      {"what's good when my calf cramps up", "Magnesium", nullptr},
+      {"what's good for being awake all night", "Valerian", nullptr},
+      {"woke up queasy again", "Ginger", nullptr},
       // A trouble told of someone else.
       {"my son gets queasy on every trip", "Ginger", nullptr},
       // Help asked after the trouble is first named, where other words of it follow.
@@ -327,6 +343,16 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     ASSERT_EQ(subjects.size(), 1u) << question;
     EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"})) << question;
   }
+  // A doing with its particle tells what the subject before it does: "seizing" is no second thing.
+  {
+    const QuestionProfile profile = profile_question(base_, "legs seizing up after my run, what can i take");
+    const auto subjects = select_subject_phrases(profile.phrases);
+    ASSERT_EQ(subjects.size(), 1u);
+    EXPECT_EQ(subjects.front().get().words.front().substr(0, 3), "leg");
+  }
+  // A trouble the links reach is no medicine taken beside: suffering with it asks no risk.
+  for (const char* question : {"my mum suffers with her nerves, anything natural?", "suffering with nerves lately"})
+    EXPECT_FALSE(profile_question(base_, question).about_risks) << question;
   // A condition named alone, or as the state something is taken in, tells no trouble.
   for (const char* question : {"nausea", "ashwagandha while pregnant"})
     EXPECT_FALSE(profile_question(base_, question).seeks_remedy) << question;
