@@ -88,7 +88,8 @@ bool seeks_remedy(std::span<const std::string> tokens, std::span<const QuestionP
   const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(subjects.front()->position, tokens.size()));
   const auto before = tokens.first(at);
   if (has_word_from(before, kAspectWords)) return false;
-  if (one_trouble && (has_word_from(before, kHelpWords) || asks_what_to_take(tokens))) return true;
+  // Troubles that may all be conditions may be two: "what helps when you feel jittery and tense".
+  if ((one_trouble || help_after) && (has_word_from(before, kHelpWords) || asks_what_to_take(tokens))) return true;
   if (!help_after) return false;
   if (asks_what_to_act_with(tokens)) return true;
   // "a cold, anything that helps", "leg cramps every winter, what natural remedies work",

@@ -171,6 +171,9 @@ TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
       {"help", {phrase_at(1, false)}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(seeks_remedy(tokenize(c.question), c.phrases), c.seeks) << c.question;
+  // Subjects that may all be conditions may be two troubles helped together.
+  const std::vector<QuestionPhrase> two = {phrase_at(2, true), phrase_at(4, true)};
+  EXPECT_TRUE(seeks_remedy(tokenize("help for headaches and colds"), two, true));
 }
 
 TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
