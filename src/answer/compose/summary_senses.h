@@ -23,9 +23,10 @@ std::optional<std::string> find_noun_reading_name(const KnowledgeBase& base, std
 // The lower-cased entity name of the sense of the subject phrase (an entity named as its words,
 // a qualifier in parentheses aside, case ignored) that the facts, in answer order, name first.
 // For a copular question: the first sense that scoring judged asked about (judge_phrase_senses:
-// the kind named, else the noun; recorded on each fact it scored), else the word's noun reading where a module keeps one
-// (find_noun_reading), else the first sense that a fact gives a broader term of (as its
-// subject). None when no fact names such a sense.
+// the kind named, else the noun; recorded on each fact it scored), else the word's noun reading
+// where a module keeps one (find_noun_reading), else the first sense that a fact gives a broader
+// term of (as its subject). None when no fact names such a sense. Facts that no scoring ranked
+// (the entity road) carry no judgement.
 std::optional<std::string> find_sense_in_facts(const KnowledgeBase& base, const QuestionProfile& profile,
                                                const QuestionPhrase& phrase, std::span<const SupportingFact> facts);
 
