@@ -41,6 +41,11 @@ constexpr auto kHurtVerbs = std::to_array<std::string_view>({"hurt", "hurts"});
 constexpr auto kEffectOrEffects = std::to_array<std::string_view>({"effect", "effects"});
 constexpr auto kBadFollowers = std::to_array<std::string_view>({"for", "to"});
 using word_classes::kMuchOrMany;
+// "any red flags", "what to watch out for": a warning asked for in two words.
+constexpr std::string_view kRed = "red";
+constexpr auto kFlagWords = std::to_array<std::string_view>({"flag", "flags"});
+constexpr std::string_view kWatch = "watch";
+constexpr auto kOutWords = std::to_array<std::string_view>({"out"});
 // "warning signs of anemia" asks for symptoms.
 constexpr std::string_view kWarning = "warning";
 constexpr auto kSignWords = std::to_array<std::string_view>({"sign", "signs"});
@@ -68,6 +73,9 @@ bool is_risk_word_at(std::span<const std::string> tokens, std::size_t i) {
                      (tokens[i - 1] == kA && i > 1 && in_word_list(tokens[i - 2], kTroubleSubjects)));
   }
   if (token == "bad") return followed_by(tokens, i, kBadFollowers);
+  if (token == kRed) return followed_by(tokens, i, kFlagWords);
+  if (in_word_list(token, kFlagWords)) return i > 0 && tokens[i - 1] == kRed;
+  if (token == kWatch) return followed_by(tokens, i, kOutWords);
   if (token == kWarning) return !followed_by(tokens, i, kSignWords);
   // "avoid ginger", "what to avoid"; not "avoid catching a cold", which asks how to prevent it.
   if (in_word_list(token, kAvoidingVerbs)) return i + 1 >= tokens.size() || !tokens[i + 1].ends_with(kGerundEnding);
@@ -77,7 +85,9 @@ bool is_risk_word_at(std::span<const std::string> tokens, std::size_t i) {
 bool is_risk_wording(std::span<const std::string> words) {
   if (words.size() == 2) {
     return (words[0] == "too" && in_word_list(words[1], kMuchOrMany)) ||
-           (words[0] == "side" && in_word_list(words[1], kEffectOrEffects));
+           (words[0] == "side" && in_word_list(words[1], kEffectOrEffects)) ||
+           (words[0] == kRed && in_word_list(words[1], kFlagWords)) ||
+           (words[0] == kWatch && in_word_list(words[1], kOutWords));
   }
   if (words.size() != 1) return false;
   const std::string_view word = words.front();

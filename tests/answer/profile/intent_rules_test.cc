@@ -139,6 +139,11 @@ TEST(RiskFrame, AsksAboutRisksInAnyWording) {
       {"what to be careful of with turmeric", true},
       {"any drawbacks to turmeric capsules", true},
       {"hazards of taking garlic pills every day", true},
+      // A warning asked for in two words.
+      {"turmeric capsules, any red flags", true},
+      {"what should i watch out for when taking ginger", true},
+      {"a red sore throat, what helps", false},
+      {"how do i watch my iron levels", false},
       {"What is garlic good for?", false},
       {"Does ginger help with nausea?", false},
       {"can i take ginger for nausea", false},
