@@ -19,6 +19,7 @@
 #include "src/answer/words/amount_words.h"
 #include "src/answer/question/compared_sides.h"
 #include "src/answer/question/contents_question.h"
+#include "src/answer/question/derived_forms.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/question/intent_rules.h"
 #include "src/answer/question/leftover_phrases.h"
@@ -123,6 +124,15 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
     for (const std::string& form : add_gerund_forms(join_tokens(tokens.subspan(range.begin, end - range.begin)))) {
       std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
       if (!refs.empty()) return read_as_trouble(base, range, std::move(refs), phrases);
+    }
+  }
+  // A state the doing reaches, held by the verb it comes from: "fall asleep" is trouble sleeping.
+  for (std::size_t i = range.begin; i < range.end && i < tokens.size(); ++i) {
+    for (const std::string_view derived : derived_forms(tokens[i])) {
+      for (const std::string& form : add_gerund_forms(derived)) {
+        std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
+        if (!refs.empty()) return read_as_trouble(base, range, std::move(refs), phrases);
+      }
     }
   }
 }

@@ -118,8 +118,10 @@ constexpr std::string_view kCannot = "cannot";
 // A doing that goes badly ("i sleep badly"), and one named as going badly ("poor sleep").
 constexpr auto kBadlyWords = std::to_array<std::string_view>({"badly", "poorly", "terribly", "awfully"});
 constexpr auto kPoorWords = std::to_array<std::string_view>({"poor", "bad", "terrible", "awful", "no"});
-// Verbs of only managing a doing: "get to sleep", "get back to sleep".
-constexpr auto kReachingVerbs = std::to_array<std::string_view>({"get", "go"});
+// Verbs of only managing a doing: "get to sleep", "get back to sleep", "trouble getting to sleep".
+constexpr auto kReachingVerbs = std::to_array<std::string_view>({"get", "go", "getting", "going"});
+// Nouns of not managing a doing: "trouble getting to sleep", "difficulty getting back to sleep".
+constexpr auto kNotManagingNouns = std::to_array<std::string_view>({"trouble", "difficulty", "difficulties"});
 constexpr std::string_view kBack = "back";
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
@@ -454,8 +456,9 @@ bool is_verb_about_taking(std::string_view token) {
 // What someone says they or another cannot do, or do only badly: "can not" or "cannot", before
 // or after whoever cannot ("i can't sleep", "my son cant sleep", "why can't she sleep"), or with
 // nobody named ("cant sleep, what helps"), and the words of the doing that follow it, past a verb
-// of only managing it ("cant get to sleep", "can't get back to sleep"); a doing said to go badly
-// ("i sleep badly"); a doing named as poor ("poor sleep", "no sleep").
+// of only managing it ("cant get to sleep", "can't get back to sleep"), or trouble only managing
+// it ("trouble getting to sleep"); a doing said to go badly ("i sleep badly"); a doing named as
+// poor ("poor sleep", "no sleep").
 TokenRange read_cannot_do(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kBadlyWords) && i > 0 && !is_stopword(tokens[i - 1])) return {i - 1, i};
@@ -463,7 +466,8 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
         !at(tokens, i + 1, kBadlyWords))
       return {i + 1, i + 2};
     std::size_t after = i;
-    if (tokens[i] == kCannot) {
+    const bool trouble = at(tokens, i, kNotManagingNouns) && at(tokens, i + 1, kReachingVerbs);
+    if (tokens[i] == kCannot || trouble) {
       after = i + 1;
     } else if (tokens[i] == kCan && i + 1 < tokens.size() && tokens[i + 1] == kNot) {
       after = i + 2;
@@ -478,6 +482,8 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
       if (to < tokens.size() && tokens[to] == kBack) ++to;
       if (to + 1 < tokens.size() && tokens[to] == kTo) begin = to + 1;
     }
+    // Trouble only with reaching something: "trouble getting there" names no doing.
+    if (trouble && begin == after) continue;
     std::size_t end = begin;
     while (end < tokens.size() && end - begin < kLongestComplement && !ends_phrase(tokens, end) &&
            !at(tokens, end, kDeterminers))

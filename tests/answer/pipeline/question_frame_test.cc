@@ -473,7 +473,9 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                "why can't she sleep",
                                // Only managing the doing, a doing said to go badly, or named poor.
                                "cant get to sleep lately, anything natural", "i can't get back to sleep",
-                               "i sleep badly, what helps", "what is good for poor sleep"}) {
+                               "i sleep badly, what helps", "what is good for poor sleep",
+                               // Trouble only managing it; the state a doing reaches, by its verb.
+                               "trouble getting to sleep, suggestions?", "i can't fall asleep, what helps"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
