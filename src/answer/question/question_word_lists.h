@@ -93,8 +93,8 @@ inline constexpr auto kHelpWords = std::to_array<std::string_view>({
     "treats", "cure",  "cures",   "relieve",  "relieves", "ease",    "eases",     "stop",       "stops",
     "prevent", "prevents", "fight", "fights", "heal",    "heals",    "reduce",    "reduces",    "lower",
     "lowers", "improve", "improves", "support", "supports", "boost",  "boosts",    "for",        "against",
-    "settle", "settles", "soothe", "soothes"});
-static_assert(kHelpWords.size() == 40);
+    "settle", "settles", "soothe", "soothes", "calm",  "calms"});
+static_assert(kHelpWords.size() == 42);
 
 // Accepted in place of "side" in the aspect phrase of a risk question.
 inline constexpr auto kRiskAspectWords = std::to_array<std::string_view>({

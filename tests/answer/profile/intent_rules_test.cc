@@ -168,6 +168,7 @@ TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
     bool seeks;
   } cases[] = {
       {"what is good for headaches", {phrase_at(4, true), phrase_at(2, false)}, true},
+      {"what calms my nerves", {phrase_at(3, true)}, true},
       {"what are the benefits of ginger for headaches", {phrase_at(7, true), phrase_at(5, false)}, false},
       {"headaches remedy", {phrase_at(0, true)}, false},  // nothing before the subject
       {"what is headaches", {phrase_at(2, true)}, false},
