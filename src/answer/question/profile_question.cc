@@ -119,20 +119,24 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
   const TokenRange range = frame.cannot_do;
   if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
     return;
+  // Whether a module holds trouble with one of the doing's gerund forms, and reads it so.
+  const auto read_held_trouble = [&](std::string_view doing) {
+    for (const std::string& form : add_gerund_forms(doing)) {
+      std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
+      if (refs.empty()) continue;
+      read_as_trouble(base, range, std::move(refs), phrases);
+      return true;
+    }
+    return false;
+  };
   // The longest doing the modules hold a trouble with: "sleep at night" is held as sleeping.
   for (std::size_t end = range.end; end > range.begin; --end) {
-    for (const std::string& form : add_gerund_forms(join_tokens(tokens.subspan(range.begin, end - range.begin)))) {
-      std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
-      if (!refs.empty()) return read_as_trouble(base, range, std::move(refs), phrases);
-    }
+    if (read_held_trouble(join_tokens(tokens.subspan(range.begin, end - range.begin)))) return;
   }
   // A state the doing reaches, held by the verb it comes from: "fall asleep" is trouble sleeping.
   for (std::size_t i = range.begin; i < range.end && i < tokens.size(); ++i) {
     for (const std::string_view derived : derived_forms(tokens[i])) {
-      for (const std::string& form : add_gerund_forms(derived)) {
-        std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
-        if (!refs.empty()) return read_as_trouble(base, range, std::move(refs), phrases);
-      }
+      if (read_held_trouble(derived)) return;
     }
   }
 }
@@ -374,7 +378,15 @@ class PhraseKindsOfQuestion {
   bool reaches_condition(std::span<const std::string> words) {
     if (of(words) != PhraseKind::Unknown) return false;
     const std::optional<HeldReach> reach = find_held_by_links(base_, words);
-    return reach && of(tokenize(reach->name)) == PhraseKind::Condition;
+    return reach && is_condition(*reach);
+  }
+
+  // Whether what the modules' links reached is a condition.
+  bool is_condition(const HeldReach& reach) { return of(tokenize(reach.name)) == PhraseKind::Condition; }
+
+  // Whether the words name a time or a unit of time: "night", "hours".
+  bool names_time(std::span<const std::string> words) {
+    return of(words) == PhraseKind::Time || names_unit_of_time(base_, words);
   }
 
   const KnowledgeBase& base() const { return base_; }
@@ -439,13 +451,12 @@ bool asks_how_to_treat(std::span<const std::string> tokens,
 // A trouble told in words that name no condition, one of which the modules' links take to a
 // condition a remedy fact speaks of ("feeling queasy all morning": queasiness, a kind of nausea):
 // what helps it is what the teller wants, as where the condition is named.
-bool tells_trouble_by_links(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_of,
-                            std::span<const std::string> tokens, const QuestionFrame& frame,
-                            std::span<const QuestionPhrase> asked) {
+bool tells_trouble_by_links(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
+                            const QuestionFrame& frame, std::span<const QuestionPhrase> asked) {
   for (const QuestionPhrase& phrase : asked) {
     if (!phrase.is_subject || !tells_trouble(tokens, frame.yes_no, std::span(&phrase, 1))) continue;
-    const std::optional<HeldReach> reach = find_held_by_links(base, phrase.words);
-    if (reach && kinds_of.of(tokenize(reach->name)) == PhraseKind::Condition) return true;
+    const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrase.words);
+    if (reach && kinds_of.is_condition(*reach)) return true;
   }
   return false;
 }
@@ -649,11 +660,10 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     // "every meal": a determiner asks about nothing, whatever sense a module gives it.
     around[p] = around[p] || std::all_of(phrases[p].words.begin(), phrases[p].words.end(),
                                          [](const std::string& word) { return is_determiner(word); });
-    // "my toes cramp up": a verb's particle, alone, names nothing asked about.
-    around[p] = around[p] || (phrases[p].words.size() == 1 && in_word_list(phrases[p].words.front(), kVerbParticles));
-    // "lots of magnesium": a quantity is no more asked about than a number.
+    // "lots of magnesium", "bit queasy", "cramp up": a quantity, or a word that only says
+    // something of another, is no more asked about than a number.
     around[p] = around[p] || (phrases[p].words.size() == 1 && (is_quantity_of(tokens, phrases[p].position) ||
-                                                               is_degree_before(tokens, phrases[p].position)));
+                                                               qualifies_only(tokens, phrases[p].position)));
     // "my doctor says": what someone else does right after them is how the question is told ("why
     // do onions make you cry" asks about crying).
     const std::uint64_t at = phrases[p].position;
@@ -749,7 +759,8 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, QuestionProfile
 // a kind of nausea; "a stomachache": part of indigestion), and the links are kept to be shown; the
 // phrase's own words stay, weighing little, so that of two facts about nausea the one that names
 // them comes first.
-void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, QuestionProfile& profile) {
+void reach_held_entities(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame, QuestionProfile& profile) {
+  const KnowledgeBase& base = kinds_of.base();
   // "help with x", and "take ginger for x": what something is taken for.
   const auto named_as_purpose = [&](const QuestionPhrase& phrase) {
     return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
@@ -790,9 +801,6 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     phrase.sense_fixed = false;
     phrase.noun = true;
   };
-  const auto reaches_condition = [&base](const HeldReach& reach) {
-    return find_phrase_kind(base, tokenize(reach.name)) == PhraseKind::Condition;
-  };
   // Two words side by side of one trouble that no module names together ("tummy ache").
   for (QuestionPhrase& first : profile.phrases) {
     if (!first.is_subject || first.words.size() != 1 || !asked_as_remedy(first)) continue;
@@ -815,7 +823,7 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (!reach) continue;
     // What help is asked for reaches a condition: a remedy is sought, however the trouble was
     // told ("what helps if you worry": anxiety).
-    if (!profile.seeks_remedy && named_as_purpose(phrase) && reaches_condition(*reach)) {
+    if (!profile.seeks_remedy && named_as_purpose(phrase) && kinds_of.is_condition(*reach)) {
       profile.seeks_remedy = true;
       if (profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
     }
@@ -831,7 +839,7 @@ void reach_held_entities(const KnowledgeBase& base, const QuestionFrame& frame, 
     if (!word.ends_with(function_words::kGerundEnding) || !find_phrase_entities(base, word).empty()) continue;
     for (const std::string& plain : add_plain_verb_forms(word)) {
       const std::optional<HeldReach> reach = find_held_by_links(base, std::span(&plain, 1));
-      if (!reach || !reaches_condition(*reach)) continue;
+      if (!reach || !kinds_of.is_condition(*reach)) continue;
       read_as_reached(phrase, *reach);
       phrase.is_subject = true;
       phrase.weight = kSubjectPhraseWeight;
@@ -865,8 +873,7 @@ QuestionFrame read_frame(PhraseKindsOfQuestion& kinds_of, std::span<const std::s
   };
   // "my 6 year old", "my 2 month old": a time or a unit of time before "old".
   const auto names_time = [&kinds_of, tokens](TokenRange range) {
-    const auto words = tokens.subspan(range.begin, range.end - range.begin);
-    return kinds_of.of(words) == PhraseKind::Time || names_unit_of_time(kinds_of.base(), words);
+    return kinds_of.names_time(tokens.subspan(range.begin, range.end - range.begin));
   };
   QuestionFrame frame = read_question_frame(tokens, names, names_kind(PhraseKind::Person),
                                             names_kind(PhraseKind::Condition), names_time);
@@ -896,8 +903,7 @@ constexpr std::size_t kWordsBeforeUnit = 3;
 // says how long a state lasts ("awake for hours"), not what help is for.
 bool names_length_of_time(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens, std::size_t at) {
   for (std::size_t i = at; i < tokens.size() && i <= at + kWordsBeforeUnit; ++i) {
-    const auto word = tokens.subspan(i, 1);
-    if (kinds_of.of(word) == PhraseKind::Time || names_unit_of_time(kinds_of.base(), word)) return true;
+    if (kinds_of.names_time(tokens.subspan(i, 1))) return true;
     if (!is_stopword(tokens[i]) && !is_number(tokens[i])) return false;
   }
   return false;
@@ -1043,7 +1049,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
                          (condition_asked && tells_trouble(tokens, frame.yes_no, *condition_asked) &&
                           !names_state_only(frame, *condition_asked));
   if (!profile.seeks_remedy && !risk_by_frame && may_be_condition && !condition_asked)
-    profile.seeks_remedy = tells_trouble_by_links(base, kinds_of, tokens, frame, asked);
+    profile.seeks_remedy = tells_trouble_by_links(kinds_of, tokens, frame, asked);
   if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {
@@ -1053,7 +1059,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   profile.withholds_products = profile.about_risks || shape.withholds_products;
   mark_circumstances(base, kinds_of, frame, tokens, profile);
   set_aside_around_condition(kinds_of, profile);
-  reach_held_entities(base, frame, profile);
+  reach_held_entities(kinds_of, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);
   read_contents_question(tokens, profile);

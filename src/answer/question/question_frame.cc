@@ -440,8 +440,10 @@ bool is_quantity_of(std::span<const std::string> tokens, std::size_t at) {
          tokens[at + 1] == function_words::kOf;
 }
 
-bool is_degree_before(std::span<const std::string> tokens, std::size_t at) {
-  return at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && !is_stopword(tokens[at + 1]);
+bool qualifies_only(std::span<const std::string> tokens, std::size_t at) {
+  if (at >= tokens.size()) return false;
+  const bool degree = at + 1 < tokens.size() && in_word_list(tokens[at], kQuantityNouns) && !is_stopword(tokens[at + 1]);
+  return degree || in_word_list(tokens[at], kVerbParticles);
 }
 
 bool is_be_form(std::string_view token) { return in_word_list(token, kBeForms); }

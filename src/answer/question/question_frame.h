@@ -112,9 +112,10 @@ bool ends_with_confirm_tag(std::span<const std::string> tokens);
 // Whether a noun of quantity and "of" stand at `at`: "lots of", "plenty of", "a bit of".
 bool is_quantity_of(std::span<const std::string> tokens, std::size_t at);
 
-// Whether a noun of quantity at `at` says how much of what follows it: "a bit queasy", "a lot
-// better".
-bool is_degree_before(std::span<const std::string> tokens, std::size_t at);
+// Whether the one word at `at` only says something of the words beside it and names nothing
+// asked about: a noun of quantity that says how much of what follows it ("a bit queasy", "a lot
+// better"), or a verb's particle ("my toes cramp up").
+bool qualifies_only(std::span<const std::string> tokens, std::size_t at);
 bool is_be_form(std::string_view token);
 
 // Whether the token is a verb that says a doing goes on, starts or stops ("keep", "start", "quit").

@@ -246,8 +246,7 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
     const bool one_word = range.end == range.begin + 1;
     if (range.begin < range.end && range.end <= tokens.size() &&
         (is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)) ||
-         (one_word && (is_aspect_verb(tokens[range.begin]) || is_degree_before(tokens, range.begin) ||
-                       in_word_list(tokens[range.begin], kVerbParticles)))))
+         (one_word && (is_aspect_verb(tokens[range.begin]) || qualifies_only(tokens, range.begin)))))
       subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {
