@@ -281,7 +281,8 @@ describe('with the terms agreed to', () => {
       });
       await page.goto(`${server.base}/`);
       await page.locator('#settings-btn').click();
-      await page.locator('#settings-window[open]').waitFor();
+      // The program's settings arrive after the window opens and replace what it shows.
+      await page.locator('#settings-window[open][data-state="ready"]').waitFor();
       const port = page.locator('#set-api-port');
       await page.waitForFunction((p) => document.querySelector('#set-api-port').value === p, String(server.apiPort));
       if (!(await page.locator('#set-api-enabled').isChecked())) await page.locator('#set-api-enabled').check();
@@ -350,8 +351,7 @@ describe('with the terms agreed to', () => {
   async function openAgentWindow(page) {
     await page.goto(`${server.base}/`);
     await page.locator('#settings-btn').click();
-    await page.locator('#settings-window[open]').waitFor();
-    await page.waitForFunction(() => document.querySelector('#set-api-port').value !== '');
+    await page.locator('#settings-window[open][data-state="ready"]').waitFor();
     await page.locator('#agent-open').click();
     await page.locator('#agent-window[open]').waitFor();
   }
