@@ -136,6 +136,15 @@ bool ends_phrase(std::span<const std::string> tokens, std::size_t i) {
          at(tokens, i, kMixingVerbs);
 }
 
+// A verb of doing in a verb's place that is no verb of taking, mixing, feeling, wanting, avoiding
+// or going on: "how do i [brew]", "how to [peel]".
+bool is_doing_verb(std::span<const std::string> tokens, std::size_t i) {
+  if (!at_verb_place(tokens, i) || is_stopword(tokens[i]) || is_verb_about_taking(tokens[i])) return false;
+  return !at(tokens, i, kAspectVerbs) && !at(tokens, i, kFeelingVerbs) && !at(tokens, i, kIntentionVerbs) &&
+         !at(tokens, i, kAvoidingVerbs) && !at(tokens, i, kVerbAdverbs) && !at(tokens, i, kHelpLeads) &&
+         !at(tokens, i, kOtherPhraseEnds) && !at(tokens, i, kAuxiliaryVerbs) && !at(tokens, i, kDeterminers);
+}
+
 // The phrases known before the frame is read: the names the modules hold and the ages.
 struct KnownPhrases {
   std::span<const TokenRange> names;
@@ -289,6 +298,10 @@ void read_complements(std::span<const std::string> tokens, const KnownPhrases& n
         complement.after_help = true;
         break;
       }
+      if (is_doing_verb(tokens, back)) {
+        complement.after_doing = true;
+        break;
+      }
       if (at(tokens, back, kQuestionWords) || at(tokens, back, kConjunctions)) break;
     }
     // "is on warfarin", "while on x", "if I am on x", "is 80 and on lots of meds".
@@ -424,6 +437,10 @@ bool asks_permission(std::span<const std::string> tokens, const QuestionFrame& f
 bool is_taking_verb(std::string_view token) {
   return in_word_list(token, kTakingVerbForms) || in_word_list(token, kOtherTakingVerbs) ||
          in_word_list(token, kGivingVerbs);
+}
+
+bool at_verb_place(std::span<const std::string> tokens, std::size_t at) {
+  return at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
 }
 
 bool is_determiner(std::string_view token) { return in_word_list(token, kDeterminers); }

@@ -29,6 +29,9 @@ struct FrameComplement {
   // y") rather than a word of help ("help with y", "good for y").
   bool after_taking = false;
   bool after_help = false;
+  // It follows a verb of doing that is no verb of taking ("how do i brew tea with [a french
+  // press]", "how to peel garlic with [two bowls]"): what follows is what the doing is done with.
+  bool after_doing = false;
 };
 
 struct QuestionFrame {
@@ -101,6 +104,10 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
 
 // Whether the token is a verb of taking something in or giving it ("take", "drank", "give").
 bool is_taking_verb(std::string_view token);
+
+// Whether the token at `at` stands where a verb does: right after "i", "you", "we" or "to" ("what
+// can i cook", "how to peel").
+bool at_verb_place(std::span<const std::string> tokens, std::size_t at);
 
 // Whether the token is a determiner ("a", "the", "my", "some") or a form of "be".
 bool is_determiner(std::string_view token);

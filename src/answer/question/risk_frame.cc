@@ -49,7 +49,10 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     // warfarin", "can i have x with honey". Not tea with honey, a drink with dinner, what goes
     // with ginger or whether tea is nice with honey.
     // A made thing taken with may hold a medicine: "what can i take with my inhaler".
-    const bool may_be_medicine = kind == PhraseKind::Medicine || kind == PhraseKind::Unknown ||
+    // What a doing other than taking is done with is no medicine of no known name where nothing
+    // is taken: "how do i brew tea with a french press".
+    const bool unknown_medicine = kind == PhraseKind::Unknown && (frame.taking_verb || !complement.after_doing);
+    const bool may_be_medicine = kind == PhraseKind::Medicine || unknown_medicine ||
                                  (kind == PhraseKind::Thing && complement.after_taking);
     const bool asks_taking_beside = frame.yes_no && frame.taking_verb && is_thing_taken_beside(kind);
     if (joins_taken_thing(complement) && (may_be_medicine || asks_taking_beside)) return true;

@@ -32,8 +32,6 @@ constexpr auto kAmountWords = std::to_array<std::string_view>(
 using word_classes::kOtherPeoplePronouns;
 
 constexpr auto kThingPronouns = std::to_array<std::string_view>({"they", "them", "their", "theirs"});
-// Words after which a word stands as a verb: "can i cook", "how to cook".
-constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to"});
 constexpr auto kClauseJoiners = std::to_array<std::string_view>({"or", "but"});
 // After these a word is a verb only for a condition, which no person names: "does it ruin".
 constexpr std::string_view kIt = "it";
@@ -49,10 +47,6 @@ constexpr std::size_t kLongestLeaveSubject = 3;
 // "echinacea tincture on methotrexate?"; "with" joins a dish to what is in it ("rice with
 // turmeric").
 constexpr auto kNameJoiners = std::to_array<std::string_view>({"and", "plus", "on"});
-
-bool at_verb_place(std::span<const std::string> tokens, std::size_t at) {
-  return at > 0 && at <= tokens.size() && in_word_list(tokens[at - 1], kVerbPlaceWords);
-}
 
 bool is_leave_word(std::string_view token) { return token == kSafe || in_word_list(token, kAllRightWords); }
 

@@ -142,6 +142,14 @@ TEST(RiskFrame, AsksAboutRisksInAnyWording) {
       // A warning asked for in two words.
       {"turmeric capsules, any red flags", true},
       {"what should i watch out for when taking ginger", true},
+      // A name no module knows may be a medicine beside what is taken, but not what a doing other
+      // than taking is done with, where nothing is taken.
+      {"ginger tea with xarelto", true},
+      {"which tea goes with xarelto", true},
+      {"what tea should i drink with xarelto", true},
+      {"how do i use turmeric with xarelto", true},
+      {"how do i brew ginger tea with a french press", false},
+      {"how to dry chamomile flowers with a dehydrator", false},
       {"a red sore throat, what helps", false},
       {"how do i watch my iron levels", false},
       {"What is garlic good for?", false},
