@@ -77,8 +77,12 @@ struct Step {
   // The first word of a kind named by several words ("inflammatory" of "inflammatory disease"),
   // reached by no fact: it walks on only to its own forms in other parts of speech.
   bool modifier = false;
-  // Walked from a sense filed under another word ("jittery" as "edgy").
+  // Walked from a sense filed under another word ("jittery" as "edgy"), or from another sense of
+  // a word a form of the phrase's own reached ("panicky" to "panic" the terror, and so to "panic"
+  // the scare).
   bool from_other_word = false;
+  // Another sense of the word a form link reached, by no fact of its own.
+  bool same_word = false;
 };
 
 // Whether the step's entity, filed under `filed_as`, may be what a remedy fact speaks of under
@@ -93,10 +97,33 @@ bool may_stand_for_held(const Step& step, std::string_view filed_as) {
 std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
   std::vector<ModuleRow> links;
   for (std::size_t at = last; steps[at].from != at; at = steps[at].from) {
-    if (!steps[at].modifier) links.push_back({steps[at].module, steps[at].link});
+    if (!steps[at].modifier && !steps[at].same_word) links.push_back({steps[at].module, steps[at].link});
   }
   std::reverse(links.begin(), links.end());
   return links;
+}
+
+// The senses a module files under the name of the step at `at`, with or without a qualifier, as
+// steps at its depth that only a kind they belong to may stand for; at most `room` of them.
+void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>& steps, std::size_t at,
+                              std::size_t room, std::vector<Step>& senses) {
+  const Step reached = steps[at];
+  const ModuleFile& module = *base.module_at(reached.module);
+  const std::string name(without_qualifier(read_entity_name(module, reached.entity)));
+  const auto is_entity = [](std::uint64_t module_index, std::uint32_t entity) {
+    return [=](const Step& step) { return step.module == module_index && step.entity == entity; };
+  };
+  std::vector<EntityRef> refs = find_phrase_entities(base, name, true);
+  for (const EntityRef& ref : find_phrase_entities(base, name, false)) refs.push_back(ref);
+  for (const EntityRef& ref : find_other_senses(base, name, kOtherSensesWalked)) refs.push_back(ref);
+  for (const EntityRef& ref : refs) {
+    if (senses.size() >= room) return;
+    if (ref.module_index != reached.module ||
+        std::any_of(steps.begin(), steps.end(), is_entity(ref.module_index, ref.entity_id)) ||
+        std::any_of(senses.begin(), senses.end(), is_entity(ref.module_index, ref.entity_id)))
+      continue;
+    senses.push_back({reached.module, ref.entity_id, at, 0, reached.depth, false, false, true, true});
+  }
 }
 
 // Walks kept per thread: each reads up to a few thousand fact rows.
@@ -149,8 +176,17 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
       return HeldReach{std::string(*held), {}};
   }
   std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
+  std::vector<Step> other_senses;                   // of the words the phrase's forms reach
+  // Those senses walk beside the entities the links reach, not in their place.
+  std::size_t other_senses_walked = 0;
+  const auto has_room = [&] { return steps.size() - other_senses_walked < kMostEntities; };
   // Breadth first, so that the nearest entity spoken of is the one reached.
   for (std::size_t at = 0; at < steps.size(); ++at) {
+    if (steps[at].depth > 0 && !other_senses.empty()) {
+      steps.insert(steps.end(), other_senses.begin(), other_senses.end());
+      other_senses_walked += other_senses.size();
+      other_senses.clear();
+    }
     const Step step = steps[at];
     const ModuleFile& module = *base.module_at(step.module);
     // The phrase's own entity may be filed under another of its names ("anaemia" under "anemia").
@@ -178,12 +214,18 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
         steps.push_back(next);
         return HeldReach{std::string(*held), links_to(steps, steps.size() - 1)};
       }
-      if (steps.size() < kMostEntities) steps.push_back(next);
+      if (!has_room()) continue;
+      steps.push_back(next);
+      // The phrase's word in another part of speech has that word's every sense: "panicky" is a
+      // form of "panic" the terror, and "panic" the scare is a kind of anxiety. They are walked
+      // after the entities the phrase's own links reach.
+      if (step.depth == 0 && !step.from_other_word && is_word_form_relation(relation))
+        add_other_senses_of_word(base, steps, steps.size() - 1, kOtherSensesWalked, other_senses);
     }
     // A kind named by what marks it ("arthritis is a kind of inflammatory disease") reaches what
     // its first word is a form of: inflammation.
     const std::vector<std::string> name_words = tokenize(name);
-    if (step.broader && name_words.size() > 1 && steps.size() < kMostEntities) {
+    if (step.broader && name_words.size() > 1 && has_room()) {
       if (const std::optional<std::uint32_t> first = find_entity_by_surface(module, name_words.front());
           first && !seen(step.module, *first))
         steps.push_back({step.module, *first, at, 0, step.depth, false, true, step.from_other_word});

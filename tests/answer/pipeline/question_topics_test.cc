@@ -22,6 +22,7 @@ constexpr const char* kBellyacheLink = "A bellyache is part of indigestion.";
 constexpr const char* kSleeplessLink = "The adjective sleepless is related in form to the noun sleeplessness.";
 constexpr const char* kArthritisLink = "Arthritis is a kind of inflammatory disease.";
 constexpr const char* kJitterinessLink = "Jitteriness is a kind of anxiety.";
+constexpr const char* kPanicLink = "Panic is a kind of anxiety.";
 constexpr const char* kCharleyHorseLink = "A charley horse is a kind of spasm.";
 constexpr const char* kTendonitisLink = "Tendonitis is a kind of inflammation.";
 
@@ -112,6 +113,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("edgy", "EQUIVALENT_TO", "edgy", "Edgy is another word for jittery."),
       fact("edgy", "RELATED_IN_FORM", "jitteriness", "The adjective edgy is related in form to the noun jitteriness."),
       fact("jitteriness", "IS_A", "anxiety (emotion)", kJitterinessLink),
+      // "panicky" is a form of panic the terror, a kind of fear; panic the scare is a kind of
+      // anxiety.
+      fact("panicky", "RELATED_IN_FORM", "panic (terror)", "The adjective panicky is related in form to the noun panic."),
+      fact("panic (terror)", "IS_A", "fear", "Panic is a kind of fear."),
+      fact("panic", "IS_A", "anxiety (emotion)", kPanicLink),
       // "cramp" names the clamp; the muscle's cramp is filed under "spasm", a symptom.
       fact("cramp", "IS_A", "clamp", "A cramp is a kind of clamp."),
       fact("spasm", "EQUIVALENT_TO", "spasm", "Spasm is another word for cramp."),
@@ -267,6 +273,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       // word of the sense people mean ("cramp" for "spasm").
       {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
+      // A form of the word has that word's every sense.
+      {"i get panicky in crowds, what can i take", "Chamomile", kPanicLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
       // A doing no module names in this form, read by its plain verb.
       {"what helps my calf cramping at night", "Magnesium", nullptr},
