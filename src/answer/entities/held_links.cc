@@ -83,6 +83,9 @@ struct Step {
   bool from_other_word = false;
   // Another sense of the word a form link reached, by no fact of its own.
   bool same_word = false;
+  // Reached from the phrase's own entity, not one filed under another word, over word-form links
+  // alone: the phrase's word in another part of speech ("edge", "edgy", "edginess").
+  bool forms_only = false;
 };
 
 // Whether the step's entity, filed under `filed_as`, may be what a remedy fact speaks of under
@@ -176,10 +179,18 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
       return HeldReach{std::string(*held), {}};
   }
   std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
+  const auto is_spoken_of = [&](const std::string& name) {
+    if (name.empty()) return false;
+    auto [known, added] = spoken_of.try_emplace(name, false);
+    if (added) known->second = is_spoken_of_by_remedy_facts(base, name);
+    return known->second;
+  };
   std::vector<Step> other_senses;                   // of the words the phrase's forms reach
-  // Those senses walk beside the entities the links reach, not in their place.
+  // Those senses, and the phrase's word in other parts of speech, walk beside the entities the
+  // links reach, not in their place; the forms up to a cap of their own.
   std::size_t other_senses_walked = 0;
-  const auto has_room = [&] { return steps.size() - other_senses_walked < kMostEntities; };
+  std::size_t forms_walked = 0;
+  const auto has_room = [&] { return steps.size() - other_senses_walked - forms_walked < kMostEntities; };
   // Breadth first, so that the nearest entity spoken of is the one reached.
   for (std::size_t at = 0; at < steps.size(); ++at) {
     if (steps[at].depth > 0 && !other_senses.empty()) {
@@ -192,13 +203,8 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     // The phrase's own entity may be filed under another of its names ("anaemia" under "anemia").
     const std::string filed_as = read_entity_name(module, step.entity);
     std::string name(without_qualifier(filed_as));
-    if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as)) {
-      if (!name.empty()) {
-        auto [known, added] = spoken_of.try_emplace(name, false);
-        if (added) known->second = is_spoken_of_by_remedy_facts(base, name);
-        if (known->second) return HeldReach{std::move(name), links_to(steps, at)};
-      }
-    }
+    if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as) && is_spoken_of(name))
+      return HeldReach{std::move(name), links_to(steps, at)};
     if (step.depth >= kMostLinks) continue;
     for (const EntityFact& fact : read_entity_facts(module, step.entity, kLinkFactsRead, 0)) {
       const std::string_view relation = relation_name_at(module, fact.relation_index);
@@ -206,15 +212,40 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
       const bool walks = step.modifier ? is_word_form_relation(relation)
                                        : walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));
       if (!walks || seen(step.module, fact.other_id)) continue;
-      const Step next{step.module,          fact.other_id, at, fact.fact_id, step.depth + 1,
-                      is_broader_term_relation(relation), false, step.from_other_word};
+      const bool forms_only =
+          !step.from_other_word && (step.depth == 0 || step.forms_only) && is_word_form_relation(relation);
+      const Step next{step.module,
+                      fact.other_id,
+                      at,
+                      fact.fact_id,
+                      step.depth + 1,
+                      is_broader_term_relation(relation),
+                      false,
+                      step.from_other_word,
+                      false,
+                      forms_only};
       // Known at once, though the walk may hold no more entities to walk on from.
       const auto held = targets->held_name(step.module, fact.other_id);
       if (held && (!step.from_other_word || may_stand_for_held(next, read_entity_name(module, fact.other_id)))) {
         steps.push_back(next);
         return HeldReach{std::string(*held), links_to(steps, steps.size() - 1)};
       }
-      if (!has_room()) continue;
+      if (next.forms_only && forms_walked < kMostEntities) {
+        ++forms_walked;
+      } else if (!has_room()) {
+        // Where the walk holds no more entities, the kind of a form of the phrase's word is still
+        // known by its name: "edgy" is a form of "edge", "jitteriness" of "edgy", and
+        // jitteriness a kind of "anxiety (emotion)". Kinds further out drift ("pain" as upset, a
+        // form of discomfiture, a kind of anxiety).
+        const bool kind_of_form = next.broader && !step.from_other_word && (step.depth == 0 || step.forms_only);
+        const std::string kind_filed_as = kind_of_form ? read_entity_name(module, fact.other_id) : std::string();
+        std::string kind(without_qualifier(kind_filed_as));
+        if (kind_of_form && may_stand_for_held(next, kind_filed_as) && is_spoken_of(kind)) {
+          steps.push_back(next);
+          return HeldReach{std::move(kind), links_to(steps, steps.size() - 1)};
+        }
+        continue;
+      }
       steps.push_back(next);
       // The phrase's word in another part of speech has that word's every sense: "panicky" is a
       // form of "panic" the terror, and "panic" the scare is a kind of anxiety. They are walked

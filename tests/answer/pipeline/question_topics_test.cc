@@ -157,6 +157,14 @@ writer::ModuleDescription everyday_dictionary() {
       fact("woke", "SIMILAR_TO", "aware", "Woke is similar to aware."),
       fact("move", "IS_A", "change", "A move is a kind of change."),
   };
+  // A word of many senses and links, of which the one that reaches the trouble is walked only
+  // through the word's own forms: "edge" the urgency is a form of "edgy".
+  for (int rim = 0; rim < 60; ++rim) {
+    const std::string other = "rim " + std::to_string(rim);
+    description.facts.push_back(fact("edge", "SIMILAR_TO", other, "Edge is similar to " + other + "."));
+  }
+  description.facts.push_back(
+      fact("edge (urgency)", "RELATED_IN_FORM", "edgy", "The noun edge is related in form to the adjective edgy."));
   description.index_facts = true;
   return description;
 }
@@ -273,6 +281,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       // word of the sense people mean ("cramp" for "spasm").
       {"what's good for feeling jittery", "Chamomile", kJitterinessLink},
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
+      // A kind of a form of a form of the word, past the entities the walk holds.
+      {"i feel on edge all the time, what helps", "Chamomile", kJitterinessLink},
       // A form of the word has that word's every sense.
       {"i get panicky in crowds, what can i take", "Chamomile", kPanicLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
