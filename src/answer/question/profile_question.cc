@@ -14,6 +14,7 @@
 #include "src/answer/entities/held_links.h"
 #include "src/answer/entities/held_targets.h"
 #include "src/answer/facts/entity_ref.h"
+#include "src/answer/entities/other_word_senses.h"
 #include "src/answer/entities/phrase_kind.h"
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/words/amount_words.h"
@@ -134,9 +135,20 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
     if (read_held_trouble(join_tokens(tokens.subspan(range.begin, end - range.begin)))) return;
   }
   // A state the doing reaches, held by the verb it comes from: "fall asleep" is trouble sleeping.
-  for (std::size_t i = range.begin; i < range.end && i < tokens.size(); ++i) {
-    for (const std::string_view derived : derived_forms(tokens[i])) {
-      if (read_held_trouble(derived)) return;
+  const auto read_by_derived_forms = [&](std::span<const std::string> words) {
+    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+      const auto derived = derived_forms(word);
+      return std::any_of(derived.begin(), derived.end(), read_held_trouble);
+    });
+  };
+  if (read_by_derived_forms(tokens.subspan(range.begin, std::min(range.end, tokens.size()) - range.begin))) return;
+  // A doing the dictionary files under another word: "drop off" is another word for "fall asleep".
+  for (std::size_t end = range.end; end > range.begin; --end) {
+    for (const EntityRef& ref : find_senses_by_other_words(base, tokens.subspan(range.begin, end - range.begin))) {
+      const ModuleFile* module = base.module_at(ref.module_index);
+      if (module == nullptr) continue;
+      const std::string name(without_qualifier(read_entity_name(*module, ref.entity_id)));
+      if (read_held_trouble(name) || read_by_derived_forms(tokenize(name))) return;
     }
   }
 }

@@ -36,7 +36,7 @@ writer::ModuleDescription distracting_dictionary() {
                          {"berlin (noun)", "berlin (limousine)"}},
       {{"IS_A", {"is a kind of"}}, {"SIMILAR_TO", {"is similar to"}}, {"OPPOSITE_OF", {"is the opposite of"}},
        {"RELATED_IN_FORM", {"related in form"}}, {"PART_OF", {"is part of"}}, {"CONTAINS", {"contains"}},
-       {"CONTAINED_IN", {"is a substance in"}}, {"HAS_VALUE", {"can be"}}});
+       {"CONTAINED_IN", {"is a substance in"}}, {"HAS_VALUE", {"can be"}}, {"EQUIVALENT_TO", {"another word for"}}});
   description.sources = {{"Dictionary", ""}};
   description.facts = {
       fact("mum", "SIMILAR_TO", "uncommunicative", "Mum is similar to uncommunicative."),
@@ -130,6 +130,9 @@ writer::ModuleDescription distracting_dictionary() {
       kind_of("heart", "organ"),
       kind_of("tummy", "stomach"),
       kind_of("ache", "symptom"),
+      // "drop off" alone names the decrease; falling asleep is filed under its first words.
+      kind_of("drop off", "decrease"),
+      fact("fall asleep", "EQUIVALENT_TO", "fall asleep", "Fall asleep is another word for drop off."),
   };
   // "a berlin" is the limousine; the capital is the city, defined under its own name.
   for (const auto& [name, text] : {std::pair{"berlin", "Berlin: capital of Germany."},
@@ -475,7 +478,9 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                "cant get to sleep lately, anything natural", "i can't get back to sleep",
                                "i sleep badly, what helps", "what is good for poor sleep",
                                // Trouble only managing it; the state a doing reaches, by its verb.
-                               "trouble getting to sleep, suggestions?", "i can't fall asleep, what helps"}) {
+                               "trouble getting to sleep, suggestions?", "i can't fall asleep, what helps",
+                               // A doing filed under another word.
+                               "i can't drop off at night, what helps"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
