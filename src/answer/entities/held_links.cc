@@ -164,11 +164,24 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
   for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) {
     if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
   }
+  // A phrase that is another name of its entity ("throw up" of "vomit") is read by that name too.
+  std::vector<std::vector<std::string>> names{std::vector<std::string>(words.begin(), words.end())};
+  for (std::size_t own = steps.size(), at = 0; at < own; ++at) {
+    std::vector<std::string> name =
+        tokenize(without_qualifier(read_entity_name(*base.module_at(steps[at].module), steps[at].entity)));
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    for (const EntityRef& ref : find_other_senses(base, join_tokens(name), kOtherSensesWalked)) {
+      if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
+    }
+    names.push_back(std::move(name));
+  }
   // The senses the dictionary files under another word: "jittery" as "edgy", whose form
   // jitteriness is a kind of anxiety.
-  for (const EntityRef& ref : find_senses_by_other_words(base, words)) {
-    if (base.module_at(ref.module_index) != nullptr && !seen(ref.module_index, ref.entity_id))
-      steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0, false, false, true});
+  for (const std::vector<std::string>& name : names) {
+    for (const EntityRef& ref : find_senses_by_other_words(base, name)) {
+      if (base.module_at(ref.module_index) != nullptr && !seen(ref.module_index, ref.entity_id))
+        steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0, false, false, true});
+    }
   }
   // What a remedy module speaks of is known by its entity in every module, whatever name the
   // module files it under: the dictionary's "wakefulness" sense is the "sleeplessness" a herbal

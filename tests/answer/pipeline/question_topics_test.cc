@@ -40,7 +40,7 @@ writer::ModuleDescription everyday_dictionary() {
   description.sources = {{"Dictionary", ""}};
   // Another word of a sense the herbal side names: "sleeplessness" is this dictionary's
   // "wakefulness".
-  description.aliases = {{"sleeplessness", "wakefulness"}, {"tummy", "pot"}};
+  description.aliases = {{"sleeplessness", "wakefulness"}, {"tummy", "pot"}, {"spew", "vomit (excrete)"}};
   description.facts = {
       fact("queasiness", "IS_A", "nausea", "Queasiness is a kind of nausea."),
       fact("nausea", "HAS_KIND", "queasiness", kQueasyLink),
@@ -113,6 +113,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("edgy", "EQUIVALENT_TO", "edgy", "Edgy is another word for jittery."),
       fact("edgy", "RELATED_IN_FORM", "jitteriness", "The adjective edgy is related in form to the noun jitteriness."),
       fact("jitteriness", "IS_A", "anxiety (emotion)", kJitterinessLink),
+      // "spew" is another name of vomiting, whose word the dictionary files as another word for an
+      // emetic, a form of queasiness.
+      fact("vomit (excrete)", "IS_A", "excrete", "To vomit is a way to excrete."),
+      fact("emetic", "EQUIVALENT_TO", "emetic", "Emetic is another word for vomit."),
+      fact("emetic", "RELATED_IN_FORM", "queasiness", "The noun emetic is related in form to the noun queasiness."),
       // "panicky" is a form of panic the terror, a kind of fear; panic the scare is a kind of
       // anxiety.
       fact("panicky", "RELATED_IN_FORM", "panic (terror)", "The adjective panicky is related in form to the noun panic."),
@@ -283,6 +288,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       // A kind of a form of a form of the word, past the entities the walk holds.
       {"i feel on edge all the time, what helps", "Chamomile", kJitterinessLink},
+      // Another name of an entity is read by the entity's own name too.
+      {"what helps when you spew", "Ginger", nullptr},
       // A form of the word has that word's every sense.
       {"i get panicky in crowds, what can i take", "Chamomile", kPanicLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
