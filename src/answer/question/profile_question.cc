@@ -759,6 +759,14 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, QuestionProfile
       if (next_to_kept) kept[s] = grown = true;
     }
   }
+  // A word of no kind right before a condition that a remedy fact speaks of only says which or how
+  // bad it is ("functional dyspepsia", "just a cold"): the modules hold the condition alone.
+  for (std::size_t s = 0; s + 1 < subjects.size(); ++s) {
+    if (kinds[s] != PhraseKind::Unknown || kinds[s + 1] != PhraseKind::Condition || !beside(s, s + 1)) continue;
+    if (is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(subjects[s + 1]->words)) &&
+        !is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(subjects[s]->words)))
+      kept[s] = false;
+  }
   for (std::size_t s = 0; s < subjects.size(); ++s) {
     if (kept[s]) continue;
     subjects[s]->is_subject = false;

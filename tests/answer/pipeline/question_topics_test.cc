@@ -118,6 +118,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("vomit (excrete)", "IS_A", "excrete", "To vomit is a way to excrete."),
       fact("emetic", "EQUIVALENT_TO", "emetic", "Emetic is another word for vomit."),
       fact("emetic", "RELATED_IN_FORM", "queasiness", "The noun emetic is related in form to the noun queasiness."),
+      // Words that only say which the condition is, or how bad, with facts of their own.
+      fact("functional", "SIMILAR_TO", "serviceable", "Functional is similar to serviceable."),
+      fact("just", "SIMILAR_TO", "fair", "Just is similar to fair."),
       // "panicky" is a form of panic the terror, a kind of fear; panic the scare is a kind of
       // anxiety.
       fact("panicky", "RELATED_IN_FORM", "panic (terror)", "The adjective panicky is related in form to the noun panic."),
@@ -243,6 +246,13 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
                    fact.starts_with("A restaurant") || fact.starts_with("A get") || fact.starts_with("A fix"))
           << question << ": " << fact;
     }
+  }
+  // A word of no kind right before the condition says which it is, and its facts stay out.
+  for (const char* question : {"what helps functional nausea", "gp said its just nausea, what helps"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
+    for (const std::string& fact : facts)
+      EXPECT_FALSE(fact.starts_with("Functional") || fact.starts_with("Just")) << question << ": " << fact;
   }
   // Asked after the condition, suggesting or settling is asking for a remedy.
   for (const char* question : {"my dad has nausea most evenings, what would you suggest for him?",
