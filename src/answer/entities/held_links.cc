@@ -11,8 +11,10 @@
 #include "src/answer/entities/other_word_senses.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
+#include "src/answer/words/function_words.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/words/sense_names.h"
+#include "src/answer/words/word_forms.h"
 #include "src/modules/row_lookups.h"
 #include "src/modules/tokenizer.h"
 
@@ -163,6 +165,20 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
   // Its other senses, which no surface names: "stress (tension)" beside "stress" the accent.
   for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) {
     if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
+  }
+  // A doing in -ing is its plain verb in another form: "worrying" is to worry, whose sense of
+  // concern is a kind of anxiety.
+  if (words.size() == 1 && words.front().ends_with(function_words::kGerundEnding)) {
+    for (const std::string& plain : add_plain_verb_forms(words.front())) {
+      const std::size_t before = steps.size();
+      for (const bool noun : {true, false}) {
+        for (const EntityRef& ref : find_phrase_entities(base, plain, noun)) {
+          if (base.module_at(ref.module_index) == nullptr || seen(ref.module_index, ref.entity_id)) continue;
+          steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
+        }
+      }
+      if (steps.size() > before) break;
+    }
   }
   // A phrase that is another name of its entity ("throw up" of "vomit") is read by that name too.
   std::vector<std::vector<std::string>> names{std::vector<std::string>(words.begin(), words.end())};

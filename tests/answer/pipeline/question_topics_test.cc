@@ -105,6 +105,8 @@ writer::ModuleDescription everyday_dictionary() {
       // A word whose own sense says nothing of the trouble, filed apart from the sense that does.
       fact("worry", "IS_A", "thought", "A worry is a kind of thought."),
       fact("worry (concern)", "IS_A", "anxiety", "A worry is a kind of anxiety."),
+      // The doing in -ing is a word of its own, filed apart from its verb.
+      fact("worrying", "IS_A", "agitation", "Worrying is a kind of agitation."),
       // Senses filed under another word, as the dictionary keys each sense by its first word:
       // "jittery" names the jerky movement, and is another word for "edgy", whose form is a kind
       // of anxiety in a sense set apart by a qualifier.
@@ -298,6 +300,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       // A kind of a form of a form of the word, past the entities the walk holds.
       {"i feel on edge all the time, what helps", "Chamomile", kJitterinessLink},
+      // A doing in -ing is its plain verb in another form.
+      {"i can't stop worrying, what helps", "Chamomile", "A worry is a kind of anxiety."},
       // Another name of an entity is read by the entity's own name too.
       {"what helps when you spew", "Ginger", nullptr},
       // A form of the word has that word's every sense.
