@@ -43,7 +43,8 @@ inline constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "y
 inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "down", "off", "out"});
 
 // Words that carry little of what a question is about, the joining words among them; "woke"
-// says when a trouble was found ("woke up with a sore throat"). "take", "naturally", "when",
+// says when a trouble was found ("woke up with a sore throat"); "please", "recommend" and
+// "suggest" only ask. "take", "naturally", "when",
 // "where" and "why" appear twice.
 inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_array<std::string_view>({
     "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
@@ -59,8 +60,9 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "high",       "highest",     "recommended", "dosage",  "dose",      "amount",     "naturally",
     "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
-    "advice",     "tip",         "tips",      "herbal",    "woke"}));
-static_assert(kFillerWords.size() == 108 + kJoiningWords.size());
+    "advice",     "tip",         "tips",      "herbal",    "woke",      "please",     "thanks",   "recommend",
+    "recommendation", "recommendations", "suggest"}));
+static_assert(kFillerWords.size() == 114 + kJoiningWords.size());
 
 // "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
 inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

@@ -168,7 +168,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
                 "potatoes", "build", "hamlet", "wrote", "cure", "tall", "everest", "feel", "tired", "look", "pale",
                 "all the time", "always", "am", "night", "sleep", "ok", "zinc", "day", "affect", "effect", "dangerous",
                 "harmful", "happy", "words", "cramps", "magnesium", "happens", "word", "get rid of", "headache", "very",
-                "way", "say", "saying", "synonyms"})});
+                "way", "say", "saying", "synonyms", "recommend", "please", "suggest"})});
   const struct {
     const char* question;
     std::vector<std::string> phrases;
@@ -232,6 +232,13 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // The word a dictionary question asks about is its subject, though it is an aspect word.
       {"what does effect mean", {"effect@2=1S", "mean@3=0.1"}, Definition},
       {"meaning of effect", {"effect@2=1S", "meaning@0=0.1"}, Definition},
+      // Words that only ask, though the dictionary holds them.
+      {"recommend something for nausea please",
+       {"nausea@3=1S", "recommend@0=0.1", "something@1=0.6", "please@4=0.1"},
+       Effect},
+      {"please suggest something for nausea",
+       {"nausea@4=1S", "please@0=0.1", "suggest@1=0.1", "something@2=0.6"},
+       Effect},
   };
   for (const auto& c : cases) {
     const QuestionProfile profile = profile_question(base, c.question);
