@@ -732,7 +732,7 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
 // A remedy question is about its condition: beside a subject that names one, the subjects that
 // name no condition, nothing taken and no medicine only say when, where or how it comes ("anxiety
 // before my exam", "trouble sleeping ever since night shifts", "anxiety on the highway").
-void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, QuestionProfile& profile) {
+void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame, QuestionProfile& profile) {
   if (!profile.seeks_remedy) return;
   std::vector<QuestionPhrase*> subjects;
   for (QuestionPhrase& phrase : profile.phrases) {
@@ -757,6 +757,24 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, QuestionProfile
       const bool next_to_kept = (s > 0 && kept[s - 1] && beside(s - 1, s)) ||
                                 (s + 1 < subjects.size() && kept[s + 1] && beside(s, s + 1));
       if (next_to_kept) kept[s] = grown = true;
+    }
+  }
+  // A condition that no remedy fact speaks of, after a preposition beside one that a remedy fact
+  // does, only says in whom or when that one comes: "my leg cramps are common in pregnancy".
+  const auto spoken_of = [&](std::size_t s) {
+    return is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(subjects[s]->words));
+  };
+  const auto after_preposition = [&](std::size_t s) {
+    return std::any_of(frame.complements.begin(), frame.complements.end(), [&](const FrameComplement& c) {
+      return c.preposition != kTakenObject && c.preposition != function_words::kAnd &&
+             subjects[s]->position >= c.phrase.begin && subjects[s]->position < c.phrase.end;
+    });
+  };
+  std::vector<bool> held(subjects.size(), false);
+  for (std::size_t s = 0; s < subjects.size(); ++s) held[s] = kinds[s] == PhraseKind::Condition && spoken_of(s);
+  if (std::any_of(held.begin(), held.end(), [](bool h) { return h; })) {
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+      if (kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) kept[s] = false;
     }
   }
   // A word of no kind right before a condition that a remedy fact speaks of only says which or how
@@ -1078,7 +1096,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   }
   profile.withholds_products = profile.about_risks || shape.withholds_products;
   mark_circumstances(base, kinds_of, frame, tokens, profile);
-  set_aside_around_condition(kinds_of, profile);
+  set_aside_around_condition(kinds_of, frame, profile);
   reach_held_entities(kinds_of, frame, profile);
   set_aside_risk_words(profile);
   weigh_risk_wording_as_aspect(tokens, profile);

@@ -238,6 +238,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "my dad has nausea most evenings, what would you suggest for him?",
       "the doctor says my nausea is mild. what can i do about it?",
       "nausea after cycling club rides is normal, isn't it? what settles it?",
+      // A condition no remedy speaks of, after a preposition, says in whom it comes.
+      "the nurse said my nausea is common in pregnancy, what helps",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -245,7 +247,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     for (const std::string& fact : facts) {
       EXPECT_FALSE(fact.starts_with("A kind of meal") || fact.starts_with("Dinner is") || fact.starts_with("A night") ||
                    fact.starts_with("A wedding") || fact.starts_with("A husband") ||
-                   fact.starts_with("A restaurant") || fact.starts_with("A get") || fact.starts_with("A fix"))
+                   fact.starts_with("A restaurant") || fact.starts_with("A get") || fact.starts_with("A fix") ||
+                   fact.starts_with("A pregnancy"))
           << question << ": " << fact;
     }
   }
