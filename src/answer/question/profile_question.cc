@@ -1088,7 +1088,11 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
                           !names_state_only(frame, *condition_asked));
   if (!profile.seeks_remedy && !risk_by_frame && may_be_condition && !condition_asked)
     profile.seeks_remedy = tells_trouble_by_links(kinds_of, tokens, frame, asked);
-  if (profile.seeks_remedy && profile.intent == QuestionIntent::General) profile.intent = QuestionIntent::Effect;
+  // What helps a condition is no definition of it, though the question names nothing else: "what to
+  // have at breakfast for anemia".
+  if (profile.seeks_remedy &&
+      (profile.intent == QuestionIntent::General || profile.intent == QuestionIntent::Definition))
+    profile.intent = QuestionIntent::Effect;
   profile.about_risks = risk_by_frame;
   if (!profile.about_risks && subject_matches.size() >= 2 && names_both_ends_of_a_caution(base, subject_matches)) {
     profile.about_risks = true;

@@ -232,6 +232,8 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
       // The word a dictionary question asks about is its subject, though it is an aspect word.
       {"what does effect mean", {"effect@2=1S", "mean@3=0.1"}, Definition},
       {"meaning of effect", {"effect@2=1S", "meaning@0=0.1"}, Definition},
+      // What helps a condition is no definition of it.
+      {"what to have at night for nausea", {"nausea@6=1S"}, Effect},
       // Words that only ask, though the dictionary holds them.
       {"recommend something for nausea please",
        {"nausea@3=1S", "recommend@0=0.1", "something@1=0.6", "please@4=0.1"},
