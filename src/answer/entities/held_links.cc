@@ -108,6 +108,11 @@ std::vector<ModuleRow> links_to(std::span<const Step> steps, std::size_t last) {
   return links;
 }
 
+bool holds_entity(std::span<const Step> steps, std::uint64_t module, std::uint32_t entity) {
+  return std::any_of(steps.begin(), steps.end(),
+                     [&](const Step& step) { return step.module == module && step.entity == entity; });
+}
+
 // The senses a module files under the name of the step at `at`, with or without a qualifier, as
 // steps at its depth that only a kind they belong to may stand for; at most `room` of them.
 void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>& steps, std::size_t at,
@@ -115,17 +120,13 @@ void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>
   const Step reached = steps[at];
   const ModuleFile& module = *base.module_at(reached.module);
   const std::string name(without_qualifier(read_entity_name(module, reached.entity)));
-  const auto is_entity = [](std::uint64_t module_index, std::uint32_t entity) {
-    return [=](const Step& step) { return step.module == module_index && step.entity == entity; };
-  };
   std::vector<EntityRef> refs = find_phrase_entities(base, name, true);
   for (const EntityRef& ref : find_phrase_entities(base, name, false)) refs.push_back(ref);
   for (const EntityRef& ref : find_other_senses(base, name, kOtherSensesWalked)) refs.push_back(ref);
   for (const EntityRef& ref : refs) {
     if (senses.size() >= room) return;
-    if (ref.module_index != reached.module ||
-        std::any_of(steps.begin(), steps.end(), is_entity(ref.module_index, ref.entity_id)) ||
-        std::any_of(senses.begin(), senses.end(), is_entity(ref.module_index, ref.entity_id)))
+    if (ref.module_index != reached.module || holds_entity(steps, ref.module_index, ref.entity_id) ||
+        holds_entity(senses, ref.module_index, ref.entity_id))
       continue;
     senses.push_back({reached.module, ref.entity_id, at, 0, reached.depth, false, false, true, true});
   }
@@ -146,36 +147,29 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
 
 namespace {
 
-std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const std::string> words) {
+// Where a walk starts: the phrase's own entities and other senses, its plain verb's where it is a
+// doing in -ing, the other senses of the names its entities are filed under, and the senses the
+// dictionary files under another word of any of those names.
+std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
-  if (is_spoken_of_by_remedy_facts(base, phrase)) return std::nullopt;
-
   std::vector<Step> steps;
-  const auto seen = [&steps](std::uint64_t module, std::uint32_t entity) {
-    return std::any_of(steps.begin(), steps.end(),
-                       [&](const Step& step) { return step.module == module && step.entity == entity; });
+  const auto start_at = [&](const EntityRef& ref, bool from_other_word) {
+    if (base.module_at(ref.module_index) == nullptr || holds_entity(steps, ref.module_index, ref.entity_id)) return;
+    steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0, false, false, from_other_word});
   };
   // The word's own sense and its noun reading: "sick" the adjective as well as "the sick".
   for (const bool noun : {true, false}) {
-    for (const EntityRef& ref : find_phrase_entities(base, phrase, noun)) {
-      if (base.module_at(ref.module_index) == nullptr || seen(ref.module_index, ref.entity_id)) continue;
-      steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
-    }
+    for (const EntityRef& ref : find_phrase_entities(base, phrase, noun)) start_at(ref, false);
   }
   // Its other senses, which no surface names: "stress (tension)" beside "stress" the accent.
-  for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) {
-    if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
-  }
+  for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) start_at(ref, false);
   // A doing in -ing is its plain verb in another form: "worrying" is to worry, whose sense of
   // concern is a kind of anxiety.
   if (words.size() == 1 && words.front().ends_with(function_words::kGerundEnding)) {
     for (const std::string& plain : add_plain_verb_forms(words.front())) {
       const std::size_t before = steps.size();
       for (const bool noun : {true, false}) {
-        for (const EntityRef& ref : find_phrase_entities(base, plain, noun)) {
-          if (base.module_at(ref.module_index) == nullptr || seen(ref.module_index, ref.entity_id)) continue;
-          steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
-        }
+        for (const EntityRef& ref : find_phrase_entities(base, plain, noun)) start_at(ref, false);
       }
       if (steps.size() > before) break;
     }
@@ -186,19 +180,23 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     std::vector<std::string> name =
         tokenize(without_qualifier(read_entity_name(*base.module_at(steps[at].module), steps[at].entity)));
     if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
-    for (const EntityRef& ref : find_other_senses(base, join_tokens(name), kOtherSensesWalked)) {
-      if (!seen(ref.module_index, ref.entity_id)) steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0});
-    }
+    for (const EntityRef& ref : find_other_senses(base, join_tokens(name), kOtherSensesWalked)) start_at(ref, false);
     names.push_back(std::move(name));
   }
   // The senses the dictionary files under another word: "jittery" as "edgy", whose form
   // jitteriness is a kind of anxiety.
   for (const std::vector<std::string>& name : names) {
-    for (const EntityRef& ref : find_senses_by_other_words(base, name)) {
-      if (base.module_at(ref.module_index) != nullptr && !seen(ref.module_index, ref.entity_id))
-        steps.push_back({ref.module_index, ref.entity_id, steps.size(), 0, 0, false, false, true});
-    }
+    for (const EntityRef& ref : find_senses_by_other_words(base, name)) start_at(ref, true);
   }
+  return steps;
+}
+
+std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const std::string> words) {
+  const std::string phrase = join_tokens(words);
+  if (is_spoken_of_by_remedy_facts(base, phrase)) return std::nullopt;
+
+  std::vector<Step> steps = starting_steps(base, words);
+  const auto seen = [&steps](std::uint64_t module, std::uint32_t entity) { return holds_entity(steps, module, entity); };
   // What a remedy module speaks of is known by its entity in every module, whatever name the
   // module files it under: the dictionary's "wakefulness" sense is the "sleeplessness" a herbal
   // module holds as another name of insomnia.

@@ -770,7 +770,7 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
              subjects[s]->position >= c.phrase.begin && subjects[s]->position < c.phrase.end;
     });
   };
-  std::vector<bool> held(subjects.size(), false);
+  std::vector<bool> held(subjects.size(), false);  // a condition that a remedy fact speaks of
   for (std::size_t s = 0; s < subjects.size(); ++s) held[s] = kinds[s] == PhraseKind::Condition && spoken_of(s);
   if (std::any_of(held.begin(), held.end(), [](bool h) { return h; })) {
     for (std::size_t s = 0; s < subjects.size(); ++s) {
@@ -780,10 +780,7 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
   // A word of no kind right before a condition that a remedy fact speaks of only says which or how
   // bad it is ("functional dyspepsia", "just a cold"): the modules hold the condition alone.
   for (std::size_t s = 0; s + 1 < subjects.size(); ++s) {
-    if (kinds[s] != PhraseKind::Unknown || kinds[s + 1] != PhraseKind::Condition || !beside(s, s + 1)) continue;
-    if (is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(subjects[s + 1]->words)) &&
-        !is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(subjects[s]->words)))
-      kept[s] = false;
+    if (kinds[s] == PhraseKind::Unknown && held[s + 1] && beside(s, s + 1) && !spoken_of(s)) kept[s] = false;
   }
   for (std::size_t s = 0; s < subjects.size(); ++s) {
     if (kept[s]) continue;
