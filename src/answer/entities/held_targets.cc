@@ -148,6 +148,13 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
         targets->names_.try_emplace(key(ref.module_index, ref.entity_id), name.own);
     }
   }
+  for (const HeldName& name : names) {
+    if (name.lookup.empty() || name.lookup.find(' ') != std::string::npos) continue;
+    targets->one_word_names_.push_back(name.lookup);
+  }
+  std::sort(targets->one_word_names_.begin(), targets->one_word_names_.end());
+  targets->one_word_names_.erase(std::unique(targets->one_word_names_.begin(), targets->one_word_names_.end()),
+                                 targets->one_word_names_.end());
   cached = {std::move(serials), targets};
   return targets;
 }

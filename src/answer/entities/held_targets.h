@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "src/modules/knowledge_base.h"
 
@@ -25,9 +26,14 @@ class HeldTargets {
   // base) with `entity_id`; none when no remedy module speaks of it.
   std::optional<std::string_view> held_name(std::uint64_t module, std::uint32_t entity_id) const;
 
+  // The names of one word that remedy modules speak of things by, and their other names, each
+  // once: "turmeric", "warfarin", "nausea".
+  const std::vector<std::string>& one_word_names() const { return one_word_names_; }
+
  private:
   static std::uint64_t key(std::uint64_t module, std::uint32_t entity_id) { return (module << 32) | entity_id; }
   std::unordered_map<std::uint64_t, std::string> names_;
+  std::vector<std::string> one_word_names_;
 };
 
 }  // namespace tolvaran

@@ -4,6 +4,7 @@
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/held_links.h"
+#include "src/answer/entities/misspelt_names.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
 
@@ -52,7 +53,7 @@ std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::ve
 }
 
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question) {
-  return join_split_compounds(base, question_tokens(question));
+  return join_split_compounds(base, respell_held_names(base, question_tokens(question)));
 }
 
 }  // namespace tolvaran

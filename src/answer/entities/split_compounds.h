@@ -15,7 +15,8 @@ namespace tolvaran {
 // bread" asks about ginger).
 std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::vector<std::string> tokens);
 
-// The question's tokens (question_tokens) with its split compounds joined.
+// The question's tokens (question_tokens) with misspelt names read as the names they miss
+// (misspelt_names.h) and split compounds joined.
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question);
 
 }  // namespace tolvaran

@@ -28,6 +28,7 @@ writer::ModuleDescription risk_words_dictionary() {
       fact("warfarin", "IS_A", "anticoagulant", "Warfarin is a kind of anticoagulant."),
       fact("tired", "RELATED_IN_FORM", "tiredness", "The adjective tired is related in form to the noun tiredness."),
       fact("pale", "RELATED_IN_FORM", "paleness", "The adjective pale is related in form to the noun paleness."),
+      fact("finger", "IS_A", "digit", "A finger is a kind of digit."),
   };
   description.index_facts = true;
   return description;
@@ -69,6 +70,10 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
       {"can garlic cause problems with warfarin", kGarlicCaution},
       {"who should not take garlic", kGarlicCaution},
       {"turmeric with blood thinners", kTurmericCaution},
+      // Names misspelt by a letter left out, added, changed or swapped.
+      {"wafarin and tumeric safe??", kTurmericCaution},
+      {"is garlci ok with warfrin", kGarlicCaution},
+      {"can i have a tumeric latte on warfarin", kTurmericCaution},
   };
   for (const auto& c : cases) {
     const Answer reply = answer(c.question);
@@ -83,6 +88,10 @@ TEST_F(RiskQuestions, EveryWordingLeadsWithTheCaution) {
   EXPECT_EQ(any_medicine.subjects.front().words, "ginger");
   for (const char* question : {"What is garlic good for?", "Does ginger help with nausea?", "ginger and nausea"})
     EXPECT_FALSE(answer(question).reading.risks.about_risks) << question;
+  // A word the modules name stays as written, though it is a letter from a name.
+  const Answer finger = answer("what is a finger");
+  ASSERT_FALSE(finger.subjects.empty());
+  EXPECT_EQ(finger.subjects.front().words, "finger");
 }
 
 // The herb asked about comes before another herb that shares the circumstance.
