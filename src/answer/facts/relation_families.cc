@@ -52,6 +52,7 @@ constexpr std::array<std::string_view, 5> kContraryPrefixes = {"NO_EFFECT", "FAI
                                                                 "INSUFFICIENT"};
 constexpr std::array<std::string_view, 2> kCausePrefixes = {"CAUSE", "TRIGGER"};
 constexpr std::string_view kPropertyName = "HAS_PROPERTY";
+constexpr std::array<std::string_view, 2> kOppositeNames = {"ANTONYM_OF", "OPPOSITE_OF"};
 
 template <std::size_t N>
 bool starts_with_any(std::string_view name, const std::array<std::string_view, N>& prefixes) {
@@ -93,6 +94,8 @@ bool is_word_form_relation(std::string_view name) { return equals_any(name, kWor
 bool is_contrary_evidence_relation(std::string_view name) { return starts_with_any(name, kContraryPrefixes); }
 
 bool is_similarity_relation(std::string_view name) { return name == "SIMILAR_TO"; }
+
+bool is_opposite_relation(std::string_view name) { return equals_any(name, kOppositeNames); }
 
 bool is_cause_relation(std::string_view name) { return starts_with_any(name, kCausePrefixes); }
 

@@ -35,6 +35,9 @@ bool is_sameness_relation(std::string_view name);
 bool is_word_form_relation(std::string_view name);
 // One word's sense is close to another's ("Nauseating is similar to unwholesome"); exact test.
 bool is_similarity_relation(std::string_view name);
+
+// "Wake up is the opposite of fall asleep".
+bool is_opposite_relation(std::string_view name);
 // Evidence that something does not do what is claimed ("NO_EFFECT_ON", "FAILS_TO_TREAT",
 // "LACKS_EVIDENCE_FOR"): the fact says otherwise; prefix test.
 bool is_contrary_evidence_relation(std::string_view name);

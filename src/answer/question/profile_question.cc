@@ -13,7 +13,9 @@
 #include "src/answer/entities/entity_matching.h"
 #include "src/answer/entities/held_links.h"
 #include "src/answer/entities/held_targets.h"
+#include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/entity_ref.h"
+#include "src/answer/facts/relation_families.h"
 #include "src/answer/entities/other_word_senses.h"
 #include "src/answer/entities/phrase_kind.h"
 #include "src/answer/question/aspect_phrase.h"
@@ -86,6 +88,11 @@ void singularise_subjects(const KnowledgeBase& base, std::span<const std::string
 }
 
 constexpr std::string_view kTroubleWord = "trouble";
+// "keeps waking up": a doing that goes on.
+constexpr auto kKeepingVerbs = std::to_array<std::string_view>({"keep", "keeps", "keeping"});
+// Senses of a doing, and facts of each, read for the doings filed as its opposite.
+constexpr std::size_t kOppositeSensesRead = 8;
+constexpr std::size_t kOppositeFactsRead = 64;
 constexpr std::string_view kAny = "any";
 
 bool in_token_range(TokenRange range, const QuestionPhrase& phrase) {
@@ -111,6 +118,30 @@ void read_as_trouble(const KnowledgeBase& base, TokenRange range, std::vector<En
   phrases.push_back(std::move(trouble));
 }
 
+// Whether a module holds trouble with one of the doing's gerund forms ("trouble sleeping"); if so,
+// the subject phrases within `range` are read as that trouble.
+bool read_trouble_with(const KnowledgeBase& base, TokenRange range, std::string_view doing,
+                       std::vector<QuestionPhrase>& phrases) {
+  for (const std::string& form : add_gerund_forms(doing)) {
+    std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
+    if (refs.empty()) continue;
+    read_as_trouble(base, range, std::move(refs), phrases);
+    return true;
+  }
+  return false;
+}
+
+// The same for a state one of the words reaches, held by the verb it comes from: "fall asleep" is
+// trouble sleeping.
+bool read_trouble_by_derived_forms(const KnowledgeBase& base, TokenRange range, std::span<const std::string> words,
+                                   std::vector<QuestionPhrase>& phrases) {
+  return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
+    const auto derived = derived_forms(word);
+    return std::any_of(derived.begin(), derived.end(),
+                       [&](std::string_view form) { return read_trouble_with(base, range, form, phrases); });
+  });
+}
+
 // What someone cannot do names the trouble they have, as the modules hold it: "i can't sleep"
 // and "my son cant sleep" ask about what they file as "trouble sleeping" (insomnia). The subject of those
 // words is then asked by that entity's own name; where no module holds the trouble, nothing
@@ -120,35 +151,62 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
   const TokenRange range = frame.cannot_do;
   if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
     return;
-  // Whether a module holds trouble with one of the doing's gerund forms, and reads it so.
-  const auto read_held_trouble = [&](std::string_view doing) {
-    for (const std::string& form : add_gerund_forms(doing)) {
-      std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
-      if (refs.empty()) continue;
-      read_as_trouble(base, range, std::move(refs), phrases);
-      return true;
-    }
-    return false;
-  };
   // The longest doing the modules hold a trouble with: "sleep at night" is held as sleeping.
   for (std::size_t end = range.end; end > range.begin; --end) {
-    if (read_held_trouble(join_tokens(tokens.subspan(range.begin, end - range.begin)))) return;
+    if (read_trouble_with(base, range, join_tokens(tokens.subspan(range.begin, end - range.begin)), phrases)) return;
   }
-  // A state the doing reaches, held by the verb it comes from: "fall asleep" is trouble sleeping.
-  const auto read_by_derived_forms = [&](std::span<const std::string> words) {
-    return std::any_of(words.begin(), words.end(), [&](const std::string& word) {
-      const auto derived = derived_forms(word);
-      return std::any_of(derived.begin(), derived.end(), read_held_trouble);
-    });
-  };
-  if (read_by_derived_forms(tokens.subspan(range.begin, std::min(range.end, tokens.size()) - range.begin))) return;
+  const auto doing = tokens.subspan(range.begin, std::min(range.end, tokens.size()) - range.begin);
+  if (read_trouble_by_derived_forms(base, range, doing, phrases)) return;
   // A doing the dictionary files under another word: "drop off" is another word for "fall asleep".
   for (std::size_t end = range.end; end > range.begin; --end) {
     for (const EntityRef& ref : find_senses_by_other_words(base, tokens.subspan(range.begin, end - range.begin))) {
       const ModuleFile* module = base.module_at(ref.module_index);
       if (module == nullptr) continue;
       const std::string name(without_qualifier(read_entity_name(*module, ref.entity_id)));
-      if (read_held_trouble(name) || read_by_derived_forms(tokenize(name))) return;
+      if (read_trouble_with(base, range, name, phrases) ||
+          read_trouble_by_derived_forms(base, range, tokenize(name), phrases))
+        return;
+    }
+  }
+}
+
+// The doings a module files as the opposite of `doing`, in any of its senses: "wake up" is the
+// opposite of "fall asleep".
+std::vector<std::string> opposite_doings(const KnowledgeBase& base, const std::string& doing) {
+  std::vector<EntityRef> refs = find_phrase_entities(base, doing, false);
+  for (const EntityRef& ref : find_other_senses(base, doing, kOppositeSensesRead)) refs.push_back(ref);
+  std::vector<std::string> opposites;
+  for (const EntityRef& ref : refs) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr) continue;
+    for (const EntityFact& fact : read_entity_facts(*module, ref.entity_id, kOppositeFactsRead, 0)) {
+      if (is_opposite_relation(relation_name_at(*module, fact.relation_index)))
+        opposites.emplace_back(without_qualifier(read_entity_name(*module, fact.other_id)));
+    }
+  }
+  return opposites;
+}
+
+// What someone keeps doing, where a module files it as the opposite of a doing the modules hold a
+// trouble with: "i keep waking up in the night" is trouble sleeping.
+void read_what_someone_keeps_doing(const KnowledgeBase& base, std::span<const std::string> tokens,
+                                   const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!frame.is_framing_verb_token(i) || !in_word_list(tokens[i], kKeepingVerbs) ||
+        !tokens[i + 1].ends_with(function_words::kGerundEnding))
+      continue;
+    const std::size_t end = i + 2 < tokens.size() && in_word_list(tokens[i + 2], kVerbParticles) ? i + 3 : i + 2;
+    const TokenRange range{i + 1, end};
+    if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
+      continue;
+    std::vector<std::string> doings = add_verb_forms(join_tokens(tokens.subspan(i + 1, end - i - 1)));
+    for (std::string& plain : add_plain_verb_forms(tokens[i + 1])) doings.push_back(std::move(plain));
+    for (const std::string& doing : doings) {
+      for (const std::string& opposite : opposite_doings(base, doing)) {
+        if (read_trouble_with(base, range, opposite, phrases) ||
+            read_trouble_by_derived_forms(base, range, tokenize(opposite), phrases))
+          return;
+      }
     }
   }
 }
@@ -1057,6 +1115,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
   read_what_someone_cannot_do(base, tokens, frame, profile.phrases);
+  read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
   const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.phrases);

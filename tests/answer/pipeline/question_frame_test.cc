@@ -124,6 +124,7 @@ writer::ModuleDescription distracting_dictionary() {
       {"colored", "SIMILAR_TO", "ginger (colored)", 1.0, 9, 0, "Colored is similar to ginger."},
       {"temperature", "HAS_VALUE", "cold", 1.0, 9, 0, "Temperature can be cold."},
       {"sleep", "OPPOSITE_OF", "wake", 1.0, 9, 0, "Sleep is the opposite of wake."},
+      fact("wake", "OPPOSITE_OF", "sleep", "Wake is the opposite of sleep."),
       {"supplement", "IS_A", "increase", 1.0, 9, 0, "A supplement is a kind of increase."},
       kind_of("fast", "abstinence"),
       kind_of("coming back", "return"),
@@ -480,7 +481,9 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                // Trouble only managing it; the state a doing reaches, by its verb.
                                "trouble getting to sleep, suggestions?", "i can't fall asleep, what helps",
                                // A doing filed under another word.
-                               "i can't drop off at night, what helps"}) {
+                               "i can't drop off at night, what helps",
+                               // A doing kept up that is the opposite of the one held.
+                               "i keep waking up at night, what helps"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
