@@ -122,7 +122,10 @@ void read_as_trouble(const KnowledgeBase& base, TokenRange range, std::vector<En
 // the subject phrases within `range` are read as that trouble.
 bool read_trouble_with(const KnowledgeBase& base, TokenRange range, std::string_view doing,
                        std::vector<QuestionPhrase>& phrases) {
-  for (const std::string& form : add_gerund_forms(doing)) {
+  std::vector<std::string> forms = add_gerund_forms(doing);
+  // A doing named in -ing already: "sleeping badly".
+  if (doing.ends_with(function_words::kGerundEnding)) forms.insert(forms.begin(), std::string(doing));
+  for (const std::string& form : forms) {
     std::vector<EntityRef> refs = find_phrase_entities(base, std::string(kTroubleWord) + " " + form, false);
     if (refs.empty()) continue;
     read_as_trouble(base, range, std::move(refs), phrases);

@@ -480,7 +480,7 @@ bool is_verb_about_taking(std::string_view token) {
 // poor ("poor sleep", "no sleep").
 TokenRange read_cannot_do(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (at(tokens, i, kBadlyWords) && i > 0 && !is_stopword(tokens[i - 1])) return {i - 1, i};
+    if (at(tokens, i, kBadlyWords) && i > 0 && !is_stopword(tokens[i - 1])) return {i - 1, i + 1};
     if (at(tokens, i, kPoorWords) && i + 1 < tokens.size() && !is_stopword(tokens[i + 1]) &&
         !at(tokens, i + 1, kBadlyWords))
       return {i + 1, i + 2};

@@ -478,6 +478,7 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                // Only managing the doing, a doing said to go badly, or named poor.
                                "cant get to sleep lately, anything natural", "i can't get back to sleep",
                                "i sleep badly, what helps", "what is good for poor sleep",
+                               "anything for sleeping badly in a new place",
                                // Trouble only managing it; the state a doing reaches, by its verb.
                                "trouble getting to sleep, suggestions?", "i can't fall asleep, what helps",
                                // A doing filed under another word.
