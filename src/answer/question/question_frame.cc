@@ -518,7 +518,9 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   const KnownPhrases known{.names = names, .ages = read_ages(tokens, names_time)};
   QuestionFrame frame;
   frame.person_tokens.assign(tokens.size(), false);
-  frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs);
+  // "can not sleep, what helps": an opening auxiliary whose "not" was kept says what the asker
+  // cannot do, the "i" left out; a negated question drops its "not" ("can't i take x").
+  frame.yes_no = !tokens.empty() && in_word_list(tokens.front(), kAuxiliaryVerbs) && !at(tokens, 1, kRefusals);
   for (std::size_t i = 0; i < tokens.size() && !frame.taking_verb; ++i) {
     if (is_taking_verb(tokens[i])) frame.taking_verb = i;
   }

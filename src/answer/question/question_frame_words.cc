@@ -110,11 +110,13 @@ bool is_content_word(std::span<const std::string> tokens, std::size_t i) {
          !frames_question(tokens, i);
 }
 
-// Token i links the asker to a state: "am", a linking verb after a person ("i feel"), or one in
-// its "-ing" form before the state, whoever is in it ("remedies for feeling bloated").
+// Token i links the asker to a state: "am", a linking verb after a person ("i feel") or opening
+// the question, or one in its "-ing" form before the state, whoever is in it ("remedies for
+// feeling bloated").
 bool links_asker(std::span<const std::string> tokens, std::size_t i) {
   if (!in_word_list(tokens[i], kLinkingVerbs)) return false;
-  if (tokens[i] == kAm) return true;
+  // Opening the question, with its "i" left out: "feel on edge all the time".
+  if (tokens[i] == kAm || i == 0) return true;
   if (tokens[i].ends_with(function_words::kGerundEnding) && i + 1 < tokens.size() && !is_stopword(tokens[i + 1])) return true;
   return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i),
                      [](const std::string& token) { return in_word_list(token, word_classes::kPersonPronouns); });

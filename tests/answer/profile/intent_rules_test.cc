@@ -10,6 +10,7 @@
 #include "src/answer/question/aspect_phrase.h"
 #include "src/answer/question/remedy_flag.h"
 #include "src/answer/question/question_frame.h"
+#include "src/answer/words/question_tokens.h"
 #include "src/answer/question/risk_frame.h"
 #include "src/modules/tokenizer.h"
 
@@ -167,6 +168,15 @@ TEST(RiskFrame, AsksAboutRisksInAnyWording) {
       {"what vitamins do kids take", false},
   };
   for (const auto& c : cases) EXPECT_EQ(frame_reads_risk(tokenize(c.question)), c.risk) << c.question;
+}
+
+// An opening "can't" asks only where its subject follows; without one it says what the asker
+// cannot do, as a yes/no question about stopping or taking would not.
+TEST(RiskFrame, AnOpeningCantWithoutItsSubjectAsksNothing) {
+  for (const char* question : {"can't stop worrying, anything natural", "cant sleep, what helps"})
+    EXPECT_FALSE(read_question_frame(question_tokens(question), {}).yes_no) << question;
+  for (const char* question : {"can't i take zinc with iron", "can i stop taking ginger"})
+    EXPECT_TRUE(read_question_frame(question_tokens(question), {}).yes_no) << question;
 }
 
 TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {

@@ -201,6 +201,7 @@ TEST_F(ProfileQuestionTest, FramingWordsAndTheQuestionsVerbAreNoSubjects) {
        {"tired@4=1S", "pale@7=1S", "why@0=0.1", "feel@3=0.1", "look@6=0.1", "all@8=0.1", "time@10=0.1"},
        Cause},
       {"why am i always so tired", {"tired@5=1S", "why@0=0.1", "am@1=0.1", "always@3=0.1"}, Cause},
+      {"feel tired all the time", {"tired@1=1S", "feel@0=0.1", "all@2=0.1", "time@4=0.1"}, General},
       {"what does feel mean", {"feel@2=1S", "mean@3=0.1"}, Definition},
       // The time of a time frame is no subject, but facts may name it ("night time leg cramps").
       {"i can't sleep at night, what can i take", {"sleep@3=1S", "night@5=0.6", "take@9=0.1"}, Effect},
