@@ -1,6 +1,8 @@
 #include "src/answer/entities/split_compounds.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/held_links.h"
@@ -36,7 +38,36 @@ bool joins(const KnowledgeBase& base, const std::string& first, const std::strin
   return !is_spoken_of_by_remedy_facts(base, first) && !is_spoken_of_by_remedy_facts(base, second);
 }
 
+// The two words a word no module names was written from, where the modules name them together
+// and a remedy module speaks of that name: the tags "#commoncold", "#musclecramps". None
+// otherwise.
+std::optional<std::pair<std::string, std::string>> written_together(const KnowledgeBase& base,
+                                                                    const std::string& word) {
+  if (word.size() < 2 * kShortestPart || !may_be_part(word) || names_exactly(base, word)) return std::nullopt;
+  for (std::size_t cut = kShortestPart; cut + kShortestPart <= word.size(); ++cut) {
+    std::string first = word.substr(0, cut);
+    std::string second = word.substr(cut);
+    if (is_spoken_of_by_remedy_facts(base, first + " " + second) && find_phrase_entities(base, word).empty())
+      return std::pair{std::move(first), std::move(second)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> split_written_together(const KnowledgeBase& base, std::vector<std::string> tokens) {
+  std::vector<std::string> split;
+  split.reserve(tokens.size());
+  for (std::string& token : tokens) {
+    if (auto words = written_together(base, token)) {
+      split.push_back(std::move(words->first));
+      split.push_back(std::move(words->second));
+      continue;
+    }
+    split.push_back(std::move(token));
+  }
+  return split;
+}
 
 std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::vector<std::string> tokens) {
   std::vector<std::string> joined;
@@ -53,7 +84,7 @@ std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::ve
 }
 
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question) {
-  return join_split_compounds(base, respell_held_names(base, question_tokens(question)));
+  return join_split_compounds(base, split_written_together(base, respell_held_names(base, question_tokens(question))));
 }
 
 }  // namespace tolvaran

@@ -1,6 +1,6 @@
 #pragma once
 // Words people write apart that the modules hold as one: "belly ache" is the dictionary's
-// "bellyache", "heart burn" its "heartburn".
+// "bellyache", "heart burn" its "heartburn"; and names written together as a tag.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +15,12 @@ namespace tolvaran {
 // bread" asks about ginger).
 std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::vector<std::string> tokens);
 
+// The tokens with each word that no module names, but that is two words written together which a
+// remedy module speaks of as one name, written apart: the tag "#commoncold" is "common cold".
+std::vector<std::string> split_written_together(const KnowledgeBase& base, std::vector<std::string> tokens);
+
 // The question's tokens (question_tokens) with misspelt names read as the names they miss
-// (misspelt_names.h) and split compounds joined.
+// (misspelt_names.h), names written together as tags written apart, and split compounds joined.
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question);
 
 }  // namespace tolvaran

@@ -303,6 +303,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       // A kind of a form of a form of the word, past the entities the walk holds.
       {"i feel on edge all the time, what helps", "Chamomile", kJitterinessLink},
+      // A name written together as a tag.
+      {"#commoncold #winter what do you take", "Zinc", nullptr},
       // A doing in -ing is its plain verb in another form.
       {"i can't stop worrying, what helps", "Chamomile", "A worry is a kind of anxiety."},
       // Another name of an entity is read by the entity's own name too.
