@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/bytes/byte_reader.h"
+#include "base/text/unicode.h"
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/other_word_senses.h"
 #include "src/answer/entities/phrase_kind.h"
@@ -149,14 +150,21 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
     }
   }
   for (const HeldName& name : names) {
-    if (name.lookup.empty() || name.lookup.find(' ') != std::string::npos) continue;
-    targets->one_word_names_.push_back(name.lookup);
+    if (name.lookup.empty()) continue;
+    targets->all_names_.push_back(to_lower(name.lookup));
+    if (name.lookup.find(' ') == std::string::npos) targets->one_word_names_.push_back(name.lookup);
   }
-  std::sort(targets->one_word_names_.begin(), targets->one_word_names_.end());
-  targets->one_word_names_.erase(std::unique(targets->one_word_names_.begin(), targets->one_word_names_.end()),
-                                 targets->one_word_names_.end());
+  for (std::vector<std::string>* list : {&targets->one_word_names_, &targets->all_names_}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
   cached = {std::move(serials), targets};
   return targets;
+}
+
+bool HeldTargets::is_held_name(std::string_view name) const {
+  return std::binary_search(all_names_.begin(), all_names_.end(), name,
+                            [](std::string_view a, std::string_view b) { return a < b; });
 }
 
 std::optional<std::string_view> HeldTargets::held_name(std::uint64_t module, std::uint32_t entity_id) const {

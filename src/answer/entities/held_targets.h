@@ -30,10 +30,14 @@ class HeldTargets {
   // once: "turmeric", "warfarin", "nausea".
   const std::vector<std::string>& one_word_names() const { return one_word_names_; }
 
+  // Whether a remedy module speaks of a thing by the name (lower-cased): "common cold".
+  bool is_held_name(std::string_view name) const;
+
  private:
   static std::uint64_t key(std::uint64_t module, std::uint32_t entity_id) { return (module << 32) | entity_id; }
   std::unordered_map<std::uint64_t, std::string> names_;
   std::vector<std::string> one_word_names_;
+  std::vector<std::string> all_names_;  // sorted
 };
 
 }  // namespace tolvaran

@@ -1,11 +1,13 @@
 #include "src/answer/entities/split_compounds.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "src/answer/entities/entity_lookup.h"
 #include "src/answer/entities/held_links.h"
+#include "src/answer/entities/held_targets.h"
 #include "src/answer/entities/misspelt_names.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
@@ -16,6 +18,9 @@ namespace {
 // Shorter words are mostly function words and particles ("day", "out", "off"), which join into
 // words of another sense: "everyday", "workout", "takeoff".
 constexpr std::size_t kShortestPart = 4;
+// Names written together as a tag are short ("#irondeficiencyanemia"); each cut of a longer word
+// would be looked up for nothing.
+constexpr std::size_t kLongestWrittenTogether = 32;
 
 bool may_be_part(const std::string& word) {
   return word.size() >= kShortestPart && !is_stopword(word) &&
@@ -43,11 +48,14 @@ bool joins(const KnowledgeBase& base, const std::string& first, const std::strin
 // otherwise.
 std::optional<std::pair<std::string, std::string>> written_together(const KnowledgeBase& base,
                                                                     const std::string& word) {
-  if (word.size() < 2 * kShortestPart || !may_be_part(word) || names_exactly(base, word)) return std::nullopt;
+  if (word.size() < 2 * kShortestPart || word.size() > kLongestWrittenTogether || !may_be_part(word) ||
+      names_exactly(base, word))
+    return std::nullopt;
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
   for (std::size_t cut = kShortestPart; cut + kShortestPart <= word.size(); ++cut) {
     std::string first = word.substr(0, cut);
     std::string second = word.substr(cut);
-    if (is_spoken_of_by_remedy_facts(base, first + " " + second) && find_phrase_entities(base, word).empty())
+    if (targets->is_held_name(first + " " + second) && find_phrase_entities(base, word).empty())
       return std::pair{std::move(first), std::move(second)};
   }
   return std::nullopt;
