@@ -1,6 +1,7 @@
 #include "src/answer/entities/held_targets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -150,14 +151,13 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
     }
   }
   for (const HeldName& name : names) {
-    if (name.lookup.empty()) continue;
-    targets->all_names_.push_back(to_lower(name.lookup));
-    if (name.lookup.find(' ') == std::string::npos) targets->one_word_names_.push_back(name.lookup);
+    if (!name.lookup.empty()) targets->all_names_.push_back(to_lower(name.lookup));
   }
-  for (std::vector<std::string>* list : {&targets->one_word_names_, &targets->all_names_}) {
-    std::sort(list->begin(), list->end());
-    list->erase(std::unique(list->begin(), list->end()), list->end());
-  }
+  std::sort(targets->all_names_.begin(), targets->all_names_.end());
+  targets->all_names_.erase(std::unique(targets->all_names_.begin(), targets->all_names_.end()),
+                            targets->all_names_.end());
+  std::copy_if(targets->all_names_.begin(), targets->all_names_.end(), std::back_inserter(targets->one_word_names_),
+               [](const std::string& name) { return name.find(' ') == std::string::npos; });
   cached = {std::move(serials), targets};
   return targets;
 }

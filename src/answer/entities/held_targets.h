@@ -26,8 +26,8 @@ class HeldTargets {
   // base) with `entity_id`; none when no remedy module speaks of it.
   std::optional<std::string_view> held_name(std::uint64_t module, std::uint32_t entity_id) const;
 
-  // The names of one word that remedy modules speak of things by, and their other names, each
-  // once: "turmeric", "warfarin", "nausea".
+  // The names of one word that remedy modules speak of things by, and their other names,
+  // lower-cased, each once: "turmeric", "warfarin", "nausea".
   const std::vector<std::string>& one_word_names() const { return one_word_names_; }
 
   // Whether a remedy module speaks of a thing by the name (lower-cased): "common cold".

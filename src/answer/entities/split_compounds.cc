@@ -47,15 +47,15 @@ bool joins(const KnowledgeBase& base, const std::string& first, const std::strin
 // and a remedy module speaks of that name: the tags "#commoncold", "#musclecramps". None
 // otherwise.
 std::optional<std::pair<std::string, std::string>> written_together(const KnowledgeBase& base,
+                                                                    const HeldTargets& targets,
                                                                     const std::string& word) {
   if (word.size() < 2 * kShortestPart || word.size() > kLongestWrittenTogether || !may_be_part(word) ||
       names_exactly(base, word))
     return std::nullopt;
-  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
   for (std::size_t cut = kShortestPart; cut + kShortestPart <= word.size(); ++cut) {
     std::string first = word.substr(0, cut);
     std::string second = word.substr(cut);
-    if (targets->is_held_name(first + " " + second) && find_phrase_entities(base, word).empty())
+    if (targets.is_held_name(first + " " + second) && find_phrase_entities(base, word).empty())
       return std::pair{std::move(first), std::move(second)};
   }
   return std::nullopt;
@@ -64,10 +64,11 @@ std::optional<std::pair<std::string, std::string>> written_together(const Knowle
 }  // namespace
 
 std::vector<std::string> split_written_together(const KnowledgeBase& base, std::vector<std::string> tokens) {
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
   std::vector<std::string> split;
   split.reserve(tokens.size());
   for (std::string& token : tokens) {
-    if (auto words = written_together(base, token)) {
+    if (auto words = written_together(base, *targets, token)) {
       split.push_back(std::move(words->first));
       split.push_back(std::move(words->second));
       continue;
