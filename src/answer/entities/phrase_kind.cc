@@ -43,6 +43,8 @@ constexpr auto kKindTerms = std::to_array<KindTerm>({
     // An operation is a state that a caution may concern, whatever kind of act it also is.
     {"procedure", PhraseKind::Condition},
     {"meal", PhraseKind::Meal},
+    // A dish is what a meal is made of, eaten at it as the meal is: "after the curry".
+    {"dish", PhraseKind::Meal},
     {"period", PhraseKind::Time},
     {"time", PhraseKind::Time},
     {"day", PhraseKind::Time},

@@ -57,6 +57,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("dinner", "IS_A", "meal", "Dinner is a kind of meal."),
       fact("meal", "IS_A", "food", "A meal is a kind of food."),
       fact("meal", "HAS_KIND", "dinner", "A kind of meal is dinner."),
+      // A dish is food as much as a meal is, and as much a circumstance after "after".
+      fact("curry", "IS_A", "dish", "A curry is a kind of dish."),
+      fact("dish", "IS_A", "food", "A dish is a kind of food."),
       fact("night", "IS_A", "time period", "A night is a kind of time period."),
       fact("trip", "IS_A", "journey", "A trip is a kind of journey."),
       fact("wedding", "IS_A", "ceremony", "A wedding is a kind of ceremony."),
@@ -218,6 +221,7 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   const char* questions[] = {
       "what helps with nausea",
       "nausea after every dinner, what can i take",
+      "nausea after the curry last night, what should i have",
       "what can i take for nausea at night",
       "i get nausea on long car trips, anything that helps",
       "what can i take for nausea before my wedding",
@@ -248,7 +252,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       EXPECT_FALSE(fact.starts_with("A kind of meal") || fact.starts_with("Dinner is") || fact.starts_with("A night") ||
                    fact.starts_with("A wedding") || fact.starts_with("A husband") ||
                    fact.starts_with("A restaurant") || fact.starts_with("A get") || fact.starts_with("A fix") ||
-                   fact.starts_with("A pregnancy"))
+                   fact.starts_with("A pregnancy") ||
+                   fact.starts_with("A curry"))
           << question << ": " << fact;
     }
   }
