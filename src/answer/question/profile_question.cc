@@ -478,12 +478,16 @@ bool in_state_complement(const QuestionFrame& frame, const QuestionPhrase& phras
   });
 }
 
+// The phrases asked about: not those in a complement of state that name no condition, nor
+// something taken that a trouble came from ("my insomnia might be from coffee").
 std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                                            std::span<const QuestionPhrase> phrases) {
   std::vector<QuestionPhrase> outside;
   for (const QuestionPhrase& phrase : phrases) {
-    if (!in_state_complement(frame, phrase) || kinds_of.of(phrase.words) == PhraseKind::Condition)
-      outside.push_back(phrase);
+    const PhraseKind kind = kinds_of.of(phrase.words);
+    const bool state = in_state_complement(frame, phrase) && kind != PhraseKind::Condition;
+    const bool cause = kind == PhraseKind::Taken && in_complement_where(frame, phrase.position, is_cause_complement);
+    if (!state && !cause) outside.push_back(phrase);
   }
   return outside;
 }
@@ -833,9 +837,14 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
   };
   std::vector<bool> held(subjects.size(), false);  // a condition that a remedy fact speaks of
   for (std::size_t s = 0; s < subjects.size(); ++s) held[s] = kinds[s] == PhraseKind::Condition && spoken_of(s);
+  // Something taken that such a condition came from is no remedy asked about either: "my
+  // insomnia might be from coffee, what can i take".
+  const auto told_as_cause = [&](std::size_t s) {
+    return kinds[s] == PhraseKind::Taken && in_complement_where(frame, subjects[s]->position, is_cause_complement);
+  };
   if (std::any_of(held.begin(), held.end(), [](bool h) { return h; })) {
     for (std::size_t s = 0; s < subjects.size(); ++s) {
-      if (kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) kept[s] = false;
+      if ((kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) || told_as_cause(s)) kept[s] = false;
     }
   }
   // A word of no kind right before a condition that a remedy fact speaks of only says which or how

@@ -1,5 +1,6 @@
 #include "src/answer/question/risk_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr auto kJoiningPrepositions = std::to_array<std::string_view>({"with", "alongside", "plus"});
 using function_words::kOn;
 using function_words::kAnd;
+constexpr std::string_view kFrom = "from";
 constexpr auto kStatePrepositions =
     std::to_array<std::string_view>({"during", "while", "whilst", "before", "after", "when", "if"});
 
@@ -34,6 +36,14 @@ bool may_name_medicine_beside(const FrameComplement& complement) {
 
 bool is_state_complement(const FrameComplement& complement) {
   return in_word_list(complement.preposition, kStatePrepositions);
+}
+
+bool is_cause_complement(const FrameComplement& complement) { return complement.preposition == kFrom; }
+
+bool in_complement_where(const QuestionFrame& frame, std::size_t at, bool (*accept)(const FrameComplement&)) {
+  return std::any_of(frame.complements.begin(), frame.complements.end(), [&](const FrameComplement& c) {
+    return accept(c) && at >= c.phrase.begin && at < c.phrase.end;
+  });
 }
 
 bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds) {

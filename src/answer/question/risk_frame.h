@@ -24,6 +24,12 @@ bool may_name_medicine_beside(const FrameComplement& complement);
 // surgery", "while pregnant".
 bool is_state_complement(const FrameComplement& complement);
 
+// A complement of what a trouble told came from: "my insomnia might be from coffee".
+bool is_cause_complement(const FrameComplement& complement);
+
+// Whether the token at `at` stands in a complement the predicate accepts.
+bool in_complement_where(const QuestionFrame& frame, std::size_t at, bool (*accept)(const FrameComplement&));
+
 // `complement_kinds` holds the kind of each of the frame's complements, in order (Unknown where
 // none was looked up).
 bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds);

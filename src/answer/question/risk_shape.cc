@@ -79,9 +79,16 @@ struct TakenKinds {
   std::size_t unknown = 0;
 };
 
-TakenKinds count_taken_kinds(std::span<const ShapedPhrase> phrases) {
+// A thing taken after "from" is what the trouble told came from ("my insomnia might be from
+// coffee"), not something asked about taking. A medicine there still is: whoever is on it asks.
+bool told_as_cause(const QuestionFrame& frame, const ShapedPhrase& phrase) {
+  return phrase.kind == PhraseKind::Taken && in_complement_where(frame, phrase.range.begin, is_cause_complement);
+}
+
+TakenKinds count_taken_kinds(const QuestionFrame& frame, std::span<const ShapedPhrase> phrases) {
   TakenKinds kinds;
   for (const ShapedPhrase& phrase : phrases) {
+    if (told_as_cause(frame, phrase)) continue;
     kinds.taken += phrase.kind == PhraseKind::Taken ? 1 : 0;
     kinds.medicine += phrase.kind == PhraseKind::Medicine ? 1 : 0;
     kinds.unknown += phrase.kind == PhraseKind::Unknown ? 1 : 0;
@@ -189,7 +196,7 @@ RiskShape read_risk_shape(std::span<const std::string> tokens, const QuestionFra
                           std::span<const ShapedPhrase> phrases) {
   // What is taken: a thing taken or a medicine; and what may be, a thing of no known kind as well,
   // which a yes/no question or a tag about it asks about as if it were.
-  const TakenKinds kinds = count_taken_kinds(phrases);
+  const TakenKinds kinds = count_taken_kinds(frame, phrases);
   const bool names_taken = kinds.taken + kinds.medicine > 0;
   const bool may_name_taken = names_taken || kinds.unknown > 0;
   // "ok?" at the end, or "ok", "alright", "safe" anywhere in a yes/no question: "is zinc alright

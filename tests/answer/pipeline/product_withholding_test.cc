@@ -214,6 +214,18 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
   }
 }
 
+// Something eaten that a trouble came from is no taking asked about: the remedy question stays one
+// and keeps its products. A medicine it came from still withholds them.
+TEST_F(ProductWithholding, WhatATroubleCameFromIsNoTakingAsked) {
+  for (const char* question : {"nausea from tea, what can i take", "my nausea might be from the tea, what helps"}) {
+    const Answer reply = answer(question);
+    ASSERT_FALSE(reply.supporting_facts.empty()) << question;
+    EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger")) << question;
+    EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
+  }
+  EXPECT_TRUE(answer("nausea from warfarin, what can i take").reading.risks.withholds_products);
+}
+
 // The thing a word of mixing joins stays a subject, and its caution leads.
 TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
   const struct {
