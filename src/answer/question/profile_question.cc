@@ -684,6 +684,15 @@ constexpr std::uint64_t kModifiedWithin = 1;
 // A person is named after a determiner at most this many words before: "my 80 year old mother".
 constexpr std::size_t kPersonLeadWords = 4;
 
+// Whether a function word stands in tokens [from, to): a preposition or a determiner between two
+// words makes the first no modifier of the second ("sore joints in winter").
+bool joined_by_function_word(std::span<const std::string> tokens, std::uint64_t from, std::uint64_t to) {
+  for (std::uint64_t i = from; i < to && i < tokens.size(); ++i) {
+    if (is_stopword(tokens[i]) || is_determiner(tokens[i])) return true;
+  }
+  return false;
+}
+
 // A subject of a circumstance kind beside a topic only says when, where, on which journey or
 // around whom the question is put ("nausea on long car trips", "a cold every winter", "my doctor
 // says"): the question is about the topic, and the circumstance's words only weigh as filler, so
@@ -701,6 +710,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
   }
   std::vector<bool> around(phrases.size(), false);
   std::vector<PhraseKind> kinds(phrases.size(), PhraseKind::Unknown);
+  // Around by its kind: a word before it may modify it ("long car trips").
+  std::vector<bool> modified(phrases.size(), false);
   for (std::size_t p = 0; p < phrases.size(); ++p) {
     if (!phrases[p].is_subject) continue;
     kinds[p] = kinds_of.of(phrases[p].words);
@@ -748,15 +759,20 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
                               !in_word_list(tokens[at - 1], word_classes::kAskerPronouns) && kinds[p] == PhraseKind::Unknown);
   }
   // A word of no known kind right before a circumstance belongs to it ("every meal", "long car
-  // trips"), unless it is all the question asks about ("sleepless nights").
+  // trips"), unless it is all the question asks about ("sleepless nights"). A particle, a quantity
+  // or a determiner belongs to no word before it: "my calves cramp up in bed", "sore joints every
+  // winter".
   const std::vector<bool> by_kind = around;
+  for (std::size_t p = 0; p < phrases.size(); ++p) modified[p] = phrases[p].is_subject && is_circumstance_kind(kinds[p]);
   for (bool widened = true; widened;) {
     widened = false;
     for (std::size_t p = 0; p < phrases.size(); ++p) {
       if (around[p] || !phrases[p].is_subject || kinds[p] != PhraseKind::Unknown) continue;
       const std::uint64_t end = phrases[p].position + phrases[p].words.size();
       for (std::size_t q = 0; q < phrases.size() && !around[p]; ++q)
-        around[p] = around[q] && phrases[q].position >= end && phrases[q].position <= end + kModifiedWithin;
+        around[p] = modified[q] && phrases[q].position >= end && phrases[q].position <= end + kModifiedWithin &&
+                    !joined_by_function_word(tokens, end, phrases[q].position);
+      modified[p] = around[p];
       widened = widened || around[p];
     }
   }
@@ -1038,8 +1054,11 @@ std::vector<MatchRole> classify_matches(PhraseKindsOfQuestion& kinds_of, std::sp
   const auto names_taken = [&kinds_of, tokens](TokenRange range) {
     return kinds_of.of(tokens.subspan(range.begin, range.end - range.begin)) == PhraseKind::Taken;
   };
+  const auto names_circumstance = [&kinds_of, tokens](TokenRange range) {
+    return is_circumstance_kind(kinds_of.of(tokens.subspan(range.begin, range.end - range.begin)));
+  };
   const std::vector<bool> verbs =
-      find_question_verbs(tokens, matched, ranges, relation, frame, names_person, names_taken);
+      find_question_verbs(tokens, matched, ranges, relation, frame, names_person, names_taken, names_circumstance);
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool gives_range = ranges[m].begin != ranges[m].end;
     if ((verbs[m] && !sides[m]) || (gives_range && is_comparing_verb(tokens, ranges[m]))) roles[m] = MatchRole::Verb;

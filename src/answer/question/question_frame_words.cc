@@ -232,7 +232,8 @@ bool asks_for_synonym(std::span<const std::string> tokens, std::size_t i) {
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
                                       std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame,
-                                      const NamesKind& names_person, const NamesKind& names_taken) {
+                                      const NamesKind& names_person, const NamesKind& names_taken,
+                                      const NamesKind& names_circumstance) {
   std::vector<bool> verbs(ranges.size(), false);
   // A verb of taking is no subject that another word could stand between ("drink peppermint tea").
   std::vector<TokenRange> subject_ranges(ranges.begin(), ranges.end());
@@ -242,13 +243,16 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
       subject_ranges[r] = TokenRange{};
     }
     // Nor is a way of asking about risks, a verb of starting or stopping, a quantity that says
-    // how much of what follows, or a verb's particle: "combine garlic pills and coumadin", "wants
-    // to start ginger capsules", "bit queasy today", "my toes cramp up".
+    // how much of what follows, a verb's particle, a determiner or a circumstance: "combine garlic
+    // pills and coumadin", "wants to start ginger capsules", "bit queasy today", "my toes cramp
+    // up", "joints ache all winter".
     const TokenRange range = ranges[r];
     const bool one_word = range.end == range.begin + 1;
     if (range.begin < range.end && range.end <= tokens.size() &&
         (is_risk_wording(tokens.subspan(range.begin, range.end - range.begin)) ||
-         (one_word && (is_aspect_verb(tokens[range.begin]) || qualifies_only(tokens, range.begin)))))
+         (one_word && (is_aspect_verb(tokens[range.begin]) || qualifies_only(tokens, range.begin) ||
+                       is_determiner(tokens[range.begin]))) ||
+         (names_circumstance && names_circumstance(range))))
       subject_ranges[r] = TokenRange{};
   }
   for (std::size_t r = 0; r < ranges.size(); ++r) {

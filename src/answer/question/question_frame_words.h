@@ -53,11 +53,14 @@ bool asks_how_to_do(std::span<const std::string> tokens);
 // of taking after its taker (one of the frame's people, "my dad drinks ginger tea", or a word
 // that `names_person`, when given, says names people: "should pregnant women avoid x"). A word
 // that `names_taken`, when given, says names a thing taken is never the verb between two subjects
-// ("to add turmeric powder"). Nothing is flagged unless something else is left to ask about:
+// ("to add turmeric powder"). A word that `names_circumstance`, when given, says only surrounds the
+// question (a time, a place) is no subject a verb stands before: "joints ache all winter". Nothing
+// is flagged unless something else is left to ask about:
 // another range, or a content word outside the relation phrase that no flagged range holds.
 std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::span<const TokenRange> matched,
                                       std::span<const TokenRange> ranges,
                                       const std::optional<RelationPhrase>& relation, const QuestionFrame& frame,
-                                      const NamesKind& names_person = {}, const NamesKind& names_taken = {});
+                                      const NamesKind& names_person = {}, const NamesKind& names_taken = {},
+                                      const NamesKind& names_circumstance = {});
 
 }  // namespace tolvaran

@@ -10,6 +10,7 @@
 
 #include "src/answer/answer_question.h"
 #include "src/answer/question/profile_question.h"
+#include "src/answer/words/question_tokens.h"
 #include "tests/answer/support/herbs_fixture.h"
 #include "tests/answer/support/knowledge_base_fixture.h"
 
@@ -75,6 +76,7 @@ writer::ModuleDescription everyday_dictionary() {
            "The adjective inflammatory is related in form to the noun inflammation."),
       fact("cramp", "IS_A", "pain", "A cramp is a kind of pain."),
       fact("calf", "PART_OF", "leg", "A calf is part of a leg."),
+      fact("bed", "IS_A", "furniture", "A bed is a kind of furniture."),
       fact("feel like", "IS_A", "desire", "To feel like is a way to desire."),
       fact("throw up", "RELATED_IN_FORM", "nausea", "The verb throw up is related in form to the noun nausea."),
       fact("sick", "SIMILAR_TO", "nauseated", "Sick is similar to nauseated."),
@@ -152,6 +154,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("inflammation", "IS_A", "symptom", "Inflammation is a kind of symptom."),
       fact("elbow", "IS_A", "hinge joint", "An elbow is a kind of hinge joint."),
       fact("swelling", "IS_A", "symptom", "A swelling is a kind of symptom."),
+      // A season, and a determiner the dictionary holds as a word of degree.
+      fact("winter", "IS_A", "season", "Winter is a kind of season."),
+      fact("all", "SIMILAR_TO", "whole", "All is similar to whole."),
       // A state said with how long it lasts, and words of when and how often that the dictionary
       // holds as things: the drawer "till", the adverb "again".
       fact("awake", "SIMILAR_TO", "sleepless", "Awake is similar to sleepless."),
@@ -333,6 +338,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"my nerves have been shot since the move", "Chamomile", nullptr},
       // A verb's particle names nothing; "being" and "woke" only say how and when.
       {"what's good when my calf cramps up", "Magnesium", nullptr},
+      // ...nor does it join the words before it to what follows ("up in bed").
+      {"my calves cramp up in bed, anything natural", "Magnesium", nullptr},
       {"what's good for being awake all night", "Valerian", nullptr},
       {"woke up queasy again", "Ginger", nullptr},
       // A trouble told of someone else.
@@ -398,6 +405,18 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     const auto subjects = select_subject_phrases(profile.phrases);
     ASSERT_EQ(subjects.size(), 1u);
     EXPECT_EQ(subjects.front().get().words.front().substr(0, 3), "leg");
+  }
+  // The words of the trouble stay what is asked about beside a time: a word between them and the
+  // time is no verb between two subjects, and a word before a preposition or a determiner
+  // modifies nothing after it.
+  for (const char* question : {"elbows ache all winter", "swelling elbows in winter"}) {
+    const QuestionProfile profile = profile_question(base_, question);
+    std::vector<std::string> asked;
+    for (const auto& subject : select_subject_phrases(profile.phrases))
+      asked.push_back(join_tokens(subject.get().words));
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked.size(), 2u) << question << ": " << ::testing::PrintToString(asked);
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), "elbow") != asked.end()) << question;
   }
   // A trouble the links reach is no medicine taken beside: suffering with it asks no risk.
   for (const char* question : {"my mum suffers with her nerves, anything natural?", "suffering with nerves lately"})
