@@ -113,8 +113,9 @@ bool holds_entity(std::span<const Step> steps, std::uint64_t module, std::uint32
                      [&](const Step& step) { return step.module == module && step.entity == entity; });
 }
 
-// The senses a module files under the name of the step at `at`, with or without a qualifier, as
-// steps at its depth that only a kind they belong to may stand for; at most `room` of them.
+// The senses a module files under the name of the step at `at`, with or without a qualifier or
+// under another word of theirs, as steps at its depth that only a kind they belong to may stand
+// for; at most `room` of them.
 void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>& steps, std::size_t at,
                               std::size_t room, std::vector<Step>& senses) {
   const Step reached = steps[at];
@@ -123,6 +124,8 @@ void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>
   std::vector<EntityRef> refs = find_phrase_entities(base, name, true);
   for (const EntityRef& ref : find_phrase_entities(base, name, false)) refs.push_back(ref);
   for (const EntityRef& ref : find_other_senses(base, name, kOtherSensesWalked)) refs.push_back(ref);
+  // And those filed under another word of the sense: "nervousness" the jitteriness.
+  for (const EntityRef& ref : find_senses_by_other_words(base, tokenize(name))) refs.push_back(ref);
   for (const EntityRef& ref : refs) {
     if (senses.size() >= room) return;
     if (ref.module_index != reached.module || holds_entity(steps, ref.module_index, ref.entity_id) ||
@@ -277,7 +280,10 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
       // The phrase's word in another part of speech has that word's every sense: "panicky" is a
       // form of "panic" the terror, and "panic" the scare is a kind of anxiety. They are walked
       // after the entities the phrase's own links reach.
-      if (step.depth == 0 && !step.from_other_word && is_word_form_relation(relation))
+      // So has the phrase's kind: "jitters" is a kind of "nerves" the psychological state, and
+      // "nervousness" the jitteriness is a kind of anxiety.
+      if (step.depth == 0 && !step.from_other_word &&
+          (is_word_form_relation(relation) || is_broader_term_relation(relation)))
         add_other_senses_of_word(base, steps, steps.size() - 1, kOtherSensesWalked, other_senses);
     }
     // A kind named by what marks it ("arthritis is a kind of inflammatory disease") reaches what

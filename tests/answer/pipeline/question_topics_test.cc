@@ -169,6 +169,12 @@ writer::ModuleDescription everyday_dictionary() {
       fact("nerves", "IS_A", "psychological state", "Nerves are a kind of psychological state."),
       fact("nerves", "RELATED_IN_FORM", "nervousness", "The noun nerves is related in form to the noun nervousness."),
       fact("nervousness", "IS_A", "anxiety (emotion)", "Nervousness is a kind of anxiety."),
+      // A kind whose word has another sense, filed under another word of it, that is a kind of
+      // anxiety.
+      fact("willies", "IS_A", "unease", "The willies are a kind of unease."),
+      fact("unease", "IS_A", "psychological state", "Unease is a kind of psychological state."),
+      fact("restiveness", "EQUIVALENT_TO", "restiveness", "Restiveness is another word for unease."),
+      fact("restiveness", "IS_A", "anxiety (emotion)", "Restiveness is a kind of anxiety."),
       fact("up", "SIMILAR_TO", "upward", "Up is similar to upward."),
       fact("being", "IS_A", "organism", "A being is a kind of organism."),
       fact("seizing", "IS_A", "capture", "A seizing is a kind of capture."),
@@ -336,6 +342,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"so bloated after dinner, any remedy", "Peppermint", nullptr},
       // A trouble named with the asker's possessive, which names no one ("my nerves").
       {"my nerves have been shot since the move", "Chamomile", nullptr},
+      // The kind's word in its other senses.
+      {"the willies before exams, anything natural?", "Chamomile", nullptr},
       // A verb's particle names nothing; "being" and "woke" only say how and when.
       {"what's good when my calf cramps up", "Magnesium", nullptr},
       // ...nor does it join the words before it to what follows ("up in bed").
