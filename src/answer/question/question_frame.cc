@@ -123,6 +123,8 @@ constexpr auto kReachingVerbs = std::to_array<std::string_view>({"get", "go", "g
 // Nouns of not managing a doing: "trouble getting to sleep", "difficulty getting back to sleep".
 constexpr auto kNotManagingNouns = std::to_array<std::string_view>({"trouble", "difficulty", "difficulties"});
 constexpr std::string_view kBack = "back";
+// Helping someone do something: "what helps you sleep", "something to help me nod off".
+constexpr auto kHelpingVerbs = std::to_array<std::string_view>({"help", "helps", "helping"});
 
 bool at(std::span<const std::string> tokens, std::size_t i, WordList list) {
   return i < tokens.size() && in_word_list(tokens[i], list);
@@ -477,7 +479,7 @@ bool is_verb_about_taking(std::string_view token) {
 // nobody named ("cant sleep, what helps"), and the words of the doing that follow it, past a verb
 // of only managing it ("cant get to sleep", "can't get back to sleep"), or trouble only managing
 // it ("trouble getting to sleep"); a doing said to go badly ("i sleep badly"); a doing named as
-// poor ("poor sleep", "no sleep").
+// poor ("poor sleep", "no sleep"); a doing someone is helped to ("what helps you sleep").
 TokenRange read_cannot_do(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (at(tokens, i, kBadlyWords) && i > 0 && !is_stopword(tokens[i - 1])) return {i - 1, i + 1};
@@ -486,7 +488,13 @@ TokenRange read_cannot_do(std::span<const std::string> tokens) {
       return {i + 1, i + 2};
     std::size_t after = i;
     const bool trouble = at(tokens, i, kNotManagingNouns) && at(tokens, i + 1, kReachingVerbs);
-    if (tokens[i] == kCannot || trouble) {
+    // Help asked for someone to do something says they cannot do it well.
+    const bool helped = at(tokens, i, kHelpingVerbs) &&
+                        (at(tokens, i + 1, kAskerPronouns) || at(tokens, i + 1, kOtherPeoplePronouns) ||
+                         at(tokens, i + 1, kTheyPronouns));
+    if (helped) {
+      after = i + 2;
+    } else if (tokens[i] == kCannot || trouble) {
       after = i + 1;
     } else if (tokens[i] == kCan && i + 1 < tokens.size() && tokens[i + 1] == kNot) {
       after = i + 2;

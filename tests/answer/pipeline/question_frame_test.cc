@@ -484,7 +484,10 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                // A doing filed under another word.
                                "i can't drop off at night, what helps",
                                // A doing kept up that is the opposite of the one held.
-                               "i keep waking up at night, what helps"}) {
+                               "i keep waking up at night, what helps",
+                               // A doing someone is helped to.
+                               "what helps you sleep better", "something to help me drop off?",
+                               "what can help him sleep"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
