@@ -478,14 +478,20 @@ bool in_state_complement(const QuestionFrame& frame, const QuestionPhrase& phras
   });
 }
 
-// The phrases asked about: not those in a complement of state that name no condition, nor
+// The phrases asked about: not those in a complement of state that name no condition, by kind or
+// by the modules' links ("what do you take when you lie awake" asks about being awake), nor
 // something taken that a trouble came from ("my insomnia might be from coffee").
 std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                                            std::span<const QuestionPhrase> phrases) {
   std::vector<QuestionPhrase> outside;
   for (const QuestionPhrase& phrase : phrases) {
     const PhraseKind kind = kinds_of.of(phrase.words);
-    const bool state = in_state_complement(frame, phrase) && kind != PhraseKind::Condition;
+    const auto names_condition = [&] {
+      if (kind == PhraseKind::Condition) return true;
+      const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrase.words);
+      return reach && kinds_of.is_condition(*reach);
+    };
+    const bool state = in_state_complement(frame, phrase) && !names_condition();
     const bool cause = kind == PhraseKind::Taken && in_complement_where(frame, phrase.position, is_cause_complement);
     if (!state && !cause) outside.push_back(phrase);
   }

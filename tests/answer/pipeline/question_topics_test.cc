@@ -336,6 +336,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"lying awake for hours, what helps", "Valerian", nullptr},
       {"i lie awake for hours", "Valerian", nullptr},
       {"lying awake till 4am again", "Valerian", nullptr},
+      // What is taken when the trouble comes is taken for it, though no word names a condition.
+      {"what do you take when you lie awake for hours", "Valerian", nullptr},
       // A quantity that says how much of the trouble there is.
       {"bit queasy today, any ideas?", "Ginger", nullptr},
       // A word no module holds as a thing, beside a meal that only says when.
