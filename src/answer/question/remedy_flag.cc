@@ -29,11 +29,18 @@ constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
     {"help", "helps", "natural", "herbal", "works", "idea", "ideas", "suggestion", "suggestions", "option", "options",
      "advice", "tips", "settle", "settles", "soothe", "soothes"});
 
+// Pronouns that stand for the trouble just told: "whats good for that".
+constexpr auto kToldTroublePronouns = std::to_array<std::string_view>({"that", "it", "this"});
+
 // "anything that helps", "any ideas?", "suggestions?", "anything i can take", and something asked
 // for the trouble: "anything for that?".
 bool asks_help_after(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (in_word_list(tokens[i], word_classes::kSomethingPronouns) && tokens[i + 1] == function_words::kFor) return true;
+    // "whats good for that", "what's best for it": help for the trouble just told.
+    if (i + 2 < tokens.size() && in_word_list(tokens[i], kHelpWords) && tokens[i + 1] == function_words::kFor &&
+        in_word_list(tokens[i + 2], kToldTroublePronouns))
+      return true;
   }
   return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns) ||
          std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) { return is_taking_verb(token); });

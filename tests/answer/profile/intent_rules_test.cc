@@ -198,6 +198,10 @@ TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
   // Subjects that may all be conditions may be two troubles helped together.
   const std::vector<QuestionPhrase> two = {phrase_at(2, true), phrase_at(4, true)};
   EXPECT_TRUE(seeks_remedy(tokenize("help for headaches and colds"), two, true));
+  // Help asked after the trouble for what stands for it; not for something else named.
+  const std::vector<QuestionPhrase> first = {phrase_at(0, true)};
+  EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, whats good for that"), first, true));
+  EXPECT_FALSE(seeks_remedy(tokenize("headaches most nights, whats good for dinner"), first, true));
 }
 
 TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
