@@ -64,6 +64,26 @@ TokenRange match_range(const EntityMatch& match) {
   return {static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
 }
 
+// A word in -ing that no module names, left over as content, is the doing of its plain verb where
+// a module names that: "hamstring cramping every time i sprint" asks about the cramp. After a word
+// of state or time it stays the state the question is put in ("while breastfeeding").
+void read_unknown_doings(const KnowledgeBase& base, const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+  for (QuestionPhrase& phrase : phrases) {
+    if (phrase.is_subject || phrase.words.size() != 1 || phrase.weight < kContentWordWeight ||
+        in_complement_where(frame, phrase.position, is_state_complement))
+      continue;
+    const std::string& word = phrase.words.front();
+    if (!word.ends_with(function_words::kGerundEnding) || !find_phrase_entities(base, word).empty()) continue;
+    for (std::string& plain : add_plain_verb_forms(word)) {
+      if (find_phrase_entities(base, plain).empty()) continue;
+      phrase.words = {std::move(plain)};
+      phrase.is_subject = true;
+      phrase.weight = kSubjectPhraseWeight;
+      break;
+    }
+  }
+}
+
 // A plural subject ("mammals") is asked by the singular that names its entity ("mammal"): the
 // word that the entity's facts carry. After "are" that opens a question, every subject is a
 // plural ("are bats mammals"); after an opening "do", the first one is ("do bats sleep upside
@@ -956,23 +976,6 @@ void reach_held_entities(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& f
     }
     read_as_reached(phrase, *reach);
   }
-  // A trouble told by a doing that no module names in this form ("hamstring cramping", "muscles
-  // spasming"): the plain verb reaches what the modules hold.
-  for (QuestionPhrase& phrase : profile.phrases) {
-    if (!profile.seeks_remedy || phrase.is_subject || phrase.circumstance || phrase.words.size() != 1 ||
-        phrase.weight < kContentWordWeight)
-      continue;
-    const std::string& word = phrase.words.front();
-    if (!word.ends_with(function_words::kGerundEnding) || !find_phrase_entities(base, word).empty()) continue;
-    for (const std::string& plain : add_plain_verb_forms(word)) {
-      const std::optional<HeldReach> reach = find_held_by_links(base, std::span(&plain, 1));
-      if (!reach || !kinds_of.is_condition(*reach)) continue;
-      read_as_reached(phrase, *reach);
-      phrase.is_subject = true;
-      phrase.weight = kSubjectPhraseWeight;
-      break;
-    }
-  }
   profile.phrases.insert(profile.phrases.end(), own_words.begin(), own_words.end());
 }
 
@@ -1148,6 +1151,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     for (std::size_t i = range.begin; i < range.end && i < verb_tokens.size(); ++i) verb_tokens[i] = true;
   }
   add_leftover_phrases(tokens, relation, covered, verb_tokens, profile.phrases);
+  read_unknown_doings(base, frame, profile.phrases);
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);

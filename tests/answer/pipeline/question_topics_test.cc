@@ -77,6 +77,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("cramp", "IS_A", "pain", "A cramp is a kind of pain."),
       fact("calf", "PART_OF", "leg", "A calf is part of a leg."),
       fact("bed", "IS_A", "furniture", "A bed is a kind of furniture."),
+      fact("hamstring", "IS_A", "tendon", "A hamstring is a kind of tendon."),
       fact("feel like", "IS_A", "desire", "To feel like is a way to desire."),
       fact("throw up", "RELATED_IN_FORM", "nausea", "The verb throw up is related in form to the noun nausea."),
       fact("sick", "SIMILAR_TO", "nauseated", "Sick is similar to nauseated."),
@@ -427,6 +428,16 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked.size(), 2u) << question << ": " << ::testing::PrintToString(asked);
     EXPECT_TRUE(std::find(asked.begin(), asked.end(), "elbow") != asked.end()) << question;
+  }
+  // A doing in -ing that no module names is its plain verb's, beside a subject that one does,
+  // asked about or told.
+  for (const char* question : {"hamstring spasming every time i sprint, what helps", "hamstring spasming again"}) {
+    const QuestionProfile profile = profile_question(base_, question);
+    EXPECT_TRUE(profile.seeks_remedy) << question;
+    std::vector<std::string> asked;
+    for (const auto& subject : select_subject_phrases(profile.phrases)) asked.push_back(join_tokens(subject.get().words));
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), "muscle cramps") != asked.end())
+        << question << ": " << ::testing::PrintToString(asked);
   }
   // A trouble the links reach is no medicine taken beside: suffering with it asks no risk.
   for (const char* question : {"my mum suffers with her nerves, anything natural?", "suffering with nerves lately"})
