@@ -45,7 +45,7 @@ inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "d
 // Words that carry little of what a question is about, the joining words among them; "woke"
 // says when a trouble was found ("woke up with a sore throat"); "please", "recommend" and
 // "suggest" only ask; "might" and "must", as "should" and "could", only say how sure or bound
-// something is ("my cramps might be from my diet"). "take", "naturally", "when",
+// something is ("my cramps might be from my diet"); "supplement" asks for a remedy. "take", "naturally", "when",
 // "where" and "why" appear twice.
 inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_array<std::string_view>({
     "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
@@ -62,8 +62,8 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
     "advice",     "tip",         "tips",      "herbal",    "woke",      "please",     "thanks",   "recommend",
-    "recommendation", "recommendations", "suggest", "might", "must"}));
-static_assert(kFillerWords.size() == 116 + kJoiningWords.size());
+    "recommendation", "recommendations", "suggest", "might", "must", "supplement", "supplements"}));
+static_assert(kFillerWords.size() == 118 + kJoiningWords.size());
 
 // "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
 inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

@@ -24,10 +24,10 @@ constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
 constexpr std::string_view kDoWord = "do";
 // Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
-// "anything herbal", "what works", "any ideas?".
+// "anything herbal", "what works", "any ideas?", "what supplement?".
 constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
     {"help", "helps", "natural", "herbal", "works", "idea", "ideas", "suggestion", "suggestions", "option", "options",
-     "advice", "tips", "settle", "settles", "soothe", "soothes"});
+     "advice", "tips", "settle", "settles", "soothe", "soothes", "supplement", "supplements"});
 
 // Pronouns that stand for the trouble just told: "whats good for that".
 constexpr auto kToldTroublePronouns = std::to_array<std::string_view>({"that", "it", "this"});

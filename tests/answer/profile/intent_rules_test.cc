@@ -202,6 +202,7 @@ TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
   const std::vector<QuestionPhrase> first = {phrase_at(0, true)};
   EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, whats good for that"), first, true));
   EXPECT_FALSE(seeks_remedy(tokenize("headaches most nights, whats good for dinner"), first, true));
+  EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, what supplement?"), first, true));
 }
 
 TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
