@@ -676,6 +676,21 @@ void mark_circumstances(const KnowledgeBase& base, PhraseKindsOfQuestion& kinds_
         phrase.circumstance && (in_general || names_medicines_in_general(base, phrase.words));
   }
   mark_unknown_circumstances(base, kinds_of, profile.phrases);
+  // A word no module names that someone is said to be on, alone ("just got put on jantoven"), is
+  // asked about as a medicine no module holds: the cautions about what is taken beside it answer.
+  for (QuestionPhrase& phrase : profile.phrases) {
+    if (phrase.is_subject || phrase.words.size() != 1 || phrase.weight < kContentWordWeight) continue;
+    const bool medicine_place =
+        std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
+          return c.preposition == function_words::kOn && c.phrase.begin == phrase.position &&
+                 c.phrase.end == phrase.position + 1;
+        });
+    if (!medicine_place || !find_phrase_entities(base, join_tokens(phrase.words)).empty()) continue;
+    phrase.is_subject = true;
+    phrase.weight = kSubjectPhraseWeight;
+    phrase.circumstance = true;
+    phrase.medicines_in_general = true;
+  }
 }
 
 // Where its place asks for a thing (after an article, in a complement, as what helps or is

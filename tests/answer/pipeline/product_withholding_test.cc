@@ -226,6 +226,16 @@ TEST_F(ProductWithholding, WhatATroubleCameFromIsNoTakingAsked) {
   EXPECT_TRUE(answer("nausea from warfarin, what can i take").reading.risks.withholds_products);
 }
 
+// A medicine no module names, that someone is on, is named as unheld, and the caution about what
+// is taken beside it leads, over what the question says it is taken for.
+TEST_F(ProductWithholding, AMedicineNoModuleNamesIsSaidSo) {
+  const Answer reply =
+      answer("i've been chewing ginger sweets for nausea and just got put on jantoven, do i need to give them up?");
+  ASSERT_FALSE(reply.supporting_facts.empty());
+  EXPECT_EQ(reply.supporting_facts.front().statement, kGingerCaution);
+  EXPECT_EQ(reply.reading.risks.unheld, (std::vector<std::string>{"jantoven"}));
+}
+
 // The thing a word of mixing joins stays a subject, and its caution leads.
 TEST_F(ProductWithholding, WhatIsMixedIsAskedAbout) {
   const struct {
