@@ -235,9 +235,20 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     std::string name(without_qualifier(filed_as));
     if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as) && is_spoken_of(name))
       return HeldReach{std::move(name), links_to(steps, at)};
-    if (step.depth >= kMostLinks) continue;
+    // The phrase's word in other parts of speech is walked no further than the rest, but the kind
+    // of its last form is still known by its name: "restless", "restlessness", "anxious",
+    // "jitteriness", a kind of anxiety.
+    const bool last = step.depth >= kMostLinks;
+    if (last && !step.forms_only) continue;
     for (const EntityFact& fact : read_entity_facts(module, step.entity, kLinkFactsRead, 0)) {
       const std::string_view relation = relation_name_at(module, fact.relation_index);
+      if (last) {
+        if (!is_broader_term_relation(relation)) continue;
+        std::string kind(without_qualifier(read_entity_name(module, fact.other_id)));
+        if (!is_spoken_of(kind)) continue;
+        steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1, true});
+        return HeldReach{std::move(kind), links_to(steps, steps.size() - 1)};
+      }
       // Senses similar to a similar sense drift far from the phrase ("airsick", "ill", "autistic").
       const bool walks = step.modifier ? is_word_form_relation(relation)
                                        : walks_link(relation) && (step.depth == 0 || !is_similarity_relation(relation));

@@ -176,6 +176,11 @@ writer::ModuleDescription everyday_dictionary() {
       fact("unease", "IS_A", "psychological state", "Unease is a kind of psychological state."),
       fact("restiveness", "EQUIVALENT_TO", "restiveness", "Restiveness is another word for unease."),
       fact("restiveness", "IS_A", "anxiety (emotion)", "Restiveness is a kind of anxiety."),
+      // A word whose forms in other parts of speech reach, three links out, a kind of anxiety.
+      fact("fidgety", "RELATED_IN_FORM", "fidgetiness", "The adjective fidgety is related in form to the noun fidgetiness."),
+      fact("fidgetiness", "RELATED_IN_FORM", "antsy", "The noun fidgetiness is related in form to the adjective antsy."),
+      fact("antsy", "RELATED_IN_FORM", "antsiness", "The adjective antsy is related in form to the noun antsiness."),
+      fact("antsiness", "IS_A", "anxiety (emotion)", "Antsiness is a kind of anxiety."),
       fact("up", "SIMILAR_TO", "upward", "Up is similar to upward."),
       fact("being", "IS_A", "organism", "A being is a kind of organism."),
       fact("seizing", "IS_A", "capture", "A seizing is a kind of capture."),
@@ -347,6 +352,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"my nerves have been shot since the move", "Chamomile", nullptr},
       // The kind's word in its other senses.
       {"the willies before exams, anything natural?", "Chamomile", nullptr},
+      // The kind of the word's last form, past the links walked.
+      {"fidgety nights, what helps", "Chamomile", nullptr},
       // A verb's particle names nothing; "being" and "woke" only say how and when.
       {"what's good when my calf cramps up", "Magnesium", nullptr},
       // ...nor does it join the words before it to what follows ("up in bed").
