@@ -168,11 +168,13 @@ std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std:
   for (const EntityRef& ref : find_other_senses(base, phrase, kOtherSensesWalked)) start_at(ref, false);
   // A doing in -ing is its plain verb in another form: "worrying" is to worry, whose sense of
   // concern is a kind of anxiety.
-  if (words.size() == 1 && words.front().ends_with(function_words::kGerundEnding)) {
-    for (const std::string& plain : add_plain_verb_forms(words.front())) {
+  // And a plain verb is its doing in -ing: "gonna puke" is puking, filed as vomiting.
+  if (words.size() == 1) {
+    const bool gerund = words.front().ends_with(function_words::kGerundEnding);
+    for (const std::string& form : gerund ? add_plain_verb_forms(words.front()) : add_gerund_forms(words.front())) {
       const std::size_t before = steps.size();
       for (const bool noun : {true, false}) {
-        for (const EntityRef& ref : find_phrase_entities(base, plain, noun)) start_at(ref, false);
+        for (const EntityRef& ref : find_phrase_entities(base, form, noun)) start_at(ref, false);
       }
       if (steps.size() > before) break;
     }

@@ -46,12 +46,14 @@ constexpr auto kAspectVerbs = std::to_array<std::string_view>(
     {"keep", "keeps", "kept", "keeping", "stop", "stops", "stopped", "stopping", "start", "starts", "started",
      "starting", "continue", "continues", "continued", "quit", "began", "begin", "begins"});
 using function_words::kGerundEnding;
-// "feel like throwing up": a feeling of a doing frames it as the aspect verbs do.
+// "feel like throwing up", "feel like i'm going to be sick": a feeling of a doing frames it as the
+// aspect verbs do.
 constexpr auto kFeelingVerbs = std::to_array<std::string_view>({"feel", "feels", "feeling", "felt"});
 constexpr std::string_view kLike = "like";
 // "wants to start ginger", "needs to take iron": an intention frames the doing after it.
 constexpr auto kIntentionVerbs = std::to_array<std::string_view>(
-    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning"});
+    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning", "going"});
+constexpr auto kIntentionsAsOneWord = std::to_array<std::string_view>({"gonna", "wanna"});
 using word_classes::kAvoidingVerbs;
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});
 constexpr auto kRefusalLinks = std::to_array<std::string_view>({"to", "be"});
@@ -536,10 +538,14 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.framing_verb_tokens.assign(tokens.size(), false);
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (at(tokens, i, kAspectVerbs) && tokens[i + 1].ends_with(kGerundEnding)) frame.framing_verb_tokens[i] = true;
-    if (i + 2 < tokens.size() && at(tokens, i, kFeelingVerbs) && tokens[i + 1] == kLike &&
-        tokens[i + 2].ends_with(kGerundEnding))
+    if (at(tokens, i, kFeelingVerbs) && tokens[i + 1] == kLike)
       frame.framing_verb_tokens[i] = frame.framing_verb_tokens[i + 1] = true;
-    if (at(tokens, i, kIntentionVerbs) && tokens[i + 1] == kTo) frame.framing_verb_tokens[i] = true;
+    if (at(tokens, i, kIntentionVerbs) && tokens[i + 1] == kTo)
+      frame.framing_verb_tokens[i] = frame.framing_verb_tokens[i + 1] = true;
+  }
+  // "i'm gonna puke": an intention typed as one word.
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (at(tokens, i, kIntentionsAsOneWord)) frame.framing_verb_tokens[i] = true;
   }
   // A clause after a question word is that word's: "what can I take for x" asks what.
   for (std::size_t i = 1; i < tokens.size() && !frame.yes_no && !at(tokens, i - 1, kQuestionWords); ++i)

@@ -37,7 +37,7 @@ constexpr std::array<std::string_view, A + B> join_word_lists(const std::array<s
 }
 
 // Words after which a word stands as a verb: "can i cook", "how to cook".
-inline constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to"});
+inline constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "you", "we", "to", "gonna", "wanna"});
 
 // The particles of phrasal verbs: "my toes cramp up", "calm me down", "cant drop off".
 inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "down", "off", "out"});

@@ -126,6 +126,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("vomit (excrete)", "IS_A", "excrete", "To vomit is a way to excrete."),
       fact("emetic", "EQUIVALENT_TO", "emetic", "Emetic is another word for vomit."),
       fact("emetic", "RELATED_IN_FORM", "queasiness", "The noun emetic is related in form to the noun queasiness."),
+      // The doing in -ing is filed where the plain verb names a person.
+      fact("barf", "IS_A", "person", "A barf is a kind of person."),
+      fact("barfing", "RELATED_IN_FORM", "queasiness", "The noun barfing is related in form to the noun queasiness."),
       // Words that only say which the condition is, or how bad, with facts of their own.
       fact("functional", "SIMILAR_TO", "serviceable", "Functional is similar to serviceable."),
       fact("just", "SIMILAR_TO", "fair", "Just is similar to fair."),
@@ -331,6 +334,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"i can't stop worrying, what helps", "Chamomile", "A worry is a kind of anxiety."},
       // Another name of an entity is read by the entity's own name too.
       {"what helps when you spew", "Ginger", nullptr},
+      // A plain verb is its doing in -ing, after a feeling and an intention that only frame it.
+      {"felt like i'm gonna barf all day, what helps", "Ginger", nullptr},
       // A form of the word has that word's every sense.
       {"i get panicky in crowds, what can i take", "Chamomile", kPanicLink},
       {"what helps muscle spasms", "Magnesium", nullptr},
