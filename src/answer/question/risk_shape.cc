@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 #include "src/answer/question/question_word_lists.h"
@@ -27,7 +28,10 @@ constexpr std::string_view kHow = "how";
 constexpr auto kAmountAfterHow = join_word_lists(word_classes::kMuchOrMany, std::to_array<std::string_view>({"often"}));
 constexpr std::string_view kToo = "too";
 constexpr auto kAmountWords = std::to_array<std::string_view>(
-    {"max", "maximum", "most", "dose", "doses", "dosage", "limit", "overdose", "amount"});
+    {"max", "maximum", "dose", "doses", "dosage", "limit", "overdose", "amount"});
+// "the most", not "most nights".
+constexpr std::string_view kMost = "most";
+constexpr std::string_view kThe = "the";
 // Who else the question is about, when only a pronoun names them.
 using word_classes::kOtherPeoplePronouns;
 
@@ -68,6 +72,27 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
     const bool verb_place = at_verb_place(tokens, at);
     return phrase.kind == PhraseKind::Person && !verb_place;
   });
+}
+
+// A clock time: a number with "am" or "pm" ("3am", "10 pm"), or an hour after a word of when
+// ("till 4 most nights", "at 2"); not "at 70 years old".
+constexpr int kHoursOfClock = 24;
+constexpr auto kClockHalves = std::to_array<std::string_view>({"am", "pm"});
+constexpr auto kClockLeads = std::to_array<std::string_view>({"at", "till", "until", "til", "by", "around", "past"});
+
+bool hour_of_clock(std::string_view digits) {
+  int hour = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), hour);
+  return error == std::errc() && end == digits.data() + digits.size() && hour <= kHoursOfClock;
+}
+
+bool is_time_of_day(std::span<const std::string> tokens, std::size_t i) {
+  const std::string_view token = tokens[i];
+  if (!starts_with_digit(token)) return false;
+  const std::size_t digits = token.find_first_not_of("0123456789");
+  if (digits != std::string_view::npos) return in_word_list(token.substr(digits), kClockHalves);
+  return (i + 1 < tokens.size() && in_word_list(tokens[i + 1], kClockHalves)) ||
+         (i > 0 && in_word_list(tokens[i - 1], kClockLeads) && hour_of_clock(token));
 }
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }
@@ -182,10 +207,12 @@ bool ends_with_leave_tag(std::span<const std::string> tokens) {
 bool names_amount(std::span<const std::string> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
-    // "2000mg", "3am", "10yo": a number with its unit in one token.
+    // "wake at 3am", "awake till 4": a time of day is no amount.
+    if (is_time_of_day(tokens, i)) continue;
+    // "2000mg", "10yo": a number with its unit in one token.
     if (starts_with_digit(token) && !is_number(token)) return true;
     if (is_number(token) && i + 1 < tokens.size() && !is_number(tokens[i + 1])) return true;
-    if (in_word_list(token, kAmountWords)) return true;
+    if (in_word_list(token, kAmountWords) || (token == kMost && i > 0 && tokens[i - 1] == kThe)) return true;
     if (i + 1 < tokens.size() && token == kHow && in_word_list(tokens[i + 1], kAmountAfterHow)) return true;
     if (i + 1 < tokens.size() && token == kToo && in_word_list(tokens[i + 1], word_classes::kMuchOrMany)) return true;
   }

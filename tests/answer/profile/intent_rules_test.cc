@@ -12,6 +12,7 @@
 #include "src/answer/question/question_frame.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/question/risk_frame.h"
+#include "src/answer/question/risk_shape.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -177,6 +178,25 @@ TEST(RiskFrame, AnOpeningCantWithoutItsSubjectAsksNothing) {
     EXPECT_FALSE(read_question_frame(question_tokens(question), {}).yes_no) << question;
   for (const char* question : {"can't i take zinc with iron", "can i stop taking ginger"})
     EXPECT_TRUE(read_question_frame(question_tokens(question), {}).yes_no) << question;
+}
+
+// An amount is a number with a unit, or words that ask one; a time of day is none.
+TEST(RiskShape, AnAmountIsNoTimeOfDay) {
+  const struct {
+    const char* question;
+    bool amount;
+  } cases[] = {
+      {"is 2000mg of vitamin c too much", true},
+      {"3 capsules a day", true},
+      {"starting iron tablets at 70 years old", true},
+      {"what is the most zinc per day", true},
+      {"how much magnesium", true},
+      {"i wake at 3am every night", false},
+      {"awake till 4 again", false},
+      {"asleep by 10 pm", false},
+      {"cramps most nights", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names_amount(tokenize(c.question)), c.amount) << c.question;
 }
 
 TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
