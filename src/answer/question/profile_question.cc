@@ -823,8 +823,17 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     return false;
   };
   if (!leaves_topic(around)) around = by_kind;
-  // Where every subject only surrounds the question, a word that no module names as a thing is
-  // what it is about: "always bloated after meals".
+  // Where every subject only surrounds the question, one that the modules' links take to a
+  // condition a remedy fact speaks of is what it is about: "on edge lately" (an edge is a place,
+  // and "on edge" anxious).
+  if (!leaves_topic(around)) {
+    for (std::size_t p = 0; p < phrases.size(); ++p) {
+      if (!phrases[p].is_subject || !is_circumstance_kind(kinds[p])) continue;
+      const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrases[p].words);
+      if (reach && kinds_of.is_condition(*reach)) around[p] = false;
+    }
+  }
+  // Else a word that no module names as a thing is what it is about: "always bloated after meals".
   if (!leaves_topic(around)) {
     for (std::size_t p = 0; p < phrases.size(); ++p) {
       if (phrases[p].is_subject || phrases[p].weight < kContentWordWeight) continue;

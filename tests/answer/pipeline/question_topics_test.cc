@@ -198,6 +198,8 @@ writer::ModuleDescription everyday_dictionary() {
   }
   description.facts.push_back(
       fact("edge (urgency)", "RELATED_IN_FORM", "edgy", "The noun edge is related in form to the adjective edgy."));
+  // The word's own sense is a place.
+  description.facts.push_back(fact("edge", "IS_A", "location", "An edge is a kind of location."));
   description.index_facts = true;
   return description;
 }
@@ -328,6 +330,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"woke up with a charley horse, what helps", "Magnesium", kCharleyHorseLink},
       // A kind of a form of a form of the word, past the entities the walk holds.
       {"i feel on edge all the time, what helps", "Chamomile", kJitterinessLink},
+      // A place by its own sense, where nothing else is asked about.
+      {"on edge lately, anything natural?", "Chamomile", kJitterinessLink},
       // A name written together as a tag.
       {"#commoncold #winter what do you take", "Zinc", nullptr},
       // A doing in -ing is its plain verb in another form.
