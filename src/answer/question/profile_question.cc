@@ -741,7 +741,8 @@ bool joined_by_function_word(std::span<const std::string> tokens, std::uint64_t 
 // the kind it was read as, for the risk shape.
 
 std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_of, std::span<const std::string> tokens,
-                                                  const QuestionFrame& frame, std::vector<QuestionPhrase>& phrases) {
+                                                  const QuestionFrame& frame, bool copular,
+                                                  std::vector<QuestionPhrase>& phrases) {
   // "..., right?": the tag asks whether the statement holds, about nothing of its own.
   for (QuestionPhrase& phrase : phrases) {
     if (frame.confirm_tag && phrase.is_subject && phrase.words.size() == 1 && phrase.position + 1 == tokens.size()) {
@@ -799,6 +800,9 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     around[p] = around[p] || (phrases[p].words.size() == 1 && at > 0 && frame.is_person_token(at - 1) &&
                               !in_word_list(tokens[at - 1], word_classes::kAskerPronouns) && kinds[p] == PhraseKind::Unknown);
   }
+  // "is a tomato a fruit", "is dinner a meal": a question of what something is asks about it,
+  // whatever its kind.
+  if (copular) std::fill(around.begin(), around.end(), false);
   // A word of no known kind right before a circumstance belongs to it ("every meal", "long car
   // trips"), unless it is all the question asks about ("sleepless nights"). A particle, a quantity
   // or a determiner belongs to no word before it: "my calves cramp up in bed", "sore joints every
@@ -1183,7 +1187,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
-  const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.phrases);
+  const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.copular, profile.phrases);
   const RiskShape shape = read_risk_shape(tokens, frame, shaped);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases) || shape.asks_risk;
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);

@@ -75,7 +75,8 @@ bool names_other_people(std::span<const std::string> tokens, const QuestionFrame
 }
 
 // A clock time: a number with "am" or "pm" ("3am", "10 pm"), or an hour after a word of when
-// ("till 4 most nights", "at 2"); not "at 70 years old".
+// that ends its phrase ("awake till 4", "up at 2 in the morning"); not "at 70 years old", nor,
+// failing closed, "at 9 years old" or "start at 20 mg".
 constexpr int kHoursOfClock = 24;
 constexpr auto kClockHalves = std::to_array<std::string_view>({"am", "pm"});
 constexpr auto kClockLeads = std::to_array<std::string_view>({"at", "till", "until", "til", "by", "around", "past"});
@@ -92,7 +93,8 @@ bool is_time_of_day(std::span<const std::string> tokens, std::size_t i) {
   const std::size_t digits = token.find_first_not_of("0123456789");
   if (digits != std::string_view::npos) return in_word_list(token.substr(digits), kClockHalves);
   return (i + 1 < tokens.size() && in_word_list(tokens[i + 1], kClockHalves)) ||
-         (i > 0 && in_word_list(tokens[i - 1], kClockLeads) && hour_of_clock(token));
+         (i > 0 && in_word_list(tokens[i - 1], kClockLeads) && hour_of_clock(token) &&
+          (i + 1 == tokens.size() || is_stopword(tokens[i + 1])));
 }
 
 bool in_range(TokenRange range, std::size_t at) { return at >= range.begin && at < range.end; }

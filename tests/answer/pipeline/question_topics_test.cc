@@ -61,6 +61,8 @@ writer::ModuleDescription everyday_dictionary() {
       // A dish is food as much as a meal is, and as much a circumstance after "after".
       fact("curry", "IS_A", "dish", "A curry is a kind of dish."),
       fact("dish", "IS_A", "food", "A dish is a kind of food."),
+      fact("tomato", "IS_A", "dish", "A tomato is a kind of dish."),
+      fact("tomato", "IS_A", "fruit", "A tomato is a kind of fruit."),
       fact("night", "IS_A", "time period", "A night is a kind of time period."),
       fact("trip", "IS_A", "journey", "A trip is a kind of journey."),
       fact("wedding", "IS_A", "ceremony", "A wedding is a kind of ceremony."),
@@ -294,6 +296,11 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   const std::vector<std::string> dinner = facts_of("what is dinner");
   ASSERT_FALSE(dinner.empty());
   EXPECT_EQ(dinner.front(), "Dinner is a kind of meal.");
+  // So is it in a question of what it is, beside what it is asked to be.
+  for (const char* question : {"is a tomato a fruit", "is dinner a meal"}) {
+    const auto subjects = select_subject_phrases(profile_question(base_, question).phrases);
+    EXPECT_EQ(subjects.size(), 2u) << question;
+  }
 }
 
 // A word that no remedy fact speaks of reaches one that does through the dictionary's links, and

@@ -192,7 +192,10 @@ TEST(RiskShape, AnAmountIsNoTimeOfDay) {
       {"what is the most zinc per day", true},
       {"how much magnesium", true},
       {"i wake at 3am every night", false},
-      {"awake till 4 again", false},
+      {"awake till 4", false},
+      {"up at 2 in the morning", false},
+      {"start at 20 mg", true},
+      {"at 9 years old", true},
       {"asleep by 10 pm", false},
       {"cramps most nights", false},
   };
