@@ -808,7 +808,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
   // or a determiner belongs to no word before it: "my calves cramp up in bed", "sore joints every
   // winter".
   const std::vector<bool> by_kind = around;
-  for (std::size_t p = 0; p < phrases.size(); ++p) modified[p] = phrases[p].is_subject && is_circumstance_kind(kinds[p]);
+  for (std::size_t p = 0; p < phrases.size(); ++p)
+    modified[p] = phrases[p].is_subject && is_circumstance_kind(kinds[p]);
   for (bool widened = true; widened;) {
     widened = false;
     for (std::size_t p = 0; p < phrases.size(); ++p) {
@@ -1187,7 +1188,8 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
-  const std::vector<ShapedPhrase> shaped = set_aside_circumstances(kinds_of, tokens, frame, profile.copular, profile.phrases);
+  const std::vector<ShapedPhrase> shaped =
+      set_aside_circumstances(kinds_of, tokens, frame, profile.copular, profile.phrases);
   const RiskShape shape = read_risk_shape(tokens, frame, shaped);
   const bool risk_by_frame = asks_about_risks(kinds_of, tokens, frame, profile.phrases) || shape.asks_risk;
   profile.intent = classify_intent(tokens, profile.phrases, profile.relation_hint, risk_by_frame);
