@@ -469,7 +469,11 @@ class PhraseKindsOfQuestion {
   // remedy or caution fact speaks of ("nerves": nervousness, a kind of anxiety): it names that
   // trouble, not someone or something taken.
   bool reaches_condition(std::span<const std::string> words) {
-    if (of(words) != PhraseKind::Unknown) return false;
+    return of(words) == PhraseKind::Unknown && reaches_held_condition(words);
+  }
+
+  // Whether the modules' links take the phrase, of whatever kind, to such a condition.
+  bool reaches_held_condition(std::span<const std::string> words) {
     const std::optional<HeldReach> reach = find_held_by_links(base_, words);
     return reach && is_condition(*reach);
   }
@@ -489,31 +493,23 @@ class PhraseKindsOfQuestion {
   std::vector<std::pair<std::string, PhraseKind>> seen_;
 };
 
-// The phrases but those that stand in a complement of state and name no condition: "after
-// running" in "natural stuff for muscle cramps after running" says when the cramps come, not a
-// second thing the help is for; "when you feel a cold coming on" names what it is for.
+// Whether the phrase stands in a complement of state or time: "after running", "while pregnant".
 bool in_state_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
-  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-    return is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
-  });
+  return in_complement_where(frame, phrase.position, is_state_complement);
 }
 
 // The phrases asked about: not those in a complement of state that name no condition, by kind or
-// by the modules' links ("what do you take when you lie awake" asks about being awake), nor
-// something taken that a trouble came from ("my insomnia might be from coffee").
+// by the modules' links ("after running" in "muscle cramps after running" says when the cramps
+// come; "what do you take when you lie awake" asks about being awake), nor something taken that a
+// trouble came from ("my insomnia might be from coffee").
 std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, const QuestionFrame& frame,
                                            std::span<const QuestionPhrase> phrases) {
   std::vector<QuestionPhrase> outside;
   for (const QuestionPhrase& phrase : phrases) {
     const PhraseKind kind = kinds_of.of(phrase.words);
-    const auto names_condition = [&] {
-      if (kind == PhraseKind::Condition) return true;
-      const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrase.words);
-      return reach && kinds_of.is_condition(*reach);
-    };
-    const bool state = in_state_complement(frame, phrase) && !names_condition();
-    const bool cause = kind == PhraseKind::Taken && in_complement_where(frame, phrase.position, is_cause_complement);
-    if (!state && !cause) outside.push_back(phrase);
+    const bool state = in_state_complement(frame, phrase) && kind != PhraseKind::Condition &&
+                       !kinds_of.reaches_held_condition(phrase.words);
+    if (!state && !told_as_cause(frame, kind, phrase.position)) outside.push_back(phrase);
   }
   return outside;
 }
@@ -558,8 +554,7 @@ bool tells_trouble_by_links(PhraseKindsOfQuestion& kinds_of, std::span<const std
                             const QuestionFrame& frame, std::span<const QuestionPhrase> asked) {
   for (const QuestionPhrase& phrase : asked) {
     if (!phrase.is_subject || !tells_trouble(tokens, frame.yes_no, std::span(&phrase, 1))) continue;
-    const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrase.words);
-    if (reach && kinds_of.is_condition(*reach)) return true;
+    if (kinds_of.reaches_held_condition(phrase.words)) return true;
   }
   return false;
 }
@@ -567,9 +562,7 @@ bool tells_trouble_by_links(PhraseKindsOfQuestion& kinds_of, std::span<const std
 // Whether the phrase stands in a complement other than one of state: what something is for, is
 // taken with or helps with ("for a cold", "take with a cold"), which names no state it is taken in.
 bool in_other_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
-  return std::any_of(frame.complements.begin(), frame.complements.end(), [&phrase](const FrameComplement& c) {
-    return !is_state_complement(c) && phrase.position >= c.phrase.begin && phrase.position < c.phrase.end;
-  });
+  return in_complement_where(frame, phrase.position, [](const FrameComplement& c) { return !is_state_complement(c); });
 }
 
 bool in_complement(const QuestionFrame& frame, const QuestionPhrase& phrase) {
@@ -833,9 +826,8 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
   // and "on edge" anxious).
   if (!leaves_topic(around)) {
     for (std::size_t p = 0; p < phrases.size(); ++p) {
-      if (!phrases[p].is_subject || !is_circumstance_kind(kinds[p])) continue;
-      const std::optional<HeldReach> reach = find_held_by_links(kinds_of.base(), phrases[p].words);
-      if (reach && kinds_of.is_condition(*reach)) around[p] = false;
+      if (phrases[p].is_subject && is_circumstance_kind(kinds[p]) && kinds_of.reaches_held_condition(phrases[p].words))
+        around[p] = false;
     }
   }
   // Else a word that no module names as a thing is what it is about: "always bloated after meals".
@@ -910,12 +902,11 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
   for (std::size_t s = 0; s < subjects.size(); ++s) held[s] = kinds[s] == PhraseKind::Condition && spoken_of(s);
   // Something taken that such a condition came from is no remedy asked about either: "my
   // insomnia might be from coffee, what can i take".
-  const auto told_as_cause = [&](std::size_t s) {
-    return kinds[s] == PhraseKind::Taken && in_complement_where(frame, subjects[s]->position, is_cause_complement);
-  };
   if (std::any_of(held.begin(), held.end(), [](bool h) { return h; })) {
     for (std::size_t s = 0; s < subjects.size(); ++s) {
-      if ((kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) || told_as_cause(s)) kept[s] = false;
+      if ((kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) ||
+          told_as_cause(frame, kinds[s], subjects[s]->position))
+        kept[s] = false;
     }
   }
   // A word of no kind right before a condition that a remedy fact speaks of only says which or how

@@ -46,6 +46,10 @@ bool in_complement_where(const QuestionFrame& frame, std::size_t at, bool (*acce
   });
 }
 
+bool told_as_cause(const QuestionFrame& frame, PhraseKind kind, std::size_t at) {
+  return kind == PhraseKind::Taken && in_complement_where(frame, at, is_cause_complement);
+}
+
 bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds) {
   if ((frame.names_risk && !frame.risk_by_mixing_only) || frame.asks_upper_amount || frame.refuses_taking ||
       frame.asks_leave)

@@ -27,6 +27,10 @@ bool is_state_complement(const FrameComplement& complement);
 // A complement of what a trouble told came from: "my insomnia might be from coffee".
 bool is_cause_complement(const FrameComplement& complement);
 
+// Whether a phrase of `kind` at token `at` is something taken that a trouble told came from
+// ("from coffee"): no taking asked about. A medicine there still is: whoever is on it asks.
+bool told_as_cause(const QuestionFrame& frame, PhraseKind kind, std::size_t at);
+
 // Whether the token at `at` stands in a complement the predicate accepts.
 bool in_complement_where(const QuestionFrame& frame, std::size_t at, bool (*accept)(const FrameComplement&));
 

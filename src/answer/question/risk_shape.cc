@@ -106,16 +106,11 @@ struct TakenKinds {
   std::size_t unknown = 0;
 };
 
-// A thing taken after "from" is what the trouble told came from ("my insomnia might be from
-// coffee"), not something asked about taking. A medicine there still is: whoever is on it asks.
-bool told_as_cause(const QuestionFrame& frame, const ShapedPhrase& phrase) {
-  return phrase.kind == PhraseKind::Taken && in_complement_where(frame, phrase.range.begin, is_cause_complement);
-}
-
+// Something taken that the trouble told came from is none asked about ("from coffee").
 TakenKinds count_taken_kinds(const QuestionFrame& frame, std::span<const ShapedPhrase> phrases) {
   TakenKinds kinds;
   for (const ShapedPhrase& phrase : phrases) {
-    if (told_as_cause(frame, phrase)) continue;
+    if (told_as_cause(frame, phrase.kind, phrase.range.begin)) continue;
     kinds.taken += phrase.kind == PhraseKind::Taken ? 1 : 0;
     kinds.medicine += phrase.kind == PhraseKind::Medicine ? 1 : 0;
     kinds.unknown += phrase.kind == PhraseKind::Unknown ? 1 : 0;
