@@ -1,5 +1,6 @@
 #include "src/answer/entities/phrase_kind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "src/answer/facts/entity_ref.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/words/sense_names.h"
+#include "src/answer/words/word_forms.h"
 #include "src/modules/tokenizer.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/modules/module_serials.h"
@@ -144,11 +146,16 @@ std::optional<PhraseKind> kind_of_related_form(const ModuleFile& module, std::ui
 // Senses of a word that a module files under the word and a qualifier ("cinnamon (spice)").
 constexpr std::size_t kOtherSensesRead = 8;
 
-// A thing eaten by another sense ("cinnamon" the bark, and the spice), where no other sense is a
-// medicine or a condition.
+// A thing eaten by another sense ("cinnamon" the bark, and the spice; "drink" a serving, and a
+// beverage), where no other sense is a medicine or a condition.
 std::optional<PhraseKind> kind_of_other_senses(const KnowledgeBase& base, const std::string& phrase) {
   bool taken = false;
-  for (const EntityRef& sense : find_other_senses(base, phrase, kOtherSensesRead)) {
+  // Senses filed under the word and a qualifier, and under another word it names ("drink", the
+  // beverage).
+  std::vector<EntityRef> senses = find_other_senses(base, phrase, kOtherSensesRead);
+  const std::vector<EntityRef> by_other_words = find_senses_by_other_words(base, tokenize(phrase));
+  senses.insert(senses.end(), by_other_words.begin(), by_other_words.end());
+  for (const EntityRef& sense : senses) {
     const std::optional<PhraseKind> kind = kind_of_entity(*base.module_at(sense.module_index), sense.entity_id);
     if (kind == PhraseKind::Medicine || kind == PhraseKind::Condition) return std::nullopt;
     taken = taken || kind == PhraseKind::Taken;
@@ -249,7 +256,13 @@ bool names_thing_used(const KnowledgeBase& base, std::span<const std::string> wo
 
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words) {
   if (words.empty()) return false;
-  return kind_of_other_senses(base, join_tokens(words)) == PhraseKind::Taken;
+  const std::string phrase = join_tokens(words);
+  if (kind_of_other_senses(base, phrase) == PhraseKind::Taken) return true;
+  // A plural as its singular: "figs" of "fig" the fruit.
+  const std::vector<std::string> singulars = add_word_forms(phrase);
+  return std::any_of(singulars.begin(), singulars.end(), [&base](const std::string& singular) {
+    return kind_of_other_senses(base, singular) == PhraseKind::Taken;
+  });
 }
 
 bool is_circumstance_kind(PhraseKind kind) {

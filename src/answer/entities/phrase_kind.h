@@ -31,7 +31,8 @@ enum class PhraseKind : std::uint8_t {
 };
 
 // Whether a phrase whose own sense has no kind names, by another of its senses, a thing eaten
-// ("cinnamon (spice)", "salmon (food fish)"), and by none a medicine or a condition.
+// ("cinnamon (spice)", "salmon (food fish)"), and by none a medicine or a condition. A plural is
+// read as its singular too ("figs" of "fig" the fruit).
 bool may_be_eaten(const KnowledgeBase& base, std::span<const std::string> words);
 
 // Whether things of the kind only surround what a question asks about (a time, a meal, a place,

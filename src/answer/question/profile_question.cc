@@ -481,6 +481,12 @@ class PhraseKindsOfQuestion {
   // Whether what the modules' links reached is a condition.
   bool is_condition(const HeldReach& reach) { return of(tokenize(reach.name)) == PhraseKind::Condition; }
 
+  // Whether the words name a thing taken, by their own sense or another: "tea", "drinks".
+  bool names_taken(std::span<const std::string> words) {
+    const PhraseKind kind = of(words);
+    return kind == PhraseKind::Taken || (kind == PhraseKind::Unknown && may_be_eaten(base_, words));
+  }
+
   // Whether the words name a time or a unit of time: "night", "hours".
   bool names_time(std::span<const std::string> words) {
     return of(words) == PhraseKind::Time || names_unit_of_time(base_, words);
@@ -846,7 +852,13 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     if (!phrases[p].is_subject) continue;
     topic = topic || !around[p];
     const auto begin = static_cast<std::size_t>(phrases[p].position);
-    shaped.push_back({{begin, begin + phrases[p].words.size()}, kinds[p]});
+    const std::size_t end = begin + phrases[p].words.size();
+    // A condition before a thing taken qualifies it, where it is no doing ("dry up milk").
+    const bool qualifies_taken = kinds[p] == PhraseKind::Condition && end < tokens.size() &&
+                                 !is_stopword(tokens[end]) &&
+                                 !in_word_list(phrases[p].words.back(), kVerbParticles) &&
+                                 kinds_of.names_taken(tokens.subspan(end, 1));
+    shaped.push_back({{begin, end}, kinds[p], qualifies_taken});
   }
   if (!topic) return shaped;
   for (std::size_t p = 0; p < phrases.size(); ++p) {

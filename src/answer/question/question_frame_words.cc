@@ -266,7 +266,9 @@ std::vector<bool> find_question_verbs(std::span<const std::string> tokens, std::
     // before it does.
     const bool phrasal_doing = one_word && i > 0 && tokens[i].ends_with(function_words::kGerundEnding) &&
                                i + 1 < tokens.size() && in_word_list(tokens[i + 1], kVerbParticles);
-    verbs[r] = phrasal_doing || (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
+    // "which cheese pairs well with figs": a word before an adverb of manner is its verb.
+    const bool before_manner = one_word && i + 1 < tokens.size() && in_word_list(tokens[i + 1], kMannerAdverbs);
+    verbs[r] = phrasal_doing || before_manner || (r < matched.size() && follows_how_frame(tokens, matched[r].begin)) ||
                (one_word && (in_word_list(tokens[i], kActionVerbs) || (i == 1 && tokens[0] == kWho) ||
                              (stands_between_subjects(subject_ranges, r, i) && !(names_taken && names_taken(range)))));
   }

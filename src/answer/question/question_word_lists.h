@@ -42,12 +42,17 @@ inline constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "y
 // The particles of phrasal verbs: "my toes cramp up", "calm me down", "cant drop off".
 inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "down", "off", "out"});
 
+// Adverbs that say how a doing goes, after its verb: "goes well with", "pairs nicely with".
+inline constexpr auto kMannerAdverbs = std::to_array<std::string_view>({"well", "nicely"});
+
 // Words that carry little of what a question is about, the joining words among them; "woke"
 // says when a trouble was found ("woke up with a sore throat"); "please", "recommend" and
 // "suggest" only ask; "might" and "must", as "should" and "could", only say how sure or bound
-// something is ("my cramps might be from my diet"); "supplement" asks for a remedy. "take", "naturally", "when",
+// something is ("my cramps might be from my diet"); "supplement" asks for a remedy; the adverbs of
+// manner say how something goes. "take", "naturally", "when",
 // "where" and "why" appear twice.
-inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_array<std::string_view>({
+inline constexpr auto kFillerWords = join_word_lists(join_word_lists(kJoiningWords, kMannerAdverbs),
+                                                     std::to_array<std::string_view>({
     "help",       "helps",       "helping",   "helpful",   "good",      "bad",        "best",     "better",
     "great",      "food",        "foods",     "herb",      "herbs",     "nutrient",   "nutrients", "body",
     "people",     "person",      "thing",     "things",    "way",       "ways",       "work",     "works",
@@ -63,7 +68,7 @@ inline constexpr auto kFillerWords = join_word_lists(kJoiningWords, std::to_arra
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
     "advice",     "tip",         "tips",      "herbal",    "woke",      "please",     "thanks",   "recommend",
     "recommendation", "recommendations", "suggest", "might", "must", "supplement", "supplements"}));
-static_assert(kFillerWords.size() == 118 + kJoiningWords.size());
+static_assert(kFillerWords.size() == 118 + kJoiningWords.size() + kMannerAdverbs.size());
 
 // "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
 inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

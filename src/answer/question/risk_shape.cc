@@ -21,8 +21,10 @@ namespace {
 // leave, or asks whether it is safe ("safe?").
 constexpr std::string_view kSafe = "safe";
 // Verbs of taking that the frame's own verbs leave out: starting, going on with, doubling, adding.
+// Not "keep": before a thing it stores it ("keep the honey in the fridge"), and before a doing the
+// doing names the taking ("keep taking iron").
 constexpr auto kMoreTakingVerbs = std::to_array<std::string_view>(
-    {"start", "starts", "starting", "begin", "continue", "continuing", "keep", "double", "add"});
+    {"start", "starts", "starting", "begin", "continue", "continuing", "double", "add"});
 // Asking an amount: "how much", "how many", "too much", "the most", "max".
 constexpr std::string_view kHow = "how";
 constexpr auto kAmountAfterHow = join_word_lists(word_classes::kMuchOrMany, std::to_array<std::string_view>({"often"}));
@@ -168,7 +170,8 @@ bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame
   return names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
            const std::size_t at = phrase.range.begin;
            const bool verb = at_verb_place(tokens, at) || (at > 0 && at <= tokens.size() && tokens[at - 1] == kIt);
-           return phrase.kind == PhraseKind::Condition && !asked_as_purpose(frame, phrase) && !verb;
+           return phrase.kind == PhraseKind::Condition && !phrase.qualifies_taken && !asked_as_purpose(frame, phrase) &&
+                  !verb;
          });
 }
 

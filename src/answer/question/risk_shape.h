@@ -26,6 +26,9 @@ struct RiskShape {
 struct ShapedPhrase {
   TokenRange range;
   PhraseKind kind = PhraseKind::Unknown;
+  // A condition that only qualifies the thing taken named right after it, saying what it is for
+  // or what it is like ("flu tea", "cold drinks"): no state the question is put in.
+  bool qualifies_taken = false;
 };
 
 // Whether the question ends with a tag that asks whether something is all right: "ok?", "is that

@@ -102,7 +102,20 @@ writer::ModuleDescription kinds_dictionary() {
       // A person by one sense, a drink by another.
       fact("shake", "IS_A", "person", "A shake is a kind of person."),
       fact("shake (drink)", "IS_A", "food", "A shake is a kind of food."),
+      // A plural that is another word for one thing and the plural of another, eaten by a sense.
+      fact("figure", "IS_A", "illustration", "A figure is a kind of illustration."),
+      fact("fig", "IS_A", "illustration", "A fig is a kind of illustration."),
+      fact("fig (fruit)", "IS_A", "food", "A fig is a kind of food."),
+      fact("cheese", "IS_A", "food", "Cheese is a kind of food."),
+      // A word whose own sense has no kind, eaten by the sense another word heads.
+      fact("drink", "IS_A", "helping", "A drink is a kind of helping."),
+      fact("beverage", "IS_A", "food", "A beverage is a kind of food."),
+      fact("beverage", "EQUIVALENT_TO", "beverage", "Beverage is another word for drink."),
+      fact("fridge", "IS_A", "appliance", "A fridge is a kind of appliance."),
+      // An adverb that a dictionary holds as a word of its own.
+      fact("well", "IS_A", "combining form", "Well is a kind of combining form."),
   };
+  description.aliases.emplace_back("figs", "figure");
   description.index_facts = true;
   return description;
 }
@@ -206,12 +219,23 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "how long does ginger keep wrapped with paper towel",  // a made thing
       "how do i make ginger tea with potherbs",  // a name whose kind another module gives its thing
       "how do i make a shake with ginger",      // a thing eaten after an article, a person by another sense
+      "which cheese pairs well with figs",      // a plural eaten by its singular's other sense
+      "should i keep the honey in the fridge",  // keeping a thing stores it
+      "what cold drinks can i make with ginger",  // a condition that only qualifies a thing taken
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
     EXPECT_FALSE(reply.reading.risks.about_risks) << question;
     EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
   }
+}
+
+// An adverb of manner says how the verb before it goes: "well" is no subject.
+TEST_F(ProductWithholding, AnAdverbOfMannerIsNoSubject) {
+  const Answer reply = answer("what goes well with ginger");
+  ASSERT_FALSE(reply.supporting_facts.empty());
+  EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger")) << reply.supporting_facts.front().statement;
+  for (const SupportingFact& fact : reply.supporting_facts) EXPECT_FALSE(fact.statement.starts_with("Well")) << fact.statement;
 }
 
 // Something eaten that a trouble came from is no taking asked about: the remedy question stays one
