@@ -921,10 +921,12 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
         kept[s] = false;
     }
   }
-  // A word of no kind right before a condition that a remedy fact speaks of only says which or how
-  // bad it is ("functional dyspepsia", "just a cold"): the modules hold the condition alone.
+  // A word of no kind or of a circumstance right before a condition that a remedy fact speaks of
+  // only says which, when or how bad it is ("functional dyspepsia", "just a cold", "stiff sore
+  // joints", where a stiff is a man, "winter colds"): the modules hold the condition alone.
   for (std::size_t s = 0; s + 1 < subjects.size(); ++s) {
-    if (kinds[s] == PhraseKind::Unknown && held[s + 1] && beside(s, s + 1) && !spoken_of(s)) kept[s] = false;
+    const bool qualifier = kinds[s] == PhraseKind::Unknown || is_circumstance_kind(kinds[s]);
+    if (qualifier && held[s + 1] && beside(s, s + 1) && !spoken_of(s)) kept[s] = false;
   }
   for (std::size_t s = 0; s < subjects.size(); ++s) {
     if (kept[s]) continue;

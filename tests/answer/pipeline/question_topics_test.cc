@@ -170,6 +170,8 @@ writer::ModuleDescription everyday_dictionary() {
       fact("till", "IS_A", "drawer", "A till is a kind of drawer."),
       fact("again", "SIMILAR_TO", "anew", "Again is similar to anew."),
       fact("son", "IS_A", "person", "A son is a kind of person."),
+      // An adjective that a dictionary files as a person by its noun.
+      fact("stiff", "IS_A", "person", "A stiff is a kind of person."),
       // A trouble of no kind of its own that the links take to one; verbs, particles and
       // prepositions the dictionary holds as things.
       fact("nerves", "IS_A", "psychological state", "Nerves are a kind of psychological state."),
@@ -281,12 +283,15 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
           << question << ": " << fact;
     }
   }
-  // A word of no kind right before the condition says which it is, and its facts stay out.
-  for (const char* question : {"what helps functional nausea", "gp said its just nausea, what helps"}) {
+  // A word of no kind or of a circumstance right before the condition says which it is, and its
+  // facts stay out.
+  for (const char* question :
+       {"what helps functional nausea", "gp said its just nausea, what helps", "what helps stiff nausea"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
     for (const std::string& fact : facts)
-      EXPECT_FALSE(fact.starts_with("Functional") || fact.starts_with("Just")) << question << ": " << fact;
+      EXPECT_FALSE(fact.starts_with("Functional") || fact.starts_with("Just") || fact.starts_with("A stiff"))
+          << question << ": " << fact;
   }
   // Asked after the condition, suggesting or settling is asking for a remedy.
   for (const char* question : {"my dad has nausea most evenings, what would you suggest for him?",
