@@ -522,19 +522,26 @@ std::vector<QuestionPhrase> outside_states(PhraseKindsOfQuestion& kinds_of, cons
 
 // The phrases with only the one condition among the subjects, when the others may only say how
 // or when ("what to take for a cold that keeps coming back"): none of them names something taken
-// or a medicine. None when there is no such one condition.
+// or a medicine. Of several conditions, the one a remedy fact speaks of, where only one is, and
+// the others only say how it feels ("trapped wind, it's really uncomfortable"). None when there is
+// no such one condition.
 std::optional<std::vector<QuestionPhrase>> the_condition_asked(PhraseKindsOfQuestion& kinds_of,
                                                                std::span<const QuestionPhrase> phrases) {
   std::vector<QuestionPhrase> narrowed;
+  std::vector<QuestionPhrase> held;
   std::size_t conditions = 0;
   for (const QuestionPhrase& phrase : phrases) {
     const PhraseKind kind = phrase.is_subject ? kinds_of.of(phrase.words) : PhraseKind::Unknown;
     if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return std::nullopt;
     if (kind == PhraseKind::Condition) ++conditions;
     if (!phrase.is_subject || kind == PhraseKind::Condition) narrowed.push_back(phrase);
+    if (!phrase.is_subject || (kind == PhraseKind::Condition &&
+                               is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(phrase.words))))
+      held.push_back(phrase);
   }
-  if (conditions != 1) return std::nullopt;
-  return narrowed;
+  if (conditions == 1) return narrowed;
+  if (conditions > 1 && count_subject_phrases(held) == 1) return held;
+  return std::nullopt;
 }
 
 // Whether the one condition stands in a complement of state: "ashwagandha while pregnant" names
@@ -912,11 +919,13 @@ void set_aside_around_condition(PhraseKindsOfQuestion& kinds_of, const QuestionF
   };
   std::vector<bool> held(subjects.size(), false);  // a condition that a remedy fact speaks of
   for (std::size_t s = 0; s < subjects.size(); ++s) held[s] = kinds[s] == PhraseKind::Condition && spoken_of(s);
-  // Something taken that such a condition came from is no remedy asked about either: "my
-  // insomnia might be from coffee, what can i take".
+  // Beside such a condition, one that neither a remedy fact nor the links reach only says how it
+  // feels ("trapped wind, it's really uncomfortable"), and something taken that it came from is no
+  // remedy asked about either ("my insomnia might be from coffee, what can i take").
   if (std::any_of(held.begin(), held.end(), [](bool h) { return h; })) {
     for (std::size_t s = 0; s < subjects.size(); ++s) {
-      if ((kinds[s] == PhraseKind::Condition && !held[s] && after_preposition(s)) ||
+      const bool unheld = kinds[s] == PhraseKind::Condition && !held[s];
+      if ((unheld && (after_preposition(s) || !kinds_of.reaches_held_condition(subjects[s]->words))) ||
           told_as_cause(frame, kinds[s], subjects[s]->position))
         kept[s] = false;
     }

@@ -172,6 +172,10 @@ writer::ModuleDescription everyday_dictionary() {
       fact("son", "IS_A", "person", "A son is a kind of person."),
       // An adjective that a dictionary files as a person by its noun.
       fact("stiff", "IS_A", "person", "A stiff is a kind of person."),
+      // A condition by its noun that no remedy fact speaks of and no link takes to one.
+      fact("discomfort", "IS_A", "condition", "Discomfort is a kind of condition."),
+      fact("uncomfortable", "RELATED_IN_FORM", "discomfort",
+           "The adjective uncomfortable is related in form to the noun discomfort."),
       // A trouble of no kind of its own that the links take to one; verbs, particles and
       // prepositions the dictionary holds as things.
       fact("nerves", "IS_A", "psychological state", "Nerves are a kind of psychological state."),
@@ -292,6 +296,13 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     for (const std::string& fact : facts)
       EXPECT_FALSE(fact.starts_with("Functional") || fact.starts_with("Just") || fact.starts_with("A stiff"))
           << question << ": " << fact;
+  }
+  // A condition that no remedy fact or link reaches only says how the held one feels: the trouble
+  // told is the held one, and what helps it leads.
+  for (const char* question : {"i've got nausea and it's really uncomfortable", "uncomfortable nausea all day"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
+    for (const std::string& fact : facts) EXPECT_FALSE(fact.starts_with("The adjective uncomfortable")) << question;
   }
   // Asked after the condition, suggesting or settling is asking for a remedy.
   for (const char* question : {"my dad has nausea most evenings, what would you suggest for him?",
