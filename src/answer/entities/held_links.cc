@@ -196,9 +196,21 @@ std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std:
   return steps;
 }
 
+// The name a remedy module files the phrase's own entity under, where that is another name than
+// the phrase: "sneezing" is another name of the common cold, whose facts say "cold".
+std::optional<HeldReach> held_under_other_name(const KnowledgeBase& base, const std::string& phrase) {
+  for (const EntityRef& ref : find_phrase_entities(base, phrase, true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module == nullptr || !spoken_of_by_remedy_facts(*module, ref.entity_id)) continue;
+    std::string name(without_qualifier(read_entity_name(*module, ref.entity_id)));
+    if (!name.empty() && name != phrase) return HeldReach{std::move(name), {}};
+  }
+  return std::nullopt;
+}
+
 std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
-  if (is_spoken_of_by_remedy_facts(base, phrase)) return std::nullopt;
+  if (is_spoken_of_by_remedy_facts(base, phrase)) return held_under_other_name(base, phrase);
 
   std::vector<Step> steps = starting_steps(base, words);
   const auto seen = [&steps](std::uint64_t module, std::uint32_t entity) { return holds_entity(steps, module, entity); };

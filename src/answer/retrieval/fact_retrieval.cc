@@ -210,15 +210,21 @@ std::vector<ModuleRow> noun_reading_facts(const KnowledgeBase& kb, const Questio
 // bird is a kind of vertebrate"), and an entity filed under another name ("tributary" under the
 // stream "feeder (branch)", "upset stomach" under "indigestion", "capital of spain" under
 // "Madrid") has statements that name it by its own words, which the search misses. A subject
-// that only names the kind of the answer ("what city") is none.
+// that only names the kind of the answer ("what city") is none. Subjects that each name one
+// entity are that one subject: "runny nose and sneezing" both name a cold.
 std::vector<ModuleRow> subject_entity_facts(const KnowledgeBase& kb, const QuestionProfile& profile,
                                             const std::vector<ModuleRow>& known) {
   const auto subjects = select_asked_subjects(profile.phrases);
-  if (subjects.size() != 1 || profile.two_sided) return {};
-  const QuestionPhrase& phrase = subjects.front();
+  if (subjects.empty() || profile.two_sided) return {};
+  std::vector<EntityRef> shared = subjects.front().get().entities;
+  for (const QuestionPhrase& other : std::span(subjects).subspan(1)) {
+    std::erase_if(shared, [&other](const EntityRef& ref) {
+      return std::find(other.entities.begin(), other.entities.end(), ref) == other.entities.end();
+    });
+  }
   std::vector<ModuleRow> facts;
   ModuleRowSet seen(known.begin(), known.end());
-  for (const EntityRef& ref : phrase.entities) {
+  for (const EntityRef& ref : shared) {
     const ModuleFile* module = kb.module_at(ref.module_index);
     if (module == nullptr) continue;
     for (const std::uint32_t id : entity_fact_ids(*module, ref.entity_id)) {

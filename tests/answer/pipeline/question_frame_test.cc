@@ -390,8 +390,9 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
        "Zinc lozenges taken early may shorten a cold."},
       // A verb that only says the doing goes on asks nothing.
       {"my son keeps throwing up what should i give him", {"vomit"}, kGingerInPregnancy},
-      // A name that a module files under a condition of another name asks for its remedies.
-      {"what helps an upset stomach", {"upset stomach"},
+      // A name that a module files under a condition of another name asks for its remedies, by
+      // the condition's own name.
+      {"what helps an upset stomach", {"indigestion"},
        "Ginger can help with indigestion by speeding up the emptying of the stomach."},
       // What owns a thing names it by its part of the kind asked, in any wording; a description
       // that a module files under a name is asked by that name, in the sense it filed.
@@ -403,7 +404,7 @@ TEST_F(QuestionFrameTest, PhrasesAreAskedByWhatTheyName) {
       // A verb that links a state as "be" does asks nothing.
       {"remedies for feeling bloated", {"bloated"}, kTurmericForBloating},
       // How much of a thing was done is no second thing the help is for.
-      {"what helps an upset stomach after eating too much", {"upset stomach"},
+      {"what helps an upset stomach after eating too much", {"indigestion"},
        "Ginger can help with indigestion by speeding up the emptying of the stomach."},
   };
   // What a subject undergoes is no second subject.

@@ -172,6 +172,10 @@ writer::ModuleDescription everyday_dictionary() {
       fact("son", "IS_A", "person", "A son is a kind of person."),
       // An adjective that a dictionary files as a person by its noun.
       fact("stiff", "IS_A", "person", "A stiff is a kind of person."),
+      // A symptom by its own facts, which a remedy module holds as another name of a condition.
+      fact("stitch", "IS_A", "symptom", "A stitch is a kind of symptom."),
+      fact("symptom", "HAS_KIND", "stitch", "A kind of symptom is a stitch."),
+      fact("stitch", "RELATED_IN_FORM", "stitchy", "The noun stitch is related in form to the adjective stitchy."),
       // A condition by its noun that no remedy fact speaks of and no link takes to one.
       fact("discomfort", "IS_A", "condition", "Discomfort is a kind of condition."),
       fact("uncomfortable", "RELATED_IN_FORM", "discomfort",
@@ -215,7 +219,9 @@ writer::ModuleDescription everyday_dictionary() {
 // Remedies for conditions the herbal module lacks, one filed under another of its names.
 writer::ModuleDescription more_remedies() {
   writer::ModuleDescription description =
-      module_description("more-remedies", {}, {{"sleeplessness", "insomnia"}}, {{"TREATS_CONDITION", {"treats"}}});
+      module_description("more-remedies", {},
+                         {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"}},
+                         {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
       fact("magnesium", "TREATS_CONDITION", "muscle cramps", "Magnesium may ease tight muscles at night."),
@@ -303,6 +309,13 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
     for (const std::string& fact : facts) EXPECT_FALSE(fact.starts_with("The adjective uncomfortable")) << question;
+  }
+  // Other names of one held condition, alone or together, reach its remedies, though one is a word
+  // with facts of its own.
+  for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
+                               "a stitch and leg knots every night"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
   }
   // Asked after the condition, suggesting or settling is asking for a remedy.
   for (const char* question : {"my dad has nausea most evenings, what would you suggest for him?",
