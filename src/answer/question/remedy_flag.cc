@@ -42,6 +42,12 @@ bool asks_help_after(std::span<const std::string> tokens) {
         in_word_list(tokens[i + 2], kToldTroublePronouns))
       return true;
   }
+  // "..., whats good?", "what's best": a word of help that ends the question after what asks.
+  if (tokens.size() >= 2 && in_word_list(tokens.back(), kHelpWords)) {
+    std::size_t at = tokens.size() - 2;
+    if (at > 0 && in_word_list(tokens[at], kCopulas)) --at;
+    if (in_word_list(tokens[at], word_classes::kQuestionWords)) return true;
+  }
   return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns) ||
          std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) { return is_taking_verb(token); });
 }

@@ -226,6 +226,10 @@ TEST(RemedyFlag, OneSubjectAfterAHelpWordAndNoAspectWord) {
   EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, whats good for that"), first, true));
   EXPECT_FALSE(seeks_remedy(tokenize("headaches most nights, whats good for dinner"), first, true));
   EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, what supplement?"), first, true));
+  // A word of help that ends the question after what asks: "..., whats good?".
+  EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, what is good?"), first, true));
+  EXPECT_TRUE(seeks_remedy(tokenize("headaches most nights, which is best"), first, true));
+  EXPECT_FALSE(seeks_remedy(tokenize("headaches most nights, what is the reason"), first, true));
 }
 
 TEST(AspectPhrase, OnlyRiskAndAmountGetOne) {
