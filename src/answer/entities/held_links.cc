@@ -153,6 +153,8 @@ namespace {
 // Where a walk starts: the phrase's own entities and other senses, its plain verb's where it is a
 // doing in -ing, the other senses of the names its entities are filed under, and the senses the
 // dictionary files under another word of any of those names.
+constexpr std::string_view kParticipleEnding = "ed";
+
 std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
   std::vector<Step> steps;
@@ -169,9 +171,12 @@ std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std:
   // A doing in -ing is its plain verb in another form: "worrying" is to worry, whose sense of
   // concern is a kind of anxiety.
   // And a plain verb is its doing in -ing: "gonna puke" is puking, filed as vomiting.
+  // A word in -ed that names nothing is its plain verb's result: "bloated" is to bloat.
   if (words.size() == 1) {
     const bool gerund = words.front().ends_with(function_words::kGerundEnding);
-    for (const std::string& form : gerund ? add_plain_verb_forms(words.front()) : add_gerund_forms(words.front())) {
+    const bool participle = steps.empty() && words.front().ends_with(kParticipleEnding);
+    for (const std::string& form :
+         gerund || participle ? add_plain_verb_forms(words.front()) : add_gerund_forms(words.front())) {
       const std::size_t before = steps.size();
       for (const bool noun : {true, false}) {
         for (const EntityRef& ref : find_phrase_entities(base, form, noun)) start_at(ref, false);
@@ -222,6 +227,12 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     if (const auto held = targets->held_name(steps[at].module, steps[at].entity))
       return HeldReach{std::string(*held), {}};
   }
+  // A name reached is asked by the name its remedy module files it under: "bloat", by way of
+  // "bloated", is indigestion.
+  const auto reached = [&base](std::string name, std::vector<ModuleRow> links) {
+    if (std::optional<HeldReach> other = held_under_other_name(base, name)) name = std::move(other->name);
+    return HeldReach{std::move(name), std::move(links)};
+  };
   std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
   const auto is_spoken_of = [&](const std::string& name) {
     if (name.empty()) return false;
@@ -248,7 +259,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     const std::string filed_as = read_entity_name(module, step.entity);
     std::string name(without_qualifier(filed_as));
     if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as) && is_spoken_of(name))
-      return HeldReach{std::move(name), links_to(steps, at)};
+      return reached(std::move(name), links_to(steps, at));
     // The phrase's word in other parts of speech is walked no further than the rest, but the kind
     // of its last form is still known by its name: "restless", "restlessness", "anxious",
     // "jitteriness", a kind of anxiety.
@@ -261,7 +272,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
         std::string kind(without_qualifier(read_entity_name(module, fact.other_id)));
         if (!is_spoken_of(kind)) continue;
         steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1, true});
-        return HeldReach{std::move(kind), links_to(steps, steps.size() - 1)};
+        return reached(std::move(kind), links_to(steps, steps.size() - 1));
       }
       // Senses similar to a similar sense drift far from the phrase ("airsick", "ill", "autistic").
       const bool walks = step.modifier ? is_word_form_relation(relation)
@@ -297,7 +308,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
         std::string kind(without_qualifier(kind_filed_as));
         if (kind_of_form && may_stand_for_held(next, kind_filed_as) && is_spoken_of(kind)) {
           steps.push_back(next);
-          return HeldReach{std::move(kind), links_to(steps, steps.size() - 1)};
+          return reached(std::move(kind), links_to(steps, steps.size() - 1));
         }
         continue;
       }

@@ -175,6 +175,7 @@ writer::ModuleDescription everyday_dictionary() {
       // A symptom by its own facts, which a remedy module holds as another name of a condition.
       fact("stitch", "IS_A", "symptom", "A stitch is a kind of symptom."),
       fact("symptom", "HAS_KIND", "stitch", "A kind of symptom is a stitch."),
+      fact("knot", "IS_A", "symptom", "A knot is a kind of symptom."),
       fact("stitch", "RELATED_IN_FORM", "stitchy", "The noun stitch is related in form to the adjective stitchy."),
       // A condition by its noun that no remedy fact speaks of and no link takes to one.
       fact("discomfort", "IS_A", "condition", "Discomfort is a kind of condition."),
@@ -220,7 +221,8 @@ writer::ModuleDescription everyday_dictionary() {
 writer::ModuleDescription more_remedies() {
   writer::ModuleDescription description =
       module_description("more-remedies", {},
-                         {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"}},
+                         {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
+                          {"knot", "muscle cramps"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -312,8 +314,9 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   }
   // Other names of one held condition, alone or together, reach its remedies, though one is a word
   // with facts of its own.
+  // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
-                               "a stitch and leg knots every night"}) {
+                               "a stitch and leg knots every night", "calves knotted every night, what helps"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
   }
