@@ -801,10 +801,12 @@ std::vector<ShapedPhrase> set_aside_circumstances(PhraseKindsOfQuestion& kinds_o
     around[p] = around[p] || (phrases[p].words.size() == 1 && (is_quantity_of(tokens, phrases[p].position) ||
                                                                qualifies_only(tokens, phrases[p].position)));
     // "my doctor says": what someone else does right after them is how the question is told ("why
-    // do onions make you cry" asks about crying).
+    // do onions make you cry" asks about crying); a trouble the links reach is theirs ("my
+    // daughter's nerves").
     const std::uint64_t at = phrases[p].position;
     around[p] = around[p] || (phrases[p].words.size() == 1 && at > 0 && frame.is_person_token(at - 1) &&
-                              !in_word_list(tokens[at - 1], word_classes::kAskerPronouns) && kinds[p] == PhraseKind::Unknown);
+                              !in_word_list(tokens[at - 1], word_classes::kAskerPronouns) &&
+                              kinds[p] == PhraseKind::Unknown && !kinds_of.reaches_held_condition(phrases[p].words));
   }
   // "is a tomato a fruit", "is dinner a meal": a question of what something is asks about it,
   // whatever its kind.

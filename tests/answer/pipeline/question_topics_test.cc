@@ -314,6 +314,11 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   }
   // Other names of one held condition, alone or together, reach its remedies, though one is a word
   // with facts of its own.
+  // A trouble the links reach, right after someone whose it is, is theirs.
+  for (const char* question : {"my son's queasiness after the ferry, what can he take", "my husband's queasiness"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
+  }
   // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
                                "a stitch and leg knots every night", "calves knotted every night, what helps"}) {
