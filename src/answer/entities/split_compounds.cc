@@ -21,6 +21,9 @@ constexpr std::size_t kShortestPart = 4;
 // Names written together as a tag are short ("#irondeficiencyanemia"); each cut of a longer word
 // would be looked up for nothing.
 constexpr std::size_t kLongestWrittenTogether = 32;
+// A tag is cut only where both parts together are a held name, which no joining of function
+// words makes: its parts may be as short as "leg" in "#legcramps".
+constexpr std::size_t kShortestTagPart = 3;
 
 bool may_be_part(const std::string& word) {
   return word.size() >= kShortestPart && !is_stopword(word) &&
@@ -49,10 +52,10 @@ bool joins(const KnowledgeBase& base, const std::string& first, const std::strin
 std::optional<std::pair<std::string, std::string>> written_together(const KnowledgeBase& base,
                                                                     const HeldTargets& targets,
                                                                     const std::string& word) {
-  if (word.size() < 2 * kShortestPart || word.size() > kLongestWrittenTogether || !may_be_part(word) ||
+  if (word.size() < 2 * kShortestTagPart || word.size() > kLongestWrittenTogether || !may_be_part(word) ||
       names_exactly(base, word))
     return std::nullopt;
-  for (std::size_t cut = kShortestPart; cut + kShortestPart <= word.size(); ++cut) {
+  for (std::size_t cut = kShortestTagPart; cut + kShortestTagPart <= word.size(); ++cut) {
     std::string first = word.substr(0, cut);
     std::string second = word.substr(cut);
     if (targets.is_held_name(first + " " + second) && find_phrase_entities(base, word).empty())

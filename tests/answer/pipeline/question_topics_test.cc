@@ -222,7 +222,7 @@ writer::ModuleDescription more_remedies() {
   writer::ModuleDescription description =
       module_description("more-remedies", {},
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
-                          {"knot", "muscle cramps"}},
+                          {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -378,6 +378,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"on edge lately, anything natural?", "Chamomile", kJitterinessLink},
       // A name written together as a tag.
       {"#commoncold #winter what do you take", "Zinc", nullptr},
+      // Its first word may be short.
+      {"#legcramps at 2am again", "Magnesium", nullptr},
       // A doing in -ing is its plain verb in another form.
       {"i can't stop worrying, what helps", "Chamomile", "A worry is a kind of anxiety."},
       // Another name of an entity is read by the entity's own name too.
