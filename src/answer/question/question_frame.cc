@@ -271,6 +271,18 @@ void read_taken_objects(std::span<const std::string> tokens, const KnownPhrases&
   }
 }
 
+// A cause told before the word that says so is read as one told after "from": "diet related",
+// "stress-related".
+constexpr std::string_view kRelated = "related";
+constexpr std::string_view kFrom = "from";
+
+void read_causes_told_before(std::span<const std::string> tokens, QuestionFrame& frame) {
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i] != kRelated || is_stopword(tokens[i - 1])) continue;
+    frame.complements.push_back(FrameComplement{.preposition = kFrom, .at = i, .phrase = {i - 1, i}});
+  }
+}
+
 void read_complements(std::span<const std::string> tokens, const KnownPhrases& names, QuestionFrame& frame) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (!at(tokens, i, kPrepositions) && tokens[i] != kAnd) continue;
@@ -555,6 +567,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   frame.yes_no = frame.yes_no || frame.confirm_tag;
   frame.offers_alternatives = frame.yes_no && offers_alternatives(tokens, names);
   read_complements(tokens, known, frame);
+  read_causes_told_before(tokens, frame);
   read_taken_objects(tokens, known, frame);
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);

@@ -49,7 +49,8 @@ inline constexpr auto kMannerAdverbs = std::to_array<std::string_view>({"well", 
 // says when a trouble was found ("woke up with a sore throat"); "please", "recommend" and
 // "suggest" only ask; "might" and "must", as "should" and "could", only say how sure or bound
 // something is ("my cramps might be from my diet"); "supplement" asks for a remedy; the adverbs of
-// manner say how something goes. "take", "naturally", "when",
+// manner say how something goes; "related" after a word tells it as a cause ("diet related").
+// "take", "naturally", "when",
 // "where" and "why" appear twice.
 inline constexpr auto kFillerWords = join_word_lists(join_word_lists(kJoiningWords, kMannerAdverbs),
                                                      std::to_array<std::string_view>({
@@ -67,8 +68,8 @@ inline constexpr auto kFillerWords = join_word_lists(join_word_lists(kJoiningWor
     "taken",      "fix",         "fixes",     "cure",      "cures",     "gets",       "got",      "getting",
     "one",        "ones",        "idea",      "ideas",     "suggestion", "suggestions", "option",  "options",
     "advice",     "tip",         "tips",      "herbal",    "woke",      "please",     "thanks",   "recommend",
-    "recommendation", "recommendations", "suggest", "might", "must", "supplement", "supplements"}));
-static_assert(kFillerWords.size() == 118 + kJoiningWords.size() + kMannerAdverbs.size());
+    "recommendation", "recommendations", "suggest", "might", "must", "supplement", "supplements", "related"}));
+static_assert(kFillerWords.size() == 119 + kJoiningWords.size() + kMannerAdverbs.size());
 
 // "what is hummus made of", "made from": the links after "made" that ask what a thing holds.
 inline constexpr auto kMadeLinks = std::to_array<std::string_view>({"of", "from"});

@@ -241,7 +241,8 @@ TEST_F(ProductWithholding, AnAdverbOfMannerIsNoSubject) {
 // Something eaten that a trouble came from is no taking asked about: the remedy question stays one
 // and keeps its products. A medicine it came from still withholds them.
 TEST_F(ProductWithholding, WhatATroubleCameFromIsNoTakingAsked) {
-  for (const char* question : {"nausea from tea, what can i take", "my nausea might be from the tea, what helps"}) {
+  for (const char* question : {"nausea from tea, what can i take", "my nausea might be from the tea, what helps",
+                               "my nausea might be tea related, what can i take"}) {
     const Answer reply = answer(question);
     ASSERT_FALSE(reply.supporting_facts.empty()) << question;
     EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger")) << question;
