@@ -234,8 +234,10 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
 TEST_F(ProductWithholding, AnAdverbOfMannerIsNoSubject) {
   const Answer reply = answer("what goes well with ginger");
   ASSERT_FALSE(reply.supporting_facts.empty());
-  EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger")) << reply.supporting_facts.front().statement;
-  for (const SupportingFact& fact : reply.supporting_facts) EXPECT_FALSE(fact.statement.starts_with("Well")) << fact.statement;
+  const std::string& first = reply.supporting_facts.front().statement;
+  EXPECT_TRUE(first.starts_with("Ginger")) << first;
+  for (const SupportingFact& fact : reply.supporting_facts)
+    EXPECT_FALSE(fact.statement.starts_with("Well")) << fact.statement;
 }
 
 // Something eaten that a trouble came from is no taking asked about: the remedy question stays one
