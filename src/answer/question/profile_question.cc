@@ -64,6 +64,14 @@ TokenRange match_range(const EntityMatch& match) {
   return {static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.start + match.length)};
 }
 
+// Whether a match that holds a word joining two names is one name of what a remedy fact speaks
+// of: "tossing and turning" is one trouble. Other such names are two things named together, as
+// "salt and pepper" is read.
+bool names_whole(const KnowledgeBase& base, std::span<const std::string> tokens, TokenRange range) {
+  const auto words = tokens.subspan(range.begin, range.end - range.begin);
+  return has_word_from(words, kSeparators) && is_spoken_of_by_remedy_facts(base, join_tokens(words));
+}
+
 // A word in -ing that no module names, left over as content, is the doing of its plain verb where
 // a module names that: "hamstring cramping every time i sprint" asks about the cramp. After a word
 // of state or time it stays the state the question is put in ("while breastfeeding").
@@ -1189,7 +1197,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
     const TokenRange range = match_range(matches[m]);
     if (roles[m] == MatchRole::Manner) std::fill(covered.begin() + range.begin, covered.begin() + range.end, true);
     if (roles[m] == MatchRole::Subject) {
-      add_subject_phrases(tokens, range, relation, covered, profile.phrases);
+      add_subject_phrases(tokens, range, relation, covered, profile.phrases, names_whole(base, tokens, range));
       subject_matches.push_back(matches[m]);
     }
     if (roles[m] != MatchRole::Verb) continue;

@@ -42,6 +42,9 @@ inline constexpr auto kVerbPlaceWords = std::to_array<std::string_view>({"i", "y
 // The particles of phrasal verbs: "my toes cramp up", "calm me down", "cant drop off".
 inline constexpr auto kVerbParticles = std::to_array<std::string_view>({"up", "down", "off", "out"});
 
+// The words that part the names of a subject range: "ginger or turmeric", "cold vs flu".
+inline constexpr auto kSeparators = std::to_array<std::string_view>({"or", "vs", "and", "versus"});
+
 // Adverbs that say how a doing goes, after its verb: "goes well with", "pairs nicely with".
 inline constexpr auto kMannerAdverbs = std::to_array<std::string_view>({"well", "nicely"});
 

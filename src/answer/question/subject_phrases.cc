@@ -15,7 +15,6 @@
 namespace tolvaran {
 namespace {
 
-constexpr auto kSeparators = std::to_array<std::string_view>({"or", "vs", "and", "versus"});
 // Shorter tokens (the "c" of "vitamin c") are kept at the end of a subject.
 constexpr std::size_t kShortestTrailingTrim = 3;
 constexpr std::string_view kKeptTrailingWord = "health";
@@ -104,12 +103,12 @@ bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,
 
 void add_subject_phrases(std::span<const std::string> tokens, TokenRange range,
                          const std::optional<RelationPhrase>& relation, std::vector<bool>& covered,
-                         std::vector<QuestionPhrase>& phrases) {
+                         std::vector<QuestionPhrase>& phrases, bool one_name) {
   const TokenRange kept = trim_subject_range(tokens, range, relation);
   std::size_t run_start = kept.begin;
   for (std::size_t i = kept.begin; i <= kept.end; ++i) {
     const bool at_end = i == kept.end;
-    if (!at_end && !in_word_list(tokens[i], kSeparators)) continue;
+    if (!at_end && (one_name || !in_word_list(tokens[i], kSeparators))) continue;
     const bool cover_separator = add_run(tokens, {run_start, i}, covered, phrases);
     if (!at_end && cover_separator) covered[i] = true;
     run_start = i + 1;

@@ -33,9 +33,10 @@ bool gives_subject_phrase(std::span<const std::string> tokens, TokenRange range,
 // Trims the range, splits it at "or", "vs", "and" and "versus", and appends one subject phrase
 // per run not already in `phrases`. Covers the runs' tokens and the separator after each run
 // that was kept (or that ends an empty run); the separator after a repeated run stays uncovered.
-// `covered` holds one flag per token.
+// `covered` holds one flag per token. A range that is `one_name` a module holds whole is not
+// split: "tossing and turning".
 void add_subject_phrases(std::span<const std::string> tokens, TokenRange range,
                          const std::optional<RelationPhrase>& relation, std::vector<bool>& covered,
-                         std::vector<QuestionPhrase>& phrases);
+                         std::vector<QuestionPhrase>& phrases, bool one_name = false);
 
 }  // namespace tolvaran

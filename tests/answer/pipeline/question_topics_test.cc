@@ -222,7 +222,8 @@ writer::ModuleDescription more_remedies() {
   writer::ModuleDescription description =
       module_description("more-remedies", {},
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
-                          {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"}},
+                          {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"},
+                          {"tossing and turning", "insomnia"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -318,6 +319,12 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   for (const char* question : {"my son's queasiness after the ferry, what can he take", "my husband's queasiness"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Ginger")) << question << ": " << ::testing::PrintToString(facts);
+  }
+  // A name that holds "and" is one name.
+  for (const char* question : {"tossing and turning all night, what helps", "another night of tossing and turning"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Chamomile") || leads_with_remedy(facts, "Valerian"))
+        << question << ": " << ::testing::PrintToString(facts);
   }
   // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
