@@ -291,6 +291,8 @@ void read_complements(std::span<const std::string> tokens, const KnownPhrases& n
            (start < tokens.size() && tokens[i] != kOn && at(tokens, start, kBeForms)) || is_quantity_of(tokens, start))
       start += is_quantity_of(tokens, start) ? 2 : 1;
     if (start >= tokens.size() || ends_phrase(tokens, start)) continue;
+    // "coming down with something": a pronoun that names nothing is no thing taken beside.
+    if (tokens[i] == function_words::kWith && at(tokens, start, word_classes::kSomethingPronouns)) continue;
     const TokenRange phrase = phrase_at(tokens, names, start);
     if (phrase.begin >= phrase.end) continue;
     // "tell me if curcumin capsules are safe": a thing and a verb after "if" ask a question of

@@ -222,6 +222,7 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "which cheese pairs well with figs",      // a plural eaten by its singular's other sense
       "should i keep the honey in the fridge",  // keeping a thing stores it
       "what cold drinks can i make with ginger",  // a condition that only qualifies a thing taken
+      "think i'm coming down with something, what can i take",  // a pronoun that names nothing
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);
