@@ -20,7 +20,8 @@ std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::ve
 std::vector<std::string> split_written_together(const KnowledgeBase& base, std::vector<std::string> tokens);
 
 // The question's tokens (question_tokens) with misspelt names read as the names they miss
-// (misspelt_names.h), names written together as tags written apart, and split compounds joined.
+// (misspelt_names.h), names written together as tags written apart, split compounds joined, and
+// names told as a statement about their noun read as names (predicate_names.h).
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question);
 
 }  // namespace tolvaran

@@ -223,7 +223,7 @@ writer::ModuleDescription more_remedies() {
       module_description("more-remedies", {},
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
                           {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"},
-                          {"tossing and turning", "insomnia"}},
+                          {"tossing and turning", "insomnia"}, {"numb toes", "muscle cramps"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -325,6 +325,11 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Chamomile") || leads_with_remedy(facts, "Valerian"))
         << question << ": " << ::testing::PrintToString(facts);
+  }
+  // So does a name told as a statement about its noun.
+  for (const char* question : {"my toes are numb every evening, what helps", "toes feel numb again"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
   }
   // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
