@@ -138,23 +138,30 @@ void add_other_senses_of_word(const KnowledgeBase& base, const std::vector<Step>
 // Walks kept per thread: each reads up to a few thousand fact rows.
 constexpr std::size_t kWalksKept = 4096;
 
+// The own name, a qualifier aside, of the first entity `name` names that a remedy fact speaks
+// of: "common cold" for "sneezing", "nausea" for "nausea". None when no remedy fact speaks of it.
+std::optional<std::string> held_entity_name(const KnowledgeBase& base, const std::string& name) {
+  for (const EntityRef& ref : find_phrase_entities(base, name, true)) {
+    const ModuleFile* module = base.module_at(ref.module_index);
+    if (module != nullptr && spoken_of_by_remedy_facts(*module, ref.entity_id))
+      return std::string(without_qualifier(read_entity_name(*module, ref.entity_id)));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& name) {
-  for (const EntityRef& ref : find_phrase_entities(base, name, true)) {
-    const ModuleFile* module = base.module_at(ref.module_index);
-    if (module != nullptr && spoken_of_by_remedy_facts(*module, ref.entity_id)) return true;
-  }
-  return false;
+  return held_entity_name(base, name).has_value();
 }
 
 namespace {
 
+constexpr std::string_view kParticipleEnding = "ed";
+
 // Where a walk starts: the phrase's own entities and other senses, its plain verb's where it is a
 // doing in -ing, the other senses of the names its entities are filed under, and the senses the
 // dictionary files under another word of any of those names.
-constexpr std::string_view kParticipleEnding = "ed";
-
 std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
   std::vector<Step> steps;
@@ -201,21 +208,14 @@ std::vector<Step> starting_steps(const KnowledgeBase& base, std::span<const std:
   return steps;
 }
 
-// The name a remedy module files the phrase's own entity under, where that is another name than
-// the phrase: "sneezing" is another name of the common cold, whose facts say "cold".
-std::optional<HeldReach> held_under_other_name(const KnowledgeBase& base, const std::string& phrase) {
-  for (const EntityRef& ref : find_phrase_entities(base, phrase, true)) {
-    const ModuleFile* module = base.module_at(ref.module_index);
-    if (module == nullptr || !spoken_of_by_remedy_facts(*module, ref.entity_id)) continue;
-    std::string name(without_qualifier(read_entity_name(*module, ref.entity_id)));
-    if (!name.empty() && name != phrase) return HeldReach{std::move(name), {}};
-  }
-  return std::nullopt;
-}
-
 std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const std::string> words) {
   const std::string phrase = join_tokens(words);
-  if (is_spoken_of_by_remedy_facts(base, phrase)) return held_under_other_name(base, phrase);
+  // A name a remedy module files under another is reached as that entity, by no link:
+  // "sneezing" is another name of the common cold, whose facts say "cold".
+  if (const std::optional<std::string> held = held_entity_name(base, phrase)) {
+    if (held->empty() || *held == phrase) return std::nullopt;
+    return HeldReach{*held, {}};
+  }
 
   std::vector<Step> steps = starting_steps(base, words);
   const auto seen = [&steps](std::uint64_t module, std::uint32_t entity) { return holds_entity(steps, module, entity); };
@@ -227,18 +227,19 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     if (const auto held = targets->held_name(steps[at].module, steps[at].entity))
       return HeldReach{std::string(*held), {}};
   }
+  // The name a remedy module files each name reached under, by name, each looked up once.
+  std::unordered_map<std::string, std::optional<std::string>> held_as;
+  const auto held_name_of = [&](const std::string& name) -> const std::optional<std::string>& {
+    auto [known, added] = held_as.try_emplace(name);
+    if (added && !name.empty()) known->second = held_entity_name(base, name);
+    return known->second;
+  };
+  const auto is_spoken_of = [&](const std::string& name) { return held_name_of(name).has_value(); };
   // A name reached is asked by the name its remedy module files it under: "bloat", by way of
   // "bloated", is indigestion.
-  const auto reached = [&base](std::string name, std::vector<ModuleRow> links) {
-    if (std::optional<HeldReach> other = held_under_other_name(base, name)) name = std::move(other->name);
-    return HeldReach{std::move(name), std::move(links)};
-  };
-  std::unordered_map<std::string, bool> spoken_of;  // by name, each looked up once
-  const auto is_spoken_of = [&](const std::string& name) {
-    if (name.empty()) return false;
-    auto [known, added] = spoken_of.try_emplace(name, false);
-    if (added) known->second = is_spoken_of_by_remedy_facts(base, name);
-    return known->second;
+  const auto reached = [&](const std::string& name, std::vector<ModuleRow> links) {
+    const std::optional<std::string>& held = held_name_of(name);
+    return HeldReach{held && !held->empty() ? *held : name, std::move(links)};
   };
   std::vector<Step> other_senses;                   // of the words the phrase's forms reach
   // Those senses, and the phrase's word in other parts of speech, walk beside the entities the
@@ -259,7 +260,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
     const std::string filed_as = read_entity_name(module, step.entity);
     std::string name(without_qualifier(filed_as));
     if ((step.depth > 0 || name != phrase) && may_stand_for_held(step, filed_as) && is_spoken_of(name))
-      return reached(std::move(name), links_to(steps, at));
+      return reached(name, links_to(steps, at));
     // The phrase's word in other parts of speech is walked no further than the rest, but the kind
     // of its last form is still known by its name: "restless", "restlessness", "anxious",
     // "jitteriness", a kind of anxiety.
@@ -272,7 +273,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
         std::string kind(without_qualifier(read_entity_name(module, fact.other_id)));
         if (!is_spoken_of(kind)) continue;
         steps.push_back({step.module, fact.other_id, at, fact.fact_id, step.depth + 1, true});
-        return reached(std::move(kind), links_to(steps, steps.size() - 1));
+        return reached(kind, links_to(steps, steps.size() - 1));
       }
       // Senses similar to a similar sense drift far from the phrase ("airsick", "ill", "autistic").
       const bool walks = step.modifier ? is_word_form_relation(relation)
@@ -308,7 +309,7 @@ std::optional<HeldReach> walk_to_held(const KnowledgeBase& base, std::span<const
         std::string kind(without_qualifier(kind_filed_as));
         if (kind_of_form && may_stand_for_held(next, kind_filed_as) && is_spoken_of(kind)) {
           steps.push_back(next);
-          return reached(std::move(kind), links_to(steps, steps.size() - 1));
+          return reached(kind, links_to(steps, steps.size() - 1));
         }
         continue;
       }

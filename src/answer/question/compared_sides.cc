@@ -17,7 +17,7 @@ constexpr auto kCompare = std::to_array<std::string_view>({"compare", "comparing
 constexpr auto kCompareLinks = std::to_array<std::string_view>({"and", "with", "to"});
 constexpr auto kDiffer = std::to_array<std::string_view>({"differ", "differs", "different"});
 using function_words::kAnd;
-constexpr std::string_view kFrom = "from";
+using function_words::kFrom;
 constexpr std::string_view kSame = "same";
 constexpr std::string_view kAs = "as";
 constexpr auto kSameThingWords = std::to_array<std::string_view>({"thing", "things", "stuff"});

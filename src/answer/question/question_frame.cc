@@ -274,12 +274,11 @@ void read_taken_objects(std::span<const std::string> tokens, const KnownPhrases&
 // A cause told before the word that says so is read as one told after "from": "diet related",
 // "stress-related".
 constexpr std::string_view kRelated = "related";
-constexpr std::string_view kFrom = "from";
 
 void read_causes_told_before(std::span<const std::string> tokens, QuestionFrame& frame) {
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i] != kRelated || is_stopword(tokens[i - 1])) continue;
-    frame.complements.push_back(FrameComplement{.preposition = kFrom, .at = i, .phrase = {i - 1, i}});
+    frame.complements.push_back(FrameComplement{.preposition = function_words::kFrom, .at = i, .phrase = {i - 1, i}});
   }
 }
 
@@ -556,9 +555,7 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
       frame.framing_verb_tokens[i] = frame.framing_verb_tokens[i + 1] = true;
     if (at(tokens, i, kIntentionVerbs) && tokens[i + 1] == kTo)
       frame.framing_verb_tokens[i] = frame.framing_verb_tokens[i + 1] = true;
-  }
-  // "i'm gonna puke": an intention typed as one word.
-  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    // "i'm gonna puke": an intention typed as one word.
     if (at(tokens, i, kIntentionsAsOneWord)) frame.framing_verb_tokens[i] = true;
   }
   // A clause after a question word is that word's: "what can I take for x" asks what.

@@ -13,7 +13,7 @@ namespace {
 constexpr auto kJoiningPrepositions = std::to_array<std::string_view>({"with", "alongside", "plus"});
 using function_words::kOn;
 using function_words::kAnd;
-constexpr std::string_view kFrom = "from";
+using function_words::kFrom;
 constexpr auto kStatePrepositions =
     std::to_array<std::string_view>({"during", "while", "whilst", "before", "after", "when", "if"});
 

@@ -33,7 +33,7 @@ constexpr auto kAmountWords = std::to_array<std::string_view>(
     {"max", "maximum", "dose", "doses", "dosage", "limit", "overdose", "amount"});
 // "the most", not "most nights".
 constexpr std::string_view kMost = "most";
-constexpr std::string_view kThe = "the";
+using function_words::kThe;
 // Who else the question is about, when only a pronoun names them.
 using word_classes::kOtherPeoplePronouns;
 

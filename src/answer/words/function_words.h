@@ -8,6 +8,7 @@ namespace tolvaran::function_words {
 inline constexpr std::string_view kAnd = "and";
 inline constexpr std::string_view kCan = "can";
 inline constexpr std::string_view kFor = "for";
+inline constexpr std::string_view kFrom = "from";
 inline constexpr std::string_view kNot = "not";
 inline constexpr std::string_view kOf = "of";
 inline constexpr std::string_view kOn = "on";
