@@ -69,6 +69,8 @@ struct HeldName {
   std::string lookup;
   std::string own;
   bool condition = false;
+  // The name is the condition's own or another of its names, not a word read out of one.
+  bool names_condition = false;
 };
 
 // The names of those entities: their own, and the other names that the module's surfaces give;
@@ -87,7 +89,7 @@ std::vector<HeldName> names_of(const ModuleFile& module, const std::unordered_se
       for (std::string& singular : add_word_forms(words.back())) names.push_back({std::move(singular), name, true});
       names.push_back({words.back(), name, true});
     }
-    names.push_back({name, name, condition});
+    names.push_back({name, name, condition, condition});
     own_names.emplace(id, std::move(name));
   }
   const ModuleTable* surfaces = module.table(qem::kSurfaceTable);
@@ -102,7 +104,7 @@ std::vector<HeldName> names_of(const ModuleFile& module, const std::unordered_se
     const std::uint32_t id =
         read_leb128_u32(Bytes(reinterpret_cast<const std::uint8_t*>(view->bytes.data()), view->bytes.size()), pos);
     if (const auto own = own_names.find(id); own != own_names.end())
-      names.push_back({std::string(view->bytes.substr(0, end)), own->second});
+      names.push_back({std::string(view->bytes.substr(0, end)), own->second, false, conditions.contains(id)});
   }
   return names;
 }
@@ -152,6 +154,12 @@ std::shared_ptr<const HeldTargets> HeldTargets::of(const KnowledgeBase& base) {
   }
   for (const HeldName& name : names) {
     if (!name.lookup.empty()) targets->all_names_.push_back(to_lower(name.lookup));
+  }
+  for (const HeldName& name : names) {
+    if (!name.names_condition || name.lookup.empty()) continue;
+    HeldTargets::ConditionName named{to_lower(name.lookup), name.own};
+    auto& known = targets->condition_names_;
+    if (std::find(known.begin(), known.end(), named) == known.end()) known.push_back(std::move(named));
   }
   std::sort(targets->all_names_.begin(), targets->all_names_.end());
   targets->all_names_.erase(std::unique(targets->all_names_.begin(), targets->all_names_.end()),

@@ -33,11 +33,22 @@ class HeldTargets {
   // Whether a remedy module speaks of a thing by the name (lower-cased): "common cold".
   bool is_held_name(std::string_view name) const;
 
+  // The names, lower-cased, that remedy modules give the conditions their benefit facts act on,
+  // their other names among them ("aching joints"), each with the condition's own name
+  // ("inflammation").
+  struct ConditionName {
+    std::string name;
+    std::string own;
+    friend bool operator==(const ConditionName&, const ConditionName&) = default;
+  };
+  const std::vector<ConditionName>& condition_names() const { return condition_names_; }
+
  private:
   static std::uint64_t key(std::uint64_t module, std::uint32_t entity_id) { return (module << 32) | entity_id; }
   std::unordered_map<std::uint64_t, std::string> names_;
   std::vector<std::string> one_word_names_;
   std::vector<std::string> all_names_;  // sorted
+  std::vector<ConditionName> condition_names_;
 };
 
 }  // namespace tolvaran

@@ -33,6 +33,7 @@
 #include "src/answer/words/question_tokens.h"
 #include "src/answer/entities/reworded_phrases.h"
 #include "src/answer/entities/split_compounds.h"
+#include "src/answer/entities/troubled_sites.h"
 #include "src/answer/words/sense_names.h"
 #include "src/answer/question/question_word_lists.h"
 #include "src/answer/question/relation_phrase.h"
@@ -293,6 +294,68 @@ void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase
     phrase.entities = std::move(reading.refs);
     phrase.sense_fixed = true;
   }
+}
+
+// A trouble told by the part of the body it is felt in ("my knees ache", "my gut hurts") names
+// the condition a remedy module names by that part, where the question names no such condition
+// itself: the part is asked by the condition's name, and the complaint about it weighs little.
+void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> tokens,
+                        std::vector<QuestionPhrase>& phrases) {
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
+  const auto names_held_condition = [&targets](const QuestionPhrase& phrase) {
+    std::vector<std::string> names = add_word_forms(join_tokens(phrase.words));
+    names.push_back(join_tokens(phrase.words));
+    return std::any_of(names.begin(), names.end(), [&targets](const std::string& name) {
+      const auto& held = targets->condition_names();
+      return std::any_of(held.begin(), held.end(), [&name](const auto& named) { return named.name == name; });
+    });
+  };
+  if (std::any_of(phrases.begin(), phrases.end(),
+                  [&](const QuestionPhrase& phrase) { return phrase.is_subject && names_held_condition(phrase); }))
+    return;
+  const std::optional<TroubledSite> found = find_troubled_site(base, tokens);
+  if (!found) return;
+  // Two words side by side that name a held condition together by another word of one of them
+  // ("tummy ache", a stomach ache) are read so, later.
+  const std::size_t first = std::min(found->site, found->complaint);
+  if (std::max(found->site, found->complaint) == first + 1 &&
+      find_held_by_other_words(base, std::vector<std::string>{tokens[first], tokens[first + 1]}))
+    return;
+  const auto covers = [](const QuestionPhrase& phrase, std::size_t token) {
+    return token >= phrase.position && token < phrase.position + phrase.words.size();
+  };
+  std::vector<QuestionPhrase> own_words;
+  bool asked = false;
+  for (QuestionPhrase& phrase : phrases) {
+    const bool site = covers(phrase, found->site);
+    if (!site && !covers(phrase, found->complaint)) continue;
+    if (site && !asked) {
+      own_words.push_back(QuestionPhrase{.words = {tokens[found->site]},
+                                         .alternatives = {},
+                                         .position = found->site,
+                                         .weight = kFillerWordWeight,
+                                         .is_subject = false});
+      phrase.words = tokenize(found->condition);
+      phrase.entities.clear();
+      phrase.sense_fixed = false;
+      phrase.noun = true;
+      phrase.is_subject = true;
+      if (phrase.weight < kSubjectPhraseWeight) phrase.weight = kSubjectPhraseWeight;
+      asked = true;
+      continue;
+    }
+    phrase.is_subject = false;
+    phrase.weight = kFillerWordWeight;
+  }
+  if (!asked) {
+    phrases.push_back(QuestionPhrase{.words = tokenize(found->condition),
+                                     .alternatives = {},
+                                     .position = found->site,
+                                     .weight = kSubjectPhraseWeight,
+                                     .is_subject = true,
+                                     .noun = true});
+  }
+  phrases.insert(phrases.end(), own_words.begin(), own_words.end());
 }
 
 // The relation name that "is a" stands for in the knowledge base, if any.
@@ -1208,6 +1271,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
+  read_troubled_site(base, tokens, profile.phrases);
   read_what_someone_cannot_do(base, tokens, frame, profile.phrases);
   read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);

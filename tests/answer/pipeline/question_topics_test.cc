@@ -202,6 +202,15 @@ writer::ModuleDescription everyday_dictionary() {
       fact("seizing", "IS_A", "capture", "A seizing is a kind of capture."),
       fact("woke", "SIMILAR_TO", "aware", "Woke is similar to aware."),
       fact("move", "IS_A", "change", "A move is a kind of change."),
+      // Parts of the body, a few kinds below the part a remedy module names a trouble by, and
+      // part of a whole it does not.
+      fact("knee", "IS_A", "hinge joint", "A knee is a kind of hinge joint."),
+      fact("hinge joint", "IS_A", "joint", "A hinge joint is a kind of joint."),
+      fact("joint", "IS_A", "body part", "A joint is a kind of body part."),
+      fact("knee", "PART_OF", "leg", "A knee is part of a leg."),
+      fact("leg", "IS_A", "body part", "A leg is a kind of body part."),
+      fact("gut", "PART_OF", "belly", "A gut is part of a belly."),
+      fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
   };
   // A word of many senses and links, of which the one that reaches the trouble is walked only
   // through the word's own forms: "edge" the urgency is a form of "edgy".
@@ -223,13 +232,15 @@ writer::ModuleDescription more_remedies() {
       module_description("more-remedies", {},
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
                           {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"},
-                          {"tossing and turning", "insomnia"}, {"numb toes", "muscle cramps"}},
+                          {"tossing and turning", "insomnia"}, {"numb toes", "muscle cramps"},
+                          {"aching joints", "joint inflammation"}, {"belly pain", "bloating"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
       fact("magnesium", "TREATS_CONDITION", "muscle cramps", "Magnesium may ease tight muscles at night."),
       fact("valerian", "TREATS_CONDITION", "insomnia", "Valerian may help people fall asleep."),
       fact("peppermint", "TREATS_CONDITION", "bloating", "Peppermint oil may ease bloating."),
+      fact("willow bark", "TREATS_CONDITION", "joint inflammation", "Willow bark may ease joint inflammation."),
   };
   description.index_facts = true;
   return description;
@@ -330,6 +341,21 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   for (const char* question : {"my toes are numb every evening, what helps", "toes feel numb again"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
+  }
+  // A trouble told by the part of the body it is felt in is the condition named by that part and
+  // such a complaint, however far below the part it stands.
+  for (const char* question : {"my knees ache, what helps", "aching knees", "knees ache every winter"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
+  }
+  for (const char* question : {"my gut aches after dinner", "gut ache, anything natural"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Peppermint")) << question << ": " << ::testing::PrintToString(facts);
+  }
+  // A part named with no complaint is asked about as itself.
+  for (const char* question : {"what is a knee", "is a knee part of a leg"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_FALSE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
   }
   // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
@@ -494,7 +520,7 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
   // The words of the trouble stay what is asked about beside a time: a word between them and the
   // time is no verb between two subjects, and a word before a preposition or a determiner
   // modifies nothing after it.
-  for (const char* question : {"elbows ache all winter", "swelling elbows in winter"}) {
+  for (const char* question : {"swelling elbows in winter"}) {
     const QuestionProfile profile = profile_question(base_, question);
     std::vector<std::string> asked;
     for (const auto& subject : select_subject_phrases(profile.phrases))
@@ -502,6 +528,13 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked.size(), 2u) << question << ": " << ::testing::PrintToString(asked);
     EXPECT_TRUE(std::find(asked.begin(), asked.end(), "elbow") != asked.end()) << question;
+  }
+  // A part of the body and a complaint about it name the held condition, and the time stays aside.
+  {
+    const QuestionProfile profile = profile_question(base_, "elbows ache all winter");
+    const auto subjects = select_subject_phrases(profile.phrases);
+    ASSERT_EQ(subjects.size(), 1u);
+    EXPECT_EQ(join_tokens(subjects.front().get().words), "joint inflammation");
   }
   // A doing in -ing that no module names is its plain verb's, beside a subject that one does,
   // asked about or told.
