@@ -8,6 +8,8 @@
 #include "src/answer/question/question_frame.h"
 #include "src/answer/words/function_words.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/answer/words/word_classes.h"
+#include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
 namespace tolvaran {
@@ -20,6 +22,20 @@ constexpr char kPluralEnding = 's';
 // helps as its object, where the modules' words for the relation put "with" between them.
 constexpr auto kHelpVerbs = std::to_array<std::string_view>({"help", "helps"});
 constexpr std::string_view kWith = "with";
+
+// "kind of" and "sort of" only soften what follows where no determiner or question word asks for
+// a kind before them and no determiner starts a thing after them: "i kind of feel sick", "kind
+// of queasy", not "a kind of tea" or "what kind of root".
+constexpr auto kHedges = std::to_array<std::string_view>({"kind of", "sort of"});
+
+bool is_hedge(std::span<const std::string> tokens, std::size_t start, std::size_t length, std::string_view text) {
+  if (std::find(kHedges.begin(), kHedges.end(), text) == kHedges.end()) return false;
+  if (start > 0) {
+    const std::string& before = tokens[start - 1];
+    if (!is_stopword(before) || is_determiner(before) || in_word_list(before, word_classes::kQuestionWords)) return false;
+  }
+  return start + length == tokens.size() || !is_determiner(tokens[start + length]);
+}
 
 bool ends_with_words(std::string_view text, std::string_view words) {
   return text == words || (text.size() > words.size() && text.ends_with(words) && text[text.size() - words.size() - 1] == ' ');
@@ -47,7 +63,7 @@ std::optional<RelationPhrase> find_relation_phrase(const KnowledgeBase& base, st
   for (std::size_t length = longest; length >= 1; --length) {
     for (std::size_t start = 0; start + length <= n; ++start) {
       const std::string text = join_tokens(tokens.subspan(start, length));
-      if (text.size() < kShortestRelationText) continue;
+      if (text.size() < kShortestRelationText || is_hedge(tokens, start, length, text)) continue;
       const auto found = base.relation_words.find(text);
       if (found == base.relation_words.end()) continue;
       const bool holder_follows = names_holder_after(base, tokens.subspan(start, length), found->second);

@@ -458,7 +458,11 @@ float intent_fit(const QuestionProfile& profile, std::string_view relation, std:
     case QuestionIntent::Risk:
       // What a remedy eases is named with a risk word ("Ginger can ease nausea"): no caution.
       if (has_listed_token(statement, kRiskAspectWords) && !is_remedy_relation(relation)) return kIntentFits;
-      return is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix) ? kIntentHalfFits : 0.0f;
+      if (is_harm_relation(relation) && !relation.starts_with(kIncreasePrefix)) return kIntentHalfFits;
+      // A trouble told in a risky frame ("stressed out with the new baby") still asks what helps
+      // it: the kinds, parts and fields of things say less than what helps or harms.
+      return profile.seeks_remedy && !is_remedy_relation(relation) && !is_harm_relation(relation) ? -kIntentOpposes
+                                                                                                    : 0.0f;
     case QuestionIntent::Definition:
       if (other_word) return -kIntentOpposes;
       if (fits) return kIntentFits;

@@ -290,6 +290,12 @@ TEST_F(CandidateScoringTest, IntentFit) {
       {Risk, false, 1, std::nullopt, "Large amounts are toxic.", 0.45f},
       {Risk, false, 1, "DAMAGES", "X hurts y.", 0.225f},
       {Risk, false, 1, "INCREASES", "X increases y.", 0.0f},
+      {Risk, false, 1, "HAS_KIND", "A kind of x is y.", 0.0f},
+      // A trouble told in a risky frame: what helps or harms before its kinds and fields.
+      {Risk, true, 1, "HAS_KIND", "A kind of x is y.", -0.5f},
+      {Risk, true, 1, "IN_TOPIC", "X is a term in y.", -0.5f},
+      {Risk, true, 1, "TREATS", "X treats y.", 0.0f},
+      {Risk, true, 1, "DAMAGES", "X hurts y.", 0.225f},
       {Definition, false, 1, "HAS_PROPERTY", "X is y.", 0.45f},
       {Definition, false, 1, "PART_OF", "X is part of y.", 0.45f},  // taxonomy before composition
       {Definition, false, 1, "CONTAINS", "X contains y.", -0.5f},

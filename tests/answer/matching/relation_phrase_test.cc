@@ -91,5 +91,27 @@ TEST(RelationPhrase, APluralNounOfAsksWhatFollowsItHolds) {
   }
 }
 
+// "kind of" and "sort of" that only soften what follows name no relation; after a determiner or a
+// question word, or before one, they do.
+TEST(RelationPhrase, AHedgeNamesNoRelation) {
+  KnowledgeBase base;
+  for (const auto& [phrase, name] : std::vector<std::pair<std::string, std::string>>{
+           {"kind of", "IS_A"}, {"sort of", "IS_A"}, {"a kind of", "HAS_KIND"}})
+    base.relation_words.emplace(phrase, name);
+  base.max_relation_words = 3;
+  const struct {
+    const char* question;
+    const char* found;
+  } cases[] = {
+      {"kind of feel like throwing up after that bus ride", "none"},
+      {"i sort of feel sick", "none"},
+      {"what kind of tea helps", "IS_A 1+2"},
+      {"is ginger a kind of root", "HAS_KIND 2+3"},
+      {"kind of a cold", "IS_A 0+2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(describe(find_relation_phrase(base, tokenize(c.question))), c.found) << c.question;
+}
+
 }  // namespace
 }  // namespace tolvaran

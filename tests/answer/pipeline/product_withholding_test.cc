@@ -52,6 +52,7 @@ writer::ModuleDescription kinds_dictionary() {
       fact("want", "IS_A", "desire", "To want is a way to desire."),
       fact("start", "IS_A", "beginning", "A start is a kind of beginning."),
       fact("bread", "IS_A", "food", "Bread is a kind of food."),
+      fact("tube", "IS_A", "artifact", "A tube is a kind of artifact."),
       fact("capsule", "IS_A", "container", "A capsule is a kind of container."),
       fact("capsule (dose)", "IS_A", "drug", "A capsule is a kind of drug."),
       fact("magnesium", "IS_A", "mineral", "Magnesium is a kind of mineral."),
@@ -223,6 +224,7 @@ TEST_F(ProductWithholding, OrdinaryQuestionsWithWithKeepTheirProducts) {
       "should i keep the honey in the fridge",  // keeping a thing stores it
       "what cold drinks can i make with ginger",  // a condition that only qualifies a thing taken
       "think i'm coming down with something, what can i take",  // a pronoun that names nothing
+      "nausea every time i'm on the tube, any remedies",  // someone on a made thing takes nothing
   };
   for (const char* question : questions) {
     const Answer reply = answer(question);

@@ -67,6 +67,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("trip", "IS_A", "journey", "A trip is a kind of journey."),
       fact("wedding", "IS_A", "ceremony", "A wedding is a kind of ceremony."),
       fact("husband", "IS_A", "person", "A husband is a kind of person."),
+      fact("baby", "IS_A", "person", "A baby is a kind of person."),
       fact("doctor", "IS_A", "person", "A doctor is a kind of person."),
       fact("honey", "IS_A", "food", "Honey is a kind of food."),
       fact("tea", "IS_A", "food", "Tea is a kind of food."),
@@ -294,6 +295,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "nausea after cycling club rides is normal, isn't it? what settles it?",
       // A condition no remedy speaks of, after a preposition, says in whom it comes.
       "the nurse said my nausea is common in pregnancy, what helps",
+      // Another person named, which withholds products, still asks what helps.
+      "constant nausea with the new baby and work",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
