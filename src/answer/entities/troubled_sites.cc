@@ -43,18 +43,33 @@ bool shares_a_sense(const Senses& a, const Senses& b) {
 }
 
 // Every sense of a word: its own and its noun reading, those filed under it and a qualifier, and
-// those filed under another word of theirs ("tummy": the stomach). Kept per thread.
-Senses senses_of(const KnowledgeBase& base, const std::string& word) {
+// those filed under another word of theirs ("tummy": the stomach). A plural the dictionary holds
+// as a word of its own ("hips") names its singular's senses too, and a plural it reads as its
+// singular ("calves") that singular's. With `verb_forms`, an inflected verb names its plain
+// verb's senses ("seizing", "seized"). Kept per thread.
+Senses senses_of(const KnowledgeBase& base, const std::string& word, bool verb_forms) {
   thread_local KeptByWords<Senses> kept(4096);
-  return kept.get(base, std::span(&word, 1), [&] {
+  const std::array<std::string, 2> key{word, verb_forms ? "+" : "-"};
+  return kept.get(base, key, [&] {
     Senses senses;
-    // A plural the dictionary holds as a word of its own ("hips") names its singular's senses too.
     std::vector<std::string> forms{word};
     for (std::string& singular : add_word_forms(word)) forms.push_back(std::move(singular));
-    for (const std::string& form : forms) {
+    if (verb_forms) {
+      for (std::string& plain : add_plain_verb_forms(word)) forms.push_back(std::move(plain));
+    }
+    for (std::size_t at = 0; at < forms.size(); ++at) {
       for (const bool noun : {true, false}) {
-        for (const EntityRef& ref : find_phrase_entities(base, form, noun)) add_once(senses, ref);
+        // The names its entities are filed under are read for their other senses too: "calves"
+        // names the calf of cattle, and "calf (sura)" is the muscle.
+        for (const EntityRef& ref : find_phrase_entities(base, forms[at], noun)) {
+          add_once(senses, ref);
+          const ModuleFile* module = base.module_at(ref.module_index);
+          std::string name(module != nullptr ? without_qualifier(read_entity_name(*module, ref.entity_id)) : "");
+          if (!name.empty() && std::find(forms.begin(), forms.end(), name) == forms.end())
+            forms.push_back(std::move(name));
+        }
       }
+      const std::string& form = forms[at];
       for (const EntityRef& ref : find_other_senses(base, form, kSiteOtherSensesRead)) add_once(senses, ref);
       for (const EntityRef& ref : find_senses_by_other_words(base, std::span(&form, 1))) add_once(senses, ref);
     }
@@ -79,17 +94,27 @@ Senses with_linked(const KnowledgeBase& base, const Senses& senses, bool (*follo
 // A condition's name of a part of the body and a complaint about it.
 struct SiteName {
   std::string site;        // "joints"
-  Senses site_senses;      // every sense of the part
-  Senses complaint_kin;    // the complaint's senses and their word forms
+  Senses site_senses;      // the senses of the part's word that are parts of the body
+  Senses complaint_kin;    // the condition's complaints' senses and their word forms
   std::string condition;   // "inflammation"
 };
 
+bool is_body_part(const KnowledgeBase& base, const EntityRef& ref) {
+  const ModuleFile* module = base.module_at(ref.module_index);
+  return module != nullptr && find_nearest_broader_term(*module, ref.entity_id, kBodyPartTerm).has_value();
+}
+
 bool names_body_part(const KnowledgeBase& base, const std::string& word) {
-  for (const EntityRef& ref : find_phrase_entities(base, word, true)) {
-    const ModuleFile* module = base.module_at(ref.module_index);
-    if (module != nullptr && find_nearest_broader_term(*module, ref.entity_id, kBodyPartTerm).has_value()) return true;
-  }
-  return false;
+  const Senses senses = senses_of(base, word, false);
+  return std::any_of(senses.begin(), senses.end(), [&base](const EntityRef& ref) { return is_body_part(base, ref); });
+}
+
+// The senses of the word that are parts of the body: "finger" the digit, not "finger" the verb,
+// which is another word for "feel".
+Senses body_part_senses(const KnowledgeBase& base, const std::string& word) {
+  Senses senses = senses_of(base, word, false);
+  std::erase_if(senses, [&base](const EntityRef& ref) { return !is_body_part(base, ref); });
+  return senses;
 }
 
 // Whether the word, or its singular, is a name a remedy module gives a thing alone ("cold",
@@ -112,11 +137,20 @@ std::vector<SiteName> read_site_names(const KnowledgeBase& base) {
       if (is_stopword(complaint) || is_held_alone(*targets, complaint) || !names_body_part(base, site) ||
           names_body_part(base, complaint))
         continue;
-      sites.push_back({site, senses_of(base, site),
-                       with_linked(base, senses_of(base, complaint), is_word_form_relation, true), named.own});
+      sites.push_back({site, body_part_senses(base, site),
+                       with_linked(base, senses_of(base, complaint, true), is_word_form_relation, true), named.own});
     }
   }
-  return sites;
+  // A condition's complaints are one vocabulary whatever part they are named with: knuckles are
+  // "stiff" as joints are, and joints "painful" as knuckles are "sore".
+  std::vector<SiteName> pooled = sites;
+  for (SiteName& site : pooled) {
+    for (const SiteName& other : sites) {
+      if (other.condition != site.condition) continue;
+      for (const EntityRef& ref : other.complaint_kin) add_once(site.complaint_kin, ref);
+    }
+  }
+  return pooled;
 }
 
 // What one word of the question reaches: its senses, their word forms, their broader terms a
@@ -156,7 +190,7 @@ std::shared_ptr<const WordReach> reach_of(const KnowledgeBase& base, const std::
   thread_local KeptByWords<std::shared_ptr<const WordReach>> kept(4096);
   return kept.get(base, std::span(&word, 1), [&] {
     auto reach = std::make_shared<WordReach>();
-    reach->senses = senses_of(base, word);
+    reach->senses = senses_of(base, word, true);
     reach->kin = with_linked(base, reach->senses, is_word_form_relation, true);
     reach->kinds = with_linked(base, reach->senses, is_broader_term_relation, false);
     reach->wholes = with_linked(base, reach->senses, is_part_of_relation, false);

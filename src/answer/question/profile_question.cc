@@ -315,12 +315,6 @@ void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> 
     return;
   const std::optional<TroubledSite> found = find_troubled_site(base, tokens);
   if (!found) return;
-  // Two words side by side that name a held condition together by another word of one of them
-  // ("tummy ache", a stomach ache) are read so, later.
-  const std::size_t first = std::min(found->site, found->complaint);
-  if (std::max(found->site, found->complaint) == first + 1 &&
-      find_held_by_other_words(base, std::vector<std::string>{tokens[first], tokens[first + 1]}))
-    return;
   const auto covers = [](const QuestionPhrase& phrase, std::size_t token) {
     return token >= phrase.position && token < phrase.position + phrase.words.size();
   };

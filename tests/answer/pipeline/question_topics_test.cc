@@ -210,7 +210,8 @@ writer::ModuleDescription everyday_dictionary() {
       fact("joint", "IS_A", "body part", "A joint is a kind of body part."),
       fact("knee", "PART_OF", "leg", "A knee is part of a leg."),
       fact("leg", "IS_A", "body part", "A leg is a kind of body part."),
-      fact("gut", "PART_OF", "belly", "A gut is part of a belly."),
+      fact("gut", "IS_A", "body part", "A gut is a kind of body part."),
+      fact("colon", "PART_OF", "gut", "A colon is part of a gut."),
       fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
   };
   // A word of many senses and links, of which the one that reaches the trouble is walked only
@@ -234,7 +235,7 @@ writer::ModuleDescription more_remedies() {
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
                           {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"},
                           {"tossing and turning", "insomnia"}, {"numb toes", "muscle cramps"},
-                          {"aching joints", "joint inflammation"}, {"belly pain", "bloating"}},
+                          {"aching joints", "joint inflammation"}, {"gut pain", "bloating"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -351,7 +352,7 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
   }
-  for (const char* question : {"my gut aches after dinner", "gut ache, anything natural"}) {
+  for (const char* question : {"my gut aches after dinner", "gut ache, anything natural", "my colon aches"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Peppermint")) << question << ": " << ::testing::PrintToString(facts);
   }
