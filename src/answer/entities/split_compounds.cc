@@ -10,6 +10,7 @@
 #include "src/answer/entities/held_targets.h"
 #include "src/answer/entities/misspelt_names.h"
 #include "src/answer/entities/predicate_names.h"
+#include "src/answer/words/idle_asides.h"
 #include "src/answer/words/question_tokens.h"
 #include "src/modules/tokenizer.h"
 
@@ -97,8 +98,8 @@ std::vector<std::string> join_split_compounds(const KnowledgeBase& base, std::ve
 }
 
 std::vector<std::string> read_question_tokens(const KnowledgeBase& base, std::string_view question) {
-  return read_predicate_names(
-      base, join_split_compounds(base, split_written_together(base, respell_held_names(base, question_tokens(question)))));
+  std::vector<std::string> tokens = respell_held_names(base, drop_idle_asides(question_tokens(question)));
+  return read_predicate_names(base, join_split_compounds(base, split_written_together(base, std::move(tokens))));
 }
 
 }  // namespace tolvaran

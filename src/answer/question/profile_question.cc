@@ -352,6 +352,30 @@ void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> 
   phrases.insert(phrases.end(), own_words.begin(), own_words.end());
 }
 
+// A word no module names that the links take to a held condition tells the trouble ("always
+// bloated after my tea": bloat, a part of indigestion), though another phrase was read as what
+// the question is about: where no subject names such a condition, it is a subject too.
+void read_leftover_troubles(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
+  const auto reaches_condition = [&base](const std::vector<std::string>& words) {
+    const std::optional<HeldReach> reach = find_held_by_links(base, words);
+    return reach && find_phrase_kind(base, tokenize(reach->name)) == PhraseKind::Condition;
+  };
+  const auto held_condition = [&base](const QuestionPhrase& phrase) {
+    const std::string name = join_tokens(phrase.words);
+    return is_spoken_of_by_remedy_facts(base, name) && find_phrase_kind(base, phrase.words) == PhraseKind::Condition;
+  };
+  if (std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
+        return phrase.is_subject && (held_condition(phrase) || reaches_condition(phrase.words));
+      }))
+    return;
+  for (QuestionPhrase& phrase : phrases) {
+    if (phrase.is_subject || phrase.weight != kContentWordWeight || phrase.words.size() != 1) continue;
+    if (!reaches_condition(phrase.words)) continue;
+    phrase.is_subject = true;
+    phrase.weight = kSubjectPhraseWeight;
+  }
+}
+
 // The relation name that "is a" stands for in the knowledge base, if any.
 std::optional<std::string> copular_relation(const KnowledgeBase& base) {
   const auto relation = base.relation_words.find(std::string(kCopularRelationWords));
@@ -1266,6 +1290,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
   read_troubled_site(base, tokens, profile.phrases);
+  read_leftover_troubles(base, profile.phrases);
   read_what_someone_cannot_do(base, tokens, frame, profile.phrases);
   read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);

@@ -389,6 +389,9 @@ bool asks_upper(std::span<const std::string> tokens, std::span<const TokenRange>
     // "too much zinc", "turmeric is too much", "how much is too much"; not "after eating too
     // much", which names a cause.
     if (tokens[i] == "too" && at(tokens, i + 1, word_classes::kMuchOrMany)) {
+      // "after too much coffee", "from drinking too much wine": how much of the cause was had.
+      const std::size_t before = i > 1 && is_taking_verb(tokens[i - 1]) ? i - 2 : i - 1;
+      if (i > 0 && (tokens[before] == function_words::kAfter || tokens[before] == function_words::kFrom)) continue;
       const bool thing_after = i + 2 < tokens.size() && !ends_phrase(tokens, i + 2);
       const bool after_be = i > 0 && at(tokens, i - 1, kBeForms);
       if (thing_after || after_be || std::find(tokens.begin(), tokens.end(), "how") != tokens.end()) return true;
@@ -568,6 +571,14 @@ QuestionFrame read_question_frame(std::span<const std::string> tokens, std::span
   read_complements(tokens, known, frame);
   read_causes_told_before(tokens, frame);
   read_taken_objects(tokens, known, frame);
+  frame.had_tokens.assign(tokens.size(), false);
+  for (const FrameComplement& complement : frame.complements) {
+    const bool after_taking_verb = complement.preposition == kTakenObject && complement.at > 0 &&
+                                   complement.at < tokens.size() && tokens[complement.at - 1] == function_words::kAfter;
+    if (complement.preposition != function_words::kAfter && !after_taking_verb) continue;
+    for (std::size_t i = complement.phrase.begin; i < complement.phrase.end && i < tokens.size(); ++i)
+      frame.had_tokens[i] = true;
+  }
   frame.asks_permission = asks_permission(tokens, frame);
   frame.asks_leave = asks_leave(tokens, frame);
   frame.refuses_taking = refuses(tokens, known, names_condition);

@@ -84,6 +84,10 @@ struct QuestionFrame {
   std::vector<bool> framing_verb_tokens;
 
   bool is_person_token(std::size_t i) const { return i < person_tokens.size() && person_tokens[i]; }
+  // Per token, whether it stands in what was had before a trouble came: the phrase after "after"
+  // ("after beans"), or what a verb of taking right after "after" takes ("after eating bread").
+  std::vector<bool> had_tokens;
+  bool is_had_token(std::size_t i) const { return i < had_tokens.size() && had_tokens[i]; }
   bool is_framing_verb_token(std::size_t i) const { return i < framing_verb_tokens.size() && framing_verb_tokens[i]; }
 };
 

@@ -47,7 +47,7 @@ bool in_complement_where(const QuestionFrame& frame, std::size_t at, bool (*acce
 }
 
 bool told_as_cause(const QuestionFrame& frame, PhraseKind kind, std::size_t at) {
-  return kind == PhraseKind::Taken && in_complement_where(frame, at, is_cause_complement);
+  return kind == PhraseKind::Taken && (in_complement_where(frame, at, is_cause_complement) || frame.is_had_token(at));
 }
 
 bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKind> complement_kinds) {

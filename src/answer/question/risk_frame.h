@@ -28,7 +28,8 @@ bool is_state_complement(const FrameComplement& complement);
 bool is_cause_complement(const FrameComplement& complement);
 
 // Whether a phrase of `kind` at token `at` is something taken that a trouble told came from
-// ("from coffee"): no taking asked about. A medicine there still is: whoever is on it asks.
+// ("from coffee") or came after ("after eating bread"): no taking asked about. A medicine there
+// still is: whoever is on it asks.
 bool told_as_cause(const QuestionFrame& frame, PhraseKind kind, std::size_t at);
 
 // Whether the token at `at` stands in a complement the predicate accepts.

@@ -155,19 +155,29 @@ bool asked_as_purpose(const QuestionFrame& frame, const ShapedPhrase& phrase) {
 // breastfeeding", "before surgery", "after running") but a time, a meal, a place, a journey or an
 // occasion, which the modules tell apart; and a condition named beside something taken that is
 // not what it is taken for ("can pregnant women eat garlic").
+bool is_around_kind(PhraseKind kind) {
+  return kind == PhraseKind::Time || kind == PhraseKind::Meal || kind == PhraseKind::Place ||
+         kind == PhraseKind::Journey || kind == PhraseKind::Occasion;
+}
+
 bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame, std::span<const ShapedPhrase> phrases,
                  bool names_taken) {
+  const auto was_had = [&](const ShapedPhrase& phrase) {
+    return phrase.kind == PhraseKind::Taken && frame.is_had_token(phrase.range.begin);
+  };
   for (const FrameComplement& complement : frame.complements) {
     if (!is_state_complement(complement)) continue;
-    const bool around = std::any_of(phrases.begin(), phrases.end(), [&complement](const ShapedPhrase& phrase) {
-      const PhraseKind kind = phrase.kind;
-      return in_range(complement.phrase, phrase.range.begin) &&
-             (kind == PhraseKind::Time || kind == PhraseKind::Meal || kind == PhraseKind::Place ||
-              kind == PhraseKind::Journey || kind == PhraseKind::Occasion);
+    // A thing taken that was had is a meal too: "bloated after beans".
+    const bool around = std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
+      return in_range(complement.phrase, phrase.range.begin) && (is_around_kind(phrase.kind) || was_had(phrase));
     });
     if (!around) return true;
   }
-  return names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
+  // A condition beside something taken other than what it came after.
+  const bool taken_beyond_meals = names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
+    return (phrase.kind == PhraseKind::Taken || phrase.kind == PhraseKind::Medicine) && !was_had(phrase);
+  });
+  return taken_beyond_meals && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
            const std::size_t at = phrase.range.begin;
            const bool verb = at_verb_place(tokens, at) || (at > 0 && at <= tokens.size() && tokens[at - 1] == kIt);
            return phrase.kind == PhraseKind::Condition && !phrase.qualifies_taken && !asked_as_purpose(frame, phrase) &&

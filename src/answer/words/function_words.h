@@ -5,6 +5,7 @@
 // Single function words that more than one reading of a question looks for, spelled once.
 namespace tolvaran::function_words {
 
+inline constexpr std::string_view kAfter = "after";
 inline constexpr std::string_view kAnd = "and";
 inline constexpr std::string_view kCan = "can";
 inline constexpr std::string_view kFor = "for";

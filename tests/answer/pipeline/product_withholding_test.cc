@@ -247,13 +247,20 @@ TEST_F(ProductWithholding, AnAdverbOfMannerIsNoSubject) {
 // and keeps its products. A medicine it came from still withholds them.
 TEST_F(ProductWithholding, WhatATroubleCameFromIsNoTakingAsked) {
   for (const char* question : {"nausea from tea, what can i take", "my nausea might be from the tea, what helps",
-                               "my nausea might be tea related, what can i take"}) {
+                               "my nausea might be tea related, what can i take",
+                               // What was had before it came is a meal, not a state.
+                               "nausea after eating bread, any herbs?", "nausea after my tea, what helps"}) {
     const Answer reply = answer(question);
     ASSERT_FALSE(reply.supporting_facts.empty()) << question;
     EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger")) << question;
     EXPECT_FALSE(reply.reading.risks.withholds_products) << question;
   }
   EXPECT_TRUE(answer("nausea from warfarin, what can i take").reading.risks.withholds_products);
+  // How much of it was had tells the cause, and asks no amount; products stay withheld.
+  const Answer reply = answer("nausea after too much tea, what helps");
+  EXPECT_FALSE(reply.reading.risks.about_risks);
+  ASSERT_FALSE(reply.supporting_facts.empty());
+  EXPECT_TRUE(reply.supporting_facts.front().statement.starts_with("Ginger"));
 }
 
 // A medicine no module names, that someone is on, is named as unheld, and the caution about what

@@ -213,6 +213,8 @@ writer::ModuleDescription everyday_dictionary() {
       fact("gut", "IS_A", "body part", "A gut is a kind of body part."),
       fact("colon", "PART_OF", "gut", "A colon is part of a gut."),
       fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
+      fact("bloat", "RELATED_IN_FORM", "bloating", "The verb bloat is related in form to the noun bloating."),
+      fact("tea", "IS_A", "beverage", "Tea is a kind of beverage."),
   };
   // A word of many senses and links, of which the one that reaches the trouble is walked only
   // through the word's own forms: "edge" the urgency is a form of "edgy".
@@ -298,6 +300,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "the nurse said my nausea is common in pregnancy, what helps",
       // Another person named, which withholds products, still asks what helps.
       "constant nausea with the new baby and work",
+      // Asides that ask nothing.
+      "nausea every morning for no reason", "nausea again after dinner and i don't know why",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -457,6 +461,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"my calves cramp up in bed, anything natural", "Magnesium", nullptr},
       {"what's good for being awake all night", "Valerian", nullptr},
       {"woke up queasy again", "Ginger", nullptr},
+      // A word no module names tells the trouble beside what it came after.
+      {"always bloated after my tea", "Peppermint", nullptr},
       // A trouble told of someone else.
       {"my son gets queasy on every trip", "Ginger", nullptr},
       // Help asked after the trouble is first named, where other words of it follow.
