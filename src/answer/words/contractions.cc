@@ -33,7 +33,8 @@ struct IrregularNegation {
 constexpr auto kIrregularNegations = std::to_array<IrregularNegation>(
     {{"can", "can"}, {"won", "will"}, {"shan", "shall"}});
 
-// Contractions typed without their apostrophe ("whats", "cant", "im"), each with what it reads.
+// Contractions typed without their apostrophe ("whats", "cant", "im"), and "because" clipped
+// ("cos"), each with what it reads.
 // Only forms that are no words of their own: "wont", "ill", "well", "its" and "hes" are left.
 struct BareContraction {
   std::string_view word;
@@ -46,6 +47,8 @@ constexpr auto kBareContractions = std::to_array<BareContraction>({
     {"didnt", "did", true},        {"isnt", "is", true},           {"arent", "are", true},
     {"shouldnt", "should", true},  {"couldnt", "could", true},     {"wouldnt", "would", true},
     {"hows", "how is", false},     {"wheres", "where is", false},  {"whos", "who is", false},
+    // "because" clipped as people type it.
+    {"cos", "because", false},     {"coz", "because", false},      {"cuz", "because", false},
 });
 
 // An opening "can't" asks the plain question only when its subject follows ("can't i take ...");

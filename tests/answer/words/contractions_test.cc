@@ -29,6 +29,7 @@ TEST(ResolveContractions, ReadsEachPieceAsTheWordsItStandsFor) {
       {"cant sleep, what helps", "can not sleep, what helps"},
       {"can't  drop off at night", "can not  drop off at night"},
       {"cant, what", "can not, what"},
+      {"refused cos my iron was low, coz, cuz", "refused because my iron was low, because, because"},
       {"can't my son take it", "can my son take it"},
       {"wont, ill, well, its, hes, cants", "wont, ill, well, its, hes, cants"},
       {"", ""},
