@@ -155,6 +155,10 @@ bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& 
   return held_entity_name(base, name).has_value();
 }
 
+std::optional<std::string> find_held_entity_name(const KnowledgeBase& base, const std::string& name) {
+  return held_entity_name(base, name);
+}
+
 namespace {
 
 constexpr std::string_view kParticipleEnding = "ed";

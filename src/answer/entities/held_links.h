@@ -25,6 +25,10 @@ struct HeldReach {
 // of its ends (read as a noun first).
 bool is_spoken_of_by_remedy_facts(const KnowledgeBase& base, const std::string& name);
 
+// The own name, a qualifier aside, of the first entity `name` names that a benefit or caution
+// fact speaks of: "common cold" for "sneezing". None when no such fact speaks of it.
+std::optional<std::string> find_held_entity_name(const KnowledgeBase& base, const std::string& name);
+
 // For a phrase none of whose entities a benefit or caution fact speaks of, the nearest entity
 // that one does, reached over kind-of, part-of, other-word, word-form and similar-to links of the
 // phrase's entities (a few links, a capped number of entities); none when the phrase's own

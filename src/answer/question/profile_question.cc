@@ -352,6 +352,26 @@ void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> 
   phrases.insert(phrases.end(), own_words.begin(), own_words.end());
 }
 
+// What is said of "it" when or if something happens is the weather or the place, not a trouble of
+// anyone's: "when it's cold and damp", "if it gets cold", "when its really cold out". What a
+// doctor says it is stays the trouble: "the GP says it's dyspepsia".
+constexpr auto kSaidOfIt = std::to_array<std::string_view>({"it", "its"});
+constexpr auto kWhenOrIf = std::to_array<std::string_view>({"when", "whenever", "if", "once", "as", "till", "until"});
+constexpr auto kItsLinks = std::to_array<std::string_view>({"is", "was", "gets", "got", "turns", "goes"});
+constexpr auto kItsDegrees = std::to_array<std::string_view>({"so", "very", "really", "too", "bit", "a", "quite"});
+
+void set_aside_what_is_said_of_it(std::span<const std::string> tokens, std::vector<QuestionPhrase>& phrases) {
+  for (QuestionPhrase& phrase : phrases) {
+    if (!phrase.is_subject || phrase.words.size() != 1) continue;
+    std::size_t at = std::min<std::size_t>(phrase.position, tokens.size());
+    while (at > 0 && in_word_list(tokens[at - 1], kItsDegrees)) --at;
+    if (at > 0 && in_word_list(tokens[at - 1], kItsLinks)) --at;
+    if (at < 2 || !in_word_list(tokens[at - 1], kSaidOfIt) || !in_word_list(tokens[at - 2], kWhenOrIf)) continue;
+    phrase.is_subject = false;
+    phrase.weight = kFillerWordWeight;
+  }
+}
+
 // A word no module names that the links take to a held condition tells the trouble ("always
 // bloated after my tea": bloat, a part of indigestion), though another phrase was read as what
 // the question is about: where no subject names such a condition, it is a subject too.
@@ -619,17 +639,24 @@ std::optional<std::vector<QuestionPhrase>> the_condition_asked(PhraseKindsOfQues
   std::vector<QuestionPhrase> narrowed;
   std::vector<QuestionPhrase> held;
   std::size_t conditions = 0;
+  // The remedy modules' names of the held conditions named: two names of one ("a stuffy nose and
+  // sore throat") ask about one condition.
+  std::vector<std::string> held_names;
   for (const QuestionPhrase& phrase : phrases) {
     const PhraseKind kind = phrase.is_subject ? kinds_of.of(phrase.words) : PhraseKind::Unknown;
     if (kind == PhraseKind::Taken || kind == PhraseKind::Medicine) return std::nullopt;
     if (kind == PhraseKind::Condition) ++conditions;
     if (!phrase.is_subject || kind == PhraseKind::Condition) narrowed.push_back(phrase);
-    if (!phrase.is_subject || (kind == PhraseKind::Condition &&
-                               is_spoken_of_by_remedy_facts(kinds_of.base(), join_tokens(phrase.words))))
-      held.push_back(phrase);
+    std::optional<std::string> held_name = kind == PhraseKind::Condition
+                                               ? find_held_entity_name(kinds_of.base(), join_tokens(phrase.words))
+                                               : std::nullopt;
+    if (phrase.is_subject && !held_name) continue;
+    held.push_back(phrase);
+    if (held_name && std::find(held_names.begin(), held_names.end(), *held_name) == held_names.end())
+      held_names.push_back(std::move(*held_name));
   }
   if (conditions == 1) return narrowed;
-  if (conditions > 1 && count_subject_phrases(held) == 1) return held;
+  if (conditions > 1 && (count_subject_phrases(held) == 1 || held_names.size() == 1)) return held;
   return std::nullopt;
 }
 
@@ -1289,6 +1316,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   promote_subject_phrases(profile.phrases);
   singularise_subjects(base, tokens, profile.phrases);
   read_subjects_as_held(base, profile.phrases);
+  set_aside_what_is_said_of_it(tokens, profile.phrases);
   read_troubled_site(base, tokens, profile.phrases);
   read_leftover_troubles(base, profile.phrases);
   read_what_someone_cannot_do(base, tokens, frame, profile.phrases);

@@ -75,11 +75,13 @@ bool word_at(std::span<const std::string> tokens, std::size_t i, WordList list) 
   return i < tokens.size() && in_word_list(tokens[i], list);
 }
 
-// "how to x", "how do i x", "how can you x".
+// "how to x", "how do i x", "how can you x", "how do people x".
+constexpr std::string_view kPeople = "people";
+
 bool follows_how_frame(std::span<const std::string> tokens, std::size_t i) {
   if (i >= 2 && tokens[i - 2] == kHow && tokens[i - 1] == kTo) return true;
   return i >= 3 && tokens[i - 3] == kHow && in_word_list(tokens[i - 2], kAskingAuxiliaries) &&
-         in_word_list(tokens[i - 1], kPronouns);
+         (in_word_list(tokens[i - 1], kPronouns) || tokens[i - 1] == kPeople);
 }
 
 bool is_verb_of_taking(std::span<const std::string> tokens, TokenRange range, const QuestionFrame& frame,

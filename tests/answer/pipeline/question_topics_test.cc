@@ -215,6 +215,9 @@ writer::ModuleDescription everyday_dictionary() {
       fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
       fact("bloat", "RELATED_IN_FORM", "bloating", "The verb bloat is related in form to the noun bloating."),
       fact("tea", "IS_A", "beverage", "Tea is a kind of beverage."),
+      // Everyday names of one held condition, each with facts of its own.
+      fact("leg knots", "IS_A", "symptom", "Leg knots are a kind of symptom."),
+      fact("stitch", "IS_A", "symptom", "A stitch is a kind of symptom."),
   };
   // A word of many senses and links, of which the one that reaches the trouble is walked only
   // through the word's own forms: "edge" the urgency is a form of "edgy".
@@ -237,7 +240,7 @@ writer::ModuleDescription more_remedies() {
                          {{"sleeplessness", "insomnia"}, {"leg knots", "muscle cramps"}, {"stitch", "muscle cramps"},
                           {"knot", "muscle cramps"}, {"leg cramps", "muscle cramps"},
                           {"tossing and turning", "insomnia"}, {"numb toes", "muscle cramps"},
-                          {"aching joints", "joint inflammation"}, {"gut pain", "bloating"}},
+                          {"aching joints", "joint inflammation"}, {"gut pain", "bloating"}, {"cold", "chest cold"}},
                          {{"TREATS_CONDITION", {"treats"}}});
   description.sources = {{"Sleep and cramp review", ""}};
   description.facts = {
@@ -245,6 +248,7 @@ writer::ModuleDescription more_remedies() {
       fact("valerian", "TREATS_CONDITION", "insomnia", "Valerian may help people fall asleep."),
       fact("peppermint", "TREATS_CONDITION", "bloating", "Peppermint oil may ease bloating."),
       fact("willow bark", "TREATS_CONDITION", "joint inflammation", "Willow bark may ease joint inflammation."),
+      fact("elderberry", "TREATS_CONDITION", "chest cold", "Elderberry may shorten a chest cold."),
   };
   description.index_facts = true;
   return description;
@@ -302,6 +306,10 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
       "constant nausea with the new baby and work",
       // Asides that ask nothing.
       "nausea every morning for no reason", "nausea again after dinner and i don't know why",
+      // What is said of "it" when something happens is the weather, where another trouble is told.
+      "nausea whenever it's cold out, what helps", "nausea if it gets really cold, any ideas?",
+      // How people deal with it asks what helps.
+      "how do people get rid of nausea",
   };
   for (const char* question : questions) {
     const std::vector<std::string> facts = facts_of(question);
@@ -365,6 +373,18 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   for (const char* question : {"what is a knee", "is a knee part of a leg"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_FALSE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
+  }
+  // Two names of one held condition ask about that one condition.
+  for (const char* question : {"how do i get rid of leg cramps and leg knots", "how do i ease leg knots and a stitch"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
+    EXPECT_TRUE(profile_question(base_, question).seeks_remedy) << question;
+  }
+  // A part of the body and a complaint about it name the held condition though "it" is said to be
+  // cold when they ache.
+  for (const char* question : {"my knees ache whenever it's cold", "knees ache when it gets cold, what helps"}) {
+    const std::vector<std::string> facts = facts_of(question);
+    EXPECT_TRUE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
   }
   // So does a word in -ed that names nothing, by its plain verb.
   for (const char* question : {"stitch, what helps", "leg knots and a stitch, what helps",
