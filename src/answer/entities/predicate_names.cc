@@ -50,10 +50,9 @@ std::vector<std::string> read_predicate_names(const KnowledgeBase& base, std::ve
       if (i + length >= tokens.size()) continue;
       const auto noun = std::span(tokens).subspan(i, length);
       if (std::any_of(noun.begin(), noun.end(), [](const std::string& word) { return is_stopword(word); })) continue;
+      // The link may be left out, or lost with an apostrophe: "iron's low", "stomach upset".
       std::size_t at = i + length;
-      const std::size_t link = link_at(tokens, at);
-      if (link == 0) continue;
-      at += link;
+      at += link_at(tokens, at);
       while (at < tokens.size() && in_word_list(tokens[at], kDegreeWords)) ++at;
       if (at >= tokens.size() || is_stopword(tokens[at])) continue;
       if (targets->is_held_name(tokens[at] + " " + join_tokens(noun))) {

@@ -355,7 +355,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
   }
   // So does a name told as a statement about its noun.
   for (const char* question : {"my toes are numb every evening, what helps", "toes feel numb again",
-                               "my toes have been really numb", "toes are a bit numb lately, what helps"}) {
+                               "my toes have been really numb", "toes are a bit numb lately, what helps",
+                               "toes numb again, what helps"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
   }
