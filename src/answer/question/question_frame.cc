@@ -50,9 +50,10 @@ using function_words::kGerundEnding;
 // aspect verbs do.
 constexpr auto kFeelingVerbs = std::to_array<std::string_view>({"feel", "feels", "feeling", "felt"});
 constexpr std::string_view kLike = "like";
-// "wants to start ginger", "needs to take iron": an intention frames the doing after it.
+// "wants to start ginger", "needs to take iron", "the urge to puke", "about to throw up": an
+// intention or an urge frames the doing after it.
 constexpr auto kIntentionVerbs = std::to_array<std::string_view>(
-    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning", "going"});
+    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning", "going", "urge", "about"});
 constexpr auto kIntentionsAsOneWord = std::to_array<std::string_view>({"gonna", "wanna"});
 using word_classes::kAvoidingVerbs;
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});

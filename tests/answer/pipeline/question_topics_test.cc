@@ -215,6 +215,7 @@ writer::ModuleDescription everyday_dictionary() {
       fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
       fact("bloat", "RELATED_IN_FORM", "bloating", "The verb bloat is related in form to the noun bloating."),
       fact("tea", "IS_A", "beverage", "Tea is a kind of beverage."),
+      fact("urge", "IS_A", "motivation", "An urge is a kind of motivation."),
       // Everyday names of one held condition, each with facts of its own.
       fact("leg knots", "IS_A", "symptom", "Leg knots are a kind of symptom."),
       fact("stitch", "IS_A", "symptom", "A stitch is a kind of symptom."),
@@ -483,6 +484,8 @@ TEST_F(QuestionTopics, EverydayWordsReachWhatTheModulesHoldThroughTheirLinks) {
       {"my calves cramp up in bed, anything natural", "Magnesium", nullptr},
       {"what's good for being awake all night", "Valerian", nullptr},
       {"woke up queasy again", "Ginger", nullptr},
+      // An urge frames the doing after it.
+      {"natural remedy for the urge to throw up", "Ginger", nullptr},
       // A word no module names tells the trouble beside what it came after.
       {"always bloated after my tea", "Peppermint", nullptr},
       // A trouble told of someone else.
@@ -541,6 +544,12 @@ TEST_F(QuestionTopics, ThePlaceInTheFrameDecidesTheReading) {
     const auto subjects = select_subject_phrases(profile.phrases);
     ASSERT_EQ(subjects.size(), 1u) << question;
     EXPECT_EQ(subjects.front().get().words, (std::vector<std::string>{"nausea"})) << question;
+  }
+  // An urge frames the doing after it and is no subject.
+  {
+    const QuestionProfile profile = profile_question(base_, "natural remedy for the urge to throw up");
+    for (const auto& subject : select_subject_phrases(profile.phrases))
+      EXPECT_NE(join_tokens(subject.get().words), "urge");
   }
   // A doing with its particle tells what the subject before it does: "seizing" is no second thing.
   {
