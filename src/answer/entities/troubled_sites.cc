@@ -84,7 +84,8 @@ Senses with_linked(const KnowledgeBase& base, const Senses& senses, bool (*follo
   for (const EntityRef& ref : senses) {
     const ModuleFile* module = base.module_at(ref.module_index);
     if (module == nullptr) continue;
-    for (const EntityFact& fact : read_entity_facts(*module, ref.entity_id, kSiteFactsRead, both_ways ? kSiteFactsRead : 0)) {
+    const std::size_t incoming = both_ways ? kSiteFactsRead : 0;
+    for (const EntityFact& fact : read_entity_facts(*module, ref.entity_id, kSiteFactsRead, incoming)) {
       if (follows(relation_name_at(*module, fact.relation_index))) add_once(linked, {ref.module_index, fact.other_id});
     }
   }

@@ -53,7 +53,8 @@ constexpr std::string_view kLike = "like";
 // "wants to start ginger", "needs to take iron", "the urge to puke", "about to throw up": an
 // intention or an urge frames the doing after it.
 constexpr auto kIntentionVerbs = std::to_array<std::string_view>(
-    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning", "going", "urge", "about"});
+    {"want", "wants", "wanted", "wanting", "need", "needs", "needed", "plan", "plans", "planning", "going", "urge",
+     "about"});
 constexpr auto kIntentionsAsOneWord = std::to_array<std::string_view>({"gonna", "wanna"});
 using word_classes::kAvoidingVerbs;
 constexpr auto kRefusals = std::to_array<std::string_view>({"not", "never"});

@@ -32,7 +32,8 @@ bool is_hedge(std::span<const std::string> tokens, std::size_t start, std::size_
   if (std::find(kHedges.begin(), kHedges.end(), text) == kHedges.end()) return false;
   if (start > 0) {
     const std::string& before = tokens[start - 1];
-    if (!is_stopword(before) || is_determiner(before) || in_word_list(before, word_classes::kQuestionWords)) return false;
+    if (!is_stopword(before) || is_determiner(before) || in_word_list(before, word_classes::kQuestionWords))
+      return false;
   }
   return start + length == tokens.size() || !is_determiner(tokens[start + length]);
 }

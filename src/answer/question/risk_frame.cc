@@ -67,8 +67,8 @@ bool frame_asks_about_risks(const QuestionFrame& frame, std::span<const PhraseKi
     // is taken: "how do i brew tea with a french press".
     const bool unknown_medicine = kind == PhraseKind::Unknown && (frame.taking_verb || !complement.after_doing);
     // Someone is on a medicine, not on a made thing: "i'm on the tube", "on the sofa".
-    const bool may_be_medicine = kind == PhraseKind::Medicine || unknown_medicine ||
-                                 (kind == PhraseKind::Thing && complement.after_taking && complement.preposition != kOn);
+    const bool thing_taken_with = kind == PhraseKind::Thing && complement.after_taking && complement.preposition != kOn;
+    const bool may_be_medicine = kind == PhraseKind::Medicine || unknown_medicine || thing_taken_with;
     const bool asks_taking_beside = frame.yes_no && frame.taking_verb && is_thing_taken_beside(kind);
     if (joins_taken_thing(complement) && (may_be_medicine || asks_taking_beside)) return true;
     if (may_name_medicine_beside(complement) && kind == PhraseKind::Medicine) return true;

@@ -174,9 +174,10 @@ bool names_state(std::span<const std::string> tokens, const QuestionFrame& frame
     if (!around) return true;
   }
   // A condition beside something taken other than what it came after.
-  const bool taken_beyond_meals = names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
-    return (phrase.kind == PhraseKind::Taken || phrase.kind == PhraseKind::Medicine) && !was_had(phrase);
-  });
+  const bool taken_beyond_meals =
+      names_taken && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
+        return (phrase.kind == PhraseKind::Taken || phrase.kind == PhraseKind::Medicine) && !was_had(phrase);
+      });
   return taken_beyond_meals && std::any_of(phrases.begin(), phrases.end(), [&](const ShapedPhrase& phrase) {
            const std::size_t at = phrase.range.begin;
            const bool verb = at_verb_place(tokens, at) || (at > 0 && at <= tokens.size() && tokens[at - 1] == kIt);

@@ -377,7 +377,8 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     EXPECT_FALSE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
   }
   // Two names of one held condition ask about that one condition.
-  for (const char* question : {"how do i get rid of leg cramps and leg knots", "how do i ease leg knots and a stitch"}) {
+  for (const char* question :
+       {"how do i get rid of leg cramps and leg knots", "how do i ease leg knots and a stitch"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Magnesium")) << question << ": " << ::testing::PrintToString(facts);
     EXPECT_TRUE(profile_question(base_, question).seeks_remedy) << question;
