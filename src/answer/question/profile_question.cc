@@ -202,6 +202,31 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
   }
 }
 
+// What help is asked for, where it is a doing the modules hold a trouble with: "what can i take
+// to stay asleep", "tips for getting to sleep quicker" ask about trouble sleeping. The doing runs
+// from the word after "to" or "for" that follows a verb of taking or a word of help, up to the
+// next word that ends a phrase.
+void read_what_help_is_for(const KnowledgeBase& base, std::span<const std::string> tokens,
+                           std::vector<QuestionPhrase>& phrases) {
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    const bool purpose = tokens[i] == function_words::kTo || tokens[i] == function_words::kFor;
+    if (!purpose || !(is_taking_verb(tokens[i - 1]) || in_word_list(tokens[i - 1], kHelpWords) ||
+                      in_word_list(tokens[i - 1], word_classes::kRemedyNouns)))
+      continue;
+    std::size_t end = i + 1;
+    while (end < tokens.size() && (!is_stopword(tokens[end]) || tokens[end] == function_words::kTo)) ++end;
+    const TokenRange range{i + 1, end};
+    if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
+      continue;
+    for (std::size_t w = range.begin; w < range.end; ++w) {
+      if (is_stopword(tokens[w])) continue;
+      if (read_trouble_with(base, range, tokens[w], phrases) ||
+          read_trouble_by_derived_forms(base, range, tokens.subspan(w, 1), phrases))
+        return;
+    }
+  }
+}
+
 // The doings a module files as the opposite of `doing`, in any of its senses: "wake up" is the
 // opposite of "fall asleep".
 std::vector<std::string> opposite_doings(const KnowledgeBase& base, const std::string& doing) {
@@ -1321,6 +1346,7 @@ QuestionProfile profile_question(const KnowledgeBase& base, std::span<const std:
   read_leftover_troubles(base, profile.phrases);
   read_what_someone_cannot_do(base, tokens, frame, profile.phrases);
   read_what_someone_keeps_doing(base, tokens, frame, profile.phrases);
+  read_what_help_is_for(base, tokens, profile.phrases);
   leave_out_what_is_left_out(frame, profile.phrases);
 
   const std::vector<ShapedPhrase> shaped =

@@ -488,7 +488,10 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                "i keep waking up at night, what helps",
                                // A doing someone is helped to.
                                "what helps you sleep better", "something to help me drop off?",
-                               "what can help him sleep"}) {
+                               "what can help him sleep",
+                               // A doing something is taken for.
+                               "what can i take to stay asleep through the night",
+                               "what to take for sleeping better"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
