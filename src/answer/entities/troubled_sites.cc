@@ -12,6 +12,7 @@
 #include "src/answer/entities/held_targets.h"
 #include "src/answer/entities/kept_by_words.h"
 #include "src/answer/entities/other_word_senses.h"
+#include "src/answer/entities/phrase_kind.h"
 #include "src/answer/facts/entity_facts.h"
 #include "src/answer/facts/relation_families.h"
 #include "src/answer/words/sense_names.h"
@@ -43,13 +44,13 @@ bool shares_a_sense(const Senses& a, const Senses& b) {
 }
 
 // Every sense of a word: its own and its noun reading, those filed under it and a qualifier, and
-// those filed under another word of theirs ("tummy": the stomach). A plural the dictionary holds
+// with `other_words`, those filed under another word of theirs ("tummy": the stomach). A plural the dictionary holds
 // as a word of its own ("hips") names its singular's senses too, and a plural it reads as its
 // singular ("calves") that singular's. With `verb_forms`, an inflected verb names its plain
 // verb's senses ("seizing", "seized"). Kept per thread.
-Senses senses_of(const KnowledgeBase& base, const std::string& word, bool verb_forms) {
+Senses senses_of(const KnowledgeBase& base, const std::string& word, bool verb_forms, bool other_words = true) {
   thread_local KeptByWords<Senses> kept(4096);
-  const std::array<std::string, 2> key{word, verb_forms ? "+" : "-"};
+  const std::array<std::string, 3> key{word, verb_forms ? "+" : "-", other_words ? "+" : "-"};
   return kept.get(base, key, [&] {
     Senses senses;
     std::vector<std::string> forms{word};
@@ -71,6 +72,7 @@ Senses senses_of(const KnowledgeBase& base, const std::string& word, bool verb_f
       }
       const std::string& form = forms[at];
       for (const EntityRef& ref : find_other_senses(base, form, kSiteOtherSensesRead)) add_once(senses, ref);
+      if (!other_words) continue;
       for (const EntityRef& ref : find_senses_by_other_words(base, std::span(&form, 1))) add_once(senses, ref);
     }
     return senses;
@@ -94,10 +96,11 @@ Senses with_linked(const KnowledgeBase& base, const Senses& senses, bool (*follo
 
 // A condition's name of a part of the body and a complaint about it.
 struct SiteName {
-  std::string site;        // "joints"
-  Senses site_senses;      // the senses of the part's word that are parts of the body
-  Senses complaint_kin;    // the condition's complaints' senses and their word forms
-  std::string condition;   // "inflammation"
+  std::string site;                          // "joints"
+  Senses site_senses;                        // the senses of the part's word that are parts of the body
+  std::vector<std::string> complaints;       // the words the module complains of the part with
+  Senses complaint_kin;                      // their senses and word forms
+  std::string condition;                     // "inflammation"
 };
 
 bool is_body_part(const KnowledgeBase& base, const EntityRef& ref) {
@@ -138,16 +141,18 @@ std::vector<SiteName> read_site_names(const KnowledgeBase& base) {
       if (is_stopword(complaint) || is_held_alone(*targets, complaint) || !names_body_part(base, site) ||
           names_body_part(base, complaint))
         continue;
-      sites.push_back({site, body_part_senses(base, site),
-                       with_linked(base, senses_of(base, complaint, true), is_word_form_relation, true), named.own});
+      sites.push_back({site, body_part_senses(base, site), {complaint},
+                       with_linked(base, senses_of(base, complaint, true, false), is_word_form_relation, true),
+                       named.own});
     }
   }
   // A condition's complaints are one vocabulary whatever part they are named with: knuckles are
-  // "stiff" as joints are, and joints "painful" as knuckles are "sore".
+  // "stiff" as joints are, and a hamstring "knotted" as muscles are.
   std::vector<SiteName> pooled = sites;
   for (SiteName& site : pooled) {
     for (const SiteName& other : sites) {
       if (other.condition != site.condition) continue;
+      site.complaints.insert(site.complaints.end(), other.complaints.begin(), other.complaints.end());
       for (const EntityRef& ref : other.complaint_kin) add_once(site.complaint_kin, ref);
     }
   }
@@ -158,8 +163,8 @@ std::vector<SiteName> read_site_names(const KnowledgeBase& base) {
 // few steps up and the wholes they are parts of. Made once per word and thread.
 struct WordReach {
   Senses senses;
-  Senses kin;          // the senses and their word forms
-  Senses kinds;        // the senses and their broader terms one step up
+  Senses kin;          // its own senses, not those of its other words, and their word forms
+  Senses kinds;        // those senses and their broader terms one step up
   Senses wholes;       // what the senses are parts of
   std::vector<std::string> kind_names;  // last words of the broader terms a few steps up
 };
@@ -192,8 +197,11 @@ std::shared_ptr<const WordReach> reach_of(const KnowledgeBase& base, const std::
   return kept.get(base, std::span(&word, 1), [&] {
     auto reach = std::make_shared<WordReach>();
     reach->senses = senses_of(base, word, true);
-    reach->kin = with_linked(base, reach->senses, is_word_form_relation, true);
-    reach->kinds = with_linked(base, reach->senses, is_broader_term_relation, false);
+    // A complaint is read by its own senses: the senses of its other words drift ("running", by
+    // way of "run", shares one with "locking").
+    const Senses own = senses_of(base, word, true, false);
+    reach->kin = with_linked(base, own, is_word_form_relation, true);
+    reach->kinds = with_linked(base, own, is_broader_term_relation, false);
     reach->wholes = with_linked(base, reach->senses, is_part_of_relation, false);
     reach->kind_names = kind_last_words(base, reach->senses);
     return std::shared_ptr<const WordReach>(std::move(reach));
@@ -211,10 +219,20 @@ bool reaches_site(const WordReach& word, const SiteName& site) {
   });
 }
 
-// Whether the word complains as the name does: a sense or word form shared, or a kind of one
-// of the name's complaint's senses ("throb", a kind of pain).
-bool reaches_complaint(const WordReach& word, const SiteName& site) {
-  return shares_a_sense(word.kin, site.complaint_kin) || shares_a_sense(word.kinds, site.complaint_kin);
+// Whether the word complains as the module does of the part: one of its words or their forms
+// ("running", "seizes"), or a word of no circumstance's kind that shares a sense or word form
+// with one, or is a kind of one ("throb", a kind of pain). A word of many senses may share one
+// by chance: "running" the sport is no complaint of the legs.
+bool reaches_complaint(const KnowledgeBase& base, const std::string& token, const WordReach& word,
+                       const SiteName& site) {
+  std::vector<std::string> forms = add_word_forms(token);
+  for (std::string& plain : add_plain_verb_forms(token)) forms.push_back(std::move(plain));
+  forms.push_back(token);
+  for (const std::string& complaint : site.complaints) {
+    if (std::find(forms.begin(), forms.end(), complaint) != forms.end()) return true;
+  }
+  if (!shares_a_sense(word.kin, site.complaint_kin) && !shares_a_sense(word.kinds, site.complaint_kin)) return false;
+  return !is_circumstance_kind(find_phrase_kind(base, std::span(&token, 1)));
 }
 
 }  // namespace
@@ -234,7 +252,7 @@ std::optional<TroubledSite> find_troubled_site(const KnowledgeBase& base, std::s
       if (!reaches_site(*reaches[at], site)) continue;
       for (std::size_t other = 0; other < tokens.size(); ++other) {
         if (other == at || !reaches[other] || reaches[other]->senses.empty()) continue;
-        if (reaches_complaint(*reaches[other], site)) return TroubledSite{at, other, site.condition};
+        if (reaches_complaint(base, tokens[other], *reaches[other], site)) return TroubledSite{at, other, site.condition};
       }
     }
   }

@@ -213,6 +213,8 @@ writer::ModuleDescription everyday_dictionary() {
       fact("gut", "IS_A", "body part", "A gut is a kind of body part."),
       fact("colon", "PART_OF", "gut", "A colon is part of a gut."),
       fact("aching", "RELATED_IN_FORM", "ache", "The adjective aching is related in form to the noun ache."),
+      // A sense of a complaint filed under a word of many senses.
+      fact("aching", "EQUIVALENT_TO", "aching", "Aching is another word for running."),
       fact("bloat", "RELATED_IN_FORM", "bloating", "The verb bloat is related in form to the noun bloating."),
       fact("tea", "IS_A", "beverage", "Tea is a kind of beverage."),
       fact("urge", "IS_A", "motivation", "An urge is a kind of motivation."),
@@ -371,8 +373,9 @@ TEST_F(QuestionTopics, CircumstancesNeverLeadTheAnswer) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_TRUE(leads_with_remedy(facts, "Peppermint")) << question << ": " << ::testing::PrintToString(facts);
   }
-  // A part named with no complaint is asked about as itself.
-  for (const char* question : {"what is a knee", "is a knee part of a leg"}) {
+  // A part named with no complaint is asked about as itself, and a word that shares a sense with a
+  // complaint only by another word of its own complains of nothing.
+  for (const char* question : {"what is a knee", "is a knee part of a leg", "running shoes for bad knees"}) {
     const std::vector<std::string> facts = facts_of(question);
     EXPECT_FALSE(leads_with_remedy(facts, "Willow bark")) << question << ": " << ::testing::PrintToString(facts);
   }
