@@ -204,14 +204,17 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
 
 // What help is asked for, where it is a doing the modules hold a trouble with: "what can i take
 // to stay asleep", "tips for getting to sleep quicker" ask about trouble sleeping. The doing runs
-// from the word after "to" or "for" that follows a verb of taking or a word of help, up to the
-// next word that ends a phrase.
+// from the word after "to" or "for" that follows a verb of taking, a word of help or a word for
+// advice, up to the next word that ends a phrase.
+constexpr auto kAdviceNouns = std::to_array<std::string_view>({"tips", "ideas", "advice", "suggestions"});
+
 void read_what_help_is_for(const KnowledgeBase& base, std::span<const std::string> tokens,
                            std::vector<QuestionPhrase>& phrases) {
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
     const bool purpose = tokens[i] == function_words::kTo || tokens[i] == function_words::kFor;
     if (!purpose || !(is_taking_verb(tokens[i - 1]) || in_word_list(tokens[i - 1], kHelpWords) ||
-                      in_word_list(tokens[i - 1], word_classes::kRemedyNouns)))
+                      in_word_list(tokens[i - 1], word_classes::kRemedyNouns) ||
+                      in_word_list(tokens[i - 1], kAdviceNouns)))
       continue;
     std::size_t end = i + 1;
     while (end < tokens.size() && (!is_stopword(tokens[end]) || tokens[end] == function_words::kTo)) ++end;

@@ -491,7 +491,7 @@ TEST_F(QuestionFrameTest, WhatSomeoneCannotDoNamesTheTrouble) {
                                "what can help him sleep",
                                // A doing something is taken for.
                                "what can i take to stay asleep through the night",
-                               "what to take for sleeping better"}) {
+                               "what to take for sleeping better", "any tips for getting to sleep quicker"}) {
     EXPECT_EQ(subjects(profile_question(base_, question)), (std::vector<std::string>{"insomnia"})) << question;
     const Result<Answer> reply = answer_question(base_, question, 10, 0);
     ASSERT_TRUE(reply.has_value()) << question;
