@@ -9,6 +9,7 @@
 
 #include "src/answer/entities/held_targets.h"
 #include "src/answer/words/question_tokens.h"
+#include "src/answer/words/word_classes.h"
 #include "src/answer/words/word_list_tests.h"
 #include "src/modules/tokenizer.h"
 
@@ -21,9 +22,7 @@ constexpr std::array<std::array<std::string_view, 2>, 10> kPredicateLinks{{
     {"is", ""}, {"are", ""}, {"was", ""}, {"were", ""}, {"feels", ""}, {"feel", ""},
     {"came", "back"}, {"come", "back"}, {"has", "been"}, {"have", "been"},
 }};
-// Words of degree between the verb and what is said: "is a bit low", "are really sore".
-constexpr auto kDegreeWords = std::to_array<std::string_view>(
-    {"a", "bit", "little", "very", "really", "quite", "so", "too", "pretty", "still", "always", "kinda", "super"});
+using word_classes::kDegreeWords;
 constexpr std::size_t kLongestNoun = 2;
 
 // The number of tokens of the link at `at`, or 0.

@@ -206,15 +206,13 @@ void read_what_someone_cannot_do(const KnowledgeBase& base, std::span<const std:
 // to stay asleep", "tips for getting to sleep quicker" ask about trouble sleeping. The doing runs
 // from the word after "to" or "for" that follows a verb of taking, a word of help or a word for
 // advice, up to the next word that ends a phrase.
-constexpr auto kAdviceNouns = std::to_array<std::string_view>({"tips", "ideas", "advice", "suggestions"});
-
 void read_what_help_is_for(const KnowledgeBase& base, std::span<const std::string> tokens,
                            std::vector<QuestionPhrase>& phrases) {
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
     const bool purpose = tokens[i] == function_words::kTo || tokens[i] == function_words::kFor;
     if (!purpose || !(is_taking_verb(tokens[i - 1]) || in_word_list(tokens[i - 1], kHelpWords) ||
                       in_word_list(tokens[i - 1], word_classes::kRemedyNouns) ||
-                      in_word_list(tokens[i - 1], kAdviceNouns)))
+                      in_word_list(tokens[i - 1], word_classes::kAdviceNouns)))
       continue;
     std::size_t end = i + 1;
     while (end < tokens.size() && (!is_stopword(tokens[end]) || tokens[end] == function_words::kTo)) ++end;
@@ -324,22 +322,26 @@ void read_subjects_as_held(const KnowledgeBase& base, std::vector<QuestionPhrase
   }
 }
 
+// Whether the words, or their singular, are a name a remedy module gives a condition its benefit
+// facts act on ("leg cramps", "cold").
+bool names_held_condition(const KnowledgeBase& base, std::span<const std::string> words) {
+  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
+  std::vector<std::string> names = add_word_forms(join_tokens(words));
+  names.push_back(join_tokens(words));
+  const auto& held = targets->condition_names();
+  return std::any_of(names.begin(), names.end(), [&held](const std::string& name) {
+    return std::any_of(held.begin(), held.end(), [&name](const auto& named) { return named.name == name; });
+  });
+}
+
 // A trouble told by the part of the body it is felt in ("my knees ache", "my gut hurts") names
 // the condition a remedy module names by that part, where the question names no such condition
 // itself: the part is asked by the condition's name, and the complaint about it weighs little.
 void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> tokens,
                         std::vector<QuestionPhrase>& phrases) {
-  const std::shared_ptr<const HeldTargets> targets = HeldTargets::of(base);
-  const auto names_held_condition = [&targets](const QuestionPhrase& phrase) {
-    std::vector<std::string> names = add_word_forms(join_tokens(phrase.words));
-    names.push_back(join_tokens(phrase.words));
-    return std::any_of(names.begin(), names.end(), [&targets](const std::string& name) {
-      const auto& held = targets->condition_names();
-      return std::any_of(held.begin(), held.end(), [&name](const auto& named) { return named.name == name; });
-    });
-  };
-  if (std::any_of(phrases.begin(), phrases.end(),
-                  [&](const QuestionPhrase& phrase) { return phrase.is_subject && names_held_condition(phrase); }))
+  if (std::any_of(phrases.begin(), phrases.end(), [&base](const QuestionPhrase& phrase) {
+        return phrase.is_subject && names_held_condition(base, phrase.words);
+      }))
     return;
   const std::optional<TroubledSite> found = find_troubled_site(base, tokens);
   if (!found) return;
@@ -386,13 +388,12 @@ void read_troubled_site(const KnowledgeBase& base, std::span<const std::string> 
 constexpr auto kSaidOfIt = std::to_array<std::string_view>({"it", "its"});
 constexpr auto kWhenOrIf = std::to_array<std::string_view>({"when", "whenever", "if", "once", "as", "till", "until"});
 constexpr auto kItsLinks = std::to_array<std::string_view>({"is", "was", "gets", "got", "turns", "goes"});
-constexpr auto kItsDegrees = std::to_array<std::string_view>({"so", "very", "really", "too", "bit", "a", "quite"});
 
 void set_aside_what_is_said_of_it(std::span<const std::string> tokens, std::vector<QuestionPhrase>& phrases) {
   for (QuestionPhrase& phrase : phrases) {
     if (!phrase.is_subject || phrase.words.size() != 1) continue;
     std::size_t at = std::min<std::size_t>(phrase.position, tokens.size());
-    while (at > 0 && in_word_list(tokens[at - 1], kItsDegrees)) --at;
+    while (at > 0 && in_word_list(tokens[at - 1], word_classes::kDegreeWords)) --at;
     if (at > 0 && in_word_list(tokens[at - 1], kItsLinks)) --at;
     if (at < 2 || !in_word_list(tokens[at - 1], kSaidOfIt) || !in_word_list(tokens[at - 2], kWhenOrIf)) continue;
     phrase.is_subject = false;
@@ -404,21 +405,21 @@ void set_aside_what_is_said_of_it(std::span<const std::string> tokens, std::vect
 // bloated after my tea": bloat, a part of indigestion), though another phrase was read as what
 // the question is about: where no subject names such a condition, it is a subject too.
 void read_leftover_troubles(const KnowledgeBase& base, std::vector<QuestionPhrase>& phrases) {
+  const auto leftover = [](const QuestionPhrase& phrase) {
+    return !phrase.is_subject && phrase.weight == kContentWordWeight && phrase.words.size() == 1;
+  };
+  // Most questions leave no such word, and walk no links for one.
+  if (std::none_of(phrases.begin(), phrases.end(), leftover)) return;
   const auto reaches_condition = [&base](const std::vector<std::string>& words) {
     const std::optional<HeldReach> reach = find_held_by_links(base, words);
     return reach && find_phrase_kind(base, tokenize(reach->name)) == PhraseKind::Condition;
   };
-  const auto held_condition = [&base](const QuestionPhrase& phrase) {
-    const std::string name = join_tokens(phrase.words);
-    return is_spoken_of_by_remedy_facts(base, name) && find_phrase_kind(base, phrase.words) == PhraseKind::Condition;
-  };
   if (std::any_of(phrases.begin(), phrases.end(), [&](const QuestionPhrase& phrase) {
-        return phrase.is_subject && (held_condition(phrase) || reaches_condition(phrase.words));
+        return phrase.is_subject && (names_held_condition(base, phrase.words) || reaches_condition(phrase.words));
       }))
     return;
   for (QuestionPhrase& phrase : phrases) {
-    if (phrase.is_subject || phrase.weight != kContentWordWeight || phrase.words.size() != 1) continue;
-    if (!reaches_condition(phrase.words)) continue;
+    if (!leftover(phrase) || !reaches_condition(phrase.words)) continue;
     phrase.is_subject = true;
     phrase.weight = kSubjectPhraseWeight;
   }

@@ -392,8 +392,10 @@ bool asks_upper(std::span<const std::string> tokens, std::span<const TokenRange>
     // much", which names a cause.
     if (tokens[i] == "too" && at(tokens, i + 1, word_classes::kMuchOrMany)) {
       // "after too much coffee", "from drinking too much wine": how much of the cause was had.
-      const std::size_t before = i > 1 && is_taking_verb(tokens[i - 1]) ? i - 2 : i - 1;
-      if (i > 0 && (tokens[before] == function_words::kAfter || tokens[before] == function_words::kFrom)) continue;
+      if (i > 0) {
+        const std::size_t before = i > 1 && is_taking_verb(tokens[i - 1]) ? i - 2 : i - 1;
+        if (tokens[before] == function_words::kAfter || tokens[before] == function_words::kFrom) continue;
+      }
       const bool thing_after = i + 2 < tokens.size() && !ends_phrase(tokens, i + 2);
       const bool after_be = i > 0 && at(tokens, i - 1, kBeForms);
       if (thing_after || after_be || std::find(tokens.begin(), tokens.end(), "how") != tokens.end()) return true;

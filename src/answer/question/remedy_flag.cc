@@ -23,11 +23,12 @@ using word_classes::kPersonPronouns;
 constexpr std::string_view kWhatWord = "what";
 constexpr std::string_view kToWord = "to";
 constexpr std::string_view kDoWord = "do";
-// Words after a condition that ask what helps it: "anything that helps", "any natural remedy",
-// "anything herbal", "what works", "any ideas?", "what supplement?".
-constexpr auto kHelpAfterWords = std::to_array<std::string_view>(
-    {"help", "helps", "natural", "herbal", "works", "idea", "ideas", "suggestion", "suggestions", "option", "options",
-     "advice", "tips", "settle", "settles", "soothe", "soothes", "supplement", "supplements"});
+// Words after a condition that ask what helps it: "anything that helps", "anything herbal", "what
+// works", "what supplement?". Nouns of advice ("any ideas?") and of remedies ("any natural
+// remedy") ask so too.
+constexpr auto kHelpAfterWords =
+    std::to_array<std::string_view>({"help", "helps", "natural", "herbal", "works", "option", "options", "settle",
+                                     "settles", "soothe", "soothes", "supplement", "supplements"});
 
 // Pronouns that stand for the trouble just told: "whats good for that".
 constexpr auto kToldTroublePronouns = std::to_array<std::string_view>({"that", "it", "this"});
@@ -48,7 +49,8 @@ bool asks_help_after(std::span<const std::string> tokens) {
     if (at > 0 && in_word_list(tokens[at], kCopulas)) --at;
     if (in_word_list(tokens[at], word_classes::kQuestionWords)) return true;
   }
-  return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kRemedyNouns) ||
+  return has_word_from(tokens, kHelpAfterWords) || has_word_from(tokens, word_classes::kAdviceNouns) ||
+         has_word_from(tokens, word_classes::kRemedyNouns) ||
          std::any_of(tokens.begin(), tokens.end(), [](const std::string& token) { return is_taking_verb(token); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sets of function words that several readings of a question test for, each word set once:
 // pronouns by whom they name, the auxiliaries that ask, the verbs of avoiding and of acting
-// together, the words that compare and the nouns of what helps.
+// together, the words that compare, words of degree and the nouns of advice and of what helps.
 #include <array>
 #include <string_view>
 
@@ -46,6 +46,15 @@ inline constexpr auto kComparingWords = std::to_array<std::string_view>(
 
 // The words after "how" or "too" that ask an amount: "how much", "too many".
 inline constexpr auto kMuchOrMany = std::to_array<std::string_view>({"much", "many"});
+
+// Nouns of advice asked for: "any ideas?", "tips for getting to sleep".
+inline constexpr auto kAdviceNouns =
+    std::to_array<std::string_view>({"idea", "ideas", "suggestion", "suggestions", "advice", "tips"});
+
+// Words of degree that may stand between a verb and what it says: "is a bit low", "are really
+// sore", "when it's so cold".
+inline constexpr auto kDegreeWords = std::to_array<std::string_view>(
+    {"a", "bit", "little", "very", "really", "quite", "so", "too", "pretty", "still", "always", "kinda", "super"});
 
 // Nouns of what helps a trouble: "any remedy", "a natural fix".
 inline constexpr auto kRemedyNouns = std::to_array<std::string_view>(
