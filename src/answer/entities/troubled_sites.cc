@@ -252,7 +252,8 @@ std::optional<TroubledSite> find_troubled_site(const KnowledgeBase& base, std::s
       if (!reaches_site(*reaches[at], site)) continue;
       for (std::size_t other = 0; other < tokens.size(); ++other) {
         if (other == at || !reaches[other] || reaches[other]->senses.empty()) continue;
-        if (reaches_complaint(base, tokens[other], *reaches[other], site)) return TroubledSite{at, other, site.condition};
+        if (reaches_complaint(base, tokens[other], *reaches[other], site))
+          return TroubledSite{at, other, site.condition};
       }
     }
   }

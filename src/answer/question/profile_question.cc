@@ -217,8 +217,8 @@ void read_what_help_is_for(const KnowledgeBase& base, std::span<const std::strin
     std::size_t end = i + 1;
     while (end < tokens.size() && (!is_stopword(tokens[end]) || tokens[end] == function_words::kTo)) ++end;
     const TokenRange range{i + 1, end};
-    if (std::none_of(phrases.begin(), phrases.end(), [range](const QuestionPhrase& p) { return in_token_range(range, p); }))
-      continue;
+    const auto in_range = [range](const QuestionPhrase& p) { return in_token_range(range, p); };
+    if (std::none_of(phrases.begin(), phrases.end(), in_range)) continue;
     for (std::size_t w = range.begin; w < range.end; ++w) {
       if (is_stopword(tokens[w])) continue;
       if (read_trouble_with(base, range, tokens[w], phrases) ||
